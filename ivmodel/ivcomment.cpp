@@ -1,0 +1,17 @@
+#include "ivcomment.h"
+
+#include "ivfunctiontype.h"
+
+namespace ivm {
+
+IVComment::IVComment(QObject *parent, const shared::Id &id)
+    : IVObject(IVObject::Type::Comment, parent, id)
+{
+    if (auto function = qobject_cast<IVFunctionType *>(parent)) {
+        function->addChild(this);
+    }
+}
+
+IVComment::~IVComment() = default;
+
+} // namespace ivm

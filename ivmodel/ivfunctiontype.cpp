@@ -1,0 +1,328 @@
+#include "ivfunctiontype.h"
+
+#include "ivarchetypereference.h"
+#include "ivcommonprops.h"
+#include "ivcomment.h"
+#include "ivconnection.h"
+#include "ivconnectiongroup.h"
+#include "ivfunction.h"
+#include "ivinterface.h"
+#include "ivinterfacegroup.h"
+
+#include "errorhub.h"
+
+namespace ivm {
+
+struct IVFunctionTypePrivate {
+    QList<IVObject *> children; // not owned (the object tree owns them)
+    QList<shared::ContextParameter> contextParams;
+    QList<QPointer<IVFunction>> instances;
+    QList<IVFunctionType *> functionTypes;
+    QList<IVFunction *> functions;
+    QList<IVInterface *> pis;
+    QList<IVInterface *> ris;
+    QList<IVInterfaceGroup *> interfaceGroups;
+    QList<IVComment *> comments;
+    QList<IVConnection *> connections;
+    QList<IVConnectionGroup *> connectionGroups;
+    QList<IVArchetypeReference *> archetypeReferences;
+};
+
+namespace {
+
+template<typename T>
+void removeAll(QList<T *> &list, IVObject *object)
+{
+    list.removeAll(static_cast<T *>(object));
+}
+
+} // namespace
+
+IVFunctionType::IVFunctionType(QObject *parent, const shared::Id &id)
+    : IVFunctionType(IVObject::Type::FunctionType, parent, id)
+{
+    setEntityAttribute(meta::Props::token(meta::Props::Token::is_type), QStringLiteral("YES"));
+}
+
+IVFunctionType::IVFunctionType(IVObject::Type type, QObject *parent, const shared::Id &id)
+    : IVObject(type, parent, id)
+    , d(std::make_unique<IVFunctionTypePrivate>())
+{
+}
+
+IVFunctionType::~IVFunctionType() = default;
+
+bool IVFunctionType::addChild(IVObject *child)
+{
+    if (!child || d->children.contains(child)) {
+        return false;
+    }
+
+    child->setParentObject(this);
+    d->children.append(child);
+
+    switch (child->type()) {
+    case IVObject::Type::Function:
+        d->functions.append(static_cast<IVFunction *>(child));
+        break;
+    case IVObject::Type::FunctionType:
+        d->functionTypes.append(static_cast<IVFunctionType *>(child));
+        break;
+    case IVObject::Type::RequiredInterface:
+        d->ris.append(static_cast<IVInterface *>(child));
+        static_cast<IVInterface *>(child)->alignToParentFunction();
+        break;
+    case IVObject::Type::ProvidedInterface:
+        d->pis.append(static_cast<IVInterface *>(child));
+        static_cast<IVInterface *>(child)->alignToParentFunction();
+        break;
+    case IVObject::Type::Comment:
+        d->comments.append(static_cast<IVComment *>(child));
+        break;
+    case IVObject::Type::ConnectionGroup:
+        d->connectionGroups.append(static_cast<IVConnectionGroup *>(child));
+        break;
+    case IVObject::Type::Connection:
+        d->connections.append(static_cast<IVConnection *>(child));
+        break;
+    case IVObject::Type::InterfaceGroup:
+        d->interfaceGroups.append(static_cast<IVInterfaceGroup *>(child));
+        static_cast<IVInterfaceGroup *>(child)->alignToParentFunction();
+        break;
+    case IVObject::Type::ArchetypeReference:
+        d->archetypeReferences.append(static_cast<IVArchetypeReference *>(child));
+        break;
+    default:
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("attempt to reg unsupported Function child: %1").arg(IVObject::typeToString(child->type())),
+                QString(), -1);
+        return false;
+    }
+
+    Q_EMIT childAdded(child->id());
+    return true;
+}
+
+bool IVFunctionType::removeChild(IVObject *child)
+{
+    if (!child || !d->children.contains(child)) {
+        return false;
+    }
+
+    child->setParentObject(nullptr);
+    d->children.removeAll(child);
+
+    switch (child->type()) {
+    case IVObject::Type::Function:
+        removeAll(d->functions, child);
+        break;
+    case IVObject::Type::FunctionType:
+        removeAll(d->functionTypes, child);
+        break;
+    case IVObject::Type::RequiredInterface:
+        removeAll(d->ris, child);
+        break;
+    case IVObject::Type::ProvidedInterface:
+        removeAll(d->pis, child);
+        break;
+    case IVObject::Type::Comment:
+        removeAll(d->comments, child);
+        break;
+    case IVObject::Type::ConnectionGroup:
+        removeAll(d->connectionGroups, child);
+        break;
+    case IVObject::Type::Connection:
+        removeAll(d->connections, child);
+        break;
+    case IVObject::Type::InterfaceGroup:
+        removeAll(d->interfaceGroups, child);
+        break;
+    case IVObject::Type::ArchetypeReference:
+        removeAll(d->archetypeReferences, child);
+        break;
+    default:
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("attempt to unreg unsupported Function child: %1").arg(IVObject::typeToString(child->type())),
+                QString(), -1);
+        return false;
+    }
+
+    Q_EMIT childRemoved(child->id());
+    return true;
+}
+
+QList<IVObject *> IVFunctionType::children() const
+{
+    return d->children;
+}
+
+QList<IVFunctionType *> IVFunctionType::functionTypes() const
+{
+    return d->functionTypes;
+}
+
+QList<IVFunction *> IVFunctionType::functions() const
+{
+    return d->functions;
+}
+
+QList<IVInterface *> IVFunctionType::pis() const
+{
+    return d->pis;
+}
+
+QList<IVInterface *> IVFunctionType::ris() const
+{
+    return d->ris;
+}
+
+QList<IVInterfaceGroup *> IVFunctionType::interfaceGroups() const
+{
+    return d->interfaceGroups;
+}
+
+QList<IVComment *> IVFunctionType::comments() const
+{
+    return d->comments;
+}
+
+QList<IVConnection *> IVFunctionType::connections() const
+{
+    return d->connections;
+}
+
+QList<IVConnectionGroup *> IVFunctionType::connectionGroups() const
+{
+    return d->connectionGroups;
+}
+
+QList<IVArchetypeReference *> IVFunctionType::archetypeReferences() const
+{
+    return d->archetypeReferences;
+}
+
+void IVFunctionType::setArchetypeReferences(const QList<IVArchetypeReference *> &references)
+{
+    d->archetypeReferences = references;
+}
+
+QList<IVInterface *> IVFunctionType::interfaces() const
+{
+    return d->pis + d->ris;
+}
+
+QList<IVInterface *> IVFunctionType::allInterfaces() const
+{
+    QList<IVInterface *> result = d->pis + d->ris;
+    for (IVInterfaceGroup *group : qAsConst(d->interfaceGroups)) {
+        result.append(group);
+    }
+    return result;
+}
+
+bool IVFunctionType::hasInterface(const QString &name, Qt::CaseSensitivity caseSensitivity) const
+{
+    return getInterfaceByName(name, caseSensitivity) != nullptr;
+}
+
+IVInterface *IVFunctionType::getInterfaceByName(const QString &name, Qt::CaseSensitivity caseSensitivity) const
+{
+    for (const QList<IVInterface *> *list : { &d->pis, &d->ris }) {
+        for (IVInterface *iface : *list) {
+            if (QString::compare(iface->title(), name, caseSensitivity) == 0) {
+                return iface;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool IVFunctionType::hasNestedChildren() const
+{
+    return !d->functionTypes.isEmpty() || !d->functions.isEmpty() || !d->comments.isEmpty();
+}
+
+QList<shared::ContextParameter> IVFunctionType::contextParams() const
+{
+    return d->contextParams;
+}
+
+shared::ContextParameter IVFunctionType::contextParam(const QString &name) const
+{
+    if (!name.isEmpty()) {
+        for (const shared::ContextParameter &param : qAsConst(d->contextParams)) {
+            if (param.name() == name) {
+                return param;
+            }
+        }
+    }
+    return shared::ContextParameter();
+}
+
+void IVFunctionType::addContextParam(const shared::ContextParameter &param)
+{
+    if (d->contextParams.contains(param)) {
+        return;
+    }
+    d->contextParams.append(param);
+    Q_EMIT contextParamsChanged();
+}
+
+bool IVFunctionType::removeContextParam(const shared::ContextParameter &param)
+{
+    const int idx = d->contextParams.indexOf(param);
+    if (idx < 0) {
+        return false;
+    }
+    d->contextParams.removeAt(idx);
+    Q_EMIT contextParamsChanged();
+    return true;
+}
+
+void IVFunctionType::setContextParams(const QList<shared::ContextParameter> &params)
+{
+    if (d->contextParams == params) {
+        return;
+    }
+    d->contextParams = params;
+    Q_EMIT contextParamsChanged();
+}
+
+void IVFunctionType::clearContextParams()
+{
+    if (d->contextParams.isEmpty()) {
+        return;
+    }
+    d->contextParams.clear();
+    Q_EMIT contextParamsChanged();
+}
+
+QList<QPointer<IVFunction>> IVFunctionType::instances() const
+{
+    return d->instances;
+}
+
+void IVFunctionType::rememberInstance(IVFunction *function)
+{
+    if (!function) {
+        return;
+    }
+    for (const QPointer<IVFunction> &instance : qAsConst(d->instances)) {
+        if (instance && instance == function) {
+            return;
+        }
+    }
+    d->instances.append(QPointer<IVFunction>(function));
+}
+
+void IVFunctionType::forgetInstance(IVFunction *function)
+{
+    if (!function) {
+        return;
+    }
+    d->instances.erase(std::remove_if(d->instances.begin(), d->instances.end(),
+                               [function](const QPointer<IVFunction> &instance) { return instance == function; }),
+            d->instances.end());
+}
+
+} // namespace ivm

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ivm {
+
+class IVFunctionType;
+class IVInterface;
+
+/// An ordered list of interfaces joined by connections, from the upstream end to the downstream
+/// end. Owns nothing.
+class IVInterfaceChain
+{
+public:
+    QString sourceEndPointName() const;
+    QString targetEndPointName() const;
+    QStringList sourceEndPointPath() const;
+    QStringList targetEndPointPath() const;
+
+    static QList<IVInterfaceChain> getPreviousChunk(const IVInterfaceChain &chain, const IVInterface *iface);
+    static QList<IVInterfaceChain> getNextChunk(const IVInterfaceChain &chain, const IVInterface *iface);
+    static QList<IVInterfaceChain> build(const IVInterface *iface);
+    static QList<QStringList> linkedFunctions(const IVFunctionType *function);
+
+private:
+    QList<const IVInterface *> m_chain; // not owned
+};
+
+} // namespace ivm

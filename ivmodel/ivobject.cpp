@@ -1,0 +1,462 @@
+#include "ivobject.h"
+
+#include "ivcommonprops.h"
+#include "ivfunction.h"
+#include "ivinterface.h"
+#include "ivmodel.h"
+#include "ivnamevalidator.h"
+#include "ivpropertytemplateconfig.h"
+
+#include "exportableattribute.h"
+#include "propertytemplate.h"
+
+#include <QMetaEnum>
+
+#include <limits>
+#include <utility>
+
+namespace ivm {
+
+struct IVObjectPrivate {
+    explicit IVObjectPrivate(IVObject::Type t)
+        : type(t)
+    {
+    }
+    const IVObject::Type type;
+};
+
+namespace {
+
+QString nameOf(meta::Props::Token token)
+{
+    return meta::Props::token(token);
+}
+
+bool isFunctionKind(const IVObject *object)
+{
+    return object
+            && (object->type() == IVObject::Type::Function || object->type() == IVObject::Type::FunctionType);
+}
+
+// Names outside the vocabulary (token 0) sort after all others; the name breaks ties so that
+// the order never depends on the hash.
+std::pair<int, QString> exportKey(const QString &name)
+{
+    const int token = static_cast<int>(meta::Props::token(name));
+    return { token == 0 ? std::numeric_limits<int>::max() : token, name };
+}
+
+// A boolean attribute by the variant's rules, \a fallback when absent or null.
+bool boolValue(const QVariant &value, bool fallback)
+{
+    return value.isNull() ? fallback : value.toBool();
+}
+
+QStringList idList(const QString &text)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    return text.split(QLatin1Char(','));
+}
+
+} // namespace
+
+IVObject::IVObject(Type type, QObject *parent, const shared::Id &id)
+    : shared::VEObject(id, parent)
+    , d(std::make_unique<IVObjectPrivate>(type))
+{
+}
+
+IVObject::~IVObject() = default;
+
+IVObject::Type IVObject::type() const
+{
+    return d->type;
+}
+
+QString IVObject::typeToString(Type type)
+{
+    static const QMetaEnum metaEnum = QMetaEnum::fromType<IVObject::Type>();
+    return QString::fromLatin1(metaEnum.valueToKey(static_cast<int>(type)));
+}
+
+bool IVObject::isFunction() const
+{
+    return type() == Type::Function;
+}
+
+bool IVObject::isFunctionType() const
+{
+    return type() == Type::FunctionType;
+}
+
+bool IVObject::isRequiredInterface() const
+{
+    return type() == Type::RequiredInterface;
+}
+
+bool IVObject::isProvidedInterface() const
+{
+    return type() == Type::ProvidedInterface;
+}
+
+bool IVObject::isInterfaceGroup() const
+{
+    return type() == Type::InterfaceGroup;
+}
+
+bool IVObject::isComment() const
+{
+    return type() == Type::Comment;
+}
+
+bool IVObject::isConnection() const
+{
+    return type() == Type::Connection;
+}
+
+bool IVObject::isConnectionGroup() const
+{
+    return type() == Type::ConnectionGroup;
+}
+
+bool IVObject::isConnectionLayer() const
+{
+    return type() == Type::ConnectionLayer;
+}
+
+bool IVObject::isInterface() const
+{
+    return isRequiredInterface() || isProvidedInterface() || isInterfaceGroup();
+}
+
+IVObject *IVObject::parentObject() const
+{
+    return qobject_cast<IVObject *>(parent());
+}
+
+bool IVObject::isNestedInFunction() const
+{
+    const IVObject *parentObj = parentObject();
+    return parentObj && parentObj->isFunction();
+}
+
+bool IVObject::isNestedInFunctionType() const
+{
+    const IVObject *parentObj = parentObject();
+    return parentObj && parentObj->isFunctionType();
+}
+
+bool IVObject::isNested() const
+{
+    return isNestedInFunction() || isNestedInFunctionType();
+}
+
+IVModel *IVObject::model() const
+{
+    return qobject_cast<IVModel *>(shared::VEObject::model());
+}
+
+bool IVObject::isRootObject() const
+{
+    const IVModel *ivModel = model();
+    return ivModel && ivModel->rootObject() == this;
+}
+
+QStringList IVObject::path() const
+{
+    return path(this);
+}
+
+QStringList IVObject::path(const IVObject *object)
+{
+    if (!object) {
+        return {};
+    }
+    QStringList result { object->title() };
+    for (const IVObject *ancestor = object->parentObject(); ancestor; ancestor = ancestor->parentObject()) {
+        if (isFunctionKind(ancestor)) {
+            result.prepend(ancestor->title());
+        }
+    }
+    return result;
+}
+
+QString IVObject::title() const
+{
+    return entityAttributeValue<QString>(nameOf(meta::Props::Token::name), QString());
+}
+
+QString IVObject::titleUI() const
+{
+    const QString decoded = IVNameValidator::decodeName(type(), title());
+    const QString url = entityAttributeValue<QString>(nameOf(meta::Props::Token::url), QString());
+    if (url.isEmpty()) {
+        return decoded;
+    }
+    // Both parts come from files or users: escape them so they cannot break out of the link.
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), decoded.toHtmlEscaped());
+}
+
+bool IVObject::setTitle(const QString &title)
+{
+    if (title.isEmpty() || title == this->title()) {
+        return false;
+    }
+    setEntityAttribute(nameOf(meta::Props::Token::name), title);
+    return true;
+}
+
+void IVObject::resetTitle()
+{
+    setEntityAttribute(nameOf(meta::Props::Token::name), QVariant());
+}
+
+QString IVObject::groupName() const
+{
+    return entityAttributeValue<QString>(nameOf(meta::Props::Token::group_name), QString());
+}
+
+bool IVObject::isGrouped() const
+{
+    return !groupName().isEmpty();
+}
+
+void IVObject::setGroupName(const QString &groupName)
+{
+    const QString attrName = nameOf(meta::Props::Token::group_name);
+    if (groupName.isEmpty()) {
+        removeEntityAttribute(attrName);
+    } else {
+        setEntityAttribute(attrName, groupName);
+    }
+}
+
+bool IVObject::isVisible() const
+{
+    return boolValue(entityAttributeValue(nameOf(meta::Props::Token::is_visible), QVariant()), true);
+}
+
+void IVObject::setVisible(bool visible)
+{
+    setEntityAttribute(nameOf(meta::Props::Token::is_visible), visible);
+}
+
+bool IVObject::isReference() const
+{
+    return boolValue(entityAttributeValue(nameOf(meta::Props::Token::reference), QVariant()), false);
+}
+
+bool IVObject::isFixedSystemElement() const
+{
+    const IVObject *holder = this;
+    if (isInterface()) {
+        holder = parentObject();
+        if (!holder) {
+            return false;
+        }
+    }
+    const QVariant value = holder->entityAttributeValue(nameOf(meta::Props::Token::fixed_system_element), QVariant());
+    return value.userType() == QMetaType::QString && value.toString() == QLatin1String("YES");
+}
+
+bool IVObject::isInstanceDescendant() const
+{
+    const QString instanceOf = nameOf(meta::Props::Token::instance_of);
+    for (const IVObject *object = this; object; object = object->parentObject()) {
+        if (!object->entityAttributeValue<QString>(instanceOf, QString()).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList IVObject::requirementIDs() const
+{
+    return idList(entityAttributeValue<QString>(nameOf(meta::Props::Token::requirement_ids), QString()));
+}
+
+void IVObject::setRequirementIDs(const QStringList &ids)
+{
+    const QString attrName = nameOf(meta::Props::Token::requirement_ids);
+    if (ids.isEmpty()) {
+        removeEntityAttribute(attrName);
+    } else {
+        setEntityAttribute(attrName, ids.join(QLatin1Char(',')));
+    }
+}
+
+QStringList IVObject::reviewIDs() const
+{
+    return idList(entityAttributeValue<QString>(nameOf(meta::Props::Token::review_ids), QString()));
+}
+
+void IVObject::setReviewIDs(const QStringList &ids)
+{
+    const QString attrName = nameOf(meta::Props::Token::review_ids);
+    if (ids.isEmpty()) {
+        removeEntityAttribute(attrName);
+    } else {
+        setEntityAttribute(attrName, ids.join(QLatin1Char(',')));
+    }
+}
+
+int IVObject::coordinatesType() const
+{
+    if (isRootObject()) {
+        return static_cast<int>(meta::Props::Token::RootCoordinates);
+    }
+    if (isInterface()) {
+        const IVObject *parentObj = parentObject();
+        if (parentObj && parentObj->isRootObject()) {
+            return static_cast<int>(meta::Props::Token::RootCoordinates);
+        }
+    }
+    return static_cast<int>(meta::Props::Token::coordinates);
+}
+
+QList<int> IVObject::coordinates() const
+{
+    const QString attrName = meta::Props::token(static_cast<meta::Props::Token>(coordinatesType()));
+    return shared::VEObject::coordinatesFromString(entityAttributeValue<QString>(attrName, QString()));
+}
+
+void IVObject::setCoordinates(const QList<int> &coordinates)
+{
+    if (this->coordinates() == coordinates) {
+        return;
+    }
+    const QString attrName = meta::Props::token(static_cast<meta::Props::Token>(coordinatesType()));
+    setEntityProperty(attrName, shared::VEObject::coordinatesToString(coordinates));
+}
+
+QVariantList IVObject::attributes() const
+{
+    return generateProperties(false);
+}
+
+QVariantList IVObject::properties() const
+{
+    return generateProperties(true);
+}
+
+bool IVObject::postInit()
+{
+    if (title().isEmpty()) {
+        resetTitle();
+    }
+    return true;
+}
+
+bool IVObject::aboutToBeRemoved()
+{
+    return true;
+}
+
+QVariantList IVObject::generateProperties(bool isProperty) const
+{
+    const shared::PropertyTemplateConfig *config = IVPropertyTemplateConfig::instance();
+    QList<EntityAttribute> exported;
+    const QHash<QString, EntityAttribute> attrs = entityAttributes();
+    for (const EntityAttribute &attr : attrs) {
+        if (!attr.isExportable() || attr.isProperty() != isProperty) {
+            continue;
+        }
+        // Values of an export group (the layout data) go to the layout file instead.
+        if (const shared::PropertyTemplate *propTemplate = config->propertyTemplateForObject(this, attr.name())) {
+            if (!propTemplate->exportGroupName().isEmpty()) {
+                continue;
+            }
+        }
+        exported.append(attr);
+    }
+
+    std::sort(exported.begin(), exported.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
+        return exportKey(lhs.name()) < exportKey(rhs.name());
+    });
+
+    QVariantList result;
+    result.reserve(exported.size());
+    for (const EntityAttribute &attr : qAsConst(exported)) {
+        result.append(QVariant::fromValue(shared::ExportableAttribute(attr.name(), attr.value())));
+    }
+    return result;
+}
+
+QList<EntityAttribute> IVObject::sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs)
+{
+    QList<EntityAttribute> result = attrs.values();
+    // The reverse of the export order: the "Korvo::" properties first, "name" last among the
+    // vocabulary, unknown names after it.
+    std::sort(result.begin(), result.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
+        const int lhsToken = static_cast<int>(meta::Props::token(lhs.name()));
+        const int rhsToken = static_cast<int>(meta::Props::token(rhs.name()));
+        const int lhsKey = lhsToken == 0 ? -1 : lhsToken;
+        const int rhsKey = rhsToken == 0 ? -1 : rhsToken;
+        if (lhsKey != rhsKey) {
+            return lhsKey > rhsKey;
+        }
+        return lhs.name() < rhs.name();
+    });
+    return result;
+}
+
+void IVObject::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
+{
+    if (name.isEmpty()) {
+        return;
+    }
+
+    const EntityAttribute current = entityAttribute(name);
+    const bool exists = current.name() == name;
+    if (exists && current.value() == value) {
+        return;
+    }
+
+    switch (meta::Props::token(name)) {
+    case meta::Props::Token::name: {
+        QString newTitle = value.toString();
+        if (newTitle.isEmpty()) {
+            newTitle = IVNameValidator::nextNameFor(this);
+        }
+        if (exists && current.value() == QVariant(newTitle)) {
+            return;
+        }
+        shared::VEObject::setAttributeImpl(name, newTitle, type);
+        Q_EMIT titleChanged(newTitle);
+        break;
+    }
+    case meta::Props::Token::url:
+        shared::VEObject::setAttributeImpl(name, value, type);
+        Q_EMIT urlChanged(value.toString());
+        break;
+    case meta::Props::Token::group_name:
+        shared::VEObject::setAttributeImpl(name, value, type);
+        Q_EMIT groupChanged(value.toString());
+        break;
+    case meta::Props::Token::is_visible:
+        shared::VEObject::setAttributeImpl(name, value, type);
+        Q_EMIT visibilityChanged(value.toBool());
+        break;
+    case meta::Props::Token::coordinates:
+    case meta::Props::Token::RootCoordinates:
+        if (shared::VEObject::isNullCoordinates(value)) {
+            // Null geometry is kept as no geometry at all.
+            if (!exists) {
+                return;
+            }
+            removeEntityAttribute(name);
+            Q_EMIT coordinatesChanged({});
+        } else {
+            shared::VEObject::setAttributeImpl(name, value, type);
+            Q_EMIT coordinatesChanged(shared::VEObject::coordinatesFromString(value.toString()));
+        }
+        break;
+    default:
+        shared::VEObject::setAttributeImpl(name, value, type);
+        break;
+    }
+}
+
+} // namespace ivm
