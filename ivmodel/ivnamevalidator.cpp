@@ -9,7 +9,7 @@
 #include "ivinterface.h"
 #include "ivmodel.h"
 
-#include "common.h"
+#include "diskutils.h"
 
 #include <QDebug>
 #include <QObject>
