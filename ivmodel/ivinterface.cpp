@@ -57,21 +57,21 @@ void copyAttribute(const QHash<QString, EntityAttribute> &source, const QString 
 
 } // namespace
 
-IVInterface::CreationInfo::CreationInfo(IVModel *model, IVFunctionType *function, const QPointF &position,
-        IVInterface::InterfaceType type, const shared::Id &id, const QList<shared::InterfaceParameter> &parameters,
-        IVInterface::OperationKind kind, IVConnectionLayerType *layer, const QString &name, Policy policy,
-        IVInterface *toBeCloned)
-    : model(model)
-    , function(function)
-    , position(position)
-    , type(type)
-    , id(id)
-    , parameters(parameters)
-    , kind(kind)
-    , layer(layer)
-    , name(name)
-    , policy(policy)
-    , toBeCloned(toBeCloned)
+IVInterface::CreationInfo::CreationInfo(IVModel *ivModel, IVFunctionType *fn, const QPointF &pos,
+        IVInterface::InterfaceType ifaceType, const shared::Id &ifaceId,
+        const QList<shared::InterfaceParameter> &params, IVInterface::OperationKind opKind,
+        IVConnectionLayerType *connectionLayer, const QString &ifaceName, Policy createPolicy, IVInterface *origin)
+    : model(ivModel)
+    , function(fn)
+    , position(pos)
+    , type(ifaceType)
+    , id(ifaceId)
+    , parameters(params)
+    , kind(opKind)
+    , layer(connectionLayer)
+    , name(ifaceName)
+    , policy(createPolicy)
+    , toBeCloned(origin)
 {
 }
 

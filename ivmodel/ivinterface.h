@@ -61,12 +61,12 @@ public:
             Clone,
         };
 
-        CreationInfo(IVModel *model = nullptr, IVFunctionType *function = nullptr, const QPointF &position = {},
-                IVInterface::InterfaceType type = IVInterface::InterfaceType::Required,
-                const shared::Id &id = shared::createId(), const QList<shared::InterfaceParameter> &parameters = {},
-                IVInterface::OperationKind kind = IVInterface::OperationKind::Sporadic,
-                IVConnectionLayerType *layer = nullptr, const QString &name = QString(),
-                Policy policy = Policy::Init, IVInterface *toBeCloned = nullptr);
+        CreationInfo(IVModel *ivModel = nullptr, IVFunctionType *fn = nullptr, const QPointF &pos = {},
+                IVInterface::InterfaceType ifaceType = IVInterface::InterfaceType::Required,
+                const shared::Id &ifaceId = shared::createId(), const QList<shared::InterfaceParameter> &params = {},
+                IVInterface::OperationKind opKind = IVInterface::OperationKind::Sporadic,
+                IVConnectionLayerType *connectionLayer = nullptr, const QString &ifaceName = QString(),
+                Policy createPolicy = Policy::Init, IVInterface *origin = nullptr);
 
         IVModel *model = nullptr; // not owned
         IVFunctionType *function = nullptr; // not owned; the parent of the new interface

@@ -323,6 +323,16 @@ QString IVNameValidator::makeCountedName(const IVObject *object, const QString &
     if (!object) {
         return {};
     }
+    switch (object->type()) {
+    case IVObject::Type::Unknown:
+    case IVObject::Type::ArchetypeReference:
+    case IVObject::Type::ArchetypeLibraryReference:
+        // No name is ever acceptable for these kinds.
+        qWarning() << "IVNameValidator::makeCountedName(): unsupported object type" << object->type();
+        return {};
+    default:
+        break;
+    }
 
     // A base that breaks the name rule stays invalid whatever counter follows it: take the
     // kind's prefix instead, so that the search below can end.

@@ -14,6 +14,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,7 +127,7 @@ void tst_IVPropertyTemplateConfig::loadedDefinitions_data()
     const int ri = scopes({ Scope::Required_Interface });
     const int pi = scopes({ Scope::Provided_Interface });
 
-    auto row = [](const char *name) { return &QTest::newRow(name) << QString::fromLatin1(name); };
+    auto row = [](const char *name) { return &(QTest::newRow(name) << QString::fromLatin1(name)); };
     // name, info, label, type, default, scopes, visible, editable, optional, export group, system
     *row("name") << I::Attribute << "Name" << T::String << none << all << true << true << false << "" << true;
     *row("kind") << I::Attribute << "Kind" << T::Enumeration << QVariant("Sporadic") << interfaces << true << true
