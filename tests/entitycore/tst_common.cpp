@@ -76,18 +76,22 @@ void tst_Common::typeFromNameOfUnknownKey()
 {
     QFETCH(QString, name);
 
-    QCOMPARE(int(shared::typeFromName<Qt::PenStyle>(name)), -1);
-    QCOMPARE(int(shared::typeFromName<QFont::Weight>(name)), -1);
     QCOMPARE(int(shared::typeFromName<ColorHandler::Alignment>(name)), -1);
     // -1 is a key of this one, so an unknown name reads as None
     QCOMPARE(shared::typeFromName<ColorHandler::FillType>(name), ColorHandler::None);
+
+    // Qt's own enumerations cannot hold -1; they get a value that no key names
+    QCOMPARE(shared::typeName(shared::typeFromName<Qt::PenStyle>(name)), QString());
+    QCOMPARE(int(shared::typeFromName<Qt::PenStyle>(name)), 7);
+    QCOMPARE(shared::typeName(shared::typeFromName<QFont::Weight>(name)), QString());
+    QVERIFY(shared::typeFromName<QFont::Weight>(name) < QFont::Black);
 }
 
 void tst_Common::typeNameWithoutKey()
 {
-    QCOMPARE(shared::typeName(Qt::PenStyle(-1)), QString());
+    QCOMPARE(shared::typeName(Qt::PenStyle(7)), QString());
     QCOMPARE(shared::typeName(ColorHandler::Alignment(int(Qt::AlignLeft | Qt::AlignTop | Qt::AlignBottom))), QString());
-    QCOMPARE(shared::typeName(ColorHandler::Alignment(shared::typeFromName<ColorHandler::Alignment>("x"))), QString());
+    QCOMPARE(shared::typeName(shared::typeFromName<ColorHandler::Alignment>("x")), QString());
 }
 
 void tst_Common::colorHandlerKeys()
