@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QTest>
 
 using shared::ColorHandler;
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void typeNameWithoutKey();
     void colorHandlerKeys();
     void styleNamesSplitIntoGroupAndField();
+    void namePattern_data();
+    void namePattern();
     void ids();
     void modelKinds();
     void exportableAttributeInVariant();
@@ -137,6 +140,27 @@ void tst_Common::styleNamesSplitIntoGroupAndField()
         QCOMPARE(parts.at(0), QStringLiteral("Style"));
         QCOMPARE(parts.at(1), groups.at(i));
     }
+}
+
+void tst_Common::namePattern_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("letters, digits, underscore, space") << "Pump_2 main " << true;
+    QTest::newRow("ends with underscore") << "pump_" << false;
+    QTest::newRow("starts with digit") << "2pump" << false;
+    QTest::newRow("single letter") << "p" << true;
+}
+
+void tst_Common::namePattern()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+
+    const QRegularExpression pattern(shared::namePatternUI);
+    QVERIFY2(pattern.isValid(), qPrintable(pattern.errorString()));
+    QCOMPARE(pattern.match(name).hasMatch(), matches);
 }
 
 void tst_Common::ids()
