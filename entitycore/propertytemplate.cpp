@@ -370,8 +370,10 @@ QDomElement PropertyTemplate::toXml(QDomDocument *document) const
     }
 
     QDomElement typeElement = document->createElement(kTypeTagName);
-    QDomElement valueTypeElement =
-            document->createElement(QLatin1String(QMetaEnum::fromType<Type>().valueToKey(static_cast<int>(d->type))));
+    // A type set to a number outside the enumeration is written as unknown, never as a nameless element.
+    const char *typeKey = QMetaEnum::fromType<Type>().valueToKey(static_cast<int>(d->type));
+    QDomElement valueTypeElement = document->createElement(
+            QLatin1String(typeKey ? typeKey : QMetaEnum::fromType<Type>().valueToKey(static_cast<int>(Type::Unknown))));
     if (!d->valueValidatorPattern.isEmpty()) {
         valueTypeElement.setAttribute(QStringLiteral("validator"), d->valueValidatorPattern);
     }

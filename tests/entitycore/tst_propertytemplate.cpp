@@ -64,6 +64,8 @@ private Q_SLOTS:
     void convertData();
     void roundTrip_data();
     void roundTrip();
+    void writeTypeOutsideTheEnumeration();
+    void nullArguments();
     void validate_data();
     void validate();
 };
@@ -342,6 +344,25 @@ void tst_PropertyTemplate::roundTrip()
     }
     QCOMPARE(scopeTexts, writtenScopes);
     QVERIFY(written.firstChildElement(QStringLiteral("Type")).nextSiblingElement() == scopes);
+}
+
+void tst_PropertyTemplate::writeTypeOutsideTheEnumeration()
+{
+    TestTemplate t;
+    t.setName(QStringLiteral("n"));
+    t.setType(Type(42));
+    QDomDocument document;
+    const QDomElement written = t.toXml(&document);
+    QCOMPARE(written.firstChildElement(QStringLiteral("Type")).firstChildElement().tagName(), QStringLiteral("Unknown"));
+}
+
+void tst_PropertyTemplate::nullArguments()
+{
+    const auto t = readTemplate(QStringLiteral("<Attr name=\"n\"><Type><String/></Type><Scopes/></Attr>"));
+    QTest::ignoreMessage(QtWarningMsg, "PropertyTemplate::toXml(): no document given");
+    QVERIFY(t->toXml(nullptr).isNull());
+    QTest::ignoreMessage(QtWarningMsg, "PropertyTemplate::validate(): no object given");
+    QVERIFY(!t->validate(nullptr));
 }
 
 void tst_PropertyTemplate::validate_data()
