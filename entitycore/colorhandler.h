@@ -12,7 +12,7 @@ class ColorHandler
     Q_GADGET
 
 public:
-    enum FillType
+    enum FillType : int
     {
         None = -1,
         Color = 0,
@@ -21,8 +21,8 @@ public:
     };
     Q_ENUM(FillType)
 
-    // Combinations of Qt::AlignmentFlag values.
-    enum Alignment
+    // Combinations of Qt::AlignmentFlag values. A fixed type, so that -1 (no key) is a value.
+    enum Alignment : int
     {
         Default = 0,
         Left = 129,

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <type_traits>
+
 namespace ivm {
 class IVModel;
 }
@@ -76,7 +78,38 @@ QString typeName(const T &value)
     return pos < 0 ? text : text.mid(pos + kStringDelemiter.size());
 }
 
-/// The value whose key is exactly \a name (case-sensitive); -1 cast to T when there is none.
+namespace detail {
+// -1 where T can hold it. An enumeration without negative values and without a fixed type
+// (Qt::PenStyle, QFont::Weight) cannot: -1 would be undefined behaviour there, so such a T
+// gets its smallest value in range that no key names.
+template<typename T>
+T noKeyValue()
+{
+    if constexpr (std::is_signed_v<std::underlying_type_t<T>>) {
+        return static_cast<T>(-1);
+    } else {
+        const QMetaEnum &me = metaEnum<T>();
+        uint largest = 0;
+        for (int i = 0; i < me.keyCount(); ++i) {
+            largest = qMax(largest, uint(me.value(i)));
+        }
+        uint limit = 1; // the range is 0 .. 2^n - 1 for the smallest n that holds every key
+        while (limit < largest) {
+            limit = limit * 2 + 1;
+        }
+        for (uint value = 0; value < limit; ++value) {
+            if (!me.valueToKey(int(value))) {
+                return static_cast<T>(value);
+            }
+        }
+        return static_cast<T>(limit);
+    }
+}
+} // namespace detail
+
+/// The value whose key is exactly \a name (case-sensitive). No key matching gives -1 cast to T
+/// where T can hold -1, else a value that no key names; either way its typeName() is empty
+/// unless -1 is a key itself.
 template<typename T>
 T typeFromName(const QString &name)
 {
@@ -87,7 +120,7 @@ T typeFromName(const QString &name)
             return static_cast<T>(me.value(i));
         }
     }
-    return static_cast<T>(-1);
+    return detail::noKeyValue<T>();
 }
 
 /// Appends one item per key of T (text the key, user data the value); existing items stay.

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QTest>
 
 using shared::ColorHandler;
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void typeNameWithoutKey();
     void colorHandlerKeys();
     void styleNamesSplitIntoGroupAndField();
+    void namePattern_data();
+    void namePattern();
     void ids();
     void modelKinds();
     void exportableAttributeInVariant();
@@ -76,18 +79,22 @@ void tst_Common::typeFromNameOfUnknownKey()
 {
     QFETCH(QString, name);
 
-    QCOMPARE(int(shared::typeFromName<Qt::PenStyle>(name)), -1);
-    QCOMPARE(int(shared::typeFromName<QFont::Weight>(name)), -1);
     QCOMPARE(int(shared::typeFromName<ColorHandler::Alignment>(name)), -1);
     // -1 is a key of this one, so an unknown name reads as None
     QCOMPARE(shared::typeFromName<ColorHandler::FillType>(name), ColorHandler::None);
+
+    // Qt's own enumerations cannot hold -1; they get a value that no key names
+    QCOMPARE(shared::typeName(shared::typeFromName<Qt::PenStyle>(name)), QString());
+    QCOMPARE(int(shared::typeFromName<Qt::PenStyle>(name)), 7);
+    QCOMPARE(shared::typeName(shared::typeFromName<QFont::Weight>(name)), QString());
+    QVERIFY(shared::typeFromName<QFont::Weight>(name) < QFont::Black);
 }
 
 void tst_Common::typeNameWithoutKey()
 {
-    QCOMPARE(shared::typeName(Qt::PenStyle(-1)), QString());
+    QCOMPARE(shared::typeName(Qt::PenStyle(7)), QString());
     QCOMPARE(shared::typeName(ColorHandler::Alignment(int(Qt::AlignLeft | Qt::AlignTop | Qt::AlignBottom))), QString());
-    QCOMPARE(shared::typeName(ColorHandler::Alignment(shared::typeFromName<ColorHandler::Alignment>("x"))), QString());
+    QCOMPARE(shared::typeName(shared::typeFromName<ColorHandler::Alignment>("x")), QString());
 }
 
 void tst_Common::colorHandlerKeys()
@@ -133,6 +140,27 @@ void tst_Common::styleNamesSplitIntoGroupAndField()
         QCOMPARE(parts.at(0), QStringLiteral("Style"));
         QCOMPARE(parts.at(1), groups.at(i));
     }
+}
+
+void tst_Common::namePattern_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("letters, digits, underscore, space") << "Pump_2 main " << true;
+    QTest::newRow("ends with underscore") << "pump_" << false;
+    QTest::newRow("starts with digit") << "2pump" << false;
+    QTest::newRow("single letter") << "p" << true;
+}
+
+void tst_Common::namePattern()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+
+    const QRegularExpression pattern(shared::namePatternUI);
+    QVERIFY2(pattern.isValid(), qPrintable(pattern.errorString()));
+    QCOMPARE(pattern.match(name).hasMatch(), matches);
 }
 
 void tst_Common::ids()
