@@ -6,6 +6,7 @@
 #include "entitycore/propertytemplateconfig.h"
 #include "entitycore/veobject.h"
 
+#include <QStringList>
 #include <QStringView>
 
 namespace shared {
@@ -47,11 +48,15 @@ void processObject(PropertyTemplateConfig *config, const VEObject *object, const
     entity.setName(QStringLiteral("Entity"));
     entity.addAttribute(QStringLiteral("id"), QVariant::fromValue(object->id()));
 
+    // By name, so that the same object always gives the same file.
     const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        const PropertyTemplate *definition = config ? config->propertyTemplateForObject(object, it.key()) : nullptr;
+    QStringList names = attributes.keys();
+    names.sort();
+    for (const QString &name : qAsConst(names)) {
+        const PropertyTemplate *definition = config ? config->propertyTemplateForObject(object, name) : nullptr;
         if (definition && definition->exportGroupName() == groupName) {
-            processAttr(entity, it.value().name(), it.value().value());
+            const EntityAttribute &attribute = attributes[name];
+            processAttr(entity, attribute.name(), attribute.value());
         }
     }
     list.append(entity);

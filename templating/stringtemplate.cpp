@@ -122,7 +122,13 @@ bool StringTemplate::parseFile(
     const QString text = formatText(rendered.trimmed());
 
     if (out->isOpen() && out->isWritable()) {
-        out->write(text.toUtf8());
+        const QByteArray bytes = text.toUtf8();
+        // A short write must not pass for a complete file.
+        if (out->write(bytes) != bytes.size()) {
+            qWarning() << Q_FUNC_INFO << "Writing failed:" << out->errorString();
+            Q_EMIT errorOccurred(out->errorString());
+            return false;
+        }
         return true;
     }
 

@@ -34,18 +34,6 @@ QString dump(const ExportableProperty &node)
     return text;
 }
 
-// A copy of the first child of that name; an unnamed node when there is none.
-ExportableProperty childNamed(const ExportableProperty &node, const QString &name)
-{
-    const auto children = node.children();
-    for (const auto &child : children) {
-        if (child.name() == name) {
-            return child;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 class TstExportableProperty : public QObject
@@ -150,25 +138,10 @@ void TstExportableProperty::objectTree()
     }
     QCOMPARE(ids, expectedIds);
 
-    // Only the values of the group "UI" are filed; the rest and unknown names are left out.
-    const ExportableProperty entity = list.first();
-    QCOMPARE(entity.attributes().size(), 2);
-    QCOMPARE(entity.attributes().at(1).name(), QStringLiteral("zoom"));
-    QCOMPARE(entity.children().size(), 2);
-    const ExportableProperty korvo = childNamed(entity, QStringLiteral("Korvo"));
-    const ExportableProperty style = childNamed(entity, QStringLiteral("Style"));
-    QCOMPARE(dump(korvo), QStringLiteral("Korvo[coordinates=1000 2000 3000 4000]"));
-    QCOMPARE(style.name(), QStringLiteral("Style"));
-    QCOMPARE(style.children().size(), 1);
-    const ExportableProperty pen = style.children().first();
-    QCOMPARE(pen.name(), QStringLiteral("Pen"));
-    QStringList penValues;
-    for (const auto &attribute : pen.attributes()) {
-        penValues << attribute.name() + '=' + attribute.value().toString();
-    }
-    penValues.sort();
-    QCOMPARE(penValues, QStringList({ "color=#ff112233", "width=2.5" }));
-
+    // Only the values of the group "UI" are filed, by name; the rest and unknown names are left out.
+    QCOMPARE(dump(list.first()),
+            "Entity[id=" + function.id().toString()
+                    + ",zoom=150]{Korvo[coordinates=1000 2000 3000 4000] Style{Pen[color=#ff112233,width=2.5]}}");
     QCOMPARE(dump(list.at(3)), "Entity[id=" + nestedInterface->id().toString() + "]{Korvo[coordinates=5 6]}");
 
     QVERIFY(ExportableProperty::createPropertiesFromObject(&config, nullptr, QStringLiteral("UI")).isEmpty());

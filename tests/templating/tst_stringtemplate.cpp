@@ -14,6 +14,14 @@ using templating::StringTemplate;
 
 namespace {
 
+// Takes nothing: every write fails.
+class FullDevice : public QIODevice
+{
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -207,12 +215,17 @@ void TstStringTemplate::unusableDevice()
     QVERIFY(!renderer->parseFile({}, path, &closed));
     QCOMPARE(errors.size(), 2);
 
+    FullDevice full;
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QVERIFY(!renderer->parseFile({}, path, &full));
+    QCOMPARE(errors.size(), 3);
+
     // Nothing to render into or from: refused without a report.
     QBuffer open;
     QVERIFY(open.open(QIODevice::WriteOnly));
     QVERIFY(!renderer->parseFile({}, path, nullptr));
     QVERIFY(!renderer->parseFile({}, QString(), &open));
-    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors.size(), 3);
     QVERIFY(open.data().isEmpty());
 }
 
