@@ -91,8 +91,8 @@ void TstStringTemplate::render_data()
             << Files { { "main.tmplt", "\n<a>\n<b></a>\n" } } << QVariantHash() << true << true << true
             << QByteArray("<a>\n<b></a>") << true;
     QTest::newRow("include from the template's own folder")
-            << Files { { "main.tmplt", "[{% include \"part.tmplt\" %}]" }, { "part.tmplt", "part {{ v }}" } }
-            << QVariantHash { { "v", 7 } } << true << false << true << QByteArray("[part 7]") << false;
+            << Files { { "main.tmplt", "[{% include \"part.tmplt\" %}]" }, { "part.tmplt", "included {{ v }}" } }
+            << QVariantHash { { "v", 7 } } << true << false << true << QByteArray("[included 7]") << false;
     QTest::newRow("one-element list of text stays a list")
             << Files { { "main.tmplt", "{% for i in l %}<{{ i }}>{% endfor %}" } }
             << QVariantHash { { "l", QVariantList { "xy" } } } << false << false << true << QByteArray("<xy>")
