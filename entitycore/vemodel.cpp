@@ -1,0 +1,246 @@
+#include "vemodel.h"
+
+#include "veobject.h"
+
+#include <QDebug>
+#include <QPointer>
+
+InconsistentModelException::InconsistentModelException(const QString &message)
+    : m_message(message)
+    , m_utf8(message.toUtf8())
+{
+}
+
+const char *InconsistentModelException::what() const noexcept
+{
+    return m_utf8.constData();
+}
+
+namespace shared {
+
+namespace {
+bool registerMetaTypes()
+{
+    qRegisterMetaType<shared::VEModel *>("shared::VEModel*");
+    qRegisterMetaType<shared::Id>("shared::Id");
+    qRegisterMetaType<QList<shared::Id>>("QList<shared::Id>");
+    return true;
+}
+const QString kInconsistentModel = QStringLiteral("Inconsistent Model Exception");
+} // namespace
+
+struct VEModelPrivate {
+    QList<Id> objectsOrder;
+    // Keyed by the id at the time of adding. Not owning: an object destroyed while it is listed
+    // (with its owner, say) drops out of objects and objectsOrder, so nothing touches it afterwards.
+    QHash<Id, VEObject *> objects;
+    QHash<Id, QHash<QString, EntityAttribute>> extAttributes;
+    QHash<Id, QMetaObject::Connection> destroyedConnections;
+};
+
+VEModel::VEModel(QObject *parent)
+    : DataModel(parent)
+    , d(new VEModelPrivate)
+{
+    static const bool registered = registerMetaTypes();
+    Q_UNUSED(registered)
+}
+
+VEModel::~VEModel()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(d->destroyedConnections)) {
+        disconnect(connection);
+    }
+}
+
+bool VEModel::addObjectImpl(VEObject *object)
+{
+    if (!object) {
+        return false;
+    }
+    const Id id = object->id();
+    if (getObject(id)) {
+        throw InconsistentModelException(kInconsistentModel);
+    }
+
+    if (!object->parent()) {
+        object->setParent(this);
+    }
+    object->setModel(this);
+
+    d->objects.insert(id, object);
+    d->objectsOrder.append(id);
+    d->destroyedConnections.insert(id, connect(object, &QObject::destroyed, this, [this, id, object]() {
+        if (d->objects.value(id) == object) {
+            d->objects.remove(id);
+            d->objectsOrder.removeAll(id);
+            d->destroyedConnections.remove(id);
+        }
+    }));
+    return true;
+}
+
+bool VEModel::addObject(VEObject *object)
+{
+    if (!object || getObject(object->id())) {
+        return false;
+    }
+    try {
+        if (!addObjectImpl(object)) {
+            return false;
+        }
+        if (!object->postInit()) {
+            removeObject(object);
+            return false;
+        }
+        Q_EMIT objectsAdded({ object->id() });
+        return true;
+    } catch (const InconsistentModelException &e) {
+        qDebug() << e.what();
+    }
+    return false;
+}
+
+void VEModel::addObjectList(const QVector<VEObject *> &objects)
+{
+    // Guarded: a failed object is deleted with its children, which may stand later in the batch.
+    QList<QPointer<VEObject>> accepted;
+    for (VEObject *object : objects) {
+        if (addObjectImpl(object)) {
+            accepted.append(object);
+        }
+    }
+
+    QList<Id> addedIds;
+    int i = 0;
+    while (i < accepted.size()) {
+        VEObject *object = accepted.at(i);
+        if (!object) {
+            ++i;
+            continue;
+        }
+        if (object->postInit()) {
+            addedIds.append(object->id());
+            ++i;
+            continue;
+        }
+        if (!removeObject(object)) {
+            ++i;
+            continue;
+        }
+        accepted.removeAt(i);
+        const QList<VEObject *> children = object->descendants();
+        for (VEObject *child : children) {
+            removeObject(child);
+            for (QPointer<VEObject> &entry : accepted) {
+                if (entry == child) {
+                    entry = nullptr;
+                    break;
+                }
+            }
+        }
+        delete object;
+    }
+
+    if (!addedIds.isEmpty()) {
+        Q_EMIT objectsAdded(addedIds);
+    }
+}
+
+bool VEModel::removeObject(VEObject *object)
+{
+    if (!object) {
+        return false;
+    }
+    const Id id = object->id();
+    if (getObject(id) != object) {
+        return false;
+    }
+
+    object->aboutToBeRemoved();
+
+    d->objects.remove(id);
+    d->objectsOrder.removeAll(id);
+    d->extAttributes.remove(id);
+    disconnect(d->destroyedConnections.take(id));
+
+    Q_EMIT objectRemoved(id);
+    return true;
+}
+
+void VEModel::clear()
+{
+    const QList<Id> order = d->objectsOrder;
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        // Gone when destroyed with an object deleted before it.
+        const QPointer<VEObject> object = d->objects.value(*it);
+        if (!object) {
+            continue;
+        }
+        removeObject(object);
+        if (object && (!object->parent() || object->parent() == this)) {
+            delete object;
+        }
+    }
+
+    for (const QMetaObject::Connection &connection : qAsConst(d->destroyedConnections)) {
+        disconnect(connection);
+    }
+    d->destroyedConnections.clear();
+    d->objects.clear();
+    d->objectsOrder.clear();
+    d->extAttributes.clear();
+    Q_EMIT modelReset();
+}
+
+VEObject *VEModel::getObject(const Id &id) const
+{
+    if (id.isNull()) {
+        return nullptr;
+    }
+    return d->objects.value(id);
+}
+
+VEObject *VEModel::getObjectByAttributeValue(const QString &name, const QVariant &value) const
+{
+    // Insertion order, so the answer does not change from run to run.
+    for (const Id &id : qAsConst(d->objectsOrder)) {
+        VEObject *object = d->objects.value(id);
+        if (object && object->entityAttributeValue(name, QVariant()) == value) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+bool VEModel::isEmpty() const
+{
+    return d->objects.isEmpty();
+}
+
+const QHash<Id, VEObject *> &VEModel::objects() const
+{
+    return d->objects;
+}
+
+const QList<Id> &VEModel::objectsOrder() const
+{
+    return d->objectsOrder;
+}
+
+void VEModel::setExtAttributes(const QHash<Id, QHash<QString, EntityAttribute>> &attrs)
+{
+    d->extAttributes = attrs;
+}
+
+QHash<Id, QHash<QString, EntityAttribute>> VEModel::extAttributes() const
+{
+    return d->extAttributes;
+}
+
+QHash<QString, EntityAttribute> VEModel::extEntityAttributes(const Id &id) const
+{
+    return d->extAttributes.value(id);
+}
+
+} // namespace shared

@@ -1,0 +1,456 @@
+#include "testobject.h"
+#include "vemodel.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+using shared::VEModel;
+using shared::VEObject;
+
+namespace {
+
+// Records the model's signals into the same log as the objects' calls.
+void logSignals(VEModel *model, QStringList *log)
+{
+    QObject::connect(model, &VEModel::objectsAdded, model, [model, log](const QList<shared::Id> &ids) {
+        QStringList names;
+        for (const shared::Id &id : ids) {
+            names.append(model->getObject(id) ? model->getObject(id)->title() : QStringLiteral("?"));
+        }
+        log->append(QStringLiteral("objectsAdded:") + names.join(QLatin1Char(',')));
+    });
+    QObject::connect(model, &VEModel::objectRemoved, model, [model, log](shared::Id id) {
+        Q_UNUSED(model)
+        log->append(QStringLiteral("objectRemoved:") + id.toString());
+    });
+    QObject::connect(model, &VEModel::modelReset, model, [log]() { log->append(QStringLiteral("modelReset")); });
+}
+
+TestObject *logged(TestObject *object, QStringList *log)
+{
+    object->log = log;
+    return object;
+}
+
+// A model whose store step also stores a companion object under a given id.
+class CompanionModel : public VEModel
+{
+    Q_OBJECT
+public:
+    bool addObjectImpl(VEObject *object) override
+    {
+        const bool stored = VEModel::addObjectImpl(object);
+        if (stored && companion) {
+            VEModel::addObjectImpl(companion);
+        }
+        return stored;
+    }
+    VEObject *companion = nullptr; // not owned
+};
+
+} // namespace
+
+class tst_VEModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusesNullAndDuplicateIds();
+    void exceptionFromNestedAdd();
+    void ownership();
+    void failedPostInitInSingleAdd();
+    void batchAdd();
+    void batchAddWithFailingParent();
+    void batchAddLetsExceptionPass();
+    void removeObject();
+    void clearRemovesLastFirst();
+    void clearSkipsObjectsDestroyedElsewhere();
+    void lookups();
+    void externalAttributes();
+    void urls_data();
+    void urls();
+    void creatorGitHash();
+};
+
+void tst_VEModel::refusesNullAndDuplicateIds()
+{
+    VEModel model;
+    auto object = new TestObject("a");
+    QVERIFY(model.addObject(object));
+
+    QSignalSpy added(&model, &VEModel::objectsAdded);
+    QVERIFY(!model.addObject(nullptr));
+    TestObject twin("twin", nullptr, object->id());
+    QVERIFY(!model.addObject(&twin));
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(twin.model(), nullptr);
+    QVERIFY(!model.addObjectImpl(nullptr));
+
+    // the store step throws instead
+    bool thrown = false;
+    try {
+        model.addObjectImpl(&twin);
+    } catch (const InconsistentModelException &e) {
+        thrown = true;
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Inconsistent Model Exception"));
+    }
+    QVERIFY(thrown);
+    QCOMPARE(model.objectsOrder().size(), 1);
+    QCOMPARE(model.getObject(object->id()), object);
+}
+
+void tst_VEModel::exceptionFromNestedAdd()
+{
+    CompanionModel model;
+    auto first = new TestObject("first");
+    QVERIFY(model.addObject(first));
+
+    TestObject clash("clash", nullptr, first->id());
+    model.companion = &clash;
+    auto second = new TestObject("second");
+    QSignalSpy added(&model, &VEModel::objectsAdded);
+
+    QTest::ignoreMessage(QtDebugMsg, "Inconsistent Model Exception");
+    QVERIFY(!model.addObject(second));
+    QCOMPARE(added.count(), 0);
+}
+
+void tst_VEModel::ownership()
+{
+    QPointer<TestObject> parentless = new TestObject("parentless");
+    QPointer<TestObject> moved;
+    {
+        VEModel owner;
+        moved = new TestObject("moved", &owner);
+        QVERIFY(owner.addObject(moved));
+        {
+            VEModel model;
+            QVERIFY(model.addObject(parentless));
+            QCOMPARE(parentless->parent(), &model);
+            QCOMPARE(parentless->model(), &model);
+
+            // owned by another model: keeps its owner, names the new model
+            QVERIFY(model.addObject(moved));
+            QCOMPARE(moved->parent(), &owner);
+            QCOMPARE(moved->model(), &model);
+        }
+        QVERIFY(!parentless); // destroyed with the model
+        QVERIFY(moved);
+    }
+    QVERIFY(!moved);
+}
+
+void tst_VEModel::failedPostInitInSingleAdd()
+{
+    QStringList log;
+    VEModel model;
+    logSignals(&model, &log);
+    TestObject object("bad");
+    object.log = &log;
+    object.postInitResult = false;
+
+    QVERIFY(!model.addObject(&object));
+
+    QCOMPARE(log,
+            QStringList({ "postInit:bad", "aboutToBeRemoved:bad", "objectRemoved:" + object.id().toString() }));
+    QVERIFY(model.isEmpty());
+    QVERIFY(model.objectsOrder().isEmpty());
+}
+
+void tst_VEModel::batchAdd()
+{
+    VEModel model;
+    QSignalSpy added(&model, &VEModel::objectsAdded);
+    model.addObjects(QList<TestObject *>());
+    QCOMPARE(added.count(), 0);
+
+    // all fail: nothing announced, and the failed objects are deleted
+    QPointer<TestObject> bad1 = new TestObject("bad1");
+    QPointer<TestObject> bad2 = new TestObject("bad2");
+    bad1->postInitResult = false;
+    bad2->postInitResult = false;
+    model.addObjects(QList<TestObject *>({ bad1, bad2 }));
+    QCOMPARE(added.count(), 0);
+    QVERIFY(!bad1);
+    QVERIFY(!bad2);
+    QVERIFY(model.isEmpty());
+
+    // the good ones are announced once, in batch order
+    auto a = new TestObject("a");
+    auto b = new TestObject("b");
+    model.addObjects(QVector<VEObject *>({ a, nullptr, b }));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.first().first().value<QList<shared::Id>>(), QList<shared::Id>({ a->id(), b->id() }));
+    QCOMPARE(model.objectsOrder(), QList<shared::Id>({ a->id(), b->id() }));
+}
+
+void tst_VEModel::batchAddWithFailingParent()
+{
+    // Given a batch, parents first, in which one parent fails its postInit
+    QStringList log;
+    VEModel model;
+    logSignals(&model, &log);
+    auto before = logged(new TestObject("before"), &log);
+    QPointer<TestObject> parent = logged(new TestObject("parent"), &log);
+    parent->postInitResult = false;
+    QPointer<TestObject> child = logged(new TestObject("child", parent), &log);
+    QPointer<TestObject> grandChild = logged(new TestObject("grandChild", child), &log);
+    // a child below a plain QObject is not one of the descendants, but dies with the parent
+    auto holder = new QObject(parent);
+    QPointer<TestObject> hidden = logged(new TestObject("hidden", holder), &log);
+    auto after = logged(new TestObject("after"), &log);
+
+    model.addObjects(QList<TestObject *>({ before, parent, child, grandChild, hidden, after }));
+
+    // Then the parent and its children are gone, the others are announced
+    QVERIFY(!parent);
+    QVERIFY(!child);
+    QVERIFY(!grandChild);
+    QVERIFY(!hidden);
+    QVERIFY(!log.contains("postInit:child"));
+    QVERIFY(!log.contains("postInit:grandChild"));
+    QVERIFY(!log.contains("postInit:hidden"));
+    QCOMPARE(log.first(), QStringLiteral("postInit:before"));
+    QCOMPARE(log.at(1), QStringLiteral("postInit:parent"));
+    QCOMPARE(log.at(2), QStringLiteral("aboutToBeRemoved:parent"));
+    QCOMPARE(log.at(4), QStringLiteral("aboutToBeRemoved:grandChild")); // descendants, deepest first
+    QCOMPARE(log.at(6), QStringLiteral("aboutToBeRemoved:child"));
+    QCOMPARE(log.mid(log.size() - 2), QStringList({ "postInit:after", "objectsAdded:before,after" }));
+
+    QCOMPARE(model.objectsOrder(), QList<shared::Id>({ before->id(), after->id() }));
+
+    // the child under the plain object was never removed, but is not listed once destroyed
+    QCOMPARE(model.objects().size(), 2);
+}
+
+void tst_VEModel::batchAddLetsExceptionPass()
+{
+    VEModel model;
+    auto existing = new TestObject("existing");
+    QVERIFY(model.addObject(existing));
+    QSignalSpy added(&model, &VEModel::objectsAdded);
+
+    QStringList log;
+    auto accepted = logged(new TestObject("accepted"), &log);
+    TestObject clash("clash", nullptr, existing->id());
+    bool thrown = false;
+    try {
+        model.addObjects(QList<TestObject *>({ accepted, &clash }));
+    } catch (const InconsistentModelException &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    // stored, without postInit or signal
+    QCOMPARE(model.getObject(accepted->id()), accepted);
+    QVERIFY(log.isEmpty());
+    QCOMPARE(added.count(), 0);
+}
+
+void tst_VEModel::removeObject()
+{
+    QObject owner;
+    VEModel model;
+    auto object = new TestObject("a", &owner);
+    QVERIFY(model.addObject(object));
+    model.setExtAttributes({ { object->id(), { { "x", EntityAttribute("x", 1, EntityAttribute::Type::Property) } } } });
+    QSignalSpy removed(&model, &VEModel::objectRemoved);
+
+    QVERIFY(model.removeObject(object));
+    QVERIFY(!model.removeObject(object));
+    QVERIFY(!model.removeObject(nullptr));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().value<shared::Id>(), object->id());
+    QCOMPARE(object->parent(), &owner);
+    QCOMPARE(object->model(), &model);
+    QVERIFY(model.extEntityAttributes(object->id()).isEmpty());
+    QVERIFY(model.isEmpty());
+
+    // an object of the same id that the model does not hold is not taken for it
+    auto held = new TestObject("held");
+    QVERIFY(model.addObject(held));
+    TestObject twin("twin", nullptr, held->id());
+    QStringList log;
+    twin.log = &log;
+    QVERIFY(!model.removeObject(&twin));
+    QVERIFY(log.isEmpty());
+    QCOMPARE(model.getObject(held->id()), held);
+}
+
+void tst_VEModel::clearRemovesLastFirst()
+{
+    QStringList log;
+    QObject elsewhere;
+    VEModel model;
+    QSignalSpy reset(&model, &VEModel::modelReset);
+    model.clear();
+    QCOMPARE(reset.count(), 1);
+
+    logSignals(&model, &log);
+    QPointer<TestObject> unowned = new TestObject("unowned");
+    QPointer<TestObject> modelOwned = new TestObject("modelOwned", &model);
+    QPointer<TestObject> child = new TestObject("child", unowned);
+    QPointer<TestObject> foreign = new TestObject("foreign", &elsewhere);
+    model.addObjects(QList<TestObject *>({ unowned, modelOwned, child, foreign }));
+    const QList<shared::Id> ids = model.objectsOrder();
+    model.setExtAttributes({ { ids.first(), {} } });
+    log.clear();
+
+    model.clear();
+
+    QCOMPARE(log,
+            QStringList({ "objectRemoved:" + ids.at(3).toString(), "objectRemoved:" + ids.at(2).toString(),
+                    "objectRemoved:" + ids.at(1).toString(), "objectRemoved:" + ids.at(0).toString(),
+                    "modelReset" }));
+    QVERIFY(!unowned);
+    QVERIFY(!modelOwned);
+    QVERIFY(!child); // with its parent
+    QVERIFY(foreign);
+    QVERIFY(model.isEmpty());
+    QVERIFY(model.objectsOrder().isEmpty());
+    QVERIFY(model.extAttributes().isEmpty());
+}
+
+void tst_VEModel::clearSkipsObjectsDestroyedElsewhere()
+{
+    // Given a child listed before its parent, and an object that its owner destroys first
+    QStringList log;
+    VEModel model;
+    auto parent = new TestObject("parent");
+    QPointer<TestObject> child = new TestObject("child", parent);
+    auto owner = new QObject;
+    auto foreign = new TestObject("foreign", owner);
+    model.addObjects(QList<TestObject *>({ child, foreign, parent }));
+    QCOMPARE(model.objectsOrder().size(), 3);
+    delete owner;
+
+    QCOMPARE(model.objectsOrder().size(), 2);
+    logSignals(&model, &log);
+
+    // When the model is cleared, nothing touches the destroyed objects
+    model.clear();
+
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log.first().startsWith("objectRemoved:"));
+    QCOMPARE(log.last(), QStringLiteral("modelReset"));
+    QVERIFY(!child);
+    QVERIFY(model.objects().isEmpty());
+
+    // and a new object may take the id of one destroyed while listed
+    auto gone = new TestObject("gone");
+    const shared::Id id = gone->id();
+    QVERIFY(model.addObject(gone));
+    delete gone;
+    auto again = new TestObject("again", nullptr, id);
+    QVERIFY(model.addObject(again));
+    QCOMPARE(model.objectsOrder(), QList<shared::Id> { id });
+    QCOMPARE(model.getObject(id), again);
+}
+
+void tst_VEModel::lookups()
+{
+    VEModel model;
+    QVERIFY(!model.getObject(shared::InvalidId));
+
+    auto first = new TestObject("first");
+    auto second = new TestObject("second");
+    auto third = new TestObject("third");
+    first->setEntityAttribute("kind", "x");
+    second->setEntityAttribute("kind", "x");
+    third->setEntityAttribute("kind", QString());
+    model.addObjects(QList<TestObject *>({ first, second, third }));
+
+    QCOMPARE(model.getObject(second->id()), second);
+    QCOMPARE(model.getObjectByAttributeValue("kind", "x"), first);
+    QCOMPARE(model.getObjectByAttributeValue("name", "third"), third);
+    QCOMPARE(model.getObjectByAttributeValue("kind", "y"), nullptr);
+    QCOMPARE(model.getObjectByAttributeValue("kind", QString()), third);
+    // an invalid value matches an object that lacks the entry
+    QCOMPARE(model.getObjectByAttributeValue("other", QVariant()), first);
+
+    const QList<TestObject *> all = model.allObjectsByType<TestObject>();
+    QVERIFY(all == QList<TestObject *>({ first, second, third }));
+    QVERIFY(model.allObjectsByType<VEModel>().isEmpty());
+}
+
+void tst_VEModel::externalAttributes()
+{
+    VEModel model;
+    const shared::Id id = shared::createId();
+    QVERIFY(model.extEntityAttributes(id).isEmpty());
+
+    const QHash<QString, EntityAttribute> attrs { { "Korvo::coordinates",
+            EntityAttribute("Korvo::coordinates", "100 200", EntityAttribute::Type::Property) } };
+    model.setExtAttributes({ { id, attrs } });
+    QCOMPARE(model.extEntityAttributes(id), attrs);
+    QCOMPARE(model.extAttributes().size(), 1);
+
+    auto object = new TestObject("a", nullptr, id);
+    QVERIFY(model.addObject(object));
+    QCOMPARE(model.extEntityAttributes(id), attrs);
+    QVERIFY(model.removeObject(object));
+    QVERIFY(model.extAttributes().isEmpty());
+    delete object;
+}
+
+void tst_VEModel::urls_data()
+{
+    QTest::addColumn<QUrl>("initial");
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QUrl>("expected");
+    QTest::addColumn<bool>("announced");
+
+    const QUrl url("https://tracker.example/group/project");
+    QTest::newRow("first URL") << QUrl() << url << url << true;
+    QTest::newRow("same URL") << url << url << url << false;
+    QTest::newRow("another URL") << url << QUrl("https://tracker.example/other") << QUrl("https://tracker.example/other")
+                                 << true;
+    QTest::newRow("invalid URL ignored") << url << QUrl("http://[::1") << url << false;
+    // so that undoing the first URL restores the empty one
+    QTest::newRow("empty URL clears") << url << QUrl() << QUrl() << true;
+    QTest::newRow("empty on empty") << QUrl() << QUrl("") << QUrl() << false;
+}
+
+void tst_VEModel::urls()
+{
+    QFETCH(QUrl, initial);
+    QFETCH(QUrl, url);
+    QFETCH(QUrl, expected);
+    QFETCH(bool, announced);
+
+    VEModel model;
+    model.setRequirementsURL(initial);
+    model.setReviewsURL(initial);
+    QSignalSpy requirements(&model, &shared::DataModel::requirementsURLChanged);
+    QSignalSpy reviews(&model, &shared::DataModel::reviewsURLChanged);
+
+    model.setRequirementsURL(url);
+    model.setReviewsURL(url);
+
+    QCOMPARE(model.requirementsURL(), expected);
+    QCOMPARE(model.reviewsURL(), expected);
+    QCOMPARE(requirements.count(), announced ? 1 : 0);
+    QCOMPARE(reviews.count(), announced ? 1 : 0);
+    if (announced) {
+        QCOMPARE(requirements.first().first().toUrl(), expected);
+        QCOMPARE(reviews.first().first().toUrl(), expected);
+    }
+}
+
+void tst_VEModel::creatorGitHash()
+{
+    VEModel model;
+    QSignalSpy changed(&model, &shared::DataModel::creatorGitHashChanged);
+    model.setCreatorGitHash(QString());
+    model.setCreatorGitHash("abc123");
+    model.setCreatorGitHash("abc123");
+    QCOMPARE(model.property("creatorGitHash").toString(), QStringLiteral("abc123"));
+    model.setCreatorGitHash(QString());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().first().toString(), QString());
+}
+
+QTEST_GUILESS_MAIN(tst_VEModel)
+
+#include "tst_vemodel.moc"
