@@ -82,7 +82,7 @@ CommandsStackBase::CommandsStackBase(QObject *parent)
 
 CommandsStackBase::~CommandsStackBase()
 {
-    // Silence the mirrored signals: this object is half destroyed already.
+    // A subclass part is gone already: receivers must not be called back through it.
     d->undoStack->disconnect(this);
     d->undoStack->clear();
 }
