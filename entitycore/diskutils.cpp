@@ -1,0 +1,273 @@
+#include "diskutils.h"
+
+#include "common.h"
+#include "settingsmanager.h"
+#include "standardpaths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtDebug>
+
+namespace shared {
+
+namespace {
+
+QString dataFolder()
+{
+    return StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+// A variable that is set wins, also when it is empty.
+QString environmentOr(const char *variable, const QString &fallback)
+{
+    return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : fallback;
+}
+
+template<typename E>
+QString settingOr(E key, const QString &fallback)
+{
+    return SettingsManager::load<QString>(key, fallback);
+}
+
+} // namespace
+
+bool isValidName(const QString &name)
+{
+    if (name.isEmpty() || isForbiddenName(name)) {
+        return false;
+    }
+    // Anchored on the whole text: "$" alone would also accept a name followed by a line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(namePatternUI));
+    return pattern.match(name).hasMatch();
+}
+
+bool isForbiddenName(const QString &name)
+{
+    static const QSet<QString> forbiddenNames = forbiddenNamesSet();
+    return forbiddenNames.contains(name.trimmed());
+}
+
+QSet<QString> forbiddenNamesSet()
+{
+    static const QString userFile = dataFolder() + QStringLiteral("/forbidden_names.txt");
+    static const QString builtInFile = QStringLiteral(":/defaults/forbidden_names.txt");
+
+    if (!ensureFileExists(userFile, builtInFile)) {
+        return {};
+    }
+    QFile file(userFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "Can't open file:" << userFile << file.errorString();
+        return {};
+    }
+    QSet<QString> names;
+    while (!file.atEnd()) {
+        names.insert(QString::fromUtf8(file.readLine()).trimmed());
+    }
+    return names;
+}
+
+QString interfaceCustomAttributesFilePath()
+{
+    static const QString defaultPath = dataFolder() + QStringLiteral("/default_attributes.xml");
+    return environmentOr(env::kInterfaceAttrs, defaultPath);
+}
+
+QString deploymentCustomAttributesFilePath()
+{
+    static const QString defaultPath = dataFolder() + QStringLiteral("/deployment_attributes.xml");
+    return environmentOr(env::kDeploymentAttrs, defaultPath);
+}
+
+QString hwLibraryPath()
+{
+    static const QString defaultPath = dataFolder() + QStringLiteral("/HWlibrary");
+    return environmentOr(env::kDeploymentLibrary, settingOr(SettingsManager::DVE::HwLibraryFile, defaultPath));
+}
+
+QString componentsLibraryPath()
+{
+    static const QString defaultPath = dataFolder() + QStringLiteral("/components_library/");
+    return environmentOr(env::kComponentsLibrary, settingOr(SettingsManager::ZAZ::ComponentsPath, defaultPath));
+}
+
+QString sharedTypesPath()
+{
+    static const QString defaultPath = dataFolder() + QStringLiteral("/shared_types/");
+    return environmentOr(env::kSharedTypesLibrary, settingOr(SettingsManager::ZAZ::SharedTypesPath, defaultPath));
+}
+
+QString interfaceCustomArchetypesDirectoryPath()
+{
+    static const QString defaultPath = dataFolder() + QStringLiteral("/archetypes");
+    return defaultPath;
+}
+
+QString archetypesFileStartingString()
+{
+    static const QString prefix = QStringLiteral("archetype_library_");
+    return prefix;
+}
+
+QString joinNonEmpty(const QStringList &parts, const QString &separator)
+{
+    QStringList nonEmpty = parts;
+    nonEmpty.removeAll(QString());
+    return nonEmpty.join(separator);
+}
+
+bool isSame(const QString &filePath1, const QString &filePath2)
+{
+    if (QFileInfo(filePath1).size() != QFileInfo(filePath2).size()) {
+        return false;
+    }
+    QFile file1(filePath1);
+    if (!file1.open(QIODevice::ReadOnly)) {
+        qWarning() << "Can't open file:" << filePath1 << file1.errorString();
+        return false;
+    }
+    QFile file2(filePath2);
+    if (!file2.open(QIODevice::ReadOnly)) {
+        qWarning() << "Can't open file:" << filePath2 << file2.errorString();
+        return false;
+    }
+    while (!file1.atEnd() && !file2.atEnd()) {
+        if (file1.readLine() != file2.readLine()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ensureDirExists(const QString &path)
+{
+    if (QDir(path).exists()) {
+        return true;
+    }
+    if (!QDir().mkpath(path)) {
+        qWarning() << "Failed to create path:" << path;
+        return false;
+    }
+    return true;
+}
+
+bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
+{
+    if (QFileInfo::exists(filePath)) {
+        return true;
+    }
+    if (!copyFile(defaultFilePath, filePath, FileCopyingMode::KeepExisting)) {
+        qWarning() << "Can't create default file path:" << filePath << "from:" << defaultFilePath;
+        return false;
+    }
+    return true;
+}
+
+QString joinedPath(const QString &part1, const QString &part2)
+{
+    QString head = part1;
+    if (head.endsWith(QLatin1Char('/'))) {
+        head.chop(1);
+    }
+    return head + QLatin1Char('/') + part2;
+}
+
+QString joinedPath(const QString &part1, const QString &part2, const QString &part3)
+{
+    return joinedPath(joinedPath(part1, part2), part3);
+}
+
+QString filePath(const QString &dirPath, const QString &baseName, const QString &extension)
+{
+    QString suffix = extension;
+    if (suffix.startsWith(QLatin1Char('.'))) {
+        suffix.remove(0, 1);
+    }
+    return joinedPath(dirPath, baseName) + QLatin1Char('.') + suffix;
+}
+
+bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
+{
+    if (sourcePath.isEmpty() || targetPath.isEmpty()) {
+        return false;
+    }
+    if (!QFileInfo::exists(sourcePath)) {
+        qWarning() << "Source file" << sourcePath << "does not exist";
+        return false;
+    }
+    if (QFileInfo::exists(targetPath)) {
+        if (mode != FileCopyingMode::Overwrite) {
+            return false;
+        }
+        if (!QFile::remove(targetPath)) {
+            qWarning() << "Unable to remove old file" << targetPath;
+            return false;
+        }
+    }
+
+    try {
+        ensureDirExists(QFileInfo(targetPath).absolutePath());
+        if (!QFile::copy(sourcePath, targetPath)) {
+            qWarning() << "Can't copy resource file" << sourcePath << "-->" << targetPath;
+            return false;
+        }
+        // A copy of a read-only resource has to become editable.
+        if (!QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            qWarning() << "Unable to set permissions for" << targetPath;
+            return false;
+        }
+    } catch (...) {
+        qWarning() << "Failed to copy resource file" << sourcePath << "-->" << targetPath;
+        return false;
+    }
+    return true;
+}
+
+bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
+{
+    const QDir sourceDir(sourcePath);
+    if (!sourceDir.exists() || sourceDir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        return true;
+    }
+    QDir().mkpath(targetPath);
+
+    bool ok = true;
+    QDirIterator it(sourcePath, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        const QString relativePath = sourceDir.relativeFilePath(entry.filePath());
+        const QString target = joinedPath(targetPath, relativePath);
+
+        if (entry.isSymLink()) {
+            // Relative to the link's own folder, so the copy points into the copied tree.
+            const QString linkTarget = QDir(entry.absolutePath()).relativeFilePath(entry.symLinkTarget());
+            if (!QFile::link(linkTarget, target)) {
+                qWarning() << "Error during symlink copying:" << entry.filePath() << linkTarget << target;
+                ok = false;
+            }
+        } else if (entry.isDir()) {
+            if (!QFileInfo::exists(target) && !QDir().mkpath(target)) {
+                qWarning() << "Failed to create path:" << target;
+                ok = false;
+            }
+        } else if (!copyFile(entry.filePath(), target, mode)) {
+            qWarning() << "Error during source file copying:" << entry.filePath() << target;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
+{
+    if (!copyDir(sourcePath, targetPath, mode)) {
+        return false;
+    }
+    return QDir(sourcePath).removeRecursively();
+}
+
+} // namespace shared

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace shared {
+
+// What the copy functions do with a target that already exists.
+enum class FileCopyingMode
+{
+    KeepExisting = 0, // the existing file stays and that copy fails
+    Overwrite = 1, // the existing file is replaced
+    // any other value acts as KeepExisting
+};
+
+// Name rules. The forbidden names are read once per process from "forbidden_names.txt" in the
+// data folder, which is seeded from the built-in list (see initSharedLibrary()) when missing.
+bool isValidName(const QString &name);
+bool isForbiddenName(const QString &name);
+QSet<QString> forbiddenNamesSet();
+
+// Library locations: environment variable (even when empty), then setting, then default in the
+// data folder. The variable and the setting are read at every call.
+QString interfaceCustomAttributesFilePath();
+QString deploymentCustomAttributesFilePath();
+QString hwLibraryPath();
+QString componentsLibraryPath();
+QString sharedTypesPath();
+QString interfaceCustomArchetypesDirectoryPath();
+QString archetypesFileStartingString();
+
+QString joinNonEmpty(const QStringList &parts, const QString &separator);
+
+// Whether two files have the same content.
+bool isSame(const QString &filePath1, const QString &filePath2);
+
+bool ensureDirExists(const QString &path);
+// True when something exists at filePath, copying defaultFilePath there first if need be.
+bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
+
+QString joinedPath(const QString &part1, const QString &part2);
+QString joinedPath(const QString &part1, const QString &part2, const QString &part3);
+QString filePath(const QString &dirPath, const QString &baseName, const QString &extension);
+
+// A successful copy is readable and writable by its owner only.
+bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
+// Copies a folder tree; symbolic links are re-created pointing to the same relative place.
+// Every entry is tried: one failure does not stop the others.
+bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
+// copyDir(), then removal of the source when the copy succeeded.
+bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
+
+} // namespace shared

@@ -1,0 +1,186 @@
+#include "propertytemplateconfig.h"
+
+#include "diskutils.h"
+#include "errorhub.h"
+#include "propertytemplate.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace shared {
+
+struct PropertyTemplateConfigPrivate {
+    QString customPath;
+    QString systemPath;
+    QList<PropertyTemplate *> templates; // owned
+};
+
+namespace {
+
+bool readText(const QString &path, QString *content, QString *errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *errorText = file.errorString();
+        return false;
+    }
+    *content = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+void reportCantOpen(const QString &path, const QString &errorText)
+{
+    ErrorHub::addError(ErrorItem::Warning, QStringLiteral("Can't open file: %1 - %2").arg(path, errorText), QString(), -1);
+}
+
+} // namespace
+
+PropertyTemplateConfig::PropertyTemplateConfig(const QString &systemConfigPath)
+    : d(std::make_unique<PropertyTemplateConfigPrivate>())
+{
+    d->systemPath = systemConfigPath;
+}
+
+PropertyTemplateConfig::~PropertyTemplateConfig()
+{
+    qDeleteAll(d->templates);
+}
+
+void PropertyTemplateConfig::init(const QString &customConfigPath)
+{
+    QList<PropertyTemplate *> merged = systemAttributes();
+
+    QList<PropertyTemplate *> customs;
+    if (ensureFileExists(customConfigPath, userAttrsResourceConfigPath())) {
+        d->customPath = customConfigPath;
+        QString content;
+        QString errorText;
+        if (readText(customConfigPath, &content, &errorText)) {
+            customs = parseAttributesList(content);
+        } else {
+            // The system definitions still hold, as they do for a custom file that can't be parsed.
+            reportCantOpen(customConfigPath, errorText);
+        }
+    }
+
+    // Over the growing list: a system definition wins over a custom one of the same name, and
+    // within the custom file the first of a name wins.
+    for (PropertyTemplate *custom : qAsConst(customs)) {
+        const bool known = std::any_of(merged.cbegin(), merged.cend(),
+                [custom](const PropertyTemplate *existing) { return existing->name() == custom->name(); });
+        if (known) {
+            delete custom;
+        } else {
+            merged.append(custom);
+        }
+    }
+
+    installTemplates(merged);
+}
+
+QString PropertyTemplateConfig::configPath() const
+{
+    return d->customPath;
+}
+
+QList<PropertyTemplate *> PropertyTemplateConfig::systemAttributes() const
+{
+    QString content;
+    QString errorText;
+    if (!readText(d->systemPath, &content, &errorText)) {
+        reportCantOpen(d->systemPath, errorText);
+        return {};
+    }
+
+    QString errorMsg;
+    int errorLine = -1;
+    int errorColumn = -1;
+    const QList<PropertyTemplate *> templates = parseAttributesList(content, &errorMsg, &errorLine, &errorColumn);
+    if (templates.isEmpty()) {
+        ErrorHub::addError(ErrorItem::Error,
+                QStringLiteral("Can't load system attributes: %1:%2 => %3").arg(errorLine).arg(errorColumn).arg(errorMsg),
+                QString(), -1);
+        return {};
+    }
+
+    for (PropertyTemplate *propertyTemplate : templates) {
+        propertyTemplate->setSystem(true);
+    }
+    return templates;
+}
+
+QList<PropertyTemplate *> PropertyTemplateConfig::parseAttributesList(
+        const QString &content, QString *errorMsg, int *errorLine, int *errorColumn) const
+{
+    // Empty text holds no definitions; that is not a parse error.
+    if (content.isEmpty()) {
+        return {};
+    }
+
+    // Parsed through QXmlStreamReader: no external entities, and entity expansion is bounded.
+    QXmlStreamReader xml(content);
+    QDomDocument document;
+    if (!document.setContent(&xml, false, errorMsg, errorLine, errorColumn)) {
+        return {};
+    }
+
+    QList<PropertyTemplate *> templates;
+    const QDomElement root = document.documentElement();
+    for (QDomElement element = root.firstChildElement(PropertyTemplate::kAttributeTagName); !element.isNull();
+            element = element.nextSiblingElement(PropertyTemplate::kAttributeTagName)) {
+        if (PropertyTemplate *propertyTemplate = createPropertyTemplate(element)) {
+            templates.append(propertyTemplate);
+        }
+    }
+    return templates;
+}
+
+void PropertyTemplateConfig::initFromData(const QString &content)
+{
+    installTemplates(parseAttributesList(content));
+}
+
+QList<PropertyTemplate *> PropertyTemplateConfig::propertyTemplatesForObject(const VEObject *object) const
+{
+    if (!object) {
+        return d->templates;
+    }
+
+    QList<PropertyTemplate *> result;
+    for (PropertyTemplate *propertyTemplate : qAsConst(d->templates)) {
+        const int scopes = propertyTemplate->scopes();
+        if (scopes == 0 || (scopes & propertyTemplate->objectScope(object)) != 0) {
+            result.append(propertyTemplate);
+        }
+    }
+    return result;
+}
+
+PropertyTemplate *PropertyTemplateConfig::propertyTemplateForObject(const VEObject *object, const QString &name) const
+{
+    const QList<PropertyTemplate *> templates = propertyTemplatesForObject(object);
+    for (PropertyTemplate *propertyTemplate : templates) {
+        if (propertyTemplate->name() == name) {
+            return propertyTemplate;
+        }
+    }
+    return nullptr;
+}
+
+bool PropertyTemplateConfig::hasPropertyTemplateForObject(const VEObject *object, const QString &name) const
+{
+    return propertyTemplateForObject(object, name) != nullptr;
+}
+
+void PropertyTemplateConfig::installTemplates(const QList<PropertyTemplate *> &templates)
+{
+    const QList<PropertyTemplate *> old = d->templates;
+    d->templates = templates;
+    qDeleteAll(old);
+}
+
+} // namespace shared

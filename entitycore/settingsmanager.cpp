@@ -1,0 +1,67 @@
+#include "settingsmanager.h"
+
+#include "standardpaths.h"
+
+#include <QSettings>
+#include <QUrl>
+#include <QtDebug>
+
+namespace shared {
+
+class SettingsManagerPrivate
+{
+public:
+    QSettings *settings = nullptr; // owned through the QObject tree
+};
+
+SettingsManager::SettingsManager()
+    : QObject(nullptr)
+    , d(std::make_unique<SettingsManagerPrivate>())
+{
+    const QString path = QStringLiteral("%1/settings.conf")
+                                 .arg(StandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    d->settings = new QSettings(path, QSettings::IniFormat, this);
+    qInfo() << "Config:" << d->settings->fileName();
+}
+
+SettingsManager::~SettingsManager() = default;
+
+SettingsManager *SettingsManager::instance()
+{
+    static SettingsManager *manager = new SettingsManager;
+    return manager;
+}
+
+QSettings *SettingsManager::storage() const
+{
+    return d->settings;
+}
+
+QString SettingsManager::velmoraGroup()
+{
+    return QStringLiteral("Velmora");
+}
+
+QString SettingsManager::tokenKey(const QString &host)
+{
+    return QStringLiteral("%1__token").arg(host);
+}
+
+QString SettingsManager::tokenKey(const QUrl &url)
+{
+    return tokenKey(url.host(QUrl::FullyDecoded));
+}
+
+QVariant SettingsManager::readValue(const QString &key)
+{
+    return instance()->storage()->value(key);
+}
+
+void SettingsManager::writeValue(const QString &key, const QVariant &value)
+{
+    d->settings->setValue(key, value);
+    d->settings->sync();
+    Q_EMIT settingChanged(key, value);
+}
+
+} // namespace shared

@@ -1,0 +1,205 @@
+#include "xmlreader.h"
+
+#include "errorhub.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QIODevice>
+#include <QStringList>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+
+namespace shared {
+
+struct XmlReaderPrivate {
+    QVariantMap metadata;
+    QString errorText;
+    QString file;
+};
+
+XmlReader::XmlReader(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<XmlReaderPrivate>())
+{
+}
+
+XmlReader::~XmlReader() = default;
+
+bool XmlReader::readFile(const QString &fileName)
+{
+    d->file = fileName;
+
+    QFile file(fileName);
+    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return read(&file);
+    }
+
+    setErrorString(QStringLiteral("Can't open file %1: %2").arg(fileName, file.errorString()));
+    return false;
+}
+
+bool XmlReader::read(QIODevice *device)
+{
+    if (!device || !device->isOpen() || !device->isReadable()) {
+        setErrorString(tr("Can't read device"));
+        return false;
+    }
+    return readXml(device);
+}
+
+bool XmlReader::read(const QByteArray &data)
+{
+    QByteArray bytes(data);
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        setErrorString(tr("Malformed XML"));
+        return false;
+    }
+    return read(&buffer);
+}
+
+bool XmlReader::readXml(QIODevice *device)
+{
+    if (!device) {
+        setErrorString(tr("Can't read device"));
+        return false;
+    }
+
+    // QXmlStreamReader neither fetches external entities nor lets a DTD through here: anything
+    // but the root start element right after the document start is refused.
+    QXmlStreamReader xml(device);
+    if (xml.readNext() != QXmlStreamReader::StartDocument || xml.readNext() != QXmlStreamReader::StartElement
+            || xml.name() != rootElementName()) {
+        setErrorString(tr("Error parsing XML"));
+        return false;
+    }
+
+    return readSection(xml);
+}
+
+bool XmlReader::readSection(QXmlStreamReader &xml)
+{
+    if (!xml.isStartElement()) {
+        qWarning("XmlReader::readSection(): the stream does not stand on a start element");
+        setErrorString(tr("Error parsing XML"));
+        return false;
+    }
+
+    setMetaData(xml.attributes());
+
+    // Depth below the section's element: only its own end tag closes the section, even when a
+    // nested element carries the same name.
+    int depth = 0;
+    while (true) {
+        if (xml.atEnd()) {
+            if (!xml.hasError()) {
+                return true;
+            }
+            setErrorString(xml.errorString());
+            qDebug() << Q_FUNC_INFO << 2 << xml.errorString();
+            return false;
+        }
+        if (xml.hasError()) {
+            setErrorString(xml.errorString());
+            qDebug() << Q_FUNC_INFO << 1 << xml.errorString();
+            return false;
+        }
+
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (!processTagOpen(xml)) {
+                return false;
+            }
+            // A handler may hand the element to a nested reader (or skip it), which leaves the
+            // stream on that element's end tag: then the element is already closed.
+            if (!xml.isEndElement()) {
+                ++depth;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!processTagClose(xml)) {
+                return false;
+            }
+            if (depth == 0) {
+                return true;
+            }
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QString XmlReader::errorString() const
+{
+    return d->errorText;
+}
+
+QVariantMap XmlReader::metaData() const
+{
+    return d->metadata;
+}
+
+const QString &XmlReader::file() const
+{
+    return d->file;
+}
+
+void XmlReader::setErrorString(const QString &text)
+{
+    qWarning() << text;
+    d->errorText = text;
+}
+
+void XmlReader::setMetaData(const QXmlStreamAttributes &xmlAttributes)
+{
+    d->metadata.clear();
+    d->metadata.insert(QStringLiteral("version"), QStringLiteral("1.0"));
+    for (const QXmlStreamAttribute &attribute : xmlAttributes) {
+        d->metadata.insert(attribute.name().toString(), attribute.value().toString());
+    }
+}
+
+QHash<QString, EntityAttribute> XmlReader::attributes(const QXmlStreamAttributes &xmlAttributes)
+{
+    QHash<QString, EntityAttribute> result;
+    for (const QXmlStreamAttribute &attribute : xmlAttributes) {
+        const QString name = attribute.name().toString();
+        result.insert(name,
+                EntityAttribute(name, QVariant::fromValue(attribute.value().toString()),
+                        EntityAttribute::Type::Attribute));
+    }
+    return result;
+}
+
+InterfaceParameter XmlReader::addIfaceParameter(
+        const QHash<QString, EntityAttribute> &attrs, InterfaceParameter::Direction direction)
+{
+    InterfaceParameter param(QObject::tr("IfaceParam"), BasicParameter::Type::Other, QString(),
+            QObject::tr("NATIVE"), InterfaceParameter::Direction::IN);
+
+    // Sorted, so that several unknown attributes are reported in the same order every run.
+    QStringList keys = attrs.keys();
+    keys.sort();
+    for (const QString &key : qAsConst(keys)) {
+        const QString value = attrs.value(key).value().toString();
+        if (key == QLatin1String("name")) {
+            param.setName(value);
+        } else if (key == QLatin1String("type")) {
+            param.setParamTypeName(value);
+        } else if (key == QLatin1String("encoding")) {
+            param.setEncoding(value);
+        } else {
+            ErrorHub::addError(ErrorItem::Warning, QObject::tr("Interface Parameter - unknown attribute: %1").arg(key),
+                    QString(), -1);
+        }
+    }
+
+    param.setDirection(direction);
+    return param;
+}
+
+} // namespace shared

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "propertytemplate.h"
+#include "propertytemplateconfig.h"
+#include "veobject.h"
+
+#include <QDomElement>
+#include <QMetaEnum>
+#include <QObject>
+#include <QString>
+
+// A small model family for the attribute-definition tests: five scopes and an object that knows
+// its own scope.
+namespace testdefs {
+
+class TestTemplate : public shared::PropertyTemplate
+{
+    Q_GADGET
+public:
+    enum class Scope
+    {
+        None = 0x0,
+        Function = 0x1,
+        Required_Interface = 0x2,
+        Provided_Interface = 0x4,
+        Comment = 0x8,
+        Connection = 0x10,
+    };
+    Q_ENUM(Scope)
+    Q_DECLARE_FLAGS(Scopes, Scope)
+    Q_FLAG(Scopes)
+
+    QMetaEnum scopeMetaEnum() const override { return QMetaEnum::fromType<Scopes>(); }
+    int objectScope(const shared::VEObject *object) const override;
+};
+
+class TestObject : public shared::VEObject
+{
+    Q_OBJECT
+public:
+    explicit TestObject(TestTemplate::Scope scope, QObject *parent = nullptr)
+        : shared::VEObject(shared::InvalidId, parent)
+        , m_scope(scope)
+    {
+    }
+
+    TestTemplate::Scope scope() const { return m_scope; }
+
+    QString title() const override { return {}; }
+    QString titleUI() const override { return {}; }
+    QList<int> coordinates() const override { return {}; }
+    void setCoordinates(const QList<int> &) override { }
+    bool postInit() override { return true; }
+    bool aboutToBeRemoved() override { return true; }
+    QStringList requirementIDs() const override { return {}; }
+    void setRequirementIDs(const QStringList &) override { }
+    QStringList reviewIDs() const override { return {}; }
+    void setReviewIDs(const QStringList &) override { }
+    QVariantList generateProperties(bool) const override { return {}; }
+
+private:
+    TestTemplate::Scope m_scope;
+};
+
+inline int TestTemplate::objectScope(const shared::VEObject *object) const
+{
+    const auto testObject = qobject_cast<const TestObject *>(object);
+    return int(testObject ? testObject->scope() : Scope::None);
+}
+
+class TestConfig : public shared::PropertyTemplateConfig
+{
+public:
+    TestConfig(const QString &systemPath, const QString &customSeedPath)
+        : shared::PropertyTemplateConfig(systemPath)
+        , m_customSeedPath(customSeedPath)
+    {
+    }
+
+    QString title() const override { return QStringLiteral("Test"); }
+    shared::PropertyTemplate *createPropertyTemplate() const override { return new TestTemplate; }
+    shared::PropertyTemplate *createPropertyTemplate(const QDomElement &element) const override
+    {
+        if (element.isNull() || element.tagName() != shared::PropertyTemplate::kAttributeTagName
+                || !element.hasAttribute(QStringLiteral("name"))) {
+            return nullptr;
+        }
+        auto propertyTemplate = new TestTemplate;
+        propertyTemplate->initFromXml(element);
+        return propertyTemplate;
+    }
+    QString userAttrsResourceConfigPath() const override { return m_customSeedPath; }
+
+private:
+    QString m_customSeedPath;
+};
+
+} // namespace testdefs

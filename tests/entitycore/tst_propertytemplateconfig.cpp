@@ -1,0 +1,321 @@
+#include "errorhub.h"
+#include "propertytemplate.h"
+#include "propertytemplateconfig.h"
+#include "testdefinitions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testdefs::TestConfig;
+using testdefs::TestObject;
+using Scope = testdefs::TestTemplate::Scope;
+
+namespace {
+
+const QStringList kSystemNames { "name", "kind", "is_type", "instance_of", "Korvo::coordinates" };
+// The custom fixture without its repeat of "is_type" and its second "period".
+const QStringList kCustomNames { "language", "period", "layer" };
+
+QStringList names(const QList<shared::PropertyTemplate *> &templates)
+{
+    QStringList result;
+    for (const shared::PropertyTemplate *t : templates) {
+        result.append(t->name());
+    }
+    return result;
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class tst_PropertyTemplateConfig : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void missingCustomFileIsSeeded();
+    void customFileProblems_data();
+    void customFileProblems();
+    void systemFileProblems_data();
+    void systemFileProblems();
+    void reinitReplacesTheSet();
+    void lookups();
+    void parseAttributesList();
+    void initFromData();
+
+private:
+    QString m_system;
+    QString m_customSeed;
+};
+
+void tst_PropertyTemplateConfig::initTestCase()
+{
+    m_system = QFINDTESTDATA("data/system_attributes.xml");
+    m_customSeed = QFINDTESTDATA("data/custom_attributes.xml");
+    QVERIFY(!m_system.isEmpty());
+    QVERIFY(!m_customSeed.isEmpty());
+}
+
+void tst_PropertyTemplateConfig::init()
+{
+    shared::ErrorHub::clearErrors();
+}
+
+void tst_PropertyTemplateConfig::missingCustomFileIsSeeded()
+{
+    // Given no custom file, in a folder that does not exist yet
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString customPath = dir.filePath(QStringLiteral("user/default_attributes.xml"));
+    TestConfig config(m_system, m_customSeed);
+
+    // When the set is loaded
+    config.init(customPath);
+
+    // Then the custom file is a copy of the built-in one
+    QVERIFY(QFile::exists(customPath));
+    QCOMPARE(fileContent(customPath), fileContent(m_customSeed));
+    QCOMPARE(config.configPath(), customPath);
+    QVERIFY2(!shared::ErrorHub::hasErrors(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+
+    // and the set holds the system definitions, then the custom ones not yet defined
+    const QList<shared::PropertyTemplate *> all = config.propertyTemplatesForObject(nullptr);
+    QCOMPARE(names(all), kSystemNames + kCustomNames);
+    for (const shared::PropertyTemplate *t : all) {
+        QCOMPARE(t->isSystem(), kSystemNames.contains(t->name()));
+    }
+    // A repeated system name keeps the system definition; a repeated custom name the first one.
+    QVERIFY(config.propertyTemplateForObject(nullptr, QStringLiteral("is_type"))->label().isEmpty());
+    QCOMPARE(config.propertyTemplateForObject(nullptr, QStringLiteral("period"))->label(),
+            QStringLiteral("Period (in ms)"));
+
+    // An edited custom file is kept on the next load.
+    QVERIFY(writeFile(customPath,
+            "<Attrs><Attr name=\"own\"><Type><Integer defaultValue=\"3\"/></Type></Attr>"
+            "<Attr name=\"name\"><Type><Integer/></Type></Attr></Attrs>"));
+    config.init(customPath);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + QStringList { "own" });
+    QCOMPARE(config.propertyTemplateForObject(nullptr, QStringLiteral("own"))->defaultValue(), QVariant(3));
+}
+
+void tst_PropertyTemplateConfig::customFileProblems_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("pathTaken");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("malformed custom file") << "malformed" << true << QString();
+    QTest::newRow("custom file with an entity expansion bomb") << "entity" << true << QString();
+    QTest::newRow("custom file without definitions") << "empty" << true << QString();
+    QTest::newRow("folder where the custom file should be") << "folder" << true << "Can't open file: %1 - ";
+    QTest::newRow("custom file that cannot be created") << "uncreatable" << false << QString();
+}
+
+void tst_PropertyTemplateConfig::customFileProblems()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, pathTaken);
+    QFETCH(QString, warning);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString customPath = dir.filePath(QStringLiteral("custom.xml"));
+    if (setup == QLatin1String("malformed")) {
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/malformed_attributes.xml"), customPath));
+    } else if (setup == QLatin1String("entity")) {
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/entity_expansion_attributes.xml"), customPath));
+    } else if (setup == QLatin1String("empty")) {
+        QVERIFY(writeFile(customPath, QByteArray()));
+    } else if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("custom.xml")));
+    } else {
+        // A plain file stands where the custom file's folder should be.
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
+        customPath = dir.filePath(QStringLiteral("blocker/custom.xml"));
+    }
+
+    // Given a set loaded before with a good custom file
+    TestConfig config(m_system, m_customSeed);
+    const QString previousPath = dir.filePath(QStringLiteral("previous.xml"));
+    config.init(previousPath);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + kCustomNames);
+    shared::ErrorHub::clearErrors();
+
+    // When the custom file cannot be used, the system definitions are still loaded
+    config.init(customPath);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames);
+    QCOMPARE(config.configPath(), pathTaken ? customPath : previousPath);
+
+    if (warning.isEmpty()) {
+        QVERIFY2(!shared::ErrorHub::hasErrors(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+    } else {
+        const QList<shared::ErrorItem> &errors = shared::ErrorHub::errors();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().type, shared::ErrorItem::Warning);
+        QVERIFY2(errors.first().description.startsWith(warning.arg(customPath)), qPrintable(errors.first().description));
+        QVERIFY(errors.first().fileName.isEmpty());
+        QCOMPARE(errors.first().line, -1);
+    }
+}
+
+void tst_PropertyTemplateConfig::systemFileProblems_data()
+{
+    QTest::addColumn<QString>("systemFile");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("empty system file") << QFINDTESTDATA("data/empty_attributes.xml") << int(shared::ErrorItem::Error)
+                                       << "Can't load system attributes: -1:-1 => ";
+    QTest::newRow("system file without definitions") << QFINDTESTDATA("data/no_definitions.xml")
+                                                     << int(shared::ErrorItem::Error)
+                                                     << "Can't load system attributes: -1:-1 => ";
+    QTest::newRow("malformed system file")
+            << QFINDTESTDATA("data/malformed_attributes.xml") << int(shared::ErrorItem::Error)
+            << "Can't load system attributes: 5:0 => Premature end of document.";
+    QTest::newRow("missing system file") << "/nonexistent/system.xml" << int(shared::ErrorItem::Warning)
+                                         << "Can't open file: /nonexistent/system.xml - ";
+}
+
+void tst_PropertyTemplateConfig::systemFileProblems()
+{
+    QFETCH(QString, systemFile);
+    QFETCH(int, kind);
+    QFETCH(QString, description);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TestConfig config(systemFile, m_customSeed);
+    config.init(dir.filePath(QStringLiteral("custom.xml")));
+
+    // The custom definitions are still merged, "is_type" now among them.
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)),
+            QStringList({ "language", "is_type", "period", "layer" }));
+    for (const shared::PropertyTemplate *t : config.propertyTemplatesForObject(nullptr)) {
+        QVERIFY(!t->isSystem());
+    }
+
+    const QList<shared::ErrorItem> &errors = shared::ErrorHub::errors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(int(errors.first().type), kind);
+    QVERIFY2(errors.first().description.startsWith(description), qPrintable(errors.first().description));
+    if (kind == shared::ErrorItem::Error) {
+        QCOMPARE(errors.first().description, description);
+    }
+    QCOMPARE(errors.first().line, -1);
+}
+
+void tst_PropertyTemplateConfig::reinitReplacesTheSet()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString systemPath = dir.filePath(QStringLiteral("system.xml"));
+    QVERIFY(QFile::copy(m_system, systemPath));
+    TestConfig config(systemPath, m_customSeed);
+    const QString customPath = dir.filePath(QStringLiteral("custom.xml"));
+    config.init(customPath);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + kCustomNames);
+
+    // The system file is read again on every load.
+    QFile::remove(systemPath);
+    QVERIFY(writeFile(systemPath, "<Attrs><Attr name=\"only\"><Type><String/></Type></Attr></Attrs>"));
+    config.init(customPath);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)),
+            QStringList({ "only", "language", "is_type", "period", "layer" }));
+    QVERIFY(config.propertyTemplateForObject(nullptr, QStringLiteral("only"))->isSystem());
+}
+
+void tst_PropertyTemplateConfig::lookups()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TestConfig config(m_system, m_customSeed);
+
+    // An empty set finds nothing.
+    TestObject function(Scope::Function);
+    QVERIFY(config.propertyTemplatesForObject(nullptr).isEmpty());
+    QVERIFY(!config.hasPropertyTemplateForObject(&function, QStringLiteral("name")));
+
+    config.init(dir.filePath(QStringLiteral("custom.xml")));
+
+    // Scopes decide, attribute validators do not: "instance_of" and "language" are listed for a
+    // function type as well.
+    function.setEntityAttribute(QStringLiteral("is_type"), QStringLiteral("YES"));
+    QCOMPARE(names(config.propertyTemplatesForObject(&function)),
+            QStringList({ "name", "is_type", "instance_of", "Korvo::coordinates", "language" }));
+    TestObject iface(Scope::Provided_Interface);
+    QCOMPARE(names(config.propertyTemplatesForObject(&iface)),
+            QStringList({ "name", "kind", "Korvo::coordinates", "period", "layer" }));
+    TestObject other(Scope::None);
+    QCOMPARE(names(config.propertyTemplatesForObject(&other)), QStringList({ "name", "Korvo::coordinates" }));
+
+    QVERIFY(config.hasPropertyTemplateForObject(nullptr, QStringLiteral("kind")));
+    QVERIFY(!config.hasPropertyTemplateForObject(&function, QStringLiteral("kind")));
+    QVERIFY(config.propertyTemplateForObject(&function, QStringLiteral("kind")) == nullptr);
+    QVERIFY(!config.hasPropertyTemplateForObject(&iface, QStringLiteral("Kind")));
+    shared::PropertyTemplate *kind = config.propertyTemplateForObject(&iface, QStringLiteral("kind"));
+    QVERIFY(kind);
+    QCOMPARE(kind->defaultValue(), QVariant(QStringLiteral("Sporadic")));
+}
+
+void tst_PropertyTemplateConfig::parseAttributesList()
+{
+    TestConfig config(m_system, m_customSeed);
+
+    // Whatever the document element; other children and refused elements are skipped.
+    const QList<shared::PropertyTemplate *> parsed = config.parseAttributesList(QStringLiteral(
+            "<Definitions><Attr name=\"a\"><Type><String/></Type></Attr><Other name=\"b\"/>"
+            "<Attr label=\"no name\"/><attr name=\"c\"/><Attr name=\"d\"/></Definitions>"));
+    QCOMPARE(names(parsed), QStringList({ "a", "d" }));
+    qDeleteAll(parsed);
+
+    QString message;
+    int line = -1;
+    int column = -1;
+    const QList<shared::PropertyTemplate *> broken =
+            config.parseAttributesList(QStringLiteral("<Attrs>\n<Attr name=\"a\">\n</Attrs>"), &message, &line, &column);
+    QVERIFY(broken.isEmpty());
+    QCOMPARE(line, 3);
+    QVERIFY(column > 0);
+    QVERIFY(!message.isEmpty());
+    // The out-parameters are optional.
+    QVERIFY(config.parseAttributesList(QStringLiteral("<Attrs")).isEmpty());
+}
+
+void tst_PropertyTemplateConfig::initFromData()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TestConfig config(m_system, m_customSeed);
+    const QString customPath = dir.filePath(QStringLiteral("custom.xml"));
+    config.init(customPath);
+
+    config.initFromData(QStringLiteral("<Attrs><Attr name=\"kind\"><Type><String/></Type></Attr></Attrs>"));
+    const QList<shared::PropertyTemplate *> all = config.propertyTemplatesForObject(nullptr);
+    QCOMPARE(names(all), QStringList({ "kind" }));
+    QVERIFY(!all.first()->isSystem());
+    QCOMPARE(config.configPath(), customPath);
+
+    config.initFromData(QStringLiteral("<Attrs"));
+    QVERIFY(config.propertyTemplatesForObject(nullptr).isEmpty());
+    QVERIFY(!shared::ErrorHub::hasErrors());
+}
+
+QTEST_GUILESS_MAIN(tst_PropertyTemplateConfig)
+
+#include "tst_propertytemplateconfig.moc"
