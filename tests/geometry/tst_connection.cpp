@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace topohelp;
@@ -8,6 +9,87 @@ using Points = QList<QPointF>;
 using PointsList = QList<QList<QPointF>>;
 
 Q_DECLARE_METATYPE(topohelp::IntersectionType)
+
+namespace {
+
+// Independent of the router: true when the segment runs through the open inside of the
+// rectangle (running along its border or touching a corner does not count).
+bool passesThrough(const QPointF &p, const QPointF &q, const QRectF &box)
+{
+    const QRectF r = box.normalized();
+    qreal t0 = 0;
+    qreal t1 = 1;
+    const qreal d[2] = { q.x() - p.x(), q.y() - p.y() };
+    const qreal start[2] = { p.x(), p.y() };
+    const qreal low[2] = { r.left(), r.top() };
+    const qreal high[2] = { r.right(), r.bottom() };
+    for (int axis = 0; axis < 2; ++axis) {
+        if (qAbs(d[axis]) < 1e-12) {
+            if (start[axis] <= low[axis] || start[axis] >= high[axis])
+                return false;
+            continue;
+        }
+        qreal a = (low[axis] - start[axis]) / d[axis];
+        qreal b = (high[axis] - start[axis]) / d[axis];
+        if (a > b)
+            std::swap(a, b);
+        t0 = qMax(t0, a);
+        t1 = qMin(t1, b);
+    }
+    if (t1 - t0 <= 1e-9)
+        return false;
+    const qreal t = (t0 + t1) / 2;
+    const QPointF m(p.x() + d[0] * t, p.y() + d[1] * t);
+    const qreal eps = 1e-6;
+    return m.x() > r.left() + eps && m.x() < r.right() - eps && m.y() > r.top() + eps && m.y() < r.bottom() - eps;
+}
+
+bool isAxisParallel(const QPointF &p, const QPointF &q)
+{
+    return qAbs(p.x() - q.x()) < 1e-6 || qAbs(p.y() - q.y()) < 1e-6;
+}
+
+QString describe(const Points &points)
+{
+    QStringList parts;
+    for (const QPointF &p : points)
+        parts << QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+    return parts.join(QLatin1Char(' '));
+}
+
+// A diagram-like layout: boxes on a 10-unit grid; "apart" keeps 20 units between boxes.
+QList<QRectF> randomLayout(QRandomGenerator &rng, int boxes, bool apart)
+{
+    const int area = 300 + boxes * 20;
+    QList<QRectF> rects;
+    for (int tries = 0; rects.size() < boxes && tries < boxes * 200; ++tries) {
+        const QRectF box(rng.bounded(area / 10) * 10, rng.bounded(area / 10) * 10, 40 + rng.bounded(13) * 10,
+                30 + rng.bounded(9) * 10);
+        const QRectF spaced = box.marginsAdded(QMarginsF(20, 20, 20, 20));
+        if (apart && std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.intersects(spaced); }))
+            continue;
+        rects.append(box);
+    }
+    return rects;
+}
+
+QPointF pointOnBorder(QRandomGenerator &rng, const QRectF &box)
+{
+    const qreal alongX = box.left() + 5 + rng.bounded(int(box.width()) - 10);
+    const qreal alongY = box.top() + 5 + rng.bounded(int(box.height()) - 10);
+    switch (rng.bounded(4)) {
+    case 0:
+        return QPointF(box.left(), alongY);
+    case 1:
+        return QPointF(box.right(), alongY);
+    case 2:
+        return QPointF(alongX, box.top());
+    default:
+        return QPointF(alongX, box.bottom());
+    }
+}
+
+} // namespace
 
 class tst_Connection : public QObject
 {
@@ -36,6 +118,9 @@ private Q_SLOTS:
     void findSubPath();
     void pointToPointPath_data();
     void pointToPointPath();
+
+    void routesOnRandomLayouts_data();
+    void routesOnRandomLayouts();
 };
 
 void tst_Connection::createConnectionPath_data()
@@ -424,6 +509,72 @@ void tst_Connection::pointToPointPath()
     QFETCH(Points, route);
 
     QCOMPARE(geom::path(obstacles, from, to), route);
+}
+
+void tst_Connection::routesOnRandomLayouts_data()
+{
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("apart");
+    QTest::addColumn<int>("firstSeed");
+
+    QTest::newRow("10 boxes apart") << 10 << true << 1000;
+    QTest::newRow("30 boxes apart") << 30 << true << 2000;
+    QTest::newRow("50 boxes apart") << 50 << true << 3000;
+    QTest::newRow("20 boxes overlapping") << 20 << false << 4000;
+    QTest::newRow("50 boxes overlapping") << 50 << false << 5000;
+}
+
+void tst_Connection::routesOnRandomLayouts()
+{
+    QFETCH(int, boxes);
+    QFETCH(bool, apart);
+    QFETCH(int, firstSeed);
+
+    const int layouts = 60;
+    int routed = 0;
+    for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {
+        QRandomGenerator rng { quint32(seed) };
+        const QList<QRectF> rects = randomLayout(rng, boxes, apart);
+        QVERIFY(rects.size() >= 2);
+        const connection::ConnectionEnvInfo info { rects.at(0), pointOnBorder(rng, rects.at(0)), rects.at(1),
+            pointOnBorder(rng, rects.at(1)), rects };
+        const QString where = QStringLiteral("seed %1").arg(seed);
+
+        const Points result = connection::createConnectionPath(info);
+        QVERIFY2(result.size() >= 2, qPrintable(where));
+        QVERIFY2(result.first() == info.startPoint && result.last() == info.endPoint,
+                qPrintable(where + QLatin1String(": ") + describe(result)));
+
+        // The point-to-point router ends on every input; what it returns joins the two points.
+        const QPointF from = pointOnBorder(rng, rects.at(2 % rects.size()));
+        const QPointF to = pointOnBorder(rng, rects.at(3 % rects.size()));
+        const Points detour = geom::path(rects, from, to);
+        if (!detour.isEmpty())
+            QVERIFY2(detour.first() == from && detour.last() == to, qPrintable(where + describe(detour)));
+
+        // The search's own polyline, before simplification, must be a clean orthogonal route.
+        const QLineF startStub = geom::ifaceSegment(info.startRect, info.startPoint, info.endPoint);
+        const QLineF endStub = geom::ifaceSegment(info.endRect, info.endPoint, info.startPoint);
+        const Points raw = geom::path(rects, startStub, endStub);
+        if (raw.isEmpty() || !(raw.last() == info.endPoint)) {
+            QCOMPARE(result, (Points { info.startPoint, info.endPoint }));
+            continue;
+        }
+        ++routed;
+        QCOMPARE(result, geom::simplifyPoints(raw));
+        QVERIFY2(raw.first() == info.startPoint, qPrintable(where));
+        for (int i = 1; i < raw.size(); ++i) {
+            const QString segment = where + QStringLiteral(", segment %1 of ").arg(i) + describe(raw);
+            QVERIFY2(isAxisParallel(raw.at(i - 1), raw.at(i)), qPrintable(segment));
+            if (!apart)
+                continue;
+            for (int r = 2; r < rects.size(); ++r)
+                QVERIFY2(!passesThrough(raw.at(i - 1), raw.at(i), rects.at(r)), qPrintable(segment));
+        }
+    }
+    // Layouts with room between the boxes are nearly always routed.
+    if (apart)
+        QVERIFY2(routed >= layouts * 9 / 10, qPrintable(QStringLiteral("routed %1 of %2").arg(routed).arg(layouts)));
 }
 
 QTEST_GUILESS_MAIN(tst_Connection)
