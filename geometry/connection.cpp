@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -194,8 +195,8 @@ private:
     void buildGrid(const QRectF &all)
     {
         const qreal cellSide = qSqrt(all.width() * all.height() / m_rects.size());
-        m_columns = qBound(1, qCeil(all.width() / cellSide), kMaxGridSide);
-        m_rows = qBound(1, qCeil(all.height() / cellSide), kMaxGridSide);
+        m_columns = cellCount(all.width() / cellSide);
+        m_rows = cellCount(all.height() / cellSide);
         m_left = all.left();
         m_top = all.top();
         m_cellWidth = all.width() / m_columns;
@@ -231,9 +232,15 @@ private:
         *r1 = cellOf(maxY, m_top, m_cellHeight, m_rows);
     }
 
+    // Clamped while still floating point: far-off coordinates must not overflow an int.
     static int cellOf(qreal value, qreal origin, qreal cellSize, int count)
     {
-        return int(qBound(qreal(0), qreal(qFloor((value - origin) / cellSize)), qreal(count - 1)));
+        return int(qBound(qreal(0), std::floor((value - origin) / cellSize), qreal(count - 1)));
+    }
+
+    static int cellCount(qreal cells)
+    {
+        return int(qBound(qreal(1), std::ceil(cells), qreal(kMaxGridSide)));
     }
 
     const QList<QRectF> &m_rects; // not owned

@@ -142,6 +142,14 @@ void tst_Connection::createConnectionPath_data()
             << left << QPointF(100, 25) << rightLower << QPointF(300, 125) << QList<QRectF> { left, rightLower }
             << Points { { 100, 25 }, { 200, 25 }, { 200, 125 }, { 300, 125 } };
 
+    // Enough boxes for the search to index them; coordinates far off or not finite must not
+    // upset it (nor overflow anything).
+    QList<QRectF> crowd { left, right, QRectF(qQNaN(), 0, 10, 10), QRectF(0, 400, 1e300, 10) };
+    for (int i = 0; crowd.size() < 40; ++i)
+        crowd << QRectF(i * 30, 200 + (i % 3) * 40, 20, 20);
+    QTest::newRow("many boxes, some far off or not finite")
+            << left << QPointF(100, 25) << right << QPointF(300, 25) << crowd << Points { { 100, 25 }, { 300, 25 } };
+
     // Over and under are equally long: the first found, over the top, wins.
     const QRectF farRight(400, 0, 100, 50);
     const QRectF between(200, -50, 60, 150);
