@@ -183,6 +183,11 @@ void tst_Connection::createConnectionPath_data()
             << QList<QRectF> { QRectF(0, 0, 100, 30), QRectF(70, 180, 30, 100), QRectF(20, 160, 40, 60) }
             << Points { { 100, 10 }, { 70, 190 } };
 
+    QTest::newRow("search that never settles gives the straight pair")
+            << QRectF(160, 60, 70, 40) << QPointF(170, 60) << QRectF(190, 120, 100, 80) << QPointF(200, 120)
+            << QList<QRectF> { QRectF(160, 60, 70, 40), QRectF(190, 120, 100, 80), QRectF(170, 110, 40, 70) }
+            << Points { { 170, 60 }, { 200, 120 } };
+
     QTest::newRow("start interface at the origin")
             << left << QPointF(0, 0) << right << QPointF(300, 25) << QList<QRectF>() << Points();
     QTest::newRow("end interface at the origin")
@@ -224,6 +229,12 @@ void tst_Connection::searchResult_data()
             << QLineF(100, 10, 116, 10) << QLineF(70, 190, 54, 190)
             << Points { { 100, 10 }, { 116, 10 }, { 116, -16 }, { -16, -16 }, { -16, 46 }, { 116, 46 }, { 116, 296 },
                        { 54, 296 } };
+    // Around these overlapping boxes the partial routes change from pass to pass for ever
+    // without one reaching the end; the pass bound ends the search.
+    QTest::newRow("search that never settles gives nothing")
+            << QList<QRectF> { QRectF(160, 60, 70, 40), QRectF(190, 120, 100, 80), QRectF(170, 110, 40, 70) }
+            << geom::ifaceSegment(QRectF(160, 60, 70, 40), QPointF(170, 60), QPointF(200, 120))
+            << geom::ifaceSegment(QRectF(190, 120, 100, 80), QPointF(200, 120), QPointF(170, 60)) << Points();
     QTest::newRow("nothing found gives nothing")
             << QList<QRectF> { left, QRectF(300, 100, 100, 50), QRectF(250, 50, 200, 150) }
             << QLineF(100, 25, 116, 25) << QLineF(300, 125, 284, 125) << Points();
