@@ -40,8 +40,8 @@ QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info);
 namespace geom {
 
 // Search from the start stub (s1 -> s2) to the end stub (e1 -> e2): a polyline from s1 to e1,
-// a partial polyline from s1 when the search stalls, or empty. Work is bounded: a search that
-// runs out of passes or partial polylines gives an empty list.
+// a partial polyline from s1 when the search stalls, or empty. Every segment is axis-parallel.
+// Work is bounded: a search that runs out of passes or partial polylines gives an empty list.
 QList<QPointF> path(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection);
 
 // A detour from startPos to endPos around the rectangles in its way, both points included;
