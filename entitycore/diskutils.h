@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <type_traits>
+#include <utility>
+
 namespace shared {
 
 // What the copy functions do with a target that already exists.
@@ -31,6 +34,25 @@ QString interfaceCustomArchetypesDirectoryPath();
 QString archetypesFileStartingString();
 
 QString joinNonEmpty(const QStringList &parts, const QString &separator);
+
+/// Sets the text colour of an input widget in the active, inactive and disabled groups; a null
+/// widget or an invalid colour changes nothing. A template, so that this header needs no GUI
+/// module: the colour type is the one of the widget's palette (QColor), include <QWidget> and
+/// <QPalette> where it is called.
+template<typename Widget>
+void setWidgetFontColor(
+        Widget *widget, const std::decay_t<decltype(std::declval<Widget &>().palette().text().color())> &color)
+{
+    if (!widget || !color.isValid()) {
+        return;
+    }
+    using Palette = std::decay_t<decltype(widget->palette())>;
+    Palette palette = widget->palette();
+    for (const auto group : { Palette::Active, Palette::Inactive, Palette::Disabled }) {
+        palette.setBrush(group, Palette::Text, color);
+    }
+    widget->setPalette(palette);
+}
 
 // Whether two files have the same content.
 bool isSame(const QString &filePath1, const QString &filePath2);

@@ -1,0 +1,57 @@
+#include <entitycore/diskutils.h>
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTest>
+
+class tst_WidgetFontColor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setsTextInEveryGroup();
+    void nothingToSet_data();
+    void nothingToSet();
+};
+
+void tst_WidgetFontColor::setsTextInEveryGroup()
+{
+    QLineEdit edit;
+    const QPalette before = edit.palette();
+
+    shared::setWidgetFontColor(&edit, QColor(Qt::red));
+
+    const QPalette after = edit.palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        QCOMPARE(after.brush(group, QPalette::Text).color(), QColor(Qt::red));
+        QCOMPARE(after.brush(group, QPalette::Text).style(), Qt::SolidPattern);
+        // Only the text changes.
+        QCOMPARE(after.brush(group, QPalette::Base), before.brush(group, QPalette::Base));
+        QCOMPARE(after.brush(group, QPalette::WindowText), before.brush(group, QPalette::WindowText));
+    }
+}
+
+void tst_WidgetFontColor::nothingToSet_data()
+{
+    QTest::addColumn<bool>("withWidget");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("invalid colour") << true << QColor();
+    QTest::newRow("no widget") << false << QColor(Qt::red);
+}
+
+void tst_WidgetFontColor::nothingToSet()
+{
+    QFETCH(bool, withWidget);
+    QFETCH(QColor, color);
+
+    QLineEdit edit;
+    const QPalette before = edit.palette();
+    shared::setWidgetFontColor(withWidget ? &edit : static_cast<QLineEdit *>(nullptr), color);
+    QCOMPARE(edit.palette(), before);
+}
+
+QTEST_MAIN(tst_WidgetFontColor)
+
+#include "tst_widgetfontcolor.moc"
