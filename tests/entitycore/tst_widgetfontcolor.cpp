@@ -20,7 +20,9 @@ void tst_WidgetFontColor::setsTextInEveryGroup()
     QLineEdit edit;
     const QPalette before = edit.palette();
 
-    shared::setWidgetFontColor(&edit, QColor(Qt::red));
+    // As callers hold it: a plain widget pointer and a colour constant.
+    QWidget *widget = &edit;
+    shared::setWidgetFontColor(widget, Qt::red);
 
     const QPalette after = edit.palette();
     for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
