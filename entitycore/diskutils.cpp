@@ -189,6 +189,15 @@ QString filePath(const QString &dirPath, const QString &baseName, const QString 
     return joinedPath(dirPath, baseName) + QLatin1Char('.') + suffix;
 }
 
+static QString unusedSiblingPath(const QString &path)
+{
+    QString candidate = path + QStringLiteral(".old");
+    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+        candidate = path + QStringLiteral(".old%1").arg(n);
+    }
+    return candidate;
+}
+
 bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
 {
     if (sourcePath.isEmpty() || targetPath.isEmpty()) {
@@ -198,32 +207,45 @@ bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingM
         qWarning() << "Source file" << sourcePath << "does not exist";
         return false;
     }
+    // The old target is set aside rather than removed, so that a failed copy gives it back.
+    QString setAsidePath;
     if (QFileInfo::exists(targetPath)) {
         if (mode != FileCopyingMode::Overwrite) {
             return false;
         }
-        if (!QFile::remove(targetPath)) {
+        const QString canonicalSource = QFileInfo(sourcePath).canonicalFilePath();
+        if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(targetPath).canonicalFilePath()) {
+            return true; // a file copied onto itself is already in place
+        }
+        setAsidePath = unusedSiblingPath(targetPath);
+        if (QFileInfo(targetPath).isDir() || !QFile::rename(targetPath, setAsidePath)) {
             qWarning() << "Unable to remove old file" << targetPath;
             return false;
         }
     }
+    const auto finish = [&](bool copied) {
+        if (!setAsidePath.isEmpty()) {
+            if (!copied) {
+                QFile::remove(targetPath);
+                QFile::rename(setAsidePath, targetPath);
+            } else {
+                QFile::remove(setAsidePath);
+            }
+        }
+        return copied;
+    };
 
-    try {
-        ensureDirExists(QFileInfo(targetPath).absolutePath());
-        if (!QFile::copy(sourcePath, targetPath)) {
-            qWarning() << "Can't copy resource file" << sourcePath << "-->" << targetPath;
-            return false;
-        }
-        // A copy of a read-only resource has to become editable.
-        if (!QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            qWarning() << "Unable to set permissions for" << targetPath;
-            return false;
-        }
-    } catch (...) {
-        qWarning() << "Failed to copy resource file" << sourcePath << "-->" << targetPath;
-        return false;
+    ensureDirExists(QFileInfo(targetPath).absolutePath());
+    if (!QFile::copy(sourcePath, targetPath)) {
+        qWarning() << "Can't copy resource file" << sourcePath << "-->" << targetPath;
+        return finish(false);
     }
-    return true;
+    // A copy of a read-only resource has to become editable.
+    if (!QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning() << "Unable to set permissions for" << targetPath;
+        return finish(false);
+    }
+    return finish(true);
 }
 
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)

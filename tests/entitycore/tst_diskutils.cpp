@@ -381,7 +381,7 @@ void tst_DiskUtils::pathTexts()
 
 void tst_DiskUtils::copyFile_data()
 {
-    QTest::addColumn<QString>("source"); // "file", "missing", "none" (empty path), "folder", "resource"
+    QTest::addColumn<QString>("source"); // "file", "missing", "none" (empty path), "folder", "resource", "self"
     QTest::addColumn<QString>("target"); // "none", "file", "folder"
     QTest::addColumn<FileCopyingMode>("mode");
     QTest::addColumn<bool>("expected");
@@ -398,6 +398,9 @@ void tst_DiskUtils::copyFile_data()
     QTest::newRow("empty source path") << "none" << "file" << overwrite << false << "";
     QTest::newRow("folder in place of target") << "file" << "folder" << overwrite << false << "Unable to remove old file";
     QTest::newRow("folder as source") << "folder" << "none" << overwrite << false << "Can't copy resource file";
+    QTest::newRow("failed copy gives the old target back")
+            << "folder" << "file" << overwrite << false << "Can't copy resource file";
+    QTest::newRow("file onto itself stays") << "self" << "file" << overwrite << true << "";
     QTest::newRow("read-only resource becomes writable") << "resource" << "none" << keep << true << "";
 }
 
@@ -435,6 +438,10 @@ void tst_DiskUtils::copyFile()
     } else if (target == "folder") {
         QVERIFY(QDir().mkpath(targetPath));
     }
+    if (source == "self") {
+        sourcePath = targetPath;
+        sourceContent = oldContent;
+    }
 
     WarningCatcher catcher;
     QCOMPARE(shared::copyFile(sourcePath, targetPath, mode), expected);
@@ -445,9 +452,13 @@ void tst_DiskUtils::copyFile()
         QVERIFY2(catcher.joined().startsWith(warning), qPrintable(catcher.joined()));
     }
 
+    QCOMPARE(QDir(QFileInfo(targetPath).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(),
+            QFileInfo(targetPath).isFile() ? 1 : 0); // nothing set aside is left behind
     if (expected) {
         QCOMPARE(readFile(targetPath), sourceContent);
-        QVERIFY(isOwnerReadWriteOnly(targetPath));
+        if (source != "self") {
+            QVERIFY(isOwnerReadWriteOnly(targetPath));
+        }
     } else if (target == "file") {
         QCOMPARE(readFile(targetPath), oldContent);
     } else if (target == "folder") {
