@@ -114,6 +114,10 @@ void tst_ErrorHub::clearFileErrors()
     ErrorHub::addError(ErrorItem::Error, "three", QString(), -1);
     ErrorHub::addError(ErrorItem::Error, "four", "/x/Scheme.json", -1);
     QSignalSpy clearedFile(ErrorHub::instance(), &ErrorHub::clearedFile);
+    // receivers read the list as it stands after the removal
+    QList<QStringList> seenOnSignal;
+    const auto connection = connect(ErrorHub::instance(), &ErrorHub::clearedFile, this,
+            [&seenOnSignal]() { seenOnSignal.append(ErrorHub::errorDescriptions()); });
 
     ErrorHub::clearFileErrors("/x/none.json");
     QCOMPARE(ErrorHub::errorDescriptions(), QStringList({ "one", "two", "three", "four" }));
@@ -127,6 +131,10 @@ void tst_ErrorHub::clearFileErrors()
     ErrorHub::clearFileErrors(QString());
     QCOMPARE(ErrorHub::errorDescriptions(), QStringList({ "two" }));
     QCOMPARE(clearedFile.count(), 3);
+
+    disconnect(connection);
+    QCOMPARE(seenOnSignal,
+            QList<QStringList>({ { "one", "two", "three", "four" }, { "two", "three" }, { "two" } }));
 }
 
 void tst_ErrorHub::clearErrors()
@@ -137,9 +145,14 @@ void tst_ErrorHub::clearErrors()
     QVERIFY(!ErrorHub::hasErrors());
 
     ErrorHub::addError(ErrorItem::Error, "x", QString(), -1);
+    bool emptyOnSignal = false;
+    const auto connection = connect(ErrorHub::instance(), &ErrorHub::cleared, this,
+            [&emptyOnSignal]() { emptyOnSignal = !ErrorHub::hasErrors(); });
     ErrorHub::clearErrors();
+    disconnect(connection);
     QCOMPARE(cleared.count(), 2);
     QVERIFY(ErrorHub::errors().isEmpty());
+    QVERIFY(emptyOnSignal); // announced after the items are gone
 }
 
 void tst_ErrorHub::receiverReportingAgain()
