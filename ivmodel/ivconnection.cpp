@@ -315,8 +315,9 @@ IVInterface *IVConnection::findInterface(const EndPointInfo &info, IVFunction *f
     }
 
     if (!info.m_interfaceId.isNull()) {
+        // Without a function any parent will do, as for the search by name.
         IVInterface *iface = ivModel->getInterface(info.m_interfaceId);
-        if (iface && iface->parentObject() == function) {
+        if (iface && (!function || iface->parentObject() == function)) {
             return iface;
         }
     }
