@@ -73,6 +73,9 @@ IVInterface::CreationInfo::CreationInfo(IVModel *ivModel, IVFunctionType *fn, co
     , policy(createPolicy)
     , toBeCloned(origin)
 {
+    // Records travel in variants (toVarList) under this name.
+    static const int typeId = qRegisterMetaType<IVInterface::CreationInfo>("ivm::IVInterface::CreationInfo");
+    Q_UNUSED(typeId)
 }
 
 IVInterface::CreationInfo IVInterface::CreationInfo::initFromIface(IVInterface *iface, Policy policy)
