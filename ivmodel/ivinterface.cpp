@@ -489,6 +489,8 @@ void IVInterface::restoreInternals(const IVInterface *origin)
         }
     }
 
+    keepDerivedName(m_originalFields);
+
     const bool kindDiffers = storedKindDiffers();
 
     const bool wasBlocked = blockSignals(true);
@@ -524,6 +526,7 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
     } else {
         copyAttribute(m_originalFields, nameAttr, newAttrs);
     }
+    keepDerivedName(newAttrs);
     copyAttribute(m_originalFields, nameOf(meta::Props::Token::required_system_element), newAttrs);
 
     const QHash<QString, EntityAttribute> current = entityAttributes();
@@ -544,6 +547,29 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
     }
 
     setEntityAttributes(newAttrs);
+}
+
+void IVInterface::keepDerivedName(QHash<QString, EntityAttribute> &attrs) const
+{
+    // A clone takes no name but the one derived from its clone origin (setAttributeImpl drops any
+    // other). A table is stored after the old one was cleared, so another name in it would leave
+    // the clone without any name, as when an instance's interface also mirrors the interface it
+    // is connected to.
+    const IVInterface *origin = cloneOf();
+    if (!origin) {
+        return;
+    }
+    const QString derived = nameFromCloneOrigin(origin);
+    if (derived.isEmpty()) {
+        return;
+    }
+    const QString nameAttr = nameOf(meta::Props::Token::name);
+    auto it = attrs.find(nameAttr);
+    if (it == attrs.end()) {
+        attrs.insert(nameAttr, EntityAttribute(nameAttr, derived, EntityAttribute::Type::Attribute));
+    } else {
+        it->setValue(derived);
+    }
 }
 
 void IVInterface::reflectParams(const IVInterface *origin)
