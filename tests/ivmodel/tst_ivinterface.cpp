@@ -9,7 +9,10 @@
 
 #include "parameter.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void postInitNeedsModelAndFunction();
 
     void createIface();
+    void createIfaceStopsOnOtherTypes();
     void recordsFromInterfaces_data();
     void recordsFromInterfaces();
     void resetKind_data();
@@ -414,6 +418,27 @@ void tst_IVInterface::createIface()
     QCOMPARE(list.size(), 1);
     QCOMPARE(QMetaType::type("ivm::IVInterface::CreationInfo"), list.first().userType());
     QCOMPARE(list.first().value<IVInterface::CreationInfo>().name, QString("ri"));
+}
+
+void tst_IVInterface::createIfaceStopsOnOtherTypes()
+{
+    // The stop ends the process: run it in a child copy of this test.
+    if (qEnvironmentVariableIsSet("IV_CREATE_GROUPED_IFACE")) {
+        IVInterface::CreationInfo info;
+        info.type = Direction::Grouped;
+        IVInterface::createIface(info);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("IV_CREATE_GROUPED_IFACE", "1");
+    child.setProcessEnvironment(env);
+    // The test library logs the message on standard output.
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { "createIfaceStopsOnOtherTypes" });
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    QVERIFY2(child.readAll().contains("Unsupported interface type"), "fatal message missing");
 }
 
 void tst_IVInterface::recordsFromInterfaces_data()
