@@ -2,7 +2,7 @@
 #include "ivfunctiontype.h"
 #include "ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivviewbuilder.h"
+#include "ivifacehelpers.h"
 
 #include "errorhub.h"
 #include "parameter.h"

@@ -5,7 +5,7 @@
 #include "ivinterfacegroup.h"
 #include "ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivviewbuilder.h"
+#include "ivifacehelpers.h"
 
 #include "parameter.h"
 

@@ -3,7 +3,7 @@
 #include "ivinterface.h"
 #include "ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivviewbuilder.h"
+#include "ivifacehelpers.h"
 
 #include "parameter.h"
 

@@ -3,7 +3,7 @@
 #include "ivinterfacegroup.h"
 #include "ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivviewbuilder.h"
+#include "ivifacehelpers.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
