@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QtMath>
 
+#include <cmath>
 #include <limits>
 
 namespace topohelp {
@@ -252,7 +253,7 @@ bool alignedLine(QLineF &line, int angleTolerance)
         return false;
 
     const qreal angle = line.angle();
-    const qreal ceiled = qCeil(angle);
+    const qreal ceiled = std::ceil(angle);
     for (const int axis : { 360, 270, 180, 90, 0 }) {
         if (qFuzzyCompare(angle + 1, qreal(axis + 1)))
             continue;

@@ -74,6 +74,9 @@ IVInterface::CreationInfo::CreationInfo(IVModel *ivModel, IVFunctionType *fn, co
     , policy(createPolicy)
     , toBeCloned(origin)
 {
+    // Records travel in variants (toVarList) under this name.
+    static const int typeId = qRegisterMetaType<IVInterface::CreationInfo>("ivm::IVInterface::CreationInfo");
+    Q_UNUSED(typeId)
 }
 
 IVInterface::CreationInfo IVInterface::CreationInfo::initFromIface(IVInterface *iface, Policy policy)
@@ -487,6 +490,8 @@ void IVInterface::restoreInternals(const IVInterface *origin)
         }
     }
 
+    keepDerivedName(m_originalFields);
+
     const bool kindDiffers = storedKindDiffers();
 
     const bool wasBlocked = blockSignals(true);
@@ -522,6 +527,7 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
     } else {
         copyAttribute(m_originalFields, nameAttr, newAttrs);
     }
+    keepDerivedName(newAttrs);
     copyAttribute(m_originalFields, nameOf(meta::Props::Token::required_system_element), newAttrs);
 
     const QHash<QString, EntityAttribute> current = entityAttributes();
@@ -542,6 +548,29 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
     }
 
     setEntityAttributes(newAttrs);
+}
+
+void IVInterface::keepDerivedName(QHash<QString, EntityAttribute> &attrs) const
+{
+    // A clone takes no name but the one derived from its clone origin (setAttributeImpl drops any
+    // other). A table is stored after the old one was cleared, so another name in it would leave
+    // the clone without any name, as when an instance's interface also mirrors the interface it
+    // is connected to.
+    const IVInterface *origin = cloneOf();
+    if (!origin) {
+        return;
+    }
+    const QString derived = nameFromCloneOrigin(origin);
+    if (derived.isEmpty()) {
+        return;
+    }
+    const QString nameAttr = nameOf(meta::Props::Token::name);
+    auto it = attrs.find(nameAttr);
+    if (it == attrs.end()) {
+        attrs.insert(nameAttr, EntityAttribute(nameAttr, derived, EntityAttribute::Type::Attribute));
+    } else {
+        it->setValue(derived);
+    }
 }
 
 void IVInterface::reflectParams(const IVInterface *origin)

@@ -305,6 +305,12 @@ void tst_IVInterfaceRequired::derivedNameMarksAutomaticallyNamed()
     QCOMPARE(f.ri->title(), QString("x"));
     QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(true));
 
+    // A name another RI of the function holds is ignored while the switch is on.
+    ivtest::ViewBuilder builder;
+    builder.ri(&f.a, "taken");
+    f.ri->setEntityAttribute("name", "taken");
+    QCOMPARE(f.ri->title(), QString("x"));
+
     // Switch off: only the automatic-name pattern decides.
     f.ri->setEntityProperty("Korvo::InheritPI", false);
     f.ri->setEntityAttribute("name", "RI_7");

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "undocommand.h"
+
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace shared {
+class VEObject;
+
+namespace cmd {
+
+/*!
+ * Commits the new geometry of one or more objects as one step. The points are scene points;
+ * they are stored as the integer lists in which objects keep their coordinates.
+ */
+class CmdEntityGeometryChange : public UndoCommand
+{
+    Q_OBJECT
+
+public:
+    struct ObjectData
+    {
+        QPointer<VEObject> entity;
+        QList<int> prevCoordinates;
+        QList<int> newCoordinates;
+        // Entries the object gained when redo gave geometry to an object that had none; undo
+        // takes them away again instead of leaving an empty geometry entry behind.
+        QStringList createdNames;
+
+        // Compares the object and both coordinate lists.
+        bool operator==(const ObjectData &other) const;
+    };
+
+    // Each object is guarded; its previous coordinates are read here, so make the command
+    // before the new geometry reaches the model.
+    CmdEntityGeometryChange(
+            const QList<std::pair<VEObject *, QList<QPointF>>> &objectsData, const QString &title = {});
+    ~CmdEntityGeometryChange() override;
+
+    void redo() override;
+    void undo() override;
+    int id() const override;
+
+    static QList<ObjectData> convertData(const QList<std::pair<VEObject *, QList<QPointF>>> &objectsData);
+
+private:
+    QList<ObjectData> m_data;
+};
+
+} // namespace cmd
+} // namespace shared

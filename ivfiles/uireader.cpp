@@ -1,0 +1,80 @@
+#include "uireader.h"
+
+#include "entitycore/common.h"
+
+#include <QXmlStreamReader>
+
+namespace shared {
+
+UIReader::UIReader(QObject *parent)
+    : XmlReader(parent)
+{
+}
+
+UIReader::~UIReader() = default;
+
+QString UIReader::filePathAttributeName()
+{
+    return QStringLiteral("UiFile");
+}
+
+QHash<QString, EntityAttribute> UIReader::entityData(const QUuid &id) const
+{
+    return m_data.value(id);
+}
+
+QHash<QUuid, QHash<QString, EntityAttribute>> UIReader::data() const
+{
+    return m_data;
+}
+
+QString UIReader::rootElementName() const
+{
+    return QStringLiteral("UI");
+}
+
+bool UIReader::processTagOpen(QXmlStreamReader &xml)
+{
+    const QString name = xml.name().toString();
+    QHash<QString, EntityAttribute> values = attributes(xml.attributes());
+
+    if (name == kEntityTagName) {
+        const EntityAttribute id = values.take(QStringLiteral("id"));
+        m_currentId = QUuid::fromString(id.value().toString());
+        m_currentValues = values;
+        return true;
+    }
+
+    m_elementPath.append(name);
+    const QString prefix = m_elementPath.join(kStringDelemiter);
+    // Document order, so that the last of two equal names wins as it does between elements.
+    const QXmlStreamAttributes xmlAttributes = xml.attributes();
+    for (const QXmlStreamAttribute &attribute : xmlAttributes) {
+        const QString propertyName = prefix + kStringDelemiter + attribute.name().toString();
+        m_currentValues.insert(propertyName,
+                EntityAttribute(propertyName, attribute.value().toString(), EntityAttribute::Type::Property));
+    }
+    return true;
+}
+
+bool UIReader::processTagClose(QXmlStreamReader &xml)
+{
+    const QString name = xml.name().toString();
+
+    if (name == kEntityTagName) {
+        m_data.insert(m_currentId, m_currentValues);
+        m_currentId = QUuid();
+        m_currentValues.clear();
+        m_elementPath.clear();
+        return true;
+    }
+
+    if (!m_elementPath.isEmpty() && m_elementPath.last() == name) {
+        m_elementPath.removeLast();
+        return true;
+    }
+
+    return name == rootElementName();
+}
+
+} // namespace shared

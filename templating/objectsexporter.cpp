@@ -1,0 +1,52 @@
+#include "objectsexporter.h"
+
+#include "stringtemplate.h"
+
+#include "entitycore/diskutils.h"
+#include "entitycore/standardpaths.h"
+
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace templating {
+
+ObjectsExporter::ObjectsExporter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString ObjectsExporter::templateFileExtension()
+{
+    return QStringLiteral("tmplt");
+}
+
+QString ObjectsExporter::templatesPath()
+{
+    return QStringLiteral("%1/export_templates")
+            .arg(shared::StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
+void ObjectsExporter::ensureDefaultTemplatesDeployed(const QString &sourcePath, RolloutDefaultsPolicy policy)
+{
+    const QString templatePath = defaultTemplatePath();
+    const QString targetDir = templatePath.left(templatePath.lastIndexOf(QLatin1Char('/')));
+    const shared::FileCopyingMode mode = policy == RolloutDefaultsPolicy::Overwrite
+            ? shared::FileCopyingMode::Overwrite
+            : shared::FileCopyingMode::KeepExisting;
+    // A failed copy leaves the folder as it is; a later rendering reports a missing template.
+    shared::copyDir(sourcePath, targetDir, mode);
+}
+
+bool ObjectsExporter::exportData(
+        const QHash<QString, QVariant> &content, const QString &templatePath, QIODevice *outDevice) const
+{
+    if (!outDevice) {
+        return false;
+    }
+    const QString path = templatePath.isEmpty() ? defaultTemplatePath() : templatePath;
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    return renderer->parseFile(content, path, outDevice);
+}
+
+} // namespace templating

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "entitycore/veobject.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+
+class QIODevice;
+
+namespace templating {
+
+/**
+ * Base of the exporters that render model objects into a file through a template.
+ * A subclass names the group of each object, makes it template-ready and
+ * chooses the default template.
+ */
+class ObjectsExporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class RolloutDefaultsPolicy
+    {
+        KeepExisting = 0,
+        Overwrite = 1,
+    };
+    Q_ENUM(RolloutDefaultsPolicy)
+
+    explicit ObjectsExporter(QObject *parent = nullptr);
+
+    static QString templateFileExtension();
+    static QString templatesPath();
+
+    // Copies the templates of the given folder into the folder of defaultTemplatePath().
+    void ensureDefaultTemplatesDeployed(const QString &sourcePath, RolloutDefaultsPolicy policy);
+
+    // One variant list per group name; an object whose parent is listed too is exported through it.
+    template<typename T>
+    QHash<QString, QVariant> collectObjects(const QList<T *> &objects) const
+    {
+        QHash<QString, QVariant> grouppedObjects;
+        for (T *object : objects) {
+            if (!object) {
+                continue;
+            }
+            object->updateForExport();
+            const shared::VEObject *parent = object->parentObject();
+            if (parent
+                    && std::any_of(objects.cbegin(), objects.cend(),
+                            [parent](const T *other) { return static_cast<const shared::VEObject *>(other) == parent; })) {
+                continue;
+            }
+            const QVariant exported = createFrom(object);
+            const QString group = groupName(object);
+            QVariantList groupList = grouppedObjects.value(group).toList();
+            groupList.append(exported);
+            grouppedObjects.insert(group, groupList);
+        }
+        return grouppedObjects;
+    }
+
+    // The template-ready value of one object, the context key it is listed under, and the
+    // template used when none is given.
+    virtual QVariant createFrom(const shared::VEObject *object) const = 0;
+    virtual QString groupName(const shared::VEObject *object) const = 0;
+    virtual QString defaultTemplatePath() const = 0;
+
+    // Renders the content with the template (defaultTemplatePath() when empty) into the device.
+    bool exportData(const QHash<QString, QVariant> &content, const QString &templatePath, QIODevice *outDevice) const;
+
+Q_SIGNALS:
+    void exported(const QString &filePath, bool ok);
+};
+
+} // namespace templating

@@ -1,0 +1,200 @@
+#include "stringtemplate.h"
+
+#include "noescapeoutputstream.h"
+
+#include <grantlee/cachingloaderdecorator.h>
+#include <grantlee/context.h>
+#include <grantlee/engine.h>
+#include <grantlee/template.h>
+#include <grantlee/templateloader.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QTextStream>
+#include <QVariantList>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace templating {
+
+struct StringTemplatePrivate {
+    Grantlee::Engine *engine = nullptr; // owned by the renderer as its child
+    QSharedPointer<Grantlee::FileSystemTemplateLoader> fileLoader;
+    bool needValidateXMLDocument = false;
+    bool escapeCharacters = true;
+    int autoFormattingIndent = 4;
+};
+
+StringTemplate::StringTemplate(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<StringTemplatePrivate>())
+{
+}
+
+StringTemplate::~StringTemplate() = default;
+
+StringTemplate *StringTemplate::create(QObject *parent)
+{
+    auto *result = new StringTemplate(parent);
+    result->init();
+    return result;
+}
+
+void StringTemplate::init()
+{
+    if (d->engine) {
+        qWarning("StringTemplate::init(): already initialised");
+        return;
+    }
+    d->engine = new Grantlee::Engine(this);
+    d->engine->setSmartTrimEnabled(true);
+
+    d->fileLoader = QSharedPointer<Grantlee::FileSystemTemplateLoader>::create();
+    auto cachedLoader = QSharedPointer<Grantlee::CachingLoaderDecorator>::create(d->fileLoader);
+    d->engine->addTemplateLoader(cachedLoader);
+}
+
+bool StringTemplate::parseFile(
+        const QHash<QString, QVariant> &context, const QString &templateFileName, QIODevice *out)
+{
+    if (!out || templateFileName.isEmpty()) {
+        return false;
+    }
+    if (!d->engine) {
+        qWarning("StringTemplate::parseFile(): the renderer is not initialised");
+        return false;
+    }
+
+    // Without this a template edited on disk since the last rendering would not be read again.
+    const auto loaders = d->engine->templateLoaders();
+    if (!loaders.isEmpty()) {
+        if (auto cache = loaders.first().dynamicCast<Grantlee::CachingLoaderDecorator>()) {
+            cache->clear();
+        }
+    }
+
+    const QFileInfo templateInfo(templateFileName);
+    d->fileLoader->setTemplateDirs({ templateInfo.absolutePath() });
+
+    // Without an application object applicationDirPath() warns and gives nothing useful.
+    if (QCoreApplication::instance()) {
+        const QString appDir = QCoreApplication::applicationDirPath();
+        if (!appDir.isEmpty() && !d->engine->pluginPaths().contains(appDir)) {
+            d->engine->addPluginPath(appDir);
+        }
+    }
+
+    Grantlee::Context grantleeContext;
+    for (auto it = context.cbegin(); it != context.cend(); ++it) {
+        const QVariant &value = it.value();
+        if (value.canConvert<QVariantList>()) {
+            const QVariantList list = value.value<QVariantList>();
+            if (list.size() == 1 && list.first().canConvert<QObject *>()) {
+                grantleeContext.insert(it.key(), list.first().value<QObject *>());
+                continue;
+            }
+        }
+        grantleeContext.insert(it.key(), value);
+    }
+
+    const Grantlee::Template tmpl = d->engine->loadByName(templateInfo.fileName());
+    if (tmpl->error()) {
+        qWarning() << Q_FUNC_INFO << tmpl->errorString();
+        Q_EMIT errorOccurred(tmpl->errorString());
+        return false;
+    }
+
+    QString rendered;
+    QTextStream textStream(&rendered, QIODevice::ReadWrite);
+    NoEscapeOutputStream outputStream(&textStream, d->escapeCharacters);
+    tmpl->render(&outputStream, &grantleeContext);
+    textStream.flush();
+    // A failure inside the rendering (a missing included template, say) leaves a
+    // truncated text behind: it must not reach the device as if it were complete.
+    if (tmpl->error()) {
+        qWarning() << Q_FUNC_INFO << tmpl->errorString();
+        Q_EMIT errorOccurred(tmpl->errorString());
+        return false;
+    }
+
+    const QString text = formatText(rendered.trimmed());
+
+    if (out->isOpen() && out->isWritable()) {
+        const QByteArray bytes = text.toUtf8();
+        // A short write must not pass for a complete file.
+        if (out->write(bytes) != bytes.size()) {
+            qWarning() << Q_FUNC_INFO << "Writing failed:" << out->errorString();
+            Q_EMIT errorOccurred(out->errorString());
+            return false;
+        }
+        return true;
+    }
+
+    qWarning() << "Device isn't openedfor writing:" << out->errorString();
+    Q_EMIT errorOccurred(out->errorString());
+    return false;
+}
+
+QString StringTemplate::formatText(const QString &text)
+{
+    if (!d->needValidateXMLDocument) {
+        return text;
+    }
+
+    QString formatted;
+    QXmlStreamWriter writer(&formatted);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(d->autoFormattingIndent);
+
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isWhitespace()) {
+            continue;
+        }
+        if (reader.hasError()) {
+            break;
+        }
+        writer.writeCurrentToken(reader);
+    }
+
+    if (reader.hasError()) {
+        const QString message = tr("Error: %1, error line: %2:%3\n")
+                                        .arg(reader.errorString())
+                                        .arg(reader.lineNumber())
+                                        .arg(reader.columnNumber());
+        qWarning() << Q_FUNC_INFO << message;
+        Q_EMIT errorOccurred(message);
+        return text;
+    }
+    return formatted.trimmed();
+}
+
+bool StringTemplate::needValidateXMLDocument() const
+{
+    return d->needValidateXMLDocument;
+}
+
+int StringTemplate::autoFormattingIndent() const
+{
+    return d->autoFormattingIndent;
+}
+
+void StringTemplate::setNeedValidateXMLDocument(bool validate)
+{
+    d->needValidateXMLDocument = validate;
+}
+
+void StringTemplate::setEscapeCharacters(bool doEscape)
+{
+    d->escapeCharacters = doEscape;
+}
+
+void StringTemplate::setAutoFormattingIndent(int autoFormattingIndent)
+{
+    d->autoFormattingIndent = autoFormattingIndent;
+}
+
+} // namespace templating

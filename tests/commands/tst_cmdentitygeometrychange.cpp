@@ -1,0 +1,100 @@
+#include "cmdentitygeometrychange.h"
+#include "testentity.h"
+
+#include <QTest>
+#include <memory>
+
+using shared::cmd::CmdEntityGeometryChange;
+
+using Points = QList<QPointF>;
+using Coordinates = QList<int>;
+
+class tst_CmdEntityGeometryChange : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storesRoundedCoordinates_data();
+    void storesRoundedCoordinates();
+    void entryText();
+    void severalObjectsInTheGivenOrder();
+};
+
+void tst_CmdEntityGeometryChange::storesRoundedCoordinates_data()
+{
+    QTest::addColumn<Coordinates>("before");
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<Coordinates>("after");
+
+    QTest::newRow("halves away from zero") << Coordinates { 1, 2 } << Points { { 10.5, -10.5 } }
+                                           << Coordinates { 11, -11 };
+    QTest::newRow("below a half rounds towards zero") << Coordinates { 1, 2 } << Points { { 10.49, -10.49 } }
+                                                      << Coordinates { 10, -10 };
+    QTest::newRow("rectangle corners rounded on their own")
+            << Coordinates {} << Points { { 0.4, 0.6 }, { 100.5, 49.5 } } << Coordinates { 0, 1, 101, 50 };
+    QTest::newRow("polyline keeps its points in order")
+            << Coordinates { 0, 0, 5, 5 } << Points { { 1, 2 }, { 3, 4 }, { 5, 6 } }
+            << Coordinates { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("no points give empty coordinates") << Coordinates { 7, 8 } << Points {} << Coordinates {};
+}
+
+void tst_CmdEntityGeometryChange::storesRoundedCoordinates()
+{
+    QFETCH(Coordinates, before);
+    QFETCH(Points, points);
+    QFETCH(Coordinates, after);
+
+    TestEntity entity;
+    entity.setCoordinates(before);
+    CmdEntityGeometryChange cmd({ { &entity, points } }, QString());
+
+    QCOMPARE(entity.coordinates(), before); // nothing applied before the push
+    cmd.redo();
+    QCOMPARE(entity.coordinates(), after);
+    cmd.undo();
+    QCOMPARE(entity.coordinates(), before);
+}
+
+void tst_CmdEntityGeometryChange::entryText()
+{
+    TestEntity entity;
+    QCOMPARE(CmdEntityGeometryChange({ { &entity, {} } }, QString()).text(),
+            QStringLiteral("Change item(s) geometry/position"));
+    QCOMPARE(CmdEntityGeometryChange({ { &entity, {} } }, QStringLiteral("Resize box")).text(),
+            QStringLiteral("Resize box"));
+}
+
+void tst_CmdEntityGeometryChange::severalObjectsInTheGivenOrder()
+{
+    TestEntity first;
+    TestEntity second;
+    auto gone = std::make_unique<TestEntity>();
+    first.setCoordinates({ 0, 0, 10, 10 });
+    second.setCoordinates({ 5, 5 });
+    gone->setCoordinates({ 1, 1 });
+
+    QStringList order;
+    connect(&first, &shared::VEObject::attributeChanged, this, [&order]() { order << "first"; });
+    connect(&second, &shared::VEObject::attributeChanged, this, [&order]() { order << "second"; });
+
+    // A pair without object is skipped; an object destroyed after the command was made too.
+    CmdEntityGeometryChange cmd({ { &second, { { 6, 6 } } }, { nullptr, { { 9, 9 } } },
+                                        { gone.get(), { { 2, 2 } } }, { &first, { { 1, 1 }, { 11, 11 } } } },
+            QString());
+    gone.reset();
+
+    cmd.redo();
+    QCOMPARE(order, (QStringList { "second", "first" }));
+    QCOMPARE(second.coordinates(), (Coordinates { 6, 6 }));
+    QCOMPARE(first.coordinates(), (Coordinates { 1, 1, 11, 11 }));
+
+    order.clear();
+    cmd.undo();
+    QCOMPARE(order, (QStringList { "second", "first" }));
+    QCOMPARE(second.coordinates(), (Coordinates { 5, 5 }));
+    QCOMPARE(first.coordinates(), (Coordinates { 0, 0, 10, 10 }));
+}
+
+QTEST_GUILESS_MAIN(tst_CmdEntityGeometryChange)
+
+#include "tst_cmdentitygeometrychange.moc"

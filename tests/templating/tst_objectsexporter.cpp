@@ -1,0 +1,238 @@
+#include "templating/objectsexporter.h"
+
+#include "testobject.h"
+
+#include "entitycore/standardpaths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using templating::ObjectsExporter;
+using Policy = templating::ObjectsExporter::RolloutDefaultsPolicy;
+
+namespace {
+
+// Lists objects by name under the group that their "group" attribute names.
+class TestExporter : public ObjectsExporter
+{
+public:
+    explicit TestExporter(const QString &defaultTemplate)
+        : m_defaultTemplate(defaultTemplate)
+    {
+    }
+
+    QVariant createFrom(const shared::VEObject *object) const override { return object->objectName(); }
+    QString groupName(const shared::VEObject *object) const override
+    {
+        return object->entityAttributeValue(QStringLiteral("group")).toString();
+    }
+    QString defaultTemplatePath() const override { return m_defaultTemplate; }
+
+private:
+    QString m_defaultTemplate;
+};
+
+TestObject *makeObject(const QString &name, const QString &group, QObject *parent = nullptr)
+{
+    auto object = new TestObject(parent);
+    object->setObjectName(name);
+    object->setEntityAttribute(QStringLiteral("group"), group);
+    return object;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TstObjectsExporter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void templatesFolder();
+    void deployment_data();
+    void deployment();
+    void deploymentFromMissingFolder();
+    void collectObjects_data();
+    void collectObjects();
+    void exportData();
+
+private:
+    QTemporaryDir m_home;
+    QString m_dataDir;
+};
+
+void TstObjectsExporter::initTestCase()
+{
+    // The data folder lives under the home folder when it exists; keep it inside the test.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    m_dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
+    QVERIFY(QDir().mkpath(m_dataDir));
+    QCOMPARE(shared::StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), m_dataDir);
+}
+
+void TstObjectsExporter::templatesFolder()
+{
+    QCOMPARE(ObjectsExporter::templateFileExtension(), QStringLiteral("tmplt"));
+    QCOMPARE(ObjectsExporter::templatesPath(), m_dataDir + QStringLiteral("/export_templates"));
+}
+
+void TstObjectsExporter::deployment_data()
+{
+    QTest::addColumn<QString>("folder"); // of the exporter's default template
+    QTest::addColumn<Policy>("policy");
+    QTest::addColumn<bool>("editedCopyReplaced");
+
+    QTest::newRow("overwrite") << "aadl_xml" << Policy::Overwrite << true;
+    QTest::newRow("keep existing") << "aadl_xml" << Policy::KeepExisting << false;
+    QTest::newRow("another exporter's folder") << "elsewhere" << Policy::Overwrite << true;
+}
+
+void TstObjectsExporter::deployment()
+{
+    QFETCH(QString, folder);
+    QFETCH(Policy, policy);
+    QFETCH(bool, editedCopyReplaced);
+
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath("style.tmplt"), "built-in style"));
+    QVERIFY(writeFile(source.filePath("root.tmplt"), "built-in root"));
+    QVERIFY(writeFile(source.filePath("parts/part.tmplt"), "built-in part"));
+
+    // Given a deployed folder with an edited copy and a file of the user's own...
+    const QString target = ObjectsExporter::templatesPath() + '/' + folder;
+    QVERIFY(QDir(target).removeRecursively());
+    QVERIFY(writeFile(target + "/style.tmplt", "edited style"));
+    QVERIFY(writeFile(target + "/mine.tmplt", "user's own"));
+
+    // ...when the templates are deployed...
+    TestExporter exporter(target + "/default.tmplt");
+    exporter.ensureDefaultTemplatesDeployed(source.path(), policy);
+
+    // ...then the edited copy follows the policy, missing files arrive, the user's file stays.
+    QCOMPARE(readFile(target + "/style.tmplt"),
+            editedCopyReplaced ? QByteArray("built-in style") : QByteArray("edited style"));
+    QCOMPARE(readFile(target + "/root.tmplt"), QByteArray("built-in root"));
+    QCOMPARE(readFile(target + "/parts/part.tmplt"), QByteArray("built-in part"));
+    QCOMPARE(readFile(target + "/mine.tmplt"), QByteArray("user's own"));
+}
+
+void TstObjectsExporter::deploymentFromMissingFolder()
+{
+    const QString target = ObjectsExporter::templatesPath() + "/untouched";
+    QVERIFY(writeFile(target + "/style.tmplt", "edited style"));
+    TestExporter exporter(target + "/style.tmplt");
+    exporter.ensureDefaultTemplatesDeployed(QStringLiteral(":/no/such/folder"), Policy::Overwrite);
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList { "style.tmplt" });
+    QCOMPARE(readFile(target + "/style.tmplt"), QByteArray("edited style"));
+}
+
+using Groups = QMap<QString, QStringList>;
+Q_DECLARE_METATYPE(Groups)
+
+void TstObjectsExporter::collectObjects_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<Groups>("expected");
+
+    QTest::newRow("function, its interface and a connection")
+            << QStringList { "F", "I1", "C" } << Groups { { "Functions", { "F" } }, { "Connections", { "C" } } };
+    QTest::newRow("child listed before its parent") << QStringList { "I1", "F" } << Groups { { "Functions", { "F" } } };
+    QTest::newRow("nested function without its parent, input order kept")
+            << QStringList { "N", "C", "G" } << Groups { { "Functions", { "N", "G" } }, { "Connections", { "C" } } };
+    QTest::newRow("object whose parent is absent but grandparent listed")
+            << QStringList { "F", "NI" } << Groups { { "Functions", { "F" } }, { "Interfaces", { "NI" } } };
+    QTest::newRow("empty group name") << QStringList { "X" } << Groups { { "", { "X" } } };
+    QTest::newRow("nothing listed") << QStringList() << Groups();
+}
+
+void TstObjectsExporter::collectObjects()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(Groups, expected);
+
+    // F (function) holds I1 (interface) and N (function), N holds NI (interface);
+    // C (connection), G (function) and X (no group) stand alone.
+    QObject owner;
+    QHash<QString, TestObject *> objects;
+    objects["F"] = makeObject("F", "Functions", &owner);
+    objects["I1"] = makeObject("I1", "Interfaces", objects["F"]);
+    objects["N"] = makeObject("N", "Functions", objects["F"]);
+    objects["NI"] = makeObject("NI", "Interfaces", objects["N"]);
+    objects["C"] = makeObject("C", "Connections", &owner);
+    objects["G"] = makeObject("G", "Functions", &owner);
+    objects["X"] = makeObject("X", QString(), &owner);
+
+    QList<shared::VEObject *> list;
+    for (const QString &name : listed) {
+        list << objects.value(name);
+    }
+
+    TestExporter exporter { QString() };
+    const QHash<QString, QVariant> groups = exporter.collectObjects(list);
+
+    Groups actual;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        QCOMPARE(it.value().userType(), int(QMetaType::QVariantList));
+        actual[it.key()] = it.value().toStringList();
+    }
+    QCOMPARE(actual, expected);
+
+    // Every listed object gets its export hook, also those exported through their parent.
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        QCOMPARE(it.value()->exportHookCalls, listed.contains(it.key()) ? 1 : 0);
+    }
+}
+
+void TstObjectsExporter::exportData()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("default.tmplt"), "default {{ Functions|length }}"));
+    QVERIFY(writeFile(dir.filePath("given.tmplt"), "given {% for f in Functions %}{{ f }};{% endfor %}"));
+    QVERIFY(writeFile(dir.filePath("broken.tmplt"), "start {% include \"absent.tmplt\" %}"));
+
+    TestExporter exporter(dir.filePath("default.tmplt"));
+    const QHash<QString, QVariant> content { { "Functions", QVariantList { "a", "b" } } };
+
+    QBuffer byDefault;
+    QVERIFY(byDefault.open(QIODevice::WriteOnly));
+    QVERIFY(exporter.exportData(content, QString(), &byDefault));
+    QCOMPARE(byDefault.data(), QByteArray("default 2"));
+
+    QBuffer given;
+    QVERIFY(given.open(QIODevice::WriteOnly));
+    QVERIFY(exporter.exportData(content, dir.filePath("given.tmplt"), &given));
+    QCOMPARE(given.data(), QByteArray("given a;b;"));
+
+    QVERIFY(!exporter.exportData(content, QString(), nullptr));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("absent.tmplt"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("absent.tmplt"));
+    QBuffer broken;
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    QVERIFY(!exporter.exportData(content, dir.filePath("broken.tmplt"), &broken));
+    QVERIFY(broken.data().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstObjectsExporter)
+
+#include "tst_objectsexporter.moc"

@@ -1,0 +1,263 @@
+#include "templating/stringtemplate.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using templating::StringTemplate;
+
+namespace {
+
+// Takes nothing: every write fails.
+class FullDevice : public QIODevice
+{
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// Runs in a child process that has no application object.
+int renderWithoutApplication(const QString &templatePath, const QString &outPath)
+{
+    QFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return 2;
+    }
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    const QVariantList letters { QStringLiteral("a"), QStringLiteral("b") };
+    return renderer->parseFile({ { QStringLiteral("v"), letters } }, templatePath, &out) ? 0 : 1;
+}
+
+} // namespace
+
+class TstStringTemplate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void render_data();
+    void render();
+    void hostileValueKeepsAttributeIntact();
+    void oneElementListHoldingObject();
+    void editedTemplateSeenAtNextRendering();
+    void unusableDevice();
+    void noApplicationObject();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+using Files = QMap<QString, QByteArray>;
+Q_DECLARE_METATYPE(Files)
+
+void TstStringTemplate::render_data()
+{
+    QTest::addColumn<Files>("files"); // the rendered template is "main.tmplt"
+    QTest::addColumn<QVariantHash>("context");
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("validate");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("output"); // what the device holds afterwards
+    QTest::addColumn<bool>("errorReported");
+
+    const QVariantHash special { { "v", QStringLiteral("a & b < c > 'd' \"e\" \u00e9") } };
+
+    QTest::newRow("escaping on")
+            << Files { { "main.tmplt", "{{ v }}" } } << special << true << false << true
+            << QStringLiteral("a &amp; b &lt; c &gt; &#39;d&#39; &quot;e&quot; \u00e9").toUtf8() << false;
+    QTest::newRow("escaping off")
+            << Files { { "main.tmplt", "{{ v }}" } } << special << false << false << true
+            << QStringLiteral("a & b < c > 'd' \"e\" \u00e9").toUtf8() << false;
+    QTest::newRow("ends trimmed, validation off")
+            << Files { { "main.tmplt", "\n\n   \n  <a>{{ v }}</a>  \n\n\n" } }
+            << QVariantHash { { "v", 1 } } << true << false << true << QByteArray("<a>1</a>") << false;
+    QTest::newRow("re-indented as XML")
+            << Files { { "main.tmplt", "  <a x=\"1\"><b><c/></b>   <d>{{ v }}</d></a>\n" } }
+            << QVariantHash { { "v", "t" } } << true << true << true
+            << QByteArray("<?xml version=\"1.0\"?>\n<a x=\"1\">\n    <b>\n        <c/>\n    </b>\n    <d>t</d>\n</a>") << false;
+    QTest::newRow("not well-formed XML written as rendered")
+            << Files { { "main.tmplt", "\n<a>\n<b></a>\n" } } << QVariantHash() << true << true << true
+            << QByteArray("<a>\n<b></a>") << true;
+    QTest::newRow("include from the template's own folder")
+            << Files { { "main.tmplt", "[{% include \"part.tmplt\" %}]" }, { "part.tmplt", "included {{ v }}" } }
+            << QVariantHash { { "v", 7 } } << true << false << true << QByteArray("[included 7]") << false;
+    QTest::newRow("one-element list of text stays a list")
+            << Files { { "main.tmplt", "{% for i in l %}<{{ i }}>{% endfor %}" } }
+            << QVariantHash { { "l", QVariantList { "xy" } } } << false << false << true << QByteArray("<xy>")
+            << false;
+    QTest::newRow("missing included template")
+            << Files { { "main.tmplt", "before {% include \"absent.tmplt\" %} after" } } << QVariantHash() << true
+            << false << false << QByteArray() << true;
+    QTest::newRow("syntax error")
+            << Files { { "main.tmplt", "{% for x in %}{% endfor %}" } } << QVariantHash() << true << false << false
+            << QByteArray() << true;
+    QTest::newRow("unclosed block tag")
+            << Files { { "main.tmplt", "{% if v %}open" } } << QVariantHash() << true << false << false
+            << QByteArray() << true;
+    QTest::newRow("missing template file")
+            << Files { { "other.tmplt", "x" } } << QVariantHash() << true << false << false << QByteArray() << true;
+}
+
+void TstStringTemplate::render()
+{
+    QFETCH(Files, files);
+    QFETCH(QVariantHash, context);
+    QFETCH(bool, escape);
+    QFETCH(bool, validate);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, output);
+    QFETCH(bool, errorReported);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(writeFile(dir.filePath(it.key()), it.value()));
+    }
+
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    renderer->setEscapeCharacters(escape);
+    renderer->setNeedValidateXMLDocument(validate);
+    QSignalSpy errors(renderer.get(), &StringTemplate::errorOccurred);
+
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QCOMPARE(renderer->parseFile(context, dir.filePath("main.tmplt"), &buffer), ok);
+    QCOMPARE(buffer.data(), output);
+    QCOMPARE(errors.isEmpty(), !errorReported);
+}
+
+void TstStringTemplate::hostileValueKeepsAttributeIntact()
+{
+    // A name or value with quotes must not end the attribute and corrupt the file.
+    const QString hostile = QStringLiteral("x\" evil=\"1\" y='2' <z/> &amp;");
+    QVERIFY(writeFile(m_dir.filePath("attr.tmplt"), "<e a=\"{{ v }}\" b='{{ v }}'/>"));
+
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    renderer->setNeedValidateXMLDocument(true);
+    QSignalSpy errors(renderer.get(), &StringTemplate::errorOccurred);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(renderer->parseFile({ { "v", hostile } }, m_dir.filePath("attr.tmplt"), &buffer));
+    QVERIFY(errors.isEmpty());
+
+    QXmlStreamReader reader(buffer.data());
+    QVERIFY(reader.readNextStartElement());
+    const QXmlStreamAttributes attributes = reader.attributes();
+    QCOMPARE(attributes.size(), 2);
+    QCOMPARE(attributes.value("a").toString(), hostile);
+    QCOMPARE(attributes.value("b").toString(), hostile);
+}
+
+void TstStringTemplate::oneElementListHoldingObject()
+{
+    QObject object;
+    object.setObjectName(QStringLiteral("theObject"));
+    QVERIFY(writeFile(m_dir.filePath("obj.tmplt"), "{{ o.objectName }}|{{ o|length }}"));
+
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    const QVariantList list { QVariant::fromValue<QObject *>(&object) };
+    QVERIFY(renderer->parseFile({ { "o", list } }, m_dir.filePath("obj.tmplt"), &buffer));
+    QCOMPARE(buffer.data(), QByteArray("theObject|"));
+}
+
+void TstStringTemplate::editedTemplateSeenAtNextRendering()
+{
+    const QString path = m_dir.filePath("edited.tmplt");
+    const QString part = m_dir.filePath("edited_part.tmplt");
+    QVERIFY(writeFile(path, "first {% include \"edited_part.tmplt\" %}"));
+    QVERIFY(writeFile(part, "A"));
+
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    QBuffer first;
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    QVERIFY(renderer->parseFile({}, path, &first));
+    QCOMPARE(first.data(), QByteArray("first A"));
+
+    // Given both files edited on disk, when the same renderer renders again...
+    QVERIFY(writeFile(path, "second {% include \"edited_part.tmplt\" %}"));
+    QVERIFY(writeFile(part, "B"));
+    QBuffer second;
+    QVERIFY(second.open(QIODevice::WriteOnly));
+    QVERIFY(renderer->parseFile({}, path, &second));
+    // ...then the edits show.
+    QCOMPARE(second.data(), QByteArray("second B"));
+}
+
+void TstStringTemplate::unusableDevice()
+{
+    const QString path = m_dir.filePath("plain.tmplt");
+    QVERIFY(writeFile(path, "text"));
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    QSignalSpy errors(renderer.get(), &StringTemplate::errorOccurred);
+
+    QByteArray content("untouched");
+    QBuffer readOnly(&content);
+    QVERIFY(readOnly.open(QIODevice::ReadOnly));
+    QVERIFY(!renderer->parseFile({}, path, &readOnly));
+    QCOMPARE(content, QByteArray("untouched"));
+    QCOMPARE(errors.size(), 1);
+
+    QBuffer closed;
+    QVERIFY(!renderer->parseFile({}, path, &closed));
+    QCOMPARE(errors.size(), 2);
+
+    FullDevice full;
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QVERIFY(!renderer->parseFile({}, path, &full));
+    QCOMPARE(errors.size(), 3);
+
+    // Nothing to render into or from: refused without a report.
+    QBuffer open;
+    QVERIFY(open.open(QIODevice::WriteOnly));
+    QVERIFY(!renderer->parseFile({}, path, nullptr));
+    QVERIFY(!renderer->parseFile({}, QString(), &open));
+    QCOMPARE(errors.size(), 3);
+    QVERIFY(open.data().isEmpty());
+}
+
+void TstStringTemplate::noApplicationObject()
+{
+    // The command-line tool renders without an application object; nothing may reach its stderr.
+    const QString path = m_dir.filePath("noapp.tmplt");
+    const QString out = m_dir.filePath("noapp.out");
+    QVERIFY(writeFile(path, "{% for c in v %}{{ c }}{% endfor %}{% include \"noapp_part.tmplt\" %}"));
+    QVERIFY(writeFile(m_dir.filePath("noapp_part.tmplt"), "!"));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { "--render-without-application", path, out });
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.readAllStandardError(), QByteArray());
+    QCOMPARE(child.exitCode(), 0);
+
+    QFile result(out);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), QByteArray("ab!"));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--render-without-application") == 0) {
+        return renderWithoutApplication(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TstStringTemplate test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_stringtemplate.moc"
