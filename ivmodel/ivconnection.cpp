@@ -370,7 +370,7 @@ bool IVConnection::resolvePostponedEndpoints()
     const ConnectionCreationValidator::FailReason reason =
             ConnectionCreationValidator::canConnect(sourceFunction, targetFunction, sourceIface, targetIface);
     if (reason != ConnectionCreationValidator::FailReason::NotFail) {
-        qWarning().noquote() << QStringLiteral("Can't connect %1.%2->%3.%4 - ")
+        qWarning().noquote().nospace() << QStringLiteral("Can't connect %1.%2->%3.%4 - ")
                                         .arg(sourceFunction->title(), sourceIface->title(), targetFunction->title(),
                                                 targetIface->title())
                              << reason;
