@@ -270,7 +270,8 @@ bool IVConnection::postInit()
         return false;
     }
     setInheritPI();
-    return IVObject::postInit();
+    // No automatic name: a connection read without one is written back without one.
+    return true;
 }
 
 IVFunction *IVConnection::findFunction(const EndPointInfo &info) const

@@ -279,7 +279,6 @@ void tst_IVConnection::resolution()
         QCOMPARE(connection->targetInterface(), m_ifaces.value(target));
         QVERIFY(!connection->delayedStart().isReady());
         QVERIFY(!connection->delayedEnd().isReady());
-        QVERIFY(!connection->title().isEmpty());
     } else {
         QVERIFY(!guard);
     }
