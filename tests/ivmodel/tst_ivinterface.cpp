@@ -282,7 +282,10 @@ void tst_IVInterface::renameCollision()
     auto function = makeFunction("Fn", { 100, 100, 300, 200 });
     QHash<QString, IVInterface *> ifaces;
     for (const QString &name : QStringList { "ri_a", "ri_b" }) {
-        ifaces.insert(name, ivtest::addRi(function, name));
+        // Inheriting required interfaces have name rules of their own; these do not inherit.
+        IVInterface *ri = ivtest::addRi(function, name);
+        ri->setEntityProperty("Korvo::InheritPI", false);
+        ifaces.insert(name, ri);
     }
     for (const QString &name : QStringList { "pi_a", "pi_b" }) {
         ifaces.insert(name, ivtest::addPi(function, name));
