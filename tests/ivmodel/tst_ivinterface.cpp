@@ -294,10 +294,6 @@ void tst_IVInterface::renameCollision()
     ivtest::addRi(other, "other_ri");
     IVModel model(IVPropertyTemplateConfig::instance());
     ivtest::load(model, { function, other });
-    // An RI that inherits from its PIs ignores a name that a sibling holds; these do not.
-    for (const QString &name : QStringList { "ri_a", "ri_b" }) {
-        ifaces.value(name)->setEntityProperty("Korvo::InheritPI", false);
-    }
 
     IVInterface *iface = ifaces.value(renamed);
     QSignalSpy spy(iface, &IVObject::titleChanged);
