@@ -8,7 +8,10 @@
 #include "propertytemplateconfig.h"
 
 #include <QBitArray>
+#include <QMetaType>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace ivm {
 
@@ -61,12 +64,21 @@ bool isUnmirrored(meta::Props::Token token)
     return index < bits.size() && bits.testBit(index);
 }
 
+bool registerMetaType()
+{
+    qRegisterMetaType<IVFunction *>("ivm::IVFunction*");
+    QMetaType::registerDebugStreamOperator<IVFunction *>();
+    return true;
+}
+
 } // namespace
 
 IVFunction::IVFunction(QObject *parent, const shared::Id &id)
     : IVFunctionType(IVObject::Type::Function, parent, id)
     , d(std::make_unique<IVFunctionPrivate>())
 {
+    static const bool registered = registerMetaType();
+    Q_UNUSED(registered)
 }
 
 IVFunction::~IVFunction() = default;
@@ -347,6 +359,16 @@ QDebug operator<<(QDebug debug, const IVFunction &function)
     }
     debug << "})";
     return debug;
+}
+
+QDebug operator<<(QDebug debug, const IVFunction *function)
+{
+    if (!function) {
+        const QDebugStateSaver saver(debug);
+        debug.nospace() << "ivm::IVFunction(nullptr)";
+        return debug;
+    }
+    return debug << *function;
 }
 
 } // namespace ivm

@@ -65,6 +65,8 @@ private:
 };
 
 QDebug operator<<(QDebug debug, const IVFunction &function);
+/// The debug output of the function meta type; also reached through a shared::VEObject pointer.
+QDebug operator<<(QDebug debug, const IVFunction *function);
 
 } // namespace ivm
 

@@ -1,6 +1,7 @@
 #include "ivinterface.h"
 
 #include "ivcommonprops.h"
+#include "ivconnection.h"
 #include "ivconnectionlayertype.h"
 #include "ivfunction.h"
 #include "ivfunctiontype.h"
@@ -73,6 +74,9 @@ IVInterface::CreationInfo::CreationInfo(IVModel *ivModel, IVFunctionType *fn, co
     , policy(createPolicy)
     , toBeCloned(origin)
 {
+    // Records travel in variants (toVarList) under this name.
+    static const int typeId = qRegisterMetaType<IVInterface::CreationInfo>("ivm::IVInterface::CreationInfo");
+    Q_UNUSED(typeId)
 }
 
 IVInterface::CreationInfo IVInterface::CreationInfo::initFromIface(IVInterface *iface, Policy policy)
@@ -486,6 +490,8 @@ void IVInterface::restoreInternals(const IVInterface *origin)
         }
     }
 
+    keepDerivedName(m_originalFields);
+
     const bool kindDiffers = storedKindDiffers();
 
     const bool wasBlocked = blockSignals(true);
@@ -521,6 +527,7 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
     } else {
         copyAttribute(m_originalFields, nameAttr, newAttrs);
     }
+    keepDerivedName(newAttrs);
     copyAttribute(m_originalFields, nameOf(meta::Props::Token::required_system_element), newAttrs);
 
     const QHash<QString, EntityAttribute> current = entityAttributes();
@@ -541,6 +548,29 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
     }
 
     setEntityAttributes(newAttrs);
+}
+
+void IVInterface::keepDerivedName(QHash<QString, EntityAttribute> &attrs) const
+{
+    // A clone takes no name but the one derived from its clone origin (setAttributeImpl drops any
+    // other). A table is stored after the old one was cleared, so another name in it would leave
+    // the clone without any name, as when an instance's interface also mirrors the interface it
+    // is connected to.
+    const IVInterface *origin = cloneOf();
+    if (!origin) {
+        return;
+    }
+    const QString derived = nameFromCloneOrigin(origin);
+    if (derived.isEmpty()) {
+        return;
+    }
+    const QString nameAttr = nameOf(meta::Props::Token::name);
+    auto it = attrs.find(nameAttr);
+    if (it == attrs.end()) {
+        attrs.insert(nameAttr, EntityAttribute(nameAttr, derived, EntityAttribute::Type::Attribute));
+    } else {
+        it->setValue(derived);
+    }
 }
 
 void IVInterface::reflectParams(const IVInterface *origin)
@@ -690,6 +720,19 @@ IVInterfaceProvided::~IVInterfaceProvided() = default;
 struct IVInterfaceRequired::Private {
     // Guarded: a prototype may be destroyed before the connection that set it tells us.
     QList<QPointer<const IVInterfaceProvided>> prototypes;
+    // Set while the saved state is put back, so that the name rules leave it as it was saved.
+    bool restoring = false;
+
+    QList<const IVInterfaceProvided *> livePrototypes() const
+    {
+        QList<const IVInterfaceProvided *> result;
+        for (const QPointer<const IVInterfaceProvided> &entry : prototypes) {
+            if (entry) {
+                result.append(entry.data());
+            }
+        }
+        return result;
+    }
 };
 
 IVInterfaceRequired::IVInterfaceRequired(const CreationInfo &info)
@@ -717,24 +760,257 @@ bool IVInterfaceRequired::hasPrototypePi() const
             [](const QPointer<const IVInterfaceProvided> &entry) { return !entry.isNull(); });
 }
 
+void IVInterfaceRequired::setPrototype(const IVInterfaceProvided *pi)
+{
+    if (!pi || !isInheritPI()) {
+        return;
+    }
+    if (!hasPrototype(pi)) {
+        d->prototypes.append(QPointer<const IVInterfaceProvided>(pi));
+    }
+    // Also for a known prototype: reflect it afresh.
+    cloneInternals(pi);
+    Q_EMIT inheritedLabelsChanged(inheritedLables());
+}
+
+void IVInterfaceRequired::unsetPrototype(const IVInterfaceProvided *pi)
+{
+    if (!pi) {
+        return;
+    }
+    d->prototypes.erase(std::remove_if(d->prototypes.begin(), d->prototypes.end(),
+                                [pi](const QPointer<const IVInterfaceProvided> &entry) {
+                                    return entry.isNull() || entry == pi;
+                                }),
+            d->prototypes.end());
+
+    if (d->prototypes.isEmpty() || !isInheritPI()) {
+        restoreInternals(pi);
+    } else {
+        // Other prototypes remain: keep the mirrored state, but stop following a PI that is no
+        // longer connected.
+        auto sender = const_cast<IVInterfaceProvided *>(pi);
+        disconnect(sender, &IVInterface::attributeChanged, this, &IVInterfaceRequired::onReflectedAttrChanged);
+        disconnect(sender, &IVInterface::paramsChanged, this, &IVInterfaceRequired::onReflectedParamsChanged);
+    }
+    Q_EMIT inheritedLabelsChanged(inheritedLables());
+}
+
 void IVInterfaceRequired::cloneInternals(const IVInterface *origin)
 {
     IVInterface::cloneInternals(origin);
+    // An RI clone of a function type's RI repeats the type's switch changes.
+    if (auto ri = qobject_cast<const IVInterfaceRequired *>(origin)) {
+        connect(ri, &IVInterfaceRequired::propChanged_InheritPI, this, &IVInterfaceRequired::propChanged_InheritPI,
+                Qt::UniqueConnection);
+    }
 }
 
 void IVInterfaceRequired::restoreInternals(const IVInterface *origin)
 {
+    if (m_hasOriginalFields) {
+        // The switch is the user's current choice, not part of the state saved before mirroring:
+        // restoring the saved "on" after switching off would leave the RI switched on but idle.
+        const QString inheritName = nameOf(meta::Props::Token::InheritPI);
+        const EntityAttribute current = entityAttribute(inheritName);
+        if (current.name() == inheritName) {
+            m_originalFields.insert(inheritName, current);
+        } else {
+            m_originalFields.remove(inheritName);
+        }
+    }
+
+    d->restoring = true;
     IVInterface::restoreInternals(origin);
+    d->restoring = false;
+
+    if (auto ri = qobject_cast<const IVInterfaceRequired *>(origin)) {
+        disconnect(ri, &IVInterfaceRequired::propChanged_InheritPI, this, &IVInterfaceRequired::propChanged_InheritPI);
+    }
+}
+
+QStringList IVInterfaceRequired::inheritedLables() const
+{
+    const QString title = this->title();
+    const QString savedName = m_hasOriginalFields
+            ? m_originalFields.value(nameOf(meta::Props::Token::name)).value().toString()
+            : QString();
+
+    QStringList result;
+    if (title != savedName) {
+        return { title };
+    }
+    if (IVNameValidator::isAutogeneratedName(this) && isInheritPI()) {
+        result = collectInheritedLabels();
+        namesForRIToPIs(result);
+        namesForRIsToPI(result);
+    }
+    if (result.isEmpty()) {
+        result.append(title);
+    }
+    return result;
+}
+
+QStringList IVInterfaceRequired::collectInheritedLabels() const
+{
+    const QList<const IVInterfaceProvided *> prototypes = d->livePrototypes();
+    QStringList titles;
+    for (const IVInterfaceProvided *pi : prototypes) {
+        titles.append(pi->title());
+    }
+
+    QStringList labels;
+    for (const IVInterfaceProvided *pi : prototypes) {
+        QString label = pi->title();
+        if (titles.count(label) > 1) {
+            const IVObject *parentObj = pi->parentObject();
+            label = (parentObj ? parentObj->title() : QString()) + QLatin1Char('.') + label;
+        }
+        labels.prepend(label);
+    }
+    return labels;
+}
+
+void IVInterfaceRequired::namesForRIToPIs(QStringList &labels) const
+{
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString label = labels.at(i);
+        int remaining = labels.count(label);
+        if (remaining < 2) {
+            continue;
+        }
+        for (QString &entry : labels) {
+            if (entry == label) {
+                entry = label + QLatin1Char('#') + QString::number(remaining--);
+            }
+        }
+    }
+}
+
+void IVInterfaceRequired::namesForRIsToPI(QStringList &labels) const
+{
+    const IVModel *ivModel = model();
+    if (!function() || !ivModel) {
+        return;
+    }
+
+    const QList<const IVInterfaceProvided *> prototypes = d->livePrototypes();
+    for (const IVInterfaceProvided *pi : prototypes) {
+        const QList<IVConnection *> connections = ivModel->getConnectionsForIface(pi->id());
+        for (int i = connections.size() - 1; i >= 0; --i) {
+            const IVConnection *connection = connections.at(i);
+            IVInterface *source = connection->sourceInterface();
+            IVInterface *target = connection->targetInterface();
+            if (source == this || target == this) {
+                continue;
+            }
+            IVInterface *other = nullptr;
+            if (source && source != pi && source->isRequired()) {
+                other = source;
+            } else if (target && target != pi && target->isRequired()) {
+                other = target;
+            }
+            auto otherRi = qobject_cast<IVInterfaceRequired *>(other);
+            if (!otherRi || !otherRi->isInheritPI()) {
+                continue;
+            }
+            const int index = labels.indexOf(pi->title());
+            if (index >= 0) {
+                labels[index] = pi->title() + QLatin1Char('#') + QString::number(i);
+            }
+        }
+    }
+}
+
+QStringList IVInterfaceRequired::ifaceLabelList() const
+{
+    if (isInheritPI()) {
+        const QStringList labels = inheritedLables();
+        if (!labels.isEmpty()) {
+            return labels;
+        }
+    }
+    return { title() };
 }
 
 QString IVInterfaceRequired::ifaceLabel() const
 {
-    return IVInterface::ifaceLabel();
+    return ifaceLabelList().join(QLatin1String(", "));
 }
 
 void IVInterfaceRequired::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
 {
+    if (name.isEmpty()) {
+        return;
+    }
+
+    switch (meta::Props::token(name)) {
+    case meta::Props::Token::InheritPI: {
+        const bool inherit = value.toBool();
+        if (inherit == isInheritPI()) {
+            IVInterface::setAttributeImpl(name, value, type);
+            return;
+        }
+        Q_EMIT inheritedLabelsChanged(inheritedLables());
+        IVInterface::setAttributeImpl(name, value, type);
+        // The connections answer by setting or unsetting their PI as prototype.
+        Q_EMIT propChanged_InheritPI(inherit);
+        return;
+    }
+    case meta::Props::Token::name:
+        if (!d->restoring) {
+            setNameImpl(value.toString(), type);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     IVInterface::setAttributeImpl(name, value, type);
+}
+
+void IVInterfaceRequired::setNameImpl(QString text, EntityAttribute::Type type)
+{
+    const QList<const IVInterfaceProvided *> prototypes = d->livePrototypes();
+    bool autonamed = true;
+    if (text.isEmpty()) {
+        text = isInheritPI() && !prototypes.isEmpty() ? prototypes.first()->title() : IVNameValidator::nextNameFor(this);
+    } else if (!isInheritPI()) {
+        autonamed = IVNameValidator::isAutogeneratedName(this, text);
+    } else {
+        const auto it = std::find_if(prototypes.cbegin(), prototypes.cend(),
+                [this, &text](const IVInterfaceProvided *pi) { return nameFromCloneOrigin(pi) == text; });
+        const IVInterfaceProvided *matching = it == prototypes.cend() ? nullptr : *it;
+        if (!IVNameValidator::isAcceptableName(this, text)) {
+            const IVFunctionType *piFunction = matching ? matching->function() : nullptr;
+            if (!piFunction) {
+                return;
+            }
+            text = piFunction->title() + QLatin1Char('_') + matching->title();
+        } else {
+            autonamed = matching != nullptr;
+        }
+    }
+
+    if (m_hasOriginalFields) {
+        // A name of the user's choice survives the end of the inheritance.
+        auto autonamedIt = m_originalFields.find(nameOf(meta::Props::Token::Autonamed));
+        if (autonamedIt != m_originalFields.end()) {
+            autonamedIt->setValue(autonamed);
+        }
+        if (!autonamed) {
+            const QString nameAttr = nameOf(meta::Props::Token::name);
+            auto nameIt = m_originalFields.find(nameAttr);
+            if (nameIt == m_originalFields.end()) {
+                m_originalFields.insert(nameAttr, EntityAttribute(nameAttr, text, EntityAttribute::Type::Attribute));
+            } else {
+                nameIt->setValue(text);
+            }
+        }
+    }
+
+    setEntityProperty(nameOf(meta::Props::Token::Autonamed), autonamed);
+    IVInterface::setAttributeImpl(nameOf(meta::Props::Token::name), text, type);
 }
 
 } // namespace ivm

@@ -157,6 +157,8 @@ protected:
     IVInterface(IVObject::Type type, const CreationInfo &info);
 
     void setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type) override;
+    // Puts the name derived from the clone origin into a table about to be stored whole.
+    void keepDerivedName(QHash<QString, EntityAttribute> &attrs) const;
 
     // The own state saved when this interface begins to mirror another one.
     QHash<QString, EntityAttribute> m_originalFields;
@@ -210,6 +212,8 @@ protected:
     void setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type) override;
 
 private:
+    void setNameImpl(QString text, EntityAttribute::Type type);
+
     struct Private;
     std::unique_ptr<Private> const d;
 };
