@@ -1,11 +1,16 @@
 #include "ivconnection.h"
 
+#include "connectioncreationvalidator.h"
+#include "ivcommonprops.h"
 #include "ivconnectiongroup.h"
 #include "ivconnectionlayertype.h"
+#include "ivfunction.h"
 #include "ivfunctiontype.h"
 #include "ivinterface.h"
 #include "ivmodel.h"
+#include "ivnamevalidator.h"
 
+#include "common.h"
 #include "errorhub.h"
 
 #include <QPointer>
@@ -31,6 +36,23 @@ bool meets(const QObject *start, const QObject *wanted)
         }
     }
     return false;
+}
+
+// The end that is a required (provided) interface, the source first.
+IVInterfaceRequired *requiredEnd(IVInterface *source, IVInterface *target)
+{
+    if (auto ri = qobject_cast<IVInterfaceRequired *>(source)) {
+        return ri;
+    }
+    return qobject_cast<IVInterfaceRequired *>(target);
+}
+
+IVInterfaceProvided *providedEnd(IVInterface *source, IVInterface *target)
+{
+    if (auto pi = qobject_cast<IVInterfaceProvided *>(source)) {
+        return pi;
+    }
+    return qobject_cast<IVInterfaceProvided *>(target);
 }
 
 // The calling side first: the required interface, or for two interfaces of one direction the
@@ -82,6 +104,12 @@ IVConnection::IVConnection(
 IVConnection::~IVConnection()
 {
     clearPostponedEndpoints();
+    // The inheritance this connection established ends with it.
+    IVInterfaceRequired *ri = requiredEnd(d->source, d->target);
+    const IVInterfaceProvided *pi = providedEnd(d->source, d->target);
+    if (ri && pi) {
+        ri->unsetPrototype(pi);
+    }
 }
 
 void IVConnection::setData(IVInterface *source, IVInterface *target)
@@ -236,12 +264,132 @@ void IVConnection::clearPostponedEndpoints()
 
 bool IVConnection::postInit()
 {
-    if (needPostponedInit()) {
+    if (needPostponedInit() && !resolvePostponedEndpoints()) {
         shared::ErrorHub::addError(
                 shared::ErrorItem::Warning, tr("Postponed Connection initialization failed"), QString(), -1);
         return false;
     }
+    setInheritPI();
     return IVObject::postInit();
+}
+
+IVFunction *IVConnection::findFunction(const EndPointInfo &info) const
+{
+    const IVModel *ivModel = model();
+    if (!info.isReady() || !ivModel) {
+        return nullptr;
+    }
+
+    if (info.m_functionName.isEmpty()) {
+        // Given by interface id only: the function is the one holding that interface.
+        const IVInterface *iface = ivModel->getInterface(info.m_interfaceId);
+        IVFunctionType *holder = iface ? iface->function() : nullptr;
+        if (holder && holder->isFunction()) {
+            return static_cast<IVFunction *>(holder);
+        }
+        const QString name = holder ? holder->title() : info.m_functionName;
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Connection removed - Unable to find Fn/FnType %1").arg(name), QString(), -1);
+        return nullptr;
+    }
+
+    auto function = qobject_cast<IVFunction *>(
+            ivModel->getObjectByName(info.m_functionName, IVObject::Type::Function, Qt::CaseInsensitive));
+    if (!function) {
+        const QString encoded = IVNameValidator::encodeName(IVObject::Type::Function, info.m_functionName);
+        function = qobject_cast<IVFunction *>(
+                ivModel->getObjectByName(encoded, IVObject::Type::Function, Qt::CaseInsensitive));
+    }
+    if (!function) {
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Connection removed - Unable to find Fn/FnType %1").arg(info.m_functionName), QString(), -1);
+    }
+    return function;
+}
+
+IVInterface *IVConnection::findInterface(const EndPointInfo &info, IVFunction *function) const
+{
+    const IVModel *ivModel = model();
+    if (!info.isReady() || !ivModel) {
+        return nullptr;
+    }
+
+    if (!info.m_interfaceId.isNull()) {
+        // Without a function any parent will do, as for the search by name.
+        IVInterface *iface = ivModel->getInterface(info.m_interfaceId);
+        if (iface && (!function || iface->parentObject() == function)) {
+            return iface;
+        }
+    }
+
+    IVInterface *iface = ivModel->getIfaceByName(info.m_interfaceName, info.m_ifaceDirection, function);
+    if (!iface) {
+        const QString encoded = IVNameValidator::encodeName(IVObject::Type::RequiredInterface, info.m_interfaceName);
+        iface = ivModel->getIfaceByName(encoded, info.m_ifaceDirection, function);
+    }
+    if (!iface && function) {
+        // An interface renamed by inheritance is still known by the name it had before.
+        const QString nameAttr = meta::Props::token(meta::Props::Token::name);
+        const QList<IVInterface *> candidates = function->allInterfaces();
+        for (IVInterface *candidate : candidates) {
+            const QVariant original = candidate->originalAttributeValue(nameAttr);
+            if (original.isValid() && original.toString() == info.m_interfaceName) {
+                iface = candidate;
+                break;
+            }
+        }
+    }
+    if (!iface) {
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Connection removed - Unable to find interface %1").arg(info.m_interfaceName), QString(), -1);
+    }
+    return iface;
+}
+
+bool IVConnection::resolvePostponedEndpoints()
+{
+    if (!d->delayedStart.isReady()) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Connection removed - Source missing"), QString(), -1);
+        return false;
+    }
+    if (!d->delayedEnd.isReady()) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Connection removed - Target missing"), QString(), -1);
+        return false;
+    }
+
+    IVFunction *sourceFunction = findFunction(d->delayedStart);
+    IVInterface *sourceIface = findInterface(d->delayedStart, sourceFunction);
+    IVFunction *targetFunction = findFunction(d->delayedEnd);
+    IVInterface *targetIface = findInterface(d->delayedEnd, targetFunction);
+    if (!sourceFunction || !sourceIface || !targetFunction || !targetIface) {
+        return false;
+    }
+
+    const ConnectionCreationValidator::FailReason reason =
+            ConnectionCreationValidator::canConnect(sourceFunction, targetFunction, sourceIface, targetIface);
+    if (reason != ConnectionCreationValidator::FailReason::NotFail) {
+        qWarning().noquote() << QStringLiteral("Can't connect %1.%2->%3.%4 - ")
+                                        .arg(sourceFunction->title(), sourceIface->title(), targetFunction->title(),
+                                                targetIface->title())
+                             << reason;
+        qWarning() << *sourceFunction;
+        qWarning() << *sourceIface << sourceIface->parentObject();
+        qWarning() << *targetFunction;
+        qWarning() << *targetIface << targetIface->parentObject();
+
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
+                        .arg(sourceFunction->title(), sourceIface->titleUI(), targetFunction->title(),
+                                targetIface->titleUI(), shared::typeName(reason)),
+                QString(), -1);
+        return false;
+    }
+
+    setData(sourceIface, targetIface);
+    clearPostponedEndpoints();
+    return true;
 }
 
 void IVConnection::updateIdDependency(shared::VEObject *object, const shared::Id &oldId, const shared::Id &newId)
@@ -253,6 +401,71 @@ void IVConnection::updateIdDependency(shared::VEObject *object, const shared::Id
     if (d->delayedEnd.m_interfaceId == oldId) {
         d->delayedEnd.m_interfaceId = newId;
     }
+}
+
+void IVConnection::setInheritPI()
+{
+    if (!isOneDirection()) {
+        handleInheritPIChange(InheritPIChange::Enabled);
+    }
+}
+
+void IVConnection::unsetInheritPI()
+{
+    if (!isOneDirection()) {
+        handleInheritPIChange(InheritPIChange::Disabled);
+    }
+}
+
+void IVConnection::handleInheritPIChange(bool inherit)
+{
+    if (inherit) {
+        setInheritPI();
+    } else {
+        unsetInheritPI();
+    }
+}
+
+void IVConnection::handleInheritPIChange(InheritPIChange change)
+{
+    if (isOneDirection()) {
+        return;
+    }
+    IVInterfaceRequired *ri = requiredEnd(d->source, d->target);
+    IVInterfaceProvided *pi = providedEnd(d->source, d->target);
+    if (!ri || !pi || (!ri->isInheritPI() && !ri->hasPrototypePi())) {
+        return;
+    }
+
+    switch (change) {
+    case InheritPIChange::Disabled:
+        // The switch stays observed: turning it on again makes the PI a prototype again.
+        disconnect(pi, &IVObject::titleChanged, this, &IVConnection::handleProvidedTitleChanged);
+        ri->unsetPrototype(pi);
+        break;
+    case InheritPIChange::Enabled:
+        if (ri->hasPrototype(pi)) {
+            return;
+        }
+        ri->setPrototype(pi);
+        connect(pi, &IVObject::titleChanged, this, &IVConnection::handleProvidedTitleChanged, Qt::UniqueConnection);
+        connect(ri, &IVInterfaceRequired::propChanged_InheritPI, this,
+                qOverload<bool>(&IVConnection::handleInheritPIChange), Qt::UniqueConnection);
+        break;
+    }
+}
+
+void IVConnection::handleProvidedTitleChanged(const QString &title)
+{
+    Q_UNUSED(title)
+    if (isOneDirection()) {
+        return;
+    }
+    IVInterfaceRequired *ri = requiredEnd(d->source, d->target);
+    if (!ri || !ri->isInheritPI()) {
+        return;
+    }
+    ri->setPrototype(providedEnd(d->source, d->target));
 }
 
 QDebug operator<<(QDebug debug, const IVConnection &connection)

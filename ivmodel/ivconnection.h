@@ -13,6 +13,7 @@ namespace ivm {
 
 class IVConnectionGroup;
 class IVConnectionLayerType;
+class IVFunction;
 class IVFunctionType;
 struct ConnectionHolder;
 
@@ -94,6 +95,10 @@ protected:
             const shared::Id &id);
 
 private:
+    IVFunction *findFunction(const EndPointInfo &info) const;
+    IVInterface *findInterface(const EndPointInfo &info, IVFunction *function) const;
+    bool resolvePostponedEndpoints();
+
     std::unique_ptr<ConnectionHolder> const d;
 };
 

@@ -200,7 +200,15 @@ bool IVConnectionGroup::postInit()
     if (d->connectionIds.isEmpty()) {
         return true;
     }
+    // A grouped connection whose ends are not resolved yet (its postInit comes after the
+    // group's) cannot be tested now; dropping it would lose it, so it stays grouped.
+    const QList<QPointer<IVConnection>> previous = d->connections;
     d->connections.clear();
+    for (const QPointer<IVConnection> &connection : previous) {
+        if (connection && connection->needPostponedInit()) {
+            d->connections.append(connection);
+        }
+    }
     const IVModel *ivModel = model();
     const QList<shared::Id> ids = d->connectionIds;
     for (const shared::Id &id : ids) {

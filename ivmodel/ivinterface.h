@@ -212,6 +212,8 @@ protected:
     void setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type) override;
 
 private:
+    void setNameImpl(QString text, EntityAttribute::Type type);
+
     struct Private;
     std::unique_ptr<Private> const d;
 };

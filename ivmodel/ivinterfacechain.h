@@ -18,6 +18,8 @@ public:
     QString targetEndPointName() const;
     QStringList sourceEndPointPath() const;
     QStringList targetEndPointPath() const;
+    /// The interfaces from the upstream end to the downstream end.
+    QList<const IVInterface *> interfaces() const;
 
     static QList<IVInterfaceChain> getPreviousChunk(const IVInterfaceChain &chain, const IVInterface *iface);
     static QList<IVInterfaceChain> getNextChunk(const IVInterfaceChain &chain, const IVInterface *iface);
@@ -25,6 +27,8 @@ public:
     static QList<QStringList> linkedFunctions(const IVFunctionType *function);
 
 private:
+    friend class IVInterfaceChainWalker;
+
     QList<const IVInterface *> m_chain; // not owned
 };
 

@@ -128,6 +128,10 @@ Q_SIGNALS:
     void rootObjectChanged(const shared::Id &rootId);
 
 private:
+    // Adds copies of the object behind \a reference in its place; false when there is none.
+    bool expandReference(IVObject *reference);
+    bool insideExpandedReference(const IVObject *object) const;
+
     std::unique_ptr<IVModelPrivate> const d;
 };
 

@@ -117,7 +117,8 @@ void tst_IVModel::defaultsOnAddedObjects()
         object = makeIface(function, IVInterface::InterfaceType::Provided, "pi", IVInterface::OperationKind::Cyclic);
     } else if (kind == "ri") {
         // Kind Any is the default of a required interface: nothing is stored at creation.
-        object = makeIface(function, IVInterface::InterfaceType::Required, "ri", IVInterface::OperationKind::Any);
+        // No name: a name set before the defaults would already decide "Korvo::Autonamed".
+        object = makeIface(function, IVInterface::InterfaceType::Required, QString(), IVInterface::OperationKind::Any);
         QVERIFY(object->entityAttribute("kind").isNull());
     } else if (kind == "function") {
         object = function;
