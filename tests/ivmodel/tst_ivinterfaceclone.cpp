@@ -1,3 +1,4 @@
+#include "ivconnection.h"
 #include "ivfunction.h"
 #include "ivfunctiontype.h"
 #include "ivinterface.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void destroyingTheClone();
     void cloneOfATitleTakenOnTheInstance();
     void instanceInterfaceMirroringASecondOrigin();
+    void instanceInterfaceInheritingAfterLoading();
 
     void mirroringAndRestoring();
     void kindSignals_data();
@@ -106,7 +108,7 @@ private:
     // A function type with a provided and a required interface, and an instance of it that has
     // interfaces of the same titles and one of its own; with sharedType the type comes from
     // another document.
-    View buildInstanceView(IVModel &model, bool sharedType = false);
+    View buildInstanceView(IVModel &model, bool sharedType = false, const QList<IVObject *> &more = {});
 
     QTemporaryDir m_dir;
 };
@@ -117,7 +119,8 @@ void tst_IVInterfaceClone::initTestCase()
     ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
-tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(IVModel &model, bool sharedType)
+tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(
+        IVModel &model, bool sharedType, const QList<IVObject *> &more)
 {
     View view;
     view.type = new IVFunctionType;
@@ -128,6 +131,8 @@ tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(IVModel &mode
     view.typeStart->setParams({ ifaceParam("a") });
     view.typeStart->setEntityAttribute("typeOnly", "t");
     view.typeLog = ivtest::addRi(view.type, "log", { 210, 50 });
+    // As the layout data of a file marks a required interface named after what it inherits.
+    view.typeLog->setEntityProperty("Korvo::Autonamed", true);
 
     view.instance = makeFunction("Pump", { 300, 10, 500, 110 });
     view.instance->setEntityAttribute("instance_of", "Pump_Type");
@@ -136,14 +141,15 @@ tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(IVModel &mode
     view.start->setParams({ ifaceParam("b") });
     view.start->setEntityAttribute("funcOnly", "f");
     view.log = ivtest::addRi(view.instance, "log", { 500, 50 });
+    view.log->setEntityProperty("Korvo::Autonamed", true);
     view.extra = ivtest::addPi(view.instance, "extra", { 400, 10 });
 
     if (sharedType) {
         IVFunctionType *type = view.type;
         model.setSharedTypeRequester([type]() { return QList<IVFunctionType *> { type }; });
-        ivtest::load(model, { view.instance });
+        ivtest::load(model, QList<IVObject *> { view.instance } + more);
     } else {
-        ivtest::load(model, { view.instance, view.type });
+        ivtest::load(model, QList<IVObject *> { view.instance, view.type } + more);
     }
     return view;
 }
@@ -312,6 +318,37 @@ void tst_IVInterfaceClone::instanceInterfaceMirroringASecondOrigin()
     QCOMPARE(view.log->cloneOf(), view.typeLog);
 
     // Still following its clone origin.
+    view.typeLog->setTitle("journal");
+    QCOMPARE(view.log->title(), QString("journal"));
+}
+
+void tst_IVInterfaceClone::instanceInterfaceInheritingAfterLoading()
+{
+    // Given a file in which an instance's required interface is connected to a provided one
+    auto sink = makeFunction("Sink", { 600, 10, 800, 110 });
+    IVInterface *sinkPi = ivtest::addPi(sink, "log_sink", { 600, 50 });
+    sinkPi->setKind(Kind::Protected);
+    auto connection = new IVConnection(nullptr, nullptr);
+    IVConnection::EndPointInfo start;
+    start.m_functionName = "Pump";
+    start.m_interfaceName = "log";
+    start.m_ifaceDirection = IVInterface::InterfaceType::Required;
+    connection->setDelayedStart(start);
+    IVConnection::EndPointInfo end;
+    end.m_functionName = "Sink";
+    end.m_interfaceName = "log_sink";
+    end.m_ifaceDirection = IVInterface::InterfaceType::Provided;
+    connection->setDelayedEnd(end);
+
+    // When it is loaded
+    IVModel model(IVPropertyTemplateConfig::instance());
+    const View view = buildInstanceView(model, false, { sink, connection });
+
+    // Then the interface inherits, and still has the name its clone origin gives it.
+    QCOMPARE(connection->sourceInterface(), view.log);
+    QCOMPARE(view.log->cloneOf(), view.typeLog);
+    QCOMPARE(view.log->title(), QString("log"));
+    QCOMPARE(view.log->kind(), Kind::Protected);
     view.typeLog->setTitle("journal");
     QCOMPARE(view.log->title(), QString("journal"));
 }
