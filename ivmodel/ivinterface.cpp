@@ -546,6 +546,13 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
             copyAttribute(current, nameOf(token), newAttrs);
         }
     }
+    // Multicast belongs to the RI's own connections: taking the PI's value would refuse the
+    // RI's further connections on load and be written back.
+    if (isRequired() && origin->isProvided()) {
+        const QString multicast = nameOf(meta::Props::Token::enable_multicast);
+        newAttrs.remove(multicast);
+        copyAttribute(current, multicast, newAttrs);
+    }
 
     setEntityAttributes(newAttrs);
 }

@@ -5,6 +5,9 @@
 #include "ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivifacehelpers.h"
+#include "ivviewbuilder.h"
+
+#include "errorhub.h"
 
 #include "parameter.h"
 
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void cloneOfATitleTakenOnTheInstance();
     void instanceInterfaceMirroringASecondOrigin();
     void instanceInterfaceInheritingAfterLoading();
+    void multicastRequiredInterfaceAfterLoading();
 
     void mirroringAndRestoring();
     void kindSignals_data();
@@ -133,6 +137,7 @@ tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(
     view.typeLog = ivtest::addRi(view.type, "log", { 210, 50 });
     // As the layout data of a file marks a required interface named after what it inherits.
     view.typeLog->setEntityProperty("Korvo::Autonamed", true);
+    view.typeLog->setEntityAttribute("enable_multicast", true);
 
     view.instance = makeFunction("Pump", { 300, 10, 500, 110 });
     view.instance->setEntityAttribute("instance_of", "Pump_Type");
@@ -142,6 +147,7 @@ tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(
     view.start->setEntityAttribute("funcOnly", "f");
     view.log = ivtest::addRi(view.instance, "log", { 500, 50 });
     view.log->setEntityProperty("Korvo::Autonamed", true);
+    view.log->setEntityAttribute("enable_multicast", false);
     view.extra = ivtest::addPi(view.instance, "extra", { 400, 10 });
 
     if (sharedType) {
@@ -188,6 +194,7 @@ void tst_IVInterfaceClone::instanceInterfacesAreClones()
     QCOMPARE(view.start->coordinates(), (QList<int> { 300, 50 }));
     QCOMPARE(view.log->title(), QString("log"));
     QCOMPARE(view.log->coordinates(), (QList<int> { 500, 50 }));
+    QVERIFY(view.log->isMulticastEnabled());
     QCOMPARE(view.extra->kind(), Kind::Sporadic);
 }
 
@@ -353,6 +360,39 @@ void tst_IVInterfaceClone::instanceInterfaceInheritingAfterLoading()
     QCOMPARE(view.log->title(), QString("journal"));
 }
 
+void tst_IVInterfaceClone::multicastRequiredInterfaceAfterLoading()
+{
+    // Given a file in which a multicast required interface calls two provided interfaces that
+    // have multicast off
+    ivtest::ViewBuilder builder;
+    IVInterface *notify = builder.ri(builder.function("Caller"), "notify");
+    notify->setEntityAttribute("enable_multicast", true);
+    IVInterface *first = builder.pi(builder.function("First"), "notify");
+    IVInterface *second = builder.pi(builder.function("Second"), "notify");
+    IVConnection *toFirst = builder.connect(notify, first);
+    IVConnection *toSecond = builder.connect(notify, second);
+    shared::ErrorHub::clearErrors();
+
+    // When it is loaded
+    IVModel model(IVPropertyTemplateConfig::instance());
+    builder.load(model);
+
+    // Then the interface inherits from both and both connections stay, with multicast still on.
+    QVERIFY(!first->isMulticastEnabled());
+    QVERIFY(qobject_cast<IVInterfaceRequired *>(notify)->isInheritPI());
+    QCOMPARE(toFirst->targetInterface(), first);
+    QCOMPARE(toSecond->targetInterface(), second);
+    QCOMPARE(model.getConnectionsForIface(notify->id()).size(), 2);
+    QVERIFY(ivtest::warnings().isEmpty());
+    QCOMPARE(valueOrAbsent(notify, "enable_multicast"), QVariant(true));
+    QCOMPARE(notify->originalAttributeValue("enable_multicast"), QVariant(true));
+
+    // A later change of a prototype leaves it on.
+    first->setKind(Kind::Protected);
+    QCOMPARE(notify->kind(), Kind::Protected);
+    QVERIFY(notify->isMulticastEnabled());
+}
+
 void tst_IVInterfaceClone::mirroringAndRestoring()
 {
     // Given an interface that mirrors another one outside any function type
@@ -508,10 +548,14 @@ void tst_IVInterfaceClone::inheritSwitch_data()
     QTest::addColumn<bool>("mirrorRequired");
     QTest::addColumn<bool>("originRequired");
     QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QVariant>("multicastExpected");
 
-    QTest::newRow("required mirroring a provided keeps its own") << true << false << QVariant(false);
-    QTest::newRow("required mirroring a required takes the origin's") << true << true << QVariant(true);
-    QTest::newRow("provided mirroring a provided takes the origin's") << false << false << QVariant(true);
+    QTest::newRow("required mirroring a provided keeps its own")
+            << true << false << QVariant(false) << QVariant(false);
+    QTest::newRow("required mirroring a required takes the origin's")
+            << true << true << QVariant(true) << QVariant(true);
+    QTest::newRow("provided mirroring a provided takes the origin's")
+            << false << false << QVariant(true) << QVariant(true);
 }
 
 void tst_IVInterfaceClone::inheritSwitch()
@@ -519,17 +563,21 @@ void tst_IVInterfaceClone::inheritSwitch()
     QFETCH(bool, mirrorRequired);
     QFETCH(bool, originRequired);
     QFETCH(QVariant, expected);
+    QFETCH(QVariant, multicastExpected);
 
     using Direction = IVInterface::InterfaceType;
     auto source = makeFunction("Source", { 100, 100, 300, 200 });
     IVInterface *origin = ivtest::addIface(source, originRequired ? Direction::Required : Direction::Provided, "o");
     origin->setEntityProperty("Korvo::InheritPI", true);
+    origin->setEntityAttribute("enable_multicast", true);
     auto target = makeFunction("Target", { 400, 100, 600, 200 });
     IVInterface *mirror = ivtest::addIface(target, mirrorRequired ? Direction::Required : Direction::Provided, "m");
     mirror->setEntityProperty("Korvo::InheritPI", false);
+    mirror->setEntityAttribute("enable_multicast", false);
 
     mirror->cloneInternals(origin);
     QCOMPARE(valueOrAbsent(mirror, "Korvo::InheritPI"), expected);
+    QCOMPARE(valueOrAbsent(mirror, "enable_multicast"), multicastExpected);
     delete source;
     delete target;
 }
