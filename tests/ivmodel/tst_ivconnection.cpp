@@ -54,6 +54,7 @@ private Q_SLOTS:
     void resolution();
 
     void inheritanceAfterLoading();
+    void switchingOnAfterLoadingInherits();
     void destroyingConnectionEndsInheritance();
     void destroyingConnectionKeepsInstanceMirroring();
     void oneDirectionConnectionDoesNotInherit();
@@ -331,6 +332,29 @@ void tst_IVConnection::inheritanceAfterLoading()
     QVERIFY(ri->hasPrototype(qobject_cast<IVInterfaceProvided *>(serve)));
     QCOMPARE(call->title(), QString("serveAgain"));
     QCOMPARE(call->kind(), IVInterface::OperationKind::Protected);
+}
+
+void tst_IVConnection::switchingOnAfterLoadingInherits()
+{
+    // Given an RI loaded with its switch off, connected to a PI
+    ivtest::ViewBuilder builder;
+    IVInterface *call = builder.ri(builder.function("Alpha"), "call");
+    call->setEntityProperty("Korvo::InheritPI", false);
+    IVInterface *serve = builder.pi(builder.function("Beta"), "serve", "Any");
+    builder.connect(call, serve);
+    IVModel model(IVPropertyTemplateConfig::instance());
+    builder.load(model);
+    QVERIFY(ivtest::warnings().isEmpty());
+    QCOMPARE(call->title(), QString("call"));
+
+    // When the switch is turned on, the RI inherits from the PI; off again, it is its own
+    call->setEntityProperty("Korvo::InheritPI", true);
+    QVERIFY(qobject_cast<IVInterfaceRequired *>(call)->hasPrototype(qobject_cast<IVInterfaceProvided *>(serve)));
+    QCOMPARE(call->title(), QString("serve"));
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Any);
+    call->setEntityProperty("Korvo::InheritPI", false);
+    QCOMPARE(call->title(), QString("call"));
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Sporadic);
 }
 
 void tst_IVConnection::destroyingConnectionEndsInheritance()
