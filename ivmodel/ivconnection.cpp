@@ -434,7 +434,13 @@ void IVConnection::handleInheritPIChange(InheritPIChange change)
     }
     IVInterfaceRequired *ri = requiredEnd(d->source, d->target);
     IVInterfaceProvided *pi = providedEnd(d->source, d->target);
-    if (!ri || !pi || (!ri->isInheritPI() && !ri->hasPrototypePi())) {
+    if (!ri || !pi) {
+        return;
+    }
+    // Also while the switch is off, so that switching it on later makes the PI a prototype.
+    connect(ri, &IVInterfaceRequired::propChanged_InheritPI, this,
+            qOverload<bool>(&IVConnection::handleInheritPIChange), Qt::UniqueConnection);
+    if (!ri->isInheritPI() && !ri->hasPrototypePi()) {
         return;
     }
 
@@ -450,8 +456,6 @@ void IVConnection::handleInheritPIChange(InheritPIChange change)
         }
         ri->setPrototype(pi);
         connect(pi, &IVObject::titleChanged, this, &IVConnection::handleProvidedTitleChanged, Qt::UniqueConnection);
-        connect(ri, &IVInterfaceRequired::propChanged_InheritPI, this,
-                qOverload<bool>(&IVConnection::handleInheritPIChange), Qt::UniqueConnection);
         break;
     }
 }

@@ -785,13 +785,17 @@ void IVInterfaceRequired::unsetPrototype(const IVInterfaceProvided *pi)
     if (!pi) {
         return;
     }
+    const int count = d->prototypes.size();
     d->prototypes.erase(std::remove_if(d->prototypes.begin(), d->prototypes.end(),
                                 [pi](const QPointer<const IVInterfaceProvided> &entry) {
                                     return entry.isNull() || entry == pi;
                                 }),
             d->prototypes.end());
 
-    if (d->prototypes.isEmpty() || !isInheritPI()) {
+    // Only what was inherited is given back: a state saved for another binding (an instance's RI
+    // mirroring its function type) stays when a PI that never was a prototype is unset.
+    const bool dropped = d->prototypes.size() != count;
+    if (dropped && (d->prototypes.isEmpty() || !isInheritPI())) {
         restoreInternals(pi);
     } else {
         // Other prototypes remain: keep the mirrored state, but stop following a PI that is no

@@ -54,7 +54,9 @@ private Q_SLOTS:
     void resolution();
 
     void inheritanceAfterLoading();
+    void switchingOnAfterLoadingInherits();
     void destroyingConnectionEndsInheritance();
+    void destroyingConnectionKeepsInstanceMirroring();
     void oneDirectionConnectionDoesNotInherit();
 
     void readOperations_data();
@@ -332,6 +334,29 @@ void tst_IVConnection::inheritanceAfterLoading()
     QCOMPARE(call->kind(), IVInterface::OperationKind::Protected);
 }
 
+void tst_IVConnection::switchingOnAfterLoadingInherits()
+{
+    // Given an RI loaded with its switch off, connected to a PI
+    ivtest::ViewBuilder builder;
+    IVInterface *call = builder.ri(builder.function("Alpha"), "call");
+    call->setEntityProperty("Korvo::InheritPI", false);
+    IVInterface *serve = builder.pi(builder.function("Beta"), "serve", "Any");
+    builder.connect(call, serve);
+    IVModel model(IVPropertyTemplateConfig::instance());
+    builder.load(model);
+    QVERIFY(ivtest::warnings().isEmpty());
+    QCOMPARE(call->title(), QString("call"));
+
+    // When the switch is turned on, the RI inherits from the PI; off again, it is its own
+    call->setEntityProperty("Korvo::InheritPI", true);
+    QVERIFY(qobject_cast<IVInterfaceRequired *>(call)->hasPrototype(qobject_cast<IVInterfaceProvided *>(serve)));
+    QCOMPARE(call->title(), QString("serve"));
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Any);
+    call->setEntityProperty("Korvo::InheritPI", false);
+    QCOMPARE(call->title(), QString("call"));
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Sporadic);
+}
+
 void tst_IVConnection::destroyingConnectionEndsInheritance()
 {
     ivtest::ViewBuilder builder;
@@ -352,6 +377,34 @@ void tst_IVConnection::destroyingConnectionEndsInheritance()
     QCOMPARE(call->title(), QString("call"));
     QCOMPARE(call->kind(), IVInterface::OperationKind::Sporadic);
     QVERIFY(!qobject_cast<IVInterfaceRequired *>(call)->hasPrototypePi());
+}
+
+void tst_IVConnection::destroyingConnectionKeepsInstanceMirroring()
+{
+    // Given an instance of T whose RI mirrors T's RI, which does not inherit, connected to a PI
+    ivtest::ViewBuilder builder;
+    IVFunctionType *type = builder.functionType("T");
+    IVInterface *typeCall = builder.ri(type, "call", "Protected");
+    typeCall->setEntityProperty("Korvo::InheritPI", false);
+    IVFunction *instance = builder.function("I");
+    instance->setEntityAttribute("instance_of", "T");
+    IVInterface *call = builder.ri(instance, "call");
+    IVInterface *serve = builder.pi(builder.function("B"), "serve", "Any");
+    IVConnection *connection = builder.connect(call, serve);
+    IVModel model(IVPropertyTemplateConfig::instance());
+    builder.load(model);
+    QVERIFY(ivtest::warnings().isEmpty());
+    QCOMPARE(call->cloneOf(), typeCall);
+    QVERIFY(typeCall->setKind(IVInterface::OperationKind::Sporadic));
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Sporadic);
+
+    // When the connection goes, the RI, which never inherited from the PI, mirrors T as before
+    delete connection;
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Sporadic);
+    QVERIFY(typeCall->setKind(IVInterface::OperationKind::Unprotected));
+    QCOMPARE(call->kind(), IVInterface::OperationKind::Unprotected);
+    // Its saved state waits for the end of the instance binding.
+    QVERIFY(call->originalAttributeValue("kind").isValid());
 }
 
 void tst_IVConnection::oneDirectionConnectionDoesNotInherit()

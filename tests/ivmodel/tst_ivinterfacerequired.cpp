@@ -46,6 +46,7 @@ private Q_SLOTS:
     void emptyNameTakesTheFirstPrototypesTitle();
     void userChosenNameSurvivesTheInheritance();
     void derivedNameMarksAutomaticallyNamed();
+    void derivedNameTakenOnTheFunction();
     void cloneOfRiRepeatsTheSwitch();
 
 private:
@@ -317,6 +318,24 @@ void tst_IVInterfaceRequired::derivedNameMarksAutomaticallyNamed()
     QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(true));
     f.ri->setEntityAttribute("name", "own");
     QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(false));
+}
+
+void tst_IVInterfaceRequired::derivedNameTakenOnTheFunction()
+{
+    // Given A with an own RI already named "x"
+    Fixture f;
+    setUp(f, "x", "y");
+    ivtest::ViewBuilder builder;
+    builder.ri(&f.a, "x")->setEntityProperty("Korvo::InheritPI", false);
+
+    // When the inheriting RI mirrors B's "x", it is named after B's function as well
+    f.ri->setPrototype(f.onB);
+    QCOMPARE(f.ri->title(), QString("B_x"));
+    QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(true));
+
+    // and gets its own name back when the inheritance ends.
+    f.ri->unsetPrototype(f.onB);
+    QCOMPARE(f.ri->title(), QString("RI_1"));
 }
 
 void tst_IVInterfaceRequired::cloneOfRiRepeatsTheSwitch()
