@@ -153,7 +153,7 @@ void tst_ConnectionCreationValidator::canConnect()
     for (const char *label : { "A.onConn", "A.offConn", "A.offMulti" }) {
         builder.connect(ifaces.value(label), ifaces.value("B.spor"));
     }
-    // An inheriting RI mirrors its PI's multicast too.
+    // The multicast RI keeps its own switch while it inherits from this PI.
     IVInterface *multicastPi = builder.pi(functions.value("B"), "multi");
     multicastPi->setEntityAttribute("enable_multicast", true);
     builder.connect(ifaces.value("A.onMulti"), multicastPi);
