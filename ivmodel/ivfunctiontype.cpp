@@ -36,6 +36,15 @@ void removeAll(QList<T *> &list, IVObject *object)
     list.removeAll(static_cast<T *>(object));
 }
 
+// A registered child may be destroyed by another owner (a grouped connection belongs to its
+// connection group): its entry goes with it instead of dangling. \a list lives as long as \a owner.
+template<typename T>
+void appendGuarded(QList<T *> &list, T *child, QObject *owner)
+{
+    list.append(child);
+    QObject::connect(child, &QObject::destroyed, owner, [&list, child]() { list.removeAll(child); });
+}
+
 } // namespace
 
 IVFunctionType::IVFunctionType(QObject *parent, const shared::Id &id)
@@ -59,38 +68,38 @@ bool IVFunctionType::addChild(IVObject *child)
     }
 
     child->setParentObject(this);
-    d->children.append(child);
+    appendGuarded(d->children, child, this);
 
     switch (child->type()) {
     case IVObject::Type::Function:
-        d->functions.append(static_cast<IVFunction *>(child));
+        appendGuarded(d->functions, static_cast<IVFunction *>(child), this);
         break;
     case IVObject::Type::FunctionType:
-        d->functionTypes.append(static_cast<IVFunctionType *>(child));
+        appendGuarded(d->functionTypes, static_cast<IVFunctionType *>(child), this);
         break;
     case IVObject::Type::RequiredInterface:
-        d->ris.append(static_cast<IVInterface *>(child));
+        appendGuarded(d->ris, static_cast<IVInterface *>(child), this);
         static_cast<IVInterface *>(child)->alignToParentFunction();
         break;
     case IVObject::Type::ProvidedInterface:
-        d->pis.append(static_cast<IVInterface *>(child));
+        appendGuarded(d->pis, static_cast<IVInterface *>(child), this);
         static_cast<IVInterface *>(child)->alignToParentFunction();
         break;
     case IVObject::Type::Comment:
-        d->comments.append(static_cast<IVComment *>(child));
+        appendGuarded(d->comments, static_cast<IVComment *>(child), this);
         break;
     case IVObject::Type::ConnectionGroup:
-        d->connectionGroups.append(static_cast<IVConnectionGroup *>(child));
+        appendGuarded(d->connectionGroups, static_cast<IVConnectionGroup *>(child), this);
         break;
     case IVObject::Type::Connection:
-        d->connections.append(static_cast<IVConnection *>(child));
+        appendGuarded(d->connections, static_cast<IVConnection *>(child), this);
         break;
     case IVObject::Type::InterfaceGroup:
-        d->interfaceGroups.append(static_cast<IVInterfaceGroup *>(child));
+        appendGuarded(d->interfaceGroups, static_cast<IVInterfaceGroup *>(child), this);
         static_cast<IVInterfaceGroup *>(child)->alignToParentFunction();
         break;
     case IVObject::Type::ArchetypeReference:
-        d->archetypeReferences.append(static_cast<IVArchetypeReference *>(child));
+        appendGuarded(d->archetypeReferences, static_cast<IVArchetypeReference *>(child), this);
         break;
     default:
         shared::ErrorHub::addError(shared::ErrorItem::Warning,

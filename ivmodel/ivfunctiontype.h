@@ -24,7 +24,8 @@ struct IVFunctionTypePrivate;
 /*!
   The container of an interface view: a function type, and the base of IVFunction. It keeps its
   direct children once in order of registration and once per kind; the lists do not own them,
-  the object tree does (addChild makes this object their parent).
+  the object tree does (addChild makes this object their parent). A child destroyed while
+  registered leaves the lists without childRemoved().
  */
 class IVFunctionType : public IVObject
 {

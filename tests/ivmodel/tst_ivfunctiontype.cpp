@@ -47,6 +47,7 @@ private Q_SLOTS:
     void unsupportedChildrenAreReported_data();
     void unsupportedChildrenAreReported();
     void removeChild();
+    void destroyedChildLeavesTheLists();
     void interfacesAreAlignedToTheBorder_data();
     void interfacesAreAlignedToTheBorder();
     void interfaceSearch();
@@ -199,6 +200,34 @@ void tst_IVFunctionType::removeChild()
     QVERIFY(!function.removeChild(nullptr));
     QCOMPARE(stranger->parent(), &otherOwner);
     QCOMPARE(removed.count(), 1);
+}
+
+void tst_IVFunctionType::destroyedChildLeavesTheLists()
+{
+    // Given a connection registered with its function and then taken over by a connection group,
+    // as a grouped connection is read from a file
+    IVFunction function;
+    IVInterfaceGroup source;
+    IVInterfaceGroup target;
+    auto group = new IVConnectionGroup("bundle", &source, &target, {}, &function);
+    QVERIFY(function.addChild(group));
+    auto connection = new IVConnection(nullptr, nullptr, &function);
+    QVERIFY(function.addChild(connection));
+    group->addGroupedConnection(connection);
+    QCOMPARE(connection->parent(), group);
+    auto comment = new IVComment(&function);
+    QSignalSpy removed(&function, &IVFunctionType::childRemoved);
+
+    // When its new owner deletes it (as the batch add does when its ends cannot be resolved)
+    delete connection;
+    delete comment;
+
+    // Then the function no longer lists it, and reports no removal
+    QVERIFY(function.connections().isEmpty());
+    QVERIFY(function.comments().isEmpty());
+    QCOMPARE(function.children(), QList<IVObject *>({ group }));
+    QCOMPARE(function.connectionGroups(), QList<IVConnectionGroup *>({ group }));
+    QCOMPARE(removed.count(), 0);
 }
 
 void tst_IVFunctionType::interfacesAreAlignedToTheBorder_data()
