@@ -130,7 +130,9 @@ void VEModel::addObjectList(const QVector<VEObject *> &objects)
         }
         accepted.removeAt(i);
         const QList<VEObject *> children = object->descendants();
+        QList<QPointer<VEObject>> orphans;
         for (VEObject *child : children) {
+            orphans.append(child);
             removeObject(child);
             for (QPointer<VEObject> &entry : accepted) {
                 if (entry == child) {
@@ -140,6 +142,12 @@ void VEModel::addObjectList(const QVector<VEObject *> &objects)
             }
         }
         delete object;
+        // A subclass's removal may have taken nested objects off their parent; nobody owns them now.
+        for (const QPointer<VEObject> &orphan : qAsConst(orphans)) {
+            if (orphan && !orphan->parent()) {
+                delete orphan.data();
+            }
+        }
     }
 
     if (!addedIds.isEmpty()) {

@@ -50,6 +50,21 @@ public:
     VEObject *companion = nullptr; // not owned
 };
 
+// Takes a removed object off its parent object, as models that register nested objects do.
+class UnparentingModel : public VEModel
+{
+    Q_OBJECT
+public:
+    bool removeObject(VEObject *object) override
+    {
+        const bool removed = VEModel::removeObject(object);
+        if (removed && qobject_cast<VEObject *>(object->parent())) {
+            object->setParent(nullptr);
+        }
+        return removed;
+    }
+};
+
 } // namespace
 
 class tst_VEModel : public QObject
@@ -63,6 +78,7 @@ private Q_SLOTS:
     void failedPostInitInSingleAdd();
     void batchAdd();
     void batchAddWithFailingParent();
+    void batchAddWithFailingParentDeletesUnparentedChildren();
     void batchAddLetsExceptionPass();
     void removeObject();
     void clearRemovesLastFirst();
@@ -223,6 +239,25 @@ void tst_VEModel::batchAddWithFailingParent()
 
     // the child under the plain object was never removed, but is not listed once destroyed
     QCOMPARE(model.objects().size(), 2);
+}
+
+void tst_VEModel::batchAddWithFailingParentDeletesUnparentedChildren()
+{
+    // Given a model whose removal takes nested objects off their parent
+    UnparentingModel model;
+    QPointer<TestObject> parent = new TestObject("parent");
+    parent->postInitResult = false;
+    QPointer<TestObject> child = new TestObject("child", parent);
+    QPointer<TestObject> grandChild = new TestObject("grandChild", child);
+
+    // When the parent fails its postInit
+    model.addObjects(QList<TestObject *>({ parent, child, grandChild }));
+
+    // Then its descendants go with it instead of being left without an owner
+    QVERIFY(!parent);
+    QVERIFY(!child);
+    QVERIFY(!grandChild);
+    QVERIFY(model.isEmpty());
 }
 
 void tst_VEModel::batchAddLetsExceptionPass()
