@@ -151,7 +151,7 @@ void IVFunction::reflectAttrs(const QHash<QString, EntityAttribute> &attrs)
     }
 }
 
-void IVFunction::reflectAttr(const QString &attrName)
+IVFunctionType *IVFunction::boundTypeForSlot() const
 {
     IVFunctionType *type = instanceOf();
     if (!type) {
@@ -161,6 +161,14 @@ void IVFunction::reflectAttr(const QString &attrName)
                             .arg(senderType->title(), senderType->id().toString()),
                     QString(), -1);
         }
+    }
+    return type;
+}
+
+void IVFunction::reflectAttr(const QString &attrName)
+{
+    IVFunctionType *type = boundTypeForSlot();
+    if (!type) {
         return;
     }
 
@@ -195,14 +203,8 @@ void IVFunction::reflectContextParams(const QList<shared::ContextParameter> &par
 
 void IVFunction::reflectContextParam()
 {
-    IVFunctionType *type = instanceOf();
+    IVFunctionType *type = boundTypeForSlot();
     if (!type) {
-        if (auto senderType = qobject_cast<IVFunctionType *>(sender())) {
-            shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                    tr("The Function type \"%1\" (%2) has not been disconnected, it seems")
-                            .arg(senderType->title(), senderType->id().toString()),
-                    QString(), -1);
-        }
         return;
     }
     reflectContextParams(type->contextParams());

@@ -61,6 +61,9 @@ protected Q_SLOTS:
     void reflectContextParam();
 
 private:
+    // The bound type; when a type that is no longer bound still signals, warns and gives null.
+    IVFunctionType *boundTypeForSlot() const;
+
     std::unique_ptr<IVFunctionPrivate> const d;
 };
 
