@@ -116,6 +116,12 @@ bool containsObject(const QList<IVInterface *> &list, const IVObject *object)
     return std::any_of(list.cbegin(), list.cend(), [object](const IVInterface *iface) { return iface == object; });
 }
 
+// The counter of an interface's automatic name: its place among the siblings of its direction.
+int interfaceCounter(const QList<IVInterface *> &siblings, const IVObject *object)
+{
+    return siblings.size() + (containsObject(siblings, object) ? 0 : 1);
+}
+
 QString joinedTitles(const QList<QPointer<IVInterface>> &interfaces)
 {
     QStringList titles;
@@ -388,12 +394,9 @@ QString IVNameValidator::nameRequiredInterface(const IVObject *object) const
     if (!object) {
         return {};
     }
-    int counter = 1;
-    if (const IVFunctionType *parent = parentFunction(object)) {
-        const QList<IVInterface *> ris = parent->ris();
-        counter = ris.size() + (containsObject(ris, object) ? 0 : 1);
-    }
-    return makeCountedName(object, m_prefixes.value(IVObject::Type::RequiredInterface), counter);
+    const IVFunctionType *parent = parentFunction(object);
+    return makeCountedName(object, m_prefixes.value(IVObject::Type::RequiredInterface),
+            interfaceCounter(parent ? parent->ris() : QList<IVInterface *>(), object));
 }
 
 QString IVNameValidator::nameProvidedInterface(const IVObject *object) const
@@ -401,12 +404,9 @@ QString IVNameValidator::nameProvidedInterface(const IVObject *object) const
     if (!object) {
         return {};
     }
-    int counter = 1;
-    if (const IVFunctionType *parent = parentFunction(object)) {
-        const QList<IVInterface *> pis = parent->pis();
-        counter = pis.size() + (containsObject(pis, object) ? 0 : 1);
-    }
-    return makeCountedName(object, m_prefixes.value(IVObject::Type::ProvidedInterface), counter);
+    const IVFunctionType *parent = parentFunction(object);
+    return makeCountedName(object, m_prefixes.value(IVObject::Type::ProvidedInterface),
+            interfaceCounter(parent ? parent->pis() : QList<IVInterface *>(), object));
 }
 
 QString IVNameValidator::nameComment(const IVObject *object) const
