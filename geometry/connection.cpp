@@ -56,6 +56,7 @@ qreal polylineLength(const Polyline &points)
     return length;
 }
 
+// Coordinates compare as points do: plain qFuzzyCompare never takes 0 as equal to anything else.
 bool sameCoordinate(qreal a, qreal b)
 {
     return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
@@ -352,7 +353,7 @@ QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint
 {
     if (startPoint == endPoint)
         return {};
-    if (qFuzzyCompare(startPoint.x(), endPoint.x()) || qFuzzyCompare(startPoint.y(), endPoint.y()))
+    if (sameCoordinate(startPoint.x(), endPoint.x()) || sameCoordinate(startPoint.y(), endPoint.y()))
         return { { startPoint, endPoint } };
     return { { startPoint, QPointF(startPoint.x(), endPoint.y()), endPoint },
         { startPoint, QPointF(endPoint.x(), startPoint.y()), endPoint } };

@@ -361,6 +361,8 @@ void tst_Connection::generateSegmentsOfPoints_data()
             << PointsList { { { 0, 0 }, { 0, 20 }, { 10, 20 } }, { { 0, 0 }, { 10, 0 }, { 10, 20 } } };
     QTest::newRow("same x") << QPointF(0, 0) << QPointF(0, 20) << PointsList { { { 0, 0 }, { 0, 20 } } };
     QTest::newRow("same y") << QPointF(5, 7) << QPointF(-20, 7) << PointsList { { { 5, 7 }, { -20, 7 } } };
+    QTest::newRow("same x at zero, within rounding")
+            << QPointF(0, 0) << QPointF(1e-13, 20) << PointsList { { { 0, 0 }, { 1e-13, 20 } } };
     QTest::newRow("equal points") << QPointF(3, 4) << QPointF(3, 4) << PointsList();
 }
 
