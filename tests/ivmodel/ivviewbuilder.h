@@ -4,6 +4,7 @@
 #include "ivfunction.h"
 #include "ivfunctiontype.h"
 #include "ivinterface.h"
+#include "ivinterfacegroup.h"
 #include "ivmodel.h"
 
 #include "errorhub.h"
@@ -113,6 +114,20 @@ public:
             const ivm::IVInterface *source, const ivm::IVInterface *target, ivm::IVFunctionType *parent = nullptr)
     {
         return pending(endOf(source), endOf(target), parent);
+    }
+
+    // An interface group on the function, with the given members, as a file declares it.
+    ivm::IVInterfaceGroup *interfaceGroup(ivm::IVFunctionType *function, const QString &groupName,
+            const QList<ivm::IVInterface *> &members = {})
+    {
+        auto group = new ivm::IVInterfaceGroup(ivm::IVInterface::CreationInfo());
+        function->addChild(group);
+        group->setGroupName(groupName);
+        for (ivm::IVInterface *member : members) {
+            group->addEntity(member);
+        }
+        m_objects.append(group);
+        return group;
     }
 
     void add(ivm::IVObject *object) { m_objects.append(object); }

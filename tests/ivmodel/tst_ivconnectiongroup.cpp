@@ -96,15 +96,8 @@ void tst_IVConnectionGroup::setUp(Fixture &f)
         }
     }
     f.ifaces.value("S.r1")->setEntityAttribute("enable_multicast", true);
-    auto makeGroup = [&f](IVFunction *function) {
-        auto group = new IVInterfaceGroup(IVInterface::CreationInfo());
-        function->addChild(group);
-        group->setGroupName("bundle");
-        f.builder.add(group);
-        return group;
-    };
-    f.onS = makeGroup(s);
-    f.onT = makeGroup(t);
+    f.onS = f.builder.interfaceGroup(s, "bundle");
+    f.onT = f.builder.interfaceGroup(t, "bundle");
     f.group = new IVConnectionGroup("bundle", f.onS, f.onT, {});
     f.builder.add(f.group);
 
@@ -260,18 +253,8 @@ void tst_IVConnectionGroup::loadedAsTheReaderBuildsIt()
     IVInterface *r1 = builder.ri(s, "r1");
     IVInterface *p1 = builder.pi(t, "p1");
     IVInterface *p2 = builder.pi(t, "p2");
-    auto makeGroup = [&builder](IVFunction *function, const QList<IVInterface *> &members) {
-        auto group = new IVInterfaceGroup(IVInterface::CreationInfo());
-        function->addChild(group);
-        group->setGroupName("bundle");
-        for (IVInterface *member : members) {
-            group->addEntity(member);
-        }
-        builder.add(group);
-        return group;
-    };
-    IVInterfaceGroup *onS = makeGroup(s, { r1 });
-    IVInterfaceGroup *onT = makeGroup(t, { p1, p2 });
+    IVInterfaceGroup *onS = builder.interfaceGroup(s, "bundle", { r1 });
+    IVInterfaceGroup *onT = builder.interfaceGroup(t, "bundle", { p1, p2 });
     auto group = new IVConnectionGroup("bundle", onS, onT, {});
     builder.add(group);
     QList<shared::Id> ids;

@@ -223,18 +223,8 @@ void tst_IVModelClone::connectionGroups()
     r1->setEntityAttribute("enable_multicast", true);
     IVInterface *p1 = builder.pi(t, "p1");
     IVInterface *p2 = builder.pi(t, "p2");
-    auto makeGroup = [&builder](IVFunction *function, const QList<IVInterface *> &members) {
-        auto group = new IVInterfaceGroup(IVInterface::CreationInfo());
-        function->addChild(group);
-        group->setGroupName("bundle");
-        for (IVInterface *member : members) {
-            group->addEntity(member);
-        }
-        builder.add(group);
-        return group;
-    };
-    IVInterfaceGroup *onS = makeGroup(s, { r1 });
-    IVInterfaceGroup *onT = makeGroup(t, { p1, p2 });
+    IVInterfaceGroup *onS = builder.interfaceGroup(s, "bundle", { r1 });
+    IVInterfaceGroup *onT = builder.interfaceGroup(t, "bundle", { p1, p2 });
     auto group = new IVConnectionGroup("bundle", onS, onT, {}, p);
     p->addChild(group);
     builder.add(group);
