@@ -8,12 +8,20 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace testsupport {
 
 inline const char *childSwitch()
 {
     return "--child";
+}
+
+// The folder variables that would point a process away from the folders under its home.
+inline QStringList xdgFolderVariables()
+{
+    return { QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+        QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("XDG_DATA_DIRS") };
 }
 
 struct ChildResult
@@ -30,9 +38,8 @@ inline ChildResult runChild(const QString &home, const QStringList &arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS",
-                 "XDG_DATA_DIRS" }) {
-        env.remove(QString::fromLatin1(name));
+    for (const QString &name : xdgFolderVariables()) {
+        env.remove(name);
     }
 
     QProcess process;
@@ -52,10 +59,22 @@ inline ChildResult runChild(const QString &home, const QStringList &arguments)
 inline void useHomeFolder(const QString &home)
 {
     qputenv("HOME", home.toUtf8());
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS",
-                 "XDG_DATA_DIRS" }) {
-        qunsetenv(name);
+    for (const QString &name : xdgFolderVariables()) {
+        qunsetenv(qPrintable(name));
     }
+}
+
+// The main of a test that re-runs itself: a child run does one case, any other run the tests.
+template<typename Test>
+int testMainWithChildCases(int argc, char *argv[], int (*runChildCase)(const QStringList &arguments))
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], childSwitch()) == 0) {
+        return runChildCase(app.arguments().mid(2));
+    }
+    Test test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace testsupport

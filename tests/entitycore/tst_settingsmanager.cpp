@@ -172,13 +172,7 @@ static int runChildCase(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], testsupport::childSwitch()) == 0) {
-        return runChildCase(app.arguments().mid(2));
-    }
-    tst_SettingsManager test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::testMainWithChildCases<tst_SettingsManager>(argc, argv, runChildCase);
 }
 
 #include "tst_settingsmanager.moc"
