@@ -3,7 +3,7 @@
 const QString TestEntity::kCoordinatesName = QStringLiteral("Korvo::coordinates");
 
 TestEntity::TestEntity(TestScopes::Scope scope, QObject *parent)
-    : shared::VEObject(shared::InvalidId, parent)
+    : testsupport::StubObject(shared::InvalidId, parent)
     , m_scope(scope)
 {
 }

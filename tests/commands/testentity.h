@@ -1,6 +1,6 @@
 #pragma once
 
-#include "veobject.h"
+#include "stubobject.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ public:
 };
 
 // A plain model object; its geometry is the property "Korvo::coordinates" in text form.
-class TestEntity : public shared::VEObject
+class TestEntity : public testsupport::StubObject
 {
     Q_OBJECT
 public:
@@ -34,13 +34,6 @@ public:
     QList<int> coordinates() const override;
     // An unchanged list is ignored, as the interface-view objects do.
     void setCoordinates(const QList<int> &coordinates) override;
-    bool postInit() override { return true; }
-    bool aboutToBeRemoved() override { return true; }
-    QStringList requirementIDs() const override { return {}; }
-    void setRequirementIDs(const QStringList &) override { }
-    QStringList reviewIDs() const override { return {}; }
-    void setReviewIDs(const QStringList &) override { }
-    QVariantList generateProperties(bool) const override { return {}; }
 
 private:
     TestScopes::Scope m_scope;

@@ -2,7 +2,7 @@
 
 #include "propertytemplate.h"
 #include "propertytemplateconfig.h"
-#include "veobject.h"
+#include "stubobject.h"
 
 #include <QDomElement>
 #include <QMetaEnum>
@@ -34,29 +34,18 @@ public:
     int objectScope(const shared::VEObject *object) const override;
 };
 
-class TestObject : public shared::VEObject
+class TestObject : public testsupport::StubObject
 {
     Q_OBJECT
 public:
     explicit TestObject(TestTemplate::Scope scope, QObject *parent = nullptr)
-        : shared::VEObject(shared::InvalidId, parent)
+        : testsupport::StubObject(shared::InvalidId, parent)
         , m_scope(scope)
     {
     }
 
     TestTemplate::Scope scope() const { return m_scope; }
 
-    QString title() const override { return {}; }
-    QString titleUI() const override { return {}; }
-    QList<int> coordinates() const override { return {}; }
-    void setCoordinates(const QList<int> &) override { }
-    bool postInit() override { return true; }
-    bool aboutToBeRemoved() override { return true; }
-    QStringList requirementIDs() const override { return {}; }
-    void setRequirementIDs(const QStringList &) override { }
-    QStringList reviewIDs() const override { return {}; }
-    void setReviewIDs(const QStringList &) override { }
-    QVariantList generateProperties(bool) const override { return {}; }
 
 private:
     TestTemplate::Scope m_scope;

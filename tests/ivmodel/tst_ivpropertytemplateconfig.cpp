@@ -11,6 +11,7 @@
 #include "ivtestsupport.h"
 
 #include "propertytemplate.h"
+#include "stubobject.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -49,20 +50,8 @@ QStringList applicableNames(const shared::VEObject *object)
 }
 
 // A model object of another family.
-class ForeignObject : public shared::VEObject
+class ForeignObject : public testsupport::StubObject
 {
-public:
-    QString title() const override { return {}; }
-    QString titleUI() const override { return {}; }
-    QList<int> coordinates() const override { return {}; }
-    void setCoordinates(const QList<int> &) override { }
-    bool postInit() override { return true; }
-    bool aboutToBeRemoved() override { return true; }
-    QStringList requirementIDs() const override { return {}; }
-    void setRequirementIDs(const QStringList &) override { }
-    QStringList reviewIDs() const override { return {}; }
-    void setReviewIDs(const QStringList &) override { }
-    QVariantList generateProperties(bool) const override { return {}; }
 };
 
 } // namespace
