@@ -5,7 +5,7 @@
 // of it. "nearby": a box of the field and its nearest neighbour, as when connecting two
 // functions in a large diagram.
 
-#include "connection.h"
+#include "geometry/connection.h"
 
 #include <QElapsedTimer>
 #include <QMarginsF>

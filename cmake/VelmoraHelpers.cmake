@@ -21,9 +21,8 @@ function(add_velmora_library name)
     if(ARG_ALIAS)
         add_library(Velmora::${ARG_ALIAS} ALIAS ${name})
     endif()
-    target_include_directories(${name} PUBLIC
-        "${CMAKE_CURRENT_SOURCE_DIR}"
-        "${PROJECT_SOURCE_DIR}")
+    # One spelling per header: "folder/name.h" from the project root.
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     velmora_target_defaults(${name})
 endfunction()

@@ -1,7 +1,7 @@
-#include "attributetable.h"
+#include "commands/attributetable.h"
 
-#include "entityattribute.h"
-#include "veobject.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/veobject.h"
 
 namespace shared {
 namespace cmd {

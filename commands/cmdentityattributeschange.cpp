@@ -1,11 +1,11 @@
-#include "cmdentityattributeschange.h"
+#include "commands/cmdentityattributeschange.h"
 
-#include "attributetable.h"
-#include "commandids.h"
-#include "entityattribute.h"
-#include "propertytemplate.h"
-#include "propertytemplateconfig.h"
-#include "veobject.h"
+#include "commands/attributetable.h"
+#include "commands/commandids.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
+#include "entitycore/veobject.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "undocommand.h"
+#include "commands/undocommand.h"
 
 #include <QHash>
 #include <QList>

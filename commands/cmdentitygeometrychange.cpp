@@ -1,9 +1,9 @@
-#include "cmdentitygeometrychange.h"
+#include "commands/cmdentitygeometrychange.h"
 
-#include "commandids.h"
-#include "entityattribute.h"
-#include "geometry.h"
-#include "veobject.h"
+#include "commands/commandids.h"
+#include "entitycore/entityattribute.h"
+#include "geometry/geometry.h"
+#include "entitycore/veobject.h"
 
 namespace shared {
 namespace cmd {

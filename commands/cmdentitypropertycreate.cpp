@@ -1,8 +1,8 @@
-#include "cmdentitypropertycreate.h"
+#include "commands/cmdentitypropertycreate.h"
 
-#include "commandids.h"
-#include "entityattribute.h"
-#include "veobject.h"
+#include "commands/commandids.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/veobject.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "cmdentitypropertyremove.h"
+#include "commands/cmdentitypropertyremove.h"
 
-#include "attributetable.h"
-#include "commandids.h"
-#include "entityattribute.h"
-#include "veobject.h"
+#include "commands/attributetable.h"
+#include "commands/commandids.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/veobject.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "cmdentitypropertyrename.h"
+#include "commands/cmdentitypropertyrename.h"
 
-#include "attributetable.h"
-#include "commandids.h"
-#include "veobject.h"
+#include "commands/attributetable.h"
+#include "commands/commandids.h"
+#include "entitycore/veobject.h"
 
 #include <QCoreApplication>
 #include <algorithm>

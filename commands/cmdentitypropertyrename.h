@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUndoCommand>
 
-#include "entityattribute.h"
+#include "entitycore/entityattribute.h"
 
 namespace shared {
 class VEObject;

@@ -1,7 +1,7 @@
-#include "cmdsetrequirementsurl.h"
+#include "commands/cmdsetrequirementsurl.h"
 
-#include "commandids.h"
-#include "datamodel.h"
+#include "commands/commandids.h"
+#include "entitycore/datamodel.h"
 
 namespace shared {
 namespace cmd {

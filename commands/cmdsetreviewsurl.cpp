@@ -1,7 +1,7 @@
-#include "cmdsetreviewsurl.h"
+#include "commands/cmdsetreviewsurl.h"
 
-#include "commandids.h"
-#include "datamodel.h"
+#include "commands/commandids.h"
+#include "entitycore/datamodel.h"
 
 namespace shared {
 namespace cmd {

@@ -1,4 +1,4 @@
-#include "commandsstackbase.h"
+#include "commands/commandsstackbase.h"
 
 #include <QUndoCommand>
 #include <QUndoStack>

@@ -1,4 +1,4 @@
-#include "undocommand.h"
+#include "commands/undocommand.h"
 
 namespace shared {
 

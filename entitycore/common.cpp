@@ -1,4 +1,4 @@
-#include "common.h"
+#include "entitycore/common.h"
 
 namespace shared {
 

@@ -1,4 +1,4 @@
-#include "datamodel.h"
+#include "entitycore/datamodel.h"
 
 namespace shared {
 

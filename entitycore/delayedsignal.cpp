@@ -1,4 +1,4 @@
-#include "delayedsignal.h"
+#include "entitycore/delayedsignal.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "diskutils.h"
+#include "entitycore/diskutils.h"
 
-#include "common.h"
-#include "settingsmanager.h"
-#include "standardpaths.h"
+#include "entitycore/common.h"
+#include "entitycore/settingsmanager.h"
+#include "entitycore/standardpaths.h"
 
 #include <QDir>
 #include <QDirIterator>

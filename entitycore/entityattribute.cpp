@@ -1,4 +1,4 @@
-#include "entityattribute.h"
+#include "entitycore/entityattribute.h"
 
 namespace {
 // Lists of attributes travel in variants; QVariant equality must use operator== for them.

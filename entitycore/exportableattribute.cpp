@@ -1,4 +1,4 @@
-#include "exportableattribute.h"
+#include "entitycore/exportableattribute.h"
 
 namespace shared {
 

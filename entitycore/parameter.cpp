@@ -1,7 +1,7 @@
-#include "parameter.h"
+#include "entitycore/parameter.h"
 
-#include "common.h"
-#include "diskutils.h"
+#include "entitycore/common.h"
+#include "entitycore/diskutils.h"
 
 // Variants holding parameters compare by operator==.
 static void registerParameterTypes()

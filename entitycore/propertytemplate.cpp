@@ -1,6 +1,6 @@
-#include "propertytemplate.h"
+#include "entitycore/propertytemplate.h"
 
-#include "veobject.h"
+#include "entitycore/veobject.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -1,8 +1,8 @@
-#include "propertytemplateconfig.h"
+#include "entitycore/propertytemplateconfig.h"
 
-#include "diskutils.h"
-#include "errorhub.h"
-#include "propertytemplate.h"
+#include "entitycore/diskutils.h"
+#include "entitycore/errorhub.h"
+#include "entitycore/propertytemplate.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -1,6 +1,6 @@
-#include "settingsmanager.h"
+#include "entitycore/settingsmanager.h"
 
-#include "standardpaths.h"
+#include "entitycore/standardpaths.h"
 
 #include <QSettings>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "sharedlibrary.h"
+#include "entitycore/sharedlibrary.h"
 
 #include <QtGlobal>
 

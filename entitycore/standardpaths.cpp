@@ -1,4 +1,4 @@
-#include "standardpaths.h"
+#include "entitycore/standardpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "vemodel.h"
+#include "entitycore/vemodel.h"
 
-#include "veobject.h"
+#include "entitycore/veobject.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common.h"
-#include "datamodel.h"
-#include "entityattribute.h"
+#include "entitycore/common.h"
+#include "entitycore/datamodel.h"
+#include "entitycore/entityattribute.h"
 
 #include <QByteArray>
 #include <QHash>

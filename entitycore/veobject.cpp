@@ -1,6 +1,6 @@
-#include "veobject.h"
+#include "entitycore/veobject.h"
 
-#include "vemodel.h"
+#include "entitycore/vemodel.h"
 
 #include <QMetaType>
 

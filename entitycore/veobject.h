@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common.h"
-#include "entityattribute.h"
+#include "entitycore/common.h"
+#include "entitycore/entityattribute.h"
 
 #include <QDebug>
 #include <QHash>

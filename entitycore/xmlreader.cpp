@@ -1,6 +1,6 @@
-#include "xmlreader.h"
+#include "entitycore/xmlreader.h"
 
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
 #include <QBuffer>
 #include <QByteArray>

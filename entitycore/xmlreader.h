@@ -1,7 +1,7 @@
 #pragma once
 
-#include "entityattribute.h"
-#include "parameter.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/parameter.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "connection.h"
+#include "geometry/connection.h"
 
-#include "geometry_p.h"
+#include "geometry/geometry_p.h"
 
 #include <QVector>
 #include <QtMath>

@@ -1,6 +1,6 @@
-#include "geometry.h"
+#include "geometry/geometry.h"
 
-#include "geometry_p.h"
+#include "geometry/geometry_p.h"
 
 #include <QDebug>
 #include <QSizeF>

@@ -1,4 +1,4 @@
-#include "uireader.h"
+#include "ivfiles/uireader.h"
 
 #include "entitycore/common.h"
 

@@ -1,9 +1,9 @@
-#include "connectioncreationvalidator.h"
+#include "ivmodel/connectioncreationvalidator.h"
 
-#include "ivconnection.h"
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 
 namespace ivm {
 

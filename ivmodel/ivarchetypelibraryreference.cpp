@@ -1,4 +1,4 @@
-#include "ivarchetypelibraryreference.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
 
 namespace ivm {
 

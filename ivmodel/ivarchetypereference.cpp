@@ -1,4 +1,4 @@
-#include "ivarchetypereference.h"
+#include "ivmodel/ivarchetypereference.h"
 
 namespace ivm {
 

@@ -1,6 +1,6 @@
-#include "ivcomment.h"
+#include "ivmodel/ivcomment.h"
 
-#include "ivfunctiontype.h"
+#include "ivmodel/ivfunctiontype.h"
 
 namespace ivm {
 

@@ -1,17 +1,17 @@
-#include "ivconnection.h"
+#include "ivmodel/ivconnection.h"
 
-#include "connectioncreationvalidator.h"
-#include "ivcommonprops.h"
-#include "ivconnectiongroup.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
-#include "ivnamevalidator.h"
+#include "ivmodel/connectioncreationvalidator.h"
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivnamevalidator.h"
 
-#include "common.h"
-#include "errorhub.h"
+#include "entitycore/common.h"
+#include "entitycore/errorhub.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ivinterface.h"
-#include "ivobject.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivobject.h"
 
 #include <QDebug>
 #include <QList>

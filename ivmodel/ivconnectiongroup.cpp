@@ -1,8 +1,8 @@
-#include "ivconnectiongroup.h"
+#include "ivmodel/ivconnectiongroup.h"
 
-#include "ivfunctiontype.h"
-#include "ivinterfacegroup.h"
-#include "ivmodel.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
 
 #include <algorithm>
 

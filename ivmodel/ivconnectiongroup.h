@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ivconnection.h"
+#include "ivmodel/ivconnection.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "ivconnectionlayertype.h"
+#include "ivmodel/ivconnectionlayertype.h"
 
 namespace ivm {
 

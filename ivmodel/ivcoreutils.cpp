@@ -1,8 +1,8 @@
-#include "ivcoreutils.h"
+#include "ivmodel/ivcoreutils.h"
 
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivobject.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivobject.h"
 
 namespace ivm {
 namespace utils {

@@ -1,11 +1,11 @@
-#include "ivfunction.h"
+#include "ivmodel/ivfunction.h"
 
-#include "ivcommonprops.h"
-#include "ivmodel.h"
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivmodel.h"
 
-#include "errorhub.h"
-#include "propertytemplate.h"
-#include "propertytemplateconfig.h"
+#include "entitycore/errorhub.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
 
 #include <QBitArray>
 #include <QMetaType>

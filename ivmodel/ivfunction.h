@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ivfunctiontype.h"
+#include "ivmodel/ivfunctiontype.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,15 +1,15 @@
-#include "ivfunctiontype.h"
+#include "ivmodel/ivfunctiontype.h"
 
-#include "ivarchetypereference.h"
-#include "ivcommonprops.h"
-#include "ivcomment.h"
-#include "ivconnection.h"
-#include "ivconnectiongroup.h"
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
+#include "ivmodel/ivarchetypereference.h"
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
 
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
 namespace ivm {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ivobject.h"
+#include "ivmodel/ivobject.h"
 
-#include "parameter.h"
+#include "entitycore/parameter.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,14 +1,14 @@
-#include "ivinterface.h"
+#include "ivmodel/ivinterface.h"
 
-#include "ivcommonprops.h"
-#include "ivconnection.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivmodel.h"
-#include "ivnamevalidator.h"
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivnamevalidator.h"
 
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <QMetaEnum>
 

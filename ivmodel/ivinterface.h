@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ivobject.h"
+#include "ivmodel/ivobject.h"
 
-#include "entityattribute.h"
-#include "parameter.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/parameter.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "ivinterfacechain.h"
+#include "ivmodel/ivinterfacechain.h"
 
-#include "ivconnection.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ivinterfacegroup.h"
+#include "ivmodel/ivinterfacegroup.h"
 
-#include "ivcommonprops.h"
+#include "ivmodel/ivcommonprops.h"
 
 namespace ivm {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ivinterface.h"
+#include "ivmodel/ivinterface.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ivlibrary.h"
+#include "ivmodel/ivlibrary.h"
 
 #include <QtGlobal>
 

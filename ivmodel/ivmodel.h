@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ivinterface.h"
-#include "ivobject.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivobject.h"
 
-#include "common.h"
-#include "vemodel.h"
+#include "entitycore/common.h"
+#include "entitycore/vemodel.h"
 
 #include <QHash>
 #include <QList>

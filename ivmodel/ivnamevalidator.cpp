@@ -1,15 +1,15 @@
-#include "ivnamevalidator.h"
+#include "ivmodel/ivnamevalidator.h"
 
-#include "ivcomment.h"
-#include "ivconnection.h"
-#include "ivconnectiongroup.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 
-#include "diskutils.h"
+#include "entitycore/diskutils.h"
 
 #include <QDebug>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ivobject.h"
+#include "ivmodel/ivobject.h"
 
 #include <QMap>
 #include <QString>

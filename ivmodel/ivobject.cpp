@@ -1,14 +1,14 @@
-#include "ivobject.h"
+#include "ivmodel/ivobject.h"
 
-#include "ivcommonprops.h"
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
-#include "ivnamevalidator.h"
-#include "ivpropertytemplateconfig.h"
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivnamevalidator.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
 
-#include "exportableattribute.h"
-#include "propertytemplate.h"
+#include "entitycore/exportableattribute.h"
+#include "entitycore/propertytemplate.h"
 
 #include <QMetaEnum>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ivcoreutils.h"
+#include "ivmodel/ivcoreutils.h"
 
-#include "entityattribute.h"
-#include "veobject.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/veobject.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ivpropertytemplate.h"
+#include "ivmodel/ivpropertytemplate.h"
 
-#include "ivobject.h"
+#include "ivmodel/ivobject.h"
 
 namespace ivm {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "propertytemplate.h"
+#include "entitycore/propertytemplate.h"
 
 #include <QFlags>
 #include <QMetaEnum>

@@ -1,7 +1,7 @@
-#include "ivpropertytemplateconfig.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
 
-#include "ivcommonprops.h"
-#include "ivpropertytemplate.h"
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivpropertytemplate.h"
 
 #include <QDebug>
 #include <QDomElement>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "propertytemplateconfig.h"
+#include "entitycore/propertytemplateconfig.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "exportableproperty.h"
+#include "templating/exportableproperty.h"
 
 #include "entitycore/common.h"
 #include "entitycore/entityattribute.h"

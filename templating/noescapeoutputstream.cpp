@@ -1,4 +1,4 @@
-#include "noescapeoutputstream.h"
+#include "templating/noescapeoutputstream.h"
 
 namespace templating {
 

@@ -1,6 +1,6 @@
-#include "objectsexporter.h"
+#include "templating/objectsexporter.h"
 
-#include "stringtemplate.h"
+#include "templating/stringtemplate.h"
 
 #include "entitycore/diskutils.h"
 #include "entitycore/standardpaths.h"

@@ -1,6 +1,6 @@
-#include "stringtemplate.h"
+#include "templating/stringtemplate.h"
 
-#include "noescapeoutputstream.h"
+#include "templating/noescapeoutputstream.h"
 
 #include <grantlee/cachingloaderdecorator.h>
 #include <grantlee/context.h>

@@ -1,6 +1,6 @@
-#include "uiexporter.h"
+#include "templating/uiexporter.h"
 
-#include "exportableproperty.h"
+#include "templating/exportableproperty.h"
 
 namespace templating {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objectsexporter.h"
+#include "templating/objectsexporter.h"
 
 namespace shared {
 class PropertyTemplateConfig;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "propertytemplate.h"
-#include "propertytemplateconfig.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
 
 #include <QMetaEnum>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "cmdentityattributeschange.h"
-#include "entityattribute.h"
+#include "commands/cmdentityattributeschange.h"
+#include "entitycore/entityattribute.h"
 #include "testdefinitions.h"
 #include "testentity.h"
 

@@ -1,4 +1,4 @@
-#include "cmdentitygeometrychange.h"
+#include "commands/cmdentitygeometrychange.h"
 #include "testentity.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "cmdentitypropertycreate.h"
-#include "cmdentitypropertyremove.h"
-#include "cmdentitypropertyrename.h"
-#include "commandsstackbase.h"
-#include "entityattribute.h"
+#include "commands/cmdentitypropertycreate.h"
+#include "commands/cmdentitypropertyremove.h"
+#include "commands/cmdentitypropertyrename.h"
+#include "commands/commandsstackbase.h"
+#include "entitycore/entityattribute.h"
 #include "testentity.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "cmdsetrequirementsurl.h"
-#include "cmdsetreviewsurl.h"
-#include "commandsstackbase.h"
-#include "vemodel.h"
+#include "commands/cmdsetrequirementsurl.h"
+#include "commands/cmdsetreviewsurl.h"
+#include "commands/commandsstackbase.h"
+#include "entitycore/vemodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "colorhandler.h"
-#include "common.h"
-#include "exportableattribute.h"
+#include "entitycore/colorhandler.h"
+#include "entitycore/common.h"
+#include "entitycore/exportableattribute.h"
 
 #include <QFont>
 #include <QMetaProperty>

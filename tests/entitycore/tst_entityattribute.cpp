@@ -1,4 +1,4 @@
-#include "entityattribute.h"
+#include "entitycore/entityattribute.h"
 
 #include <QObject>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
 #include <QSignalSpy>
 #include <QTest>

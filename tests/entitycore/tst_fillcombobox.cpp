@@ -1,5 +1,5 @@
-#include "colorhandler.h"
-#include "common.h"
+#include "entitycore/colorhandler.h"
+#include "entitycore/common.h"
 
 #include <QComboBox>
 #include <QFont>

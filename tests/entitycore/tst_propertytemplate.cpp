@@ -1,4 +1,4 @@
-#include "propertytemplate.h"
+#include "entitycore/propertytemplate.h"
 #include "testdefinitions.h"
 
 #include <QDomDocument>

@@ -1,6 +1,6 @@
-#include "errorhub.h"
-#include "propertytemplate.h"
-#include "propertytemplateconfig.h"
+#include "entitycore/errorhub.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
 #include "testdefinitions.h"
 
 #include <QDir>

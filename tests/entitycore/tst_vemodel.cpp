@@ -1,5 +1,5 @@
 #include "testobject.h"
-#include "vemodel.h"
+#include "entitycore/vemodel.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "testobject.h"
-#include "veobject.h"
-#include "vemodel.h"
+#include "entitycore/veobject.h"
+#include "entitycore/vemodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "errorhub.h"
-#include "parameter.h"
-#include "sharedlibrary.h"
-#include "standardpaths.h"
-#include "xmlreader.h"
+#include "entitycore/errorhub.h"
+#include "entitycore/parameter.h"
+#include "entitycore/sharedlibrary.h"
+#include "entitycore/standardpaths.h"
+#include "entitycore/xmlreader.h"
 
 #include <QBuffer>
 #include <QDir>

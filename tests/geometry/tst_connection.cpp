@@ -1,4 +1,4 @@
-#include "connection.h"
+#include "geometry/connection.h"
 
 #include <QRandomGenerator>
 #include <QTest>

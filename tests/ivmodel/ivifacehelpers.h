@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
-#include "ivobject.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivobject.h"
 
-#include "veobject.h"
+#include "entitycore/veobject.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ivlibrary.h"
-#include "ivpropertytemplateconfig.h"
+#include "ivmodel/ivlibrary.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
 
-#include "sharedlibrary.h"
-#include "standardpaths.h"
+#include "entitycore/sharedlibrary.h"
+#include "entitycore/standardpaths.h"
 
 #include <QString>
 

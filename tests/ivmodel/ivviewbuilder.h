@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ivconnection.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
 
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
 #include <QList>
 #include <QString>

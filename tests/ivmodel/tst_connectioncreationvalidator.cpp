@@ -1,11 +1,11 @@
-#include "connectioncreationvalidator.h"
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/connectioncreationvalidator.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
-#include "common.h"
+#include "entitycore/common.h"
 
 #include <QMetaEnum>
 #include <QTemporaryDir>

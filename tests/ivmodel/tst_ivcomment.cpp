@@ -1,9 +1,9 @@
-#include "ivarchetypelibraryreference.h"
-#include "ivarchetypereference.h"
-#include "ivcomment.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunctiontype.h"
-#include "ivmodel.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
+#include "ivmodel/ivarchetypereference.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivmodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

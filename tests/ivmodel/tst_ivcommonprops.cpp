@@ -1,4 +1,4 @@
-#include "ivcommonprops.h"
+#include "ivmodel/ivcommonprops.h"
 
 #include <QMetaEnum>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "ivconnection.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

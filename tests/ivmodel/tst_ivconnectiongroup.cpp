@@ -1,8 +1,8 @@
-#include "ivconnectiongroup.h"
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 

@@ -1,11 +1,11 @@
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivmodel.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivifacehelpers.h"
 
-#include "errorhub.h"
-#include "parameter.h"
+#include "entitycore/errorhub.h"
+#include "entitycore/parameter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
-#include "ivarchetypelibraryreference.h"
-#include "ivarchetypereference.h"
-#include "ivcomment.h"
-#include "ivconnection.h"
-#include "ivconnectiongroup.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
+#include "ivmodel/ivarchetypereference.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
 
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivifacehelpers.h"
 
-#include "parameter.h"
+#include "entitycore/parameter.h"
 
 #include <QCoreApplication>
 #include <QMetaType>

@@ -1,15 +1,15 @@
-#include "ivconnection.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivifacehelpers.h"
 #include "ivviewbuilder.h"
 
-#include "errorhub.h"
+#include "entitycore/errorhub.h"
 
-#include "parameter.h"
+#include "entitycore/parameter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivinterfacegroup.h"
-#include "ivmodel.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivifacehelpers.h"
 

@@ -1,6 +1,6 @@
-#include "ivfunction.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 

@@ -1,14 +1,14 @@
-#include "ivarchetypelibraryreference.h"
-#include "ivcomment.h"
-#include "ivconnection.h"
-#include "ivconnectionlayertype.h"
-#include "ivfunction.h"
-#include "ivfunctiontype.h"
-#include "ivinterface.h"
-#include "ivmodel.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 
-#include "vemodel.h"
+#include "entitycore/vemodel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "veobject.h"
+#include "entitycore/veobject.h"
 
 namespace testsupport {
 
