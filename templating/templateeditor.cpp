@@ -182,6 +182,15 @@ bool TemplateEditor::saveResultToFile(const QString &fileName)
 
 bool TemplateEditor::parseTemplate()
 {
+    // Opened before the pages go, so that a template that cannot be read costs no unsaved edits.
+    QFile file(d->templateFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString message = tr("Can't open template file %1: %2").arg(d->templateFile, file.errorString());
+        qWarning() << Q_FUNC_INFO << message;
+        onErrorOccurred(message);
+        return false;
+    }
+
     d->templatePaths.clear();
     const bool updatesWereEnabled = d->templateTabs->updatesEnabled();
     d->templateTabs->setUpdatesEnabled(false);
@@ -194,13 +203,6 @@ bool TemplateEditor::parseTemplate()
         delete page;
     }
 
-    QFile file(d->templateFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QString message = tr("Can't open template file %1: %2").arg(d->templateFile, file.errorString());
-        qWarning() << Q_FUNC_INFO << message;
-        onErrorOccurred(message);
-        return false;
-    }
     const QString text = QString::fromUtf8(file.readAll());
     const QFileInfo templateInfo(d->templateFile);
     d->page(0)->setPlainText(text);

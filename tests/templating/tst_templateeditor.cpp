@@ -386,17 +386,24 @@ void TstTemplateEditor::missingRootTemplate()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
+    page(*editor, 1)->setPlainText(QStringLiteral("<part>unsaved</part>"));
     const QString missing = m_dir->filePath(QStringLiteral("missing.tmplt"));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
     QVERIFY(!editor->parseTemplate(kContext, missing));
 
-    QCOMPARE(tabTitles(*editor).constFirst(), QStringLiteral("root.tmplt"));
+    // The pages stay with their edits and their files.
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
     QCOMPARE(page(*editor, 0)->toPlainText(), kRoot);
+    QCOMPARE(page(*editor, 1)->toPlainText(), QStringLiteral("<part>unsaved</part>"));
     QCOMPARE(editor->resultText(), kRendered);
     QCOMPARE(errorTexts().size(), 1);
     QVERIFY(errorTexts().constFirst().contains(missing));
     QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
+    button(*editor, QStringLiteral("&Apply and Save"))->click();
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
 }
 
 void TstTemplateEditor::rendererErrorsArriveLater()
