@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -45,7 +46,7 @@ WriteResult writeTextFile(const QString &path, const QString &text)
     WriteResult result;
     if (path.isEmpty()) {
         // QSaveFile would make its temporary file in the working folder.
-        result.errorString = QSaveFile::tr("No file name specified");
+        result.errorString = QCoreApplication::translate("templating::TemplateEditor", "No file name specified");
         return result;
     }
     QSaveFile file(path);
