@@ -16,11 +16,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <memory>
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void window();
     void pages_data();
     void pages();
+    void includesResolvedInTheRootFolder();
     void rendersAgainAfterAnEdit();
     void applyStopsAtTheFirstUnwritablePage();
     void applyBeforeAnyTemplate();
@@ -276,6 +279,33 @@ void TstTemplateEditor::pages()
     for (int i = 0; i < errors.size(); ++i) {
         QVERIFY2(errorTexts().at(i).contains(QRegularExpression(errors.at(i))), qPrintable(errorTexts().at(i)));
     }
+}
+
+void TstTemplateEditor::includesResolvedInTheRootFolder()
+{
+    // Given a root named relative to the working folder, and decoys next to the working folder.
+    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
+    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
+    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    writeFile(m_dir->filePath(QStringLiteral("work/a.tmplt")), QStringLiteral("<decoy/>"));
+    writeFile(m_dir->filePath(QStringLiteral("work/b.tmplt")), QStringLiteral("<decoy/>"));
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("work"))));
+    const auto restore = qScopeGuard([workingFolder] { QDir::setCurrent(workingFolder); });
+
+    TemplateEditor editor(QStringLiteral("out.xml"));
+    QVERIFY(editor.parseTemplate(kContext, QStringLiteral("../root.tmplt")));
+
+    QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
+    QCOMPARE(page(editor, 1)->toPlainText(), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
+    QCOMPARE(page(editor, 2)->toPlainText(), QStringLiteral("<b/>"));
+
+    // Apply and Save writes the pages back where they came from.
+    page(editor, 2)->setPlainText(QStringLiteral("<b2/>"));
+    button(editor, QStringLiteral("&Apply and Save"))->click();
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b2/>"));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("work/b.tmplt"))), QStringLiteral("<decoy/>"));
+    QVERIFY(editor.resultText().contains(QStringLiteral("<b2/>")));
 }
 
 void TstTemplateEditor::rendersAgainAfterAnEdit()
@@ -566,6 +596,8 @@ void TstTemplateEditor::help()
 
     QCOMPARE(editor->findChildren<templating::TemplateSyntaxHelpDialog *>().size(), 1);
     QCOMPARE(first->windowTitle(), QStringLiteral("String Template Reference"));
+    QCOMPARE(first->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(first->findChild<QTextBrowser *>()->openExternalLinks());
     QCOMPARE(first->parent(), editor.get());
     QCOMPARE(first->minimumSize(), resultSize);
 
