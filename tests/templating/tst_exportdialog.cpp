@@ -9,12 +9,12 @@
 #include "entitycore/errorhub.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
-#include <QDialogButtonBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
