@@ -606,7 +606,7 @@ bool IVInterface::isAutoNamed() const
     const QString autonamed = nameOf(meta::Props::Token::Autonamed);
     if (!m_hasOriginalFields) {
         const QVariant value = entityAttributeValue(autonamed, QVariant());
-        return value.isNull() ? true : value.toBool();
+        return EntityAttribute::isNullValue(value) ? true : value.toBool();
     }
     const auto it = m_originalFields.constFind(autonamed);
     return it == m_originalFields.cend() ? true : it->value().toBool();

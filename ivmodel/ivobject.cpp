@@ -46,10 +46,11 @@ std::pair<int, QString> exportKey(const QString &name)
     return { token == 0 ? std::numeric_limits<int>::max() : token, name };
 }
 
-// A boolean attribute by the variant's rules, \a fallback when absent or null.
+// A boolean attribute by the variant's rules, \a fallback when absent or null. A null text is a
+// value (an empty text reads false), unlike what Qt 5's QVariant::isNull() says.
 bool boolValue(const QVariant &value, bool fallback)
 {
-    return value.isNull() ? fallback : value.toBool();
+    return EntityAttribute::isNullValue(value) ? fallback : value.toBool();
 }
 
 QStringList idList(const QString &text)

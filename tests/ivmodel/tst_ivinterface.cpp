@@ -579,14 +579,21 @@ void tst_IVInterface::flags_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("multicast");
     QTest::addColumn<bool>("requiredSystemElement");
+    QTest::addColumn<bool>("autonamed");
 
-    QTest::newRow("nothing stored") << QString() << QVariant() << false << false;
-    QTest::newRow("multicast true") << "enable_multicast" << QVariant(true) << true << false;
-    QTest::newRow("multicast as text") << "enable_multicast" << QVariant("true") << true << false;
-    QTest::newRow("multicast false") << "enable_multicast" << QVariant(false) << false << false;
-    QTest::newRow("system element YES") << "required_system_element" << QVariant("YES") << false << true;
-    QTest::newRow("system element yes") << "required_system_element" << QVariant("yes") << false << false;
-    QTest::newRow("system element as boolean") << "required_system_element" << QVariant(true) << false << false;
+    QTest::newRow("nothing stored") << QString() << QVariant() << false << false << true;
+    QTest::newRow("multicast true") << "enable_multicast" << QVariant(true) << true << false << true;
+    QTest::newRow("multicast as text") << "enable_multicast" << QVariant("true") << true << false << true;
+    QTest::newRow("multicast false") << "enable_multicast" << QVariant(false) << false << false << true;
+    QTest::newRow("system element YES") << "required_system_element" << QVariant("YES") << false << true << true;
+    QTest::newRow("system element yes") << "required_system_element" << QVariant("yes") << false << false << true;
+    QTest::newRow("system element as boolean") << "required_system_element" << QVariant(true) << false << false
+                                               << true;
+    QTest::newRow("autonamed false") << "Korvo::Autonamed" << QVariant(false) << false << false << false;
+    QTest::newRow("autonamed as text") << "Korvo::Autonamed" << QVariant("true") << false << false << true;
+    // A text is a value, also when null: it reads false.
+    QTest::newRow("autonamed null text") << "Korvo::Autonamed" << QVariant(QString()) << false << false << false;
+    QTest::newRow("autonamed empty text") << "Korvo::Autonamed" << QVariant("") << false << false << false;
 }
 
 void tst_IVInterface::flags()
@@ -595,14 +602,18 @@ void tst_IVInterface::flags()
     QFETCH(QVariant, value);
     QFETCH(bool, multicast);
     QFETCH(bool, requiredSystemElement);
+    QFETCH(bool, autonamed);
 
     IVFunction function;
     IVInterface *ri = ivtest::addRi(&function, "ri");
+    // Naming it marked it as named by hand; start from nothing stored.
+    ri->removeEntityAttribute("Korvo::Autonamed");
     if (!name.isEmpty()) {
         ri->setEntityAttribute(name, value);
     }
     QCOMPARE(ri->isMulticastEnabled(), multicast);
     QCOMPARE(ri->isRequiredSystemElement(), requiredSystemElement);
+    QCOMPARE(ri->isAutoNamed(), autonamed);
 }
 
 void tst_IVInterface::functionsStack()
