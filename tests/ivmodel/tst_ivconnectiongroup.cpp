@@ -47,6 +47,8 @@ private Q_SLOTS:
     void addingTwiceAndUngroupedConnections();
     void removingKeepsSharedInterfaceUntilTheLast();
     void removingReversedConnection();
+    void removingTakesOnlyItsOwnEnds_data();
+    void removingTakesOnlyItsOwnEnds();
     void removedAndAddedAgainRegroupsInReverse();
     void loadedAsTheReaderBuildsIt_data();
     void loadedAsTheReaderBuildsIt();
@@ -212,6 +214,45 @@ void tst_IVConnectionGroup::removingReversedConnection()
     QCOMPARE(live(f.group->groupedTargetInterfaces()), QList<IVInterface *> { f.ifaces.value("T.p1") });
     QCOMPARE(f.ifaces.value("S.p")->groupName(), QString());
     QCOMPARE(f.ifaces.value("T.r")->groupName(), QString());
+}
+
+void tst_IVConnectionGroup::removingTakesOnlyItsOwnEnds_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("membersAfter");
+
+    QTest::newRow("between the two functions") << "c1" << QStringList { "S.r1", "T.p1" } << QStringList {};
+    QTest::newRow("reversed between the two functions") << "c3" << QStringList { "S.p", "T.r" } << QStringList {};
+    QTest::newRow("to a third function") << "c4" << QStringList { "S.r2" } << QStringList { "S.r2" };
+}
+
+// Given a connection grouped as the reader does it (untested) and interfaces that are members
+// of the interface groups, removing the connection takes only the ends of a connection between
+// the group's two functions out of them.
+void tst_IVConnectionGroup::removingTakesOnlyItsOwnEnds()
+{
+    QFETCH(QString, connection);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, membersAfter);
+
+    Fixture f;
+    setUp(f);
+    f.group->addGroupedConnection(f.connections.value(connection));
+    for (const QString &member : qAsConst(members)) {
+        (member.startsWith("S.") ? f.onS : f.onT)->addEntity(f.ifaces.value(member));
+    }
+
+    f.group->removeConnection(f.connections.value(connection));
+
+    QStringList after;
+    for (IVInterface *iface : live(f.group->groupedSourceInterfaces()) + live(f.group->groupedTargetInterfaces())) {
+        after.append(f.ifaces.key(iface));
+    }
+    QCOMPARE(after, membersAfter);
+    for (const QString &member : qAsConst(members)) {
+        QCOMPARE(f.ifaces.value(member)->groupName(), membersAfter.contains(member) ? QString("bundle") : QString());
+    }
 }
 
 void tst_IVConnectionGroup::removedAndAddedAgainRegroupsInReverse()
