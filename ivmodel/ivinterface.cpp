@@ -1005,10 +1005,8 @@ void IVInterfaceRequired::setNameImpl(QString text, EntityAttribute::Type type)
 
     if (m_hasOriginalFields) {
         // A name of the user's choice survives the end of the inheritance.
-        auto autonamedIt = m_originalFields.find(nameOf(meta::Props::Token::Autonamed));
-        if (autonamedIt != m_originalFields.end()) {
-            autonamedIt->setValue(autonamed);
-        }
+        // A missing entry is made nameless, so that restoring the saved table skips it.
+        m_originalFields[nameOf(meta::Props::Token::Autonamed)].setValue(autonamed);
         if (!autonamed) {
             const QString nameAttr = nameOf(meta::Props::Token::name);
             auto nameIt = m_originalFields.find(nameAttr);
