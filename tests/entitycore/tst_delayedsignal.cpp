@@ -1,4 +1,4 @@
-#include <entitycore/delayedsignal.h>
+#include "entitycore/delayedsignal.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #include "childprocess.h"
 #include "warningcatcher.h"
 
-#include <entitycore/common.h>
-#include <entitycore/diskutils.h>
-#include <entitycore/settingsmanager.h>
-#include <entitycore/sharedlibrary.h>
-#include <entitycore/standardpaths.h>
+#include "entitycore/common.h"
+#include "entitycore/diskutils.h"
+#include "entitycore/settingsmanager.h"
+#include "entitycore/sharedlibrary.h"
+#include "entitycore/standardpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,7 @@ private Q_SLOTS:
 private:
     QString dataFolder(const QString &home) const;
 
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
 };
 
 QString tst_DiskUtils::dataFolder(const QString &home) const
@@ -103,7 +103,6 @@ QString tst_DiskUtils::dataFolder(const QString &home) const
 void tst_DiskUtils::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    testsupport::useHomeFolder(m_home.path());
     initSharedLibrary();
 }
 

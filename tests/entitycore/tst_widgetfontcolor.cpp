@@ -1,4 +1,4 @@
-#include <entitycore/diskutils.h>
+#include "entitycore/diskutils.h"
 
 #include <QColor>
 #include <QLineEdit>

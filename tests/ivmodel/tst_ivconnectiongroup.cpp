@@ -13,28 +13,7 @@
 #include <memory>
 
 using namespace ivm;
-
-namespace {
-
-QList<IVInterface *> live(const QList<QPointer<IVInterface>> &entries)
-{
-    QList<IVInterface *> result;
-    for (const QPointer<IVInterface> &entry : entries) {
-        result.append(entry.data());
-    }
-    return result;
-}
-
-QList<IVConnection *> live(const QList<QPointer<IVConnection>> &entries)
-{
-    QList<IVConnection *> result;
-    for (const QPointer<IVConnection> &entry : entries) {
-        result.append(entry.data());
-    }
-    return result;
-}
-
-} // namespace
+using ivtest::live;
 
 class tst_IVConnectionGroup : public QObject
 {
@@ -74,7 +53,7 @@ private:
 void tst_IVConnectionGroup::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVConnectionGroup::setUp(Fixture &f)

@@ -5,7 +5,7 @@
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivifacehelpers.h"
+#include "ivviewbuilder.h"
 
 #include "entitycore/parameter.h"
 
@@ -20,41 +20,12 @@
 #include <memory>
 
 using namespace ivm;
+using ivtest::valueOrAbsent;
+using ivtest::makeFunction;
+using ivtest::ifaceParam;
+using ivtest::paramNames;
 using Kind = IVInterface::OperationKind;
 using Direction = IVInterface::InterfaceType;
-
-namespace {
-
-// An invalid variant stands for "absent".
-QVariant valueOrAbsent(const IVObject *object, const QString &name)
-{
-    const EntityAttribute attr = object->entityAttribute(name);
-    return attr.name() == name ? attr.value() : QVariant();
-}
-
-shared::InterfaceParameter ifaceParam(const QString &name, const QString &type = "MyInt")
-{
-    return shared::InterfaceParameter(name, shared::BasicParameter::Type::Other, type, "NATIVE");
-}
-
-QStringList paramNames(const QList<shared::InterfaceParameter> &params)
-{
-    QStringList names;
-    for (const shared::InterfaceParameter &param : params) {
-        names.append(param.name());
-    }
-    return names;
-}
-
-IVFunction *makeFunction(const QString &title, const QList<int> &coordinates = {})
-{
-    auto function = new IVFunction;
-    function->setTitle(title);
-    function->setCoordinates(coordinates);
-    return function;
-}
-
-} // namespace
 
 class tst_IVInterface : public QObject
 {
@@ -95,7 +66,7 @@ private:
 void tst_IVInterface::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVInterface::kindFromStoredText_data()

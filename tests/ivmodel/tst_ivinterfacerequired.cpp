@@ -69,7 +69,7 @@ private:
 void tst_IVInterfaceRequired::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVInterfaceRequired::setUp(Fixture &f, const QString &piTitleB, const QString &piTitleC)

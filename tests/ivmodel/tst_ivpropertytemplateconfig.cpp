@@ -88,7 +88,7 @@ private:
 void tst_IVPropertyTemplateConfig::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
     QVERIFY(!ivm::IVPropertyTemplateConfig::instance()->propertyTemplatesForObject(nullptr).isEmpty());
 }
 

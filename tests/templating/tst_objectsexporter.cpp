@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "templating/objectsexporter.h"
 
 #include "testobject.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void exportData();
 
 private:
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
     QString m_dataDir;
 };
 
@@ -84,7 +85,6 @@ void TstObjectsExporter::initTestCase()
 {
     // The data folder lives under the home folder when it exists; keep it inside the test.
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
     m_dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(m_dataDir));
     QCOMPARE(shared::StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), m_dataDir);

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "templating/uiexporter.h"
 
 #include "testobject.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void withoutLayoutTemplate();
 
 private:
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
     QString m_dataDir;
     TestPropertyTemplateConfig m_config { kTestDefinitions };
     QObject m_objects;
@@ -86,7 +87,6 @@ private:
 void TstUIExporter::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
     m_dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(m_dataDir));
 
