@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivobject.h"
 
 #include "entitycore/common.h"

@@ -1,5 +1,6 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
