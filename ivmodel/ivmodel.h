@@ -132,6 +132,8 @@ private:
     // Adds copies of the object behind \a reference in its place; false when there is none.
     bool expandReference(IVObject *reference);
     bool insideExpandedReference(const IVObject *object) const;
+    // \a fnt and the functions and function types below it; without one, all of the model's.
+    QList<const IVObject *> functionsWithin(const IVFunctionType *fnt) const;
 
     std::unique_ptr<IVModelPrivate> const d;
 };
