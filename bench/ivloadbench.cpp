@@ -1,6 +1,8 @@
 // Times loading interface views of N functions the way the file reader hands them over: each
 // function with two provided and two required interfaces, N-1 connections whose end points are
 // resolved by name, sorted and added to a model in one batch.
+// Each size is loaded three times and the fastest time of each step is shown, as other work on
+// the machine only ever adds time.
 // Usage: ivloadbench [N ...]   (default 1000 2000 4000)
 
 #include "ivviewbuilder.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -85,7 +88,13 @@ int main(int argc, char *argv[])
             "add / build", "errors");
     QList<Timing> timings;
     for (int count : qAsConst(counts)) {
-        const Timing t = loadView(count);
+        Timing t = loadView(count);
+        for (int repeat = 1; repeat < 3; ++repeat) {
+            const Timing again = loadView(count);
+            t.buildMs = std::min(t.buildMs, again.buildMs);
+            t.batchAddMs = std::min(t.batchAddMs, again.batchAddMs);
+            t.errors = std::max(t.errors, again.errors);
+        }
         timings.append(t);
         std::printf("%10d %10d %12lld %14lld %14.2f %8d\n", t.functions, t.objects, t.buildMs, t.batchAddMs,
                 t.buildMs > 0 ? double(t.batchAddMs) / double(t.buildMs) : 0.0, t.errors);

@@ -118,6 +118,9 @@ void IVConnection::setData(IVInterface *source, IVInterface *target)
     orderEnds(source, target);
     d->source = source;
     d->target = target;
+    if (IVModel *ivModel = model()) {
+        ivModel->noteConnectionEnds(this);
+    }
 }
 
 IVInterface *IVConnection::sourceInterface() const

@@ -11,6 +11,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodelindex.h"
 
 #include "entitycore/errorhub.h"
 #include "geometry/geometry.h"
@@ -32,6 +33,7 @@ struct IVModelPrivate {
     std::function<IVObject *(const QUuid &)> objectRequester;
     // Set while the copies of a referenced object are added: they are never expanded again.
     bool expandingReference = false;
+    std::unique_ptr<IVModelIndex> index;
 };
 
 namespace {
@@ -70,6 +72,7 @@ IVModel::IVModel(shared::PropertyTemplateConfig *config, QObject *parent)
     , d(std::make_unique<IVModelPrivate>())
 {
     d->config = config;
+    d->index = std::make_unique<IVModelIndex>(this);
 }
 
 IVModel::~IVModel() = default;
@@ -125,6 +128,10 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
     // is written back as a reference instead of being lost.
     if (!shared::VEModel::addObjectImpl(object)) {
         return false;
+    }
+    d->index->added(object);
+    if (auto connection = qobject_cast<IVConnection *>(object)) {
+        noteConnectionEnds(connection);
     }
     d->visibleObjects.append(QPointer<IVObject>(object));
 
@@ -208,6 +215,7 @@ bool IVModel::removeObject(shared::VEObject *obj)
         return false;
     }
     auto object = qobject_cast<IVObject *>(obj);
+    d->index->removed(object);
     IVObject *parentObj = object ? object->parentObject() : nullptr;
     if (isFunctionKind(parentObj)) {
         static_cast<IVFunctionType *>(parentObj)->removeChild(object);
@@ -220,6 +228,7 @@ void IVModel::clear()
     d->visibleObjects.clear();
     d->rootId = shared::Id();
     shared::VEModel::clear();
+    d->index->clear();
 }
 
 QUuid IVModel::rootObjectId() const
@@ -374,18 +383,10 @@ IVFunctionType *IVModel::getFunctionType(const shared::Id &id) const
 
 IVObject *IVModel::getObjectByName(const QString &name, IVObject::Type type, Qt::CaseSensitivity caseSensitivity) const
 {
-    if (name.isEmpty()) {
-        return nullptr;
-    }
-    // Insertion order decides "first", so results never depend on the hash.
-    for (const shared::Id &id : objectsOrder()) {
-        IVObject *object = getObject(id);
-        if (object && (type == IVObject::Type::Unknown || object->type() == type)
-                && titleMatches(object, name, caseSensitivity)) {
-            return object;
-        }
-    }
-    return nullptr;
+    const QList<IVObject *> found = d->index->named(name, caseSensitivity,
+            [type](const IVObject *object) { return type == IVObject::Type::Unknown || object->type() == type; },
+            true);
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 IVFunction *IVModel::getFunction(const QString &name, Qt::CaseSensitivity caseSensitivity) const
@@ -404,27 +405,34 @@ IVInterface *IVModel::getIfaceByName(const QString &name, IVInterface::Interface
     if (name.isEmpty()) {
         return nullptr;
     }
-    for (const shared::Id &id : objectsOrder()) {
-        auto iface = qobject_cast<IVInterface *>(getObject(id));
-        if (iface && iface->direction() == direction && (!parent || iface->parentObject() == parent)
-                && titleMatches(iface, name, caseSensitivity)) {
-            return iface;
+    auto accepted = [this, direction, &name, caseSensitivity](const IVObject *object) {
+        auto iface = qobject_cast<const IVInterface *>(object);
+        return iface && iface->direction() == direction && d->index->contains(iface)
+                && titleMatches(iface, name, caseSensitivity);
+    };
+    if (!parent) {
+        const QList<IVObject *> found = d->index->named(name, caseSensitivity, accepted, true);
+        return found.isEmpty() ? nullptr : static_cast<IVInterface *>(found.first());
+    }
+    // The interfaces of one function are among its object children.
+    IVInterface *first = nullptr;
+    const QObjectList children = parent->QObject::children();
+    for (QObject *child : children) {
+        auto iface = qobject_cast<IVInterface *>(child);
+        if (iface && accepted(iface) && (!first || d->index->order(iface) < d->index->order(first))) {
+            first = iface;
         }
     }
-    return nullptr;
+    return first;
 }
 
 QList<IVInterface *> IVModel::getIfacesByName(const QString &name, Qt::CaseSensitivity caseSensitivity) const
 {
     QList<IVInterface *> result;
-    if (name.isEmpty()) {
-        return result;
-    }
-    for (const shared::Id &id : objectsOrder()) {
-        auto iface = qobject_cast<IVInterface *>(getObject(id));
-        if (iface && titleMatches(iface, name, caseSensitivity)) {
-            result.append(iface);
-        }
+    const QList<IVObject *> found = d->index->named(name, caseSensitivity,
+            [](const IVObject *object) { return qobject_cast<const IVInterface *>(object) != nullptr; }, false);
+    for (IVObject *object : found) {
+        result.append(static_cast<IVInterface *>(object));
     }
     return result;
 }
@@ -451,14 +459,7 @@ IVConnection *IVModel::getConnectionForIface(const shared::Id &id) const
 
 QList<IVConnection *> IVModel::getConnectionsForIface(const shared::Id &id) const
 {
-    QList<IVConnection *> result;
-    for (const shared::Id &objectId : objectsOrder()) {
-        auto connection = qobject_cast<IVConnection *>(getObject(objectId));
-        if (connection && (hasId(connection->sourceInterface(), id) || hasId(connection->targetInterface(), id))) {
-            result.append(connection);
-        }
-    }
-    return result;
+    return d->index->connectionsOf(id);
 }
 
 QList<IVConnection *> IVModel::getRelatedConnections(IVInterface *iface) const
@@ -589,6 +590,27 @@ void IVModel::setArchetypeLibraryReferences(const QList<IVArchetypeLibraryRefere
     for (IVArchetypeLibraryReference *reference : references) {
         addObjectImpl(reference);
     }
+}
+
+void IVModel::noteTitle(IVObject *object)
+{
+    d->index->titleChanged(object);
+}
+
+void IVModel::noteConnectionEnds(IVConnection *connection)
+{
+    d->index->endsChanged(connection);
+    for (IVInterface *end : { connection->sourceInterface(), connection->targetInterface() }) {
+        if (end) {
+            connect(end, &shared::VEObject::idChanged, this, &IVModel::onConnectionEndIdChanged, Qt::UniqueConnection);
+        }
+    }
+}
+
+void IVModel::onConnectionEndIdChanged(shared::VEObject *object, const shared::Id &oldId, const shared::Id &newId)
+{
+    Q_UNUSED(object)
+    d->index->endIdChanged(oldId, newId);
 }
 
 QList<IVFunctionType *> nestedFunctions(const IVFunctionType *fnt)

@@ -129,6 +129,13 @@ Q_SIGNALS:
     void rootObjectChanged(const shared::Id &rootId);
 
 private:
+    // Told by the objects themselves, so that the model's look-up tables follow every change.
+    friend class IVObject;
+    friend class IVConnection;
+    void noteTitle(IVObject *object);
+    void noteConnectionEnds(IVConnection *connection);
+    void onConnectionEndIdChanged(shared::VEObject *object, const shared::Id &oldId, const shared::Id &newId);
+
     // Adds copies of the object behind \a reference in its place; false when there is none.
     bool expandReference(IVObject *reference);
     bool insideExpandedReference(const IVObject *object) const;

@@ -425,6 +425,9 @@ void IVObject::setAttributeImpl(const QString &name, const QVariant &value, Enti
             return;
         }
         shared::VEObject::setAttributeImpl(name, newTitle, type);
+        if (IVModel *ivModel = model()) {
+            ivModel->noteTitle(this);
+        }
         Q_EMIT titleChanged(newTitle);
         break;
     }
