@@ -54,6 +54,20 @@ struct PropertyTemplatePrivate {
     bool system = false;
     bool optional = false;
     QMap<QString, QMap<QString, QString>> enumData;
+    // Validator patterns compiled on first use; keyed by the pattern text, so a change of the
+    // validators needs no invalidation.
+    mutable QHash<QString, QRegularExpression> compiledPatterns;
+
+    const QRegularExpression &compiled(const QString &pattern) const
+    {
+        auto it = compiledPatterns.find(pattern);
+        if (it == compiledPatterns.end()) {
+            QRegularExpression expression(pattern);
+            expression.optimize();
+            it = compiledPatterns.insert(pattern, expression);
+        }
+        return it.value();
+    }
 };
 
 PropertyTemplate::PropertyTemplate()
@@ -443,7 +457,7 @@ bool PropertyTemplate::validate(const VEObject *object) const
         // Only the length of the first match counts: no match (also from a pattern that does not
         // compile) is length 0, so an empty value passes every validator.
         const QString text = it.value().value().toString();
-        const QRegularExpression pattern(validator.second);
+        const QRegularExpression &pattern = d->compiled(validator.second);
         int matchedLength = 0;
         if (pattern.isValid()) {
             const QRegularExpressionMatch match = pattern.match(text);
