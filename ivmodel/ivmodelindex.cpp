@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ivm {
 
@@ -40,15 +42,59 @@ IVModelIndex::IVModelIndex(const shared::VEModel *model)
 {
 }
 
+bool IVModelIndex::isValid(const IVObject *object, const Registration &registration) const
+{
+    return m_model->getObject(registration.id) == object;
+}
+
+QVector<quint64> IVModelIndex::places(const IVObject *object) const
+{
+    QVector<quint64> result;
+    const auto it = m_members.constFind(object);
+    if (it == m_members.cend()) {
+        return result;
+    }
+    if (isValid(object, it->first)) {
+        result.append(it->first.order);
+    }
+    for (const Registration &registration : it->more) {
+        if (isValid(object, registration)) {
+            result.append(registration.order);
+        }
+    }
+    return result;
+}
+
 void IVModelIndex::added(IVObject *object)
 {
-    m_members.insert(object, { m_nextOrder++, object->id() });
+    const Registration registration { m_nextOrder++, object->id() };
+    auto it = m_members.find(object);
+    if (it == m_members.end() || !contains(object)) {
+        m_members.insert(object, { registration, {} });
+    } else {
+        it->more.append(registration);
+    }
     titleChanged(object);
 }
 
 void IVModelIndex::removed(const IVObject *object)
 {
-    m_members.remove(object);
+    const auto it = m_members.find(object);
+    if (it == m_members.end()) {
+        return;
+    }
+    QVector<Registration> kept;
+    for (const Registration &registration : QVector<Registration> { it->first } + it->more) {
+        if (isValid(object, registration)) {
+            kept.append(registration);
+        }
+    }
+    if (kept.isEmpty()) {
+        m_members.erase(it);
+    } else {
+        it->first = kept.takeFirst();
+        it->more = kept;
+    }
 }
 
 void IVModelIndex::clear()
@@ -92,20 +138,46 @@ void IVModelIndex::endIdChanged(const shared::Id &oldId, const shared::Id &newId
 
 bool IVModelIndex::contains(const IVObject *object) const
 {
-    // The model holds each object under the id it had when added, as its own walk sees it.
     const auto it = m_members.constFind(object);
-    return it != m_members.cend() && m_model->getObject(it->id) == object;
+    if (it == m_members.cend()) {
+        return false;
+    }
+    // The common case: the object still carries the id it was added under.
+    return isValid(object, it->first) || !places(object).isEmpty();
 }
 
 quint64 IVModelIndex::order(const IVObject *object) const
 {
-    return m_members.value(object).order;
+    const auto it = m_members.constFind(object);
+    if (it != m_members.cend() && it->more.isEmpty()) {
+        return it->first.order;
+    }
+    const QVector<quint64> found = places(object);
+    return found.isEmpty() ? 0 : found.first();
 }
 
-void IVModelIndex::sortByOrder(QList<IVObject *> &objects) const
+QList<IVObject *> IVModelIndex::inOrder(const QList<IVObject *> &objects, bool firstOnly) const
 {
-    std::sort(objects.begin(), objects.end(),
-            [this](const IVObject *lhs, const IVObject *rhs) { return order(lhs) < order(rhs); });
+    std::vector<std::pair<quint64, IVObject *>> placed;
+    for (IVObject *object : objects) {
+        const auto it = m_members.constFind(object);
+        if (it != m_members.cend() && it->more.isEmpty()) {
+            placed.push_back({ it->first.order, object });
+            continue;
+        }
+        for (quint64 place : places(object)) {
+            placed.push_back({ place, object });
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    QList<IVObject *> result;
+    for (const auto &entry : placed) {
+        result.append(entry.second);
+        if (firstOnly) {
+            break;
+        }
+    }
+    return result;
 }
 
 QList<IVObject *> IVModelIndex::named(const QString &name, Qt::CaseSensitivity caseSensitivity,
@@ -144,11 +216,7 @@ QList<IVObject *> IVModelIndex::named(const QString &name, Qt::CaseSensitivity c
         m_byTitle.erase(bucket);
     }
 
-    sortByOrder(result);
-    if (firstOnly && result.size() > 1) {
-        result = result.mid(0, 1);
-    }
-    return result;
+    return inOrder(result, firstOnly);
 }
 
 QList<IVConnection *> IVModelIndex::connectionsOf(const shared::Id &ifaceId) const
@@ -179,7 +247,7 @@ QList<IVConnection *> IVModelIndex::connectionsOf(const shared::Id &ifaceId) con
         m_byEnd.erase(bucket);
     }
 
-    sortByOrder(found);
+    found = inOrder(found, false);
     for (IVObject *object : qAsConst(found)) {
         result.append(static_cast<IVConnection *>(object));
     }

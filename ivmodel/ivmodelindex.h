@@ -51,16 +51,27 @@ public:
     // The connections of the model with an end of id \a ifaceId, in insertion order.
     QList<IVConnection *> connectionsOf(const shared::Id &ifaceId) const;
 
-    // Whether \a object is one of the model's objects, and its place in the insertion order.
+    // Whether \a object is one of the model's objects, and its first place in the insertion order.
     bool contains(const IVObject *object) const;
     quint64 order(const IVObject *object) const;
-    void sortByOrder(QList<IVObject *> &objects) const;
 
 private:
-    struct Member {
+    // One place of an object in the model's list: the model holds it under the id it had when it
+    // was added. An object that took a new id and was added again has two.
+    struct Registration {
         quint64 order = 0;
-        shared::Id id; // the key under which the model holds it
+        shared::Id id;
     };
+    struct Member {
+        Registration first;
+        QVector<Registration> more;
+    };
+
+    bool isValid(const IVObject *object, const Registration &registration) const;
+    // The places of \a object that the model still holds, in order.
+    QVector<quint64> places(const IVObject *object) const;
+    // Each object once per place, sorted by place.
+    QList<IVObject *> inOrder(const QList<IVObject *> &objects, bool firstOnly) const;
 
     const shared::VEModel *m_model; // not owned; the owner of this index
     quint64 m_nextOrder = 0;
