@@ -439,8 +439,10 @@ bool PropertyTemplate::validate(const VEObject *object) const
         return true;
     }
 
-    const QList<std::pair<QString, QString>> validators = d->attrValidators.values(scope);
-    if (validators.isEmpty()) {
+    // The validators of the scope in the order values(scope) gives them, without copying them.
+    const PropertyTemplate::AttrValidators &validators = d->attrValidators;
+    const auto first = validators.lowerBound(scope);
+    if (first == validators.cend() || first.key() != scope) {
         return false;
     }
 
@@ -449,7 +451,8 @@ bool PropertyTemplate::validate(const VEObject *object) const
         return true;
     }
 
-    for (const auto &validator : validators) {
+    for (auto entry = first; entry != validators.cend() && entry.key() == scope; ++entry) {
+        const std::pair<QString, QString> &validator = entry.value();
         const auto it = objectAttributes.constFind(validator.first);
         if (it == objectAttributes.cend()) {
             return true;

@@ -142,7 +142,8 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
     // In list order: a default stored here can make a later definition apply.
     const QList<shared::PropertyTemplate *> templates = d->config->propertyTemplatesForObject(object);
     for (const shared::PropertyTemplate *propTemplate : templates) {
-        if (!propTemplate->validate(object) || propTemplate->isOptional()) {
+        // The validators (regular expressions) last: only a default about to be stored needs them.
+        if (propTemplate->isOptional()) {
             continue;
         }
         const QString name = propTemplate->name();
@@ -150,7 +151,7 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
             continue;
         }
         const QVariant defaultValue = propTemplate->defaultValue();
-        if (defaultValue.isNull()) {
+        if (defaultValue.isNull() || !propTemplate->validate(object)) {
             continue;
         }
         switch (propTemplate->info()) {
@@ -407,8 +408,8 @@ IVInterface *IVModel::getIfaceByName(const QString &name, IVInterface::Interface
     }
     auto accepted = [this, direction, &name, caseSensitivity](const IVObject *object) {
         auto iface = qobject_cast<const IVInterface *>(object);
-        return iface && iface->direction() == direction && d->index->contains(iface)
-                && titleMatches(iface, name, caseSensitivity);
+        return iface && iface->direction() == direction && titleMatches(iface, name, caseSensitivity)
+                && d->index->contains(iface);
     };
     if (!parent) {
         const QList<IVObject *> found = d->index->named(name, caseSensitivity, accepted, true);
