@@ -42,7 +42,7 @@ QStringList describe(const QHash<QUuid, QHash<QString, EntityAttribute>> &data)
 
 } // namespace
 
-class TstUIReader : public QObject
+class tst_UIReader : public QObject
 {
     Q_OBJECT
 
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void missingFile();
 };
 
-void TstUIReader::readFile_data()
+void tst_UIReader::readFile_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("ok");
@@ -99,7 +99,7 @@ void TstUIReader::readFile_data()
             << "truncated.ui.xml" << false << QStringList { kA + " kept a=1" } << QStringLiteral("*");
 }
 
-void TstUIReader::readFile()
+void tst_UIReader::readFile()
 {
     QFETCH(QString, fixture);
     QFETCH(bool, ok);
@@ -119,7 +119,7 @@ void TstUIReader::readFile()
     }
 }
 
-void TstUIReader::secondFileAddsAndReplaces()
+void tst_UIReader::secondFileAddsAndReplaces()
 {
     UIReader reader;
     QVERIFY(reader.readFile(QFINDTESTDATA("data/basic.ui.xml")));
@@ -134,7 +134,7 @@ void TstUIReader::secondFileAddsAndReplaces()
     QVERIFY(reader.entityData(QUuid::createUuid()).isEmpty());
 }
 
-void TstUIReader::embeddedSection()
+void tst_UIReader::embeddedSection()
 {
     // The interface-view reader hands its own stream over at an embedded "UI" element.
     const QByteArray document = "<InterfaceView><Function/><UI><Entity id=\"" + kA.toUtf8()
@@ -156,7 +156,7 @@ void TstUIReader::embeddedSection()
     QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
 }
 
-void TstUIReader::missingFile()
+void tst_UIReader::missingFile()
 {
     UIReader reader;
     const QString path = QStringLiteral("/nonexistent/folder/interfaceview.ui.xml");
@@ -166,6 +166,6 @@ void TstUIReader::missingFile()
     QCOMPARE(UIReader::filePathAttributeName(), QStringLiteral("UiFile"));
 }
 
-QTEST_GUILESS_MAIN(TstUIReader)
+QTEST_GUILESS_MAIN(tst_UIReader)
 
 #include "tst_uireader.moc"
