@@ -22,6 +22,23 @@ IVXMLWriter::IVXMLWriter(QObject *parent)
     , d(std::make_unique<IVXMLWriterPrivate>())
 {
     d->uiExporter = new templating::UIExporter(IVPropertyTemplateConfig::instance(), this);
+    // These objects are made afresh, with new ids, at every read: their layout entries could
+    // never be matched again and would only make every written file different.
+    d->uiExporter->setObjectFilter([](const shared::VEObject *object) {
+        const auto ivObject = qobject_cast<const IVObject *>(object);
+        if (!ivObject) {
+            return false;
+        }
+        switch (ivObject->type()) {
+        case IVObject::Type::InterfaceGroup:
+        case IVObject::Type::ConnectionLayer:
+        case IVObject::Type::ArchetypeReference:
+        case IVObject::Type::ArchetypeLibraryReference:
+            return true;
+        default:
+            return false;
+        }
+    });
     ensureDefaultTemplatesDeployed(QStringLiteral(":/defaults/templating/xml_templates"),
             RolloutDefaultsPolicy::Overwrite);
     ensureDefaultTemplatesDeployed(QStringLiteral(":/xml_templates"), RolloutDefaultsPolicy::Overwrite);
