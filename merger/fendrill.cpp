@@ -80,6 +80,121 @@ QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
     return model.allObjectsByType<ivm::IVFunctionType>();
 }
 
+/*
+  The connections of each function of a model, in the model's order, made once per merge: asking
+  the model scans every object, once per replaced or added function. Connections removed since
+  are skipped; none is added before the merge stops asking.
+ */
+class ConnectionIndex
+{
+public:
+    explicit ConnectionIndex(const ivm::IVModel &model)
+        : m_model(model)
+    {
+        const QList<ivm::IVConnection *> connections = model.allObjectsByType<ivm::IVConnection>();
+        for (ivm::IVConnection *connection : connections) {
+            const ivm::IVFunctionType *source = connection->source();
+            const ivm::IVFunctionType *target = connection->target();
+            if (source) {
+                m_byFunction[source->id()].append(connection);
+            }
+            if (target && target != source) {
+                m_byFunction[target->id()].append(connection);
+            }
+        }
+    }
+
+    const ivm::IVModel &model() const { return m_model; }
+
+    QList<ivm::IVConnection *> connectionsForFunction(const shared::Id &id) const
+    {
+        QList<ivm::IVConnection *> result;
+        const QList<ivm::IVConnection *> listed = m_byFunction.value(id);
+        for (ivm::IVConnection *connection : listed) {
+            if (m_model.getObject(connection->id()) == connection) {
+                result.append(connection);
+            }
+        }
+        return result;
+    }
+
+private:
+    const ivm::IVModel &m_model;
+    QHash<shared::Id, QList<ivm::IVConnection *>> m_byFunction;
+};
+
+// The indexes of the merge under way; outside a merge the models are asked directly.
+const ConnectionIndex *s_targetIndex = nullptr;
+const ConnectionIndex *s_sourceIndex = nullptr;
+
+QList<ivm::IVConnection *> connectionsForFunction(const ivm::IVModel &model, const shared::Id &id)
+{
+    for (const ConnectionIndex *index : { s_targetIndex, s_sourceIndex }) {
+        if (index && &index->model() == &model) {
+            return index->connectionsForFunction(id);
+        }
+    }
+    return model.getConnectionsForFunction(id);
+}
+
+class IndexScope
+{
+public:
+    IndexScope(const ivm::IVModel &target, const ivm::IVModel &source)
+        : m_target(target)
+        , m_source(source)
+    {
+        s_targetIndex = &m_target;
+        s_sourceIndex = &m_source;
+    }
+    ~IndexScope()
+    {
+        s_targetIndex = nullptr;
+        s_sourceIndex = nullptr;
+    }
+
+private:
+    ConnectionIndex m_target;
+    ConnectionIndex m_source;
+};
+
+QList<QRectF> obstaclesOf(const QList<ivm::IVFunctionType *> &functions)
+{
+    QList<QRectF> obstacles;
+    obstacles.reserve(functions.size());
+    for (const ivm::IVFunctionType *function : functions) {
+        obstacles.append(functionRect(function));
+    }
+    return obstacles;
+}
+
+// Re-creates one connection between the named interfaces, routed around the obstacles.
+void addRoutedConnection(ivm::IVModel &target, const QList<QRectF> &obstacles, ivm::IVFunctionType *sourceFunction,
+        const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction, const QString &targetIfaceName)
+{
+    ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
+    ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
+    if (!sourceIface || !targetIface) {
+        return;
+    }
+
+    topohelp::connection::ConnectionEnvInfo info;
+    info.startRect = functionRect(sourceFunction);
+    info.startPoint = topohelp::geom::pos(sourceIface->coordinates());
+    info.endRect = functionRect(targetFunction);
+    info.endPoint = topohelp::geom::pos(targetIface->coordinates());
+    info.obstacles = obstacles;
+    const QList<QPointF> route = topohelp::connection::createConnectionPath(info);
+
+    // Owned by the target model once added.
+    auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
+    if (!target.addObject(connection)) {
+        delete connection;
+        return;
+    }
+    connection->setCoordinates(topohelp::geom::coordinates(route));
+}
+
 } // namespace
 
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
@@ -203,6 +318,7 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
 
     ConnectionsMap connections;
     MergedSet merged;
+    const IndexScope indexes(target, source);
     mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
     addNewFunctions(target, source, sourceTopLevel, targetTopLevel, connections, merged);
 
@@ -266,7 +382,7 @@ void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source,
 void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::IVFunctionType *targetFunction,
         ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep)
 {
-    const QList<ivm::IVConnection *> targetConnections = target.getConnectionsForFunction(targetFunction->id());
+    const QList<ivm::IVConnection *> targetConnections = connectionsForFunction(target, targetFunction->id());
     for (ivm::IVConnection *connection : targetConnections) {
         if (connection->isNested()) {
             continue;
@@ -275,7 +391,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
         removeFromModel(target, connection);
     }
 
-    const QList<ivm::IVConnection *> sourceConnections = source.getConnectionsForFunction(sourceFunction->id());
+    const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, sourceFunction->id());
     for (ivm::IVConnection *connection : sourceConnections) {
         const bool sourceKept = connection->source() && keep.contains(connection->source()->id());
         const bool targetKept = connection->target() && keep.contains(connection->target()->id());
@@ -360,7 +476,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source,
             continue;
         }
         QList<Entry> entries;
-        const QList<ivm::IVConnection *> sourceConnections = source.getConnectionsForFunction(function->id());
+        const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, function->id());
         for (ivm::IVConnection *connection : sourceConnections) {
             if (connection->isNested()) {
                 continue;
@@ -384,20 +500,24 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source,
 void Fendrill::restoreConnections(
         ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections)
 {
+    // No function moves while connections are made: the obstacles are the same for all.
+    const QList<QRectF> obstacles = obstaclesOf(topLevel);
+    QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
+    for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
+        topLevelById[function->id()].append(function);
+    }
     for (const SavedConnections &saved : qAsConst(connections)) {
         ivm::IVFunctionType *function = saved.function;
         for (const Entry &entry : saved.entries) {
             if (entry.first.first == function->id()) {
-                for (ivm::IVFunctionType *other : qAsConst(topLevel)) {
-                    if (other->id() == entry.second.first) {
-                        realizeConnection(target, topLevel, function, entry.first.second, other, entry.second.second);
-                    }
+                const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.second.first);
+                for (ivm::IVFunctionType *other : others) {
+                    addRoutedConnection(target, obstacles, function, entry.first.second, other, entry.second.second);
                 }
             } else if (entry.second.first == function->id()) {
-                for (ivm::IVFunctionType *other : qAsConst(topLevel)) {
-                    if (other->id() == entry.first.first) {
-                        realizeConnection(target, topLevel, other, entry.first.second, function, entry.second.second);
-                    }
+                const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.first.first);
+                for (ivm::IVFunctionType *other : others) {
+                    addRoutedConnection(target, obstacles, other, entry.first.second, function, entry.second.second);
                 }
             }
         }
@@ -408,30 +528,8 @@ void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFuncti
         ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
         const QString &targetIfaceName)
 {
-    ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
-    ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
-    if (!sourceIface || !targetIface) {
-        return;
-    }
-
-    topohelp::connection::ConnectionEnvInfo info;
-    info.startRect = functionRect(sourceFunction);
-    info.startPoint = topohelp::geom::pos(sourceIface->coordinates());
-    info.endRect = functionRect(targetFunction);
-    info.endPoint = topohelp::geom::pos(targetIface->coordinates());
-    info.obstacles.reserve(topLevel.size());
-    for (const ivm::IVFunctionType *function : topLevel) {
-        info.obstacles.append(functionRect(function));
-    }
-    const QList<QPointF> route = topohelp::connection::createConnectionPath(info);
-
-    // Owned by the target model once added.
-    auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
-    if (!target.addObject(connection)) {
-        delete connection;
-        return;
-    }
-    connection->setCoordinates(topohelp::geom::coordinates(route));
+    addRoutedConnection(
+            target, obstaclesOf(topLevel), sourceFunction, sourceIfaceName, targetFunction, targetIfaceName);
 }
 
 } // namespace fendrill
