@@ -1,5 +1,7 @@
 #include "merger/fendrill.h"
 
+#include "filecontent.h"
+
 #include "../ivmodel/ivtestsupport.h"
 
 #include "ivfiles/ivxmlreader.h"
@@ -84,9 +86,7 @@ QString view(const QString &body)
 
 bool writeFile(const QString &path, const QString &content)
 {
-    QFile file(path);
-    const QByteArray bytes = content.toUtf8();
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return testsupport::writeFile(path, content.toUtf8());
 }
 
 // One connection as "Function.iface -> Function.iface", from the required end.

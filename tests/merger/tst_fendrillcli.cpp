@@ -1,5 +1,7 @@
 #include "../ivmodel/ivtestsupport.h"
 
+#include "filecontent.h"
+
 #include "ivfiles/ivxmlreader.h"
 #include "ivfiles/uireader.h"
 
@@ -12,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testsupport::readAll;
+using testsupport::writeFile;
+
 namespace {
 
 const QString kTool = QStringLiteral(FENDRILL_PATH);
@@ -23,17 +28,7 @@ struct Run {
     QByteArray err;
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 // Every id in braces that is not in the given texts, replaced by one placeholder.
 QByteArray maskNewIds(QByteArray text, const QByteArray &inputs)

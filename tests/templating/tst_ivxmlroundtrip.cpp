@@ -1,5 +1,7 @@
 #include "templating/ivxmlwriter.h"
 
+#include "filecontent.h"
+
 #include "../ivmodel/ivtestsupport.h"
 
 #include "ivfiles/ivxmlreader.h"
@@ -23,6 +25,9 @@
 #include <memory>
 
 using namespace ivm;
+
+using testsupport::readAll;
+using testsupport::writeFile;
 
 namespace {
 
@@ -136,11 +141,6 @@ QStringList signature(const Loaded &loaded, bool withLayout)
     return lines;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "templating/ivxmlwriter.h"
 
+#include "filecontent.h"
+
 #include "../ivmodel/ivtestsupport.h"
 #include "../ivmodel/ivviewbuilder.h"
 
@@ -22,19 +24,12 @@
 using namespace ivm;
 using Context = QHash<QString, QVariant>;
 
+using testsupport::readAll;
+using testsupport::writeFile;
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 QList<shared::VEObject *> inOrder(const IVModel &model)
 {
