@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -360,7 +361,8 @@ void TstFendrill::layersAreKept()
     QVERIFY(merge(target, fn(5, "N", QRect(0, 0, 10, 10))));
     IVXMLReader reader;
     QVERIFY(reader.readFile(m_dir->filePath(QStringLiteral("target.xml"))));
-    const QList<IVObject *> layers = reader.parsedLayers();
+    const QList<IVObject *> layers = reader.parsedLayers(); // handed over
+    const auto cleanup = qScopeGuard([&layers] { qDeleteAll(layers); });
     QCOMPARE(layers.size(), 1);
     QCOMPARE(layers.first()->title(), QStringLiteral("signals"));
     QCOMPARE(layers.first()->isVisible(), false);

@@ -229,7 +229,9 @@ void TstFendrillCli::success()
     QCOMPARE(reader.metaData().value(QStringLiteral("version")).toString(), QStringLiteral("1.3"));
     QCOMPARE(reader.metaData().value(QStringLiteral("UiFile")).toString(), QStringLiteral("interfaceview.ui.xml"));
     QCOMPARE(reader.metaData().size(), 2);
-    QVERIFY(reader.parsedLayers().size() == 1);
+    const QList<ivm::IVObject *> layers = reader.parsedLayers(); // handed over
+    QCOMPARE(layers.size(), 1);
+    qDeleteAll(layers);
 
     shared::UIReader layout;
     QVERIFY(layout.readFile(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))));
