@@ -1,5 +1,6 @@
 #include "ivfiles/ivxmlreader.h"
 
+#include "ivfiles/readerwarnings.h"
 #include "ivfiles/uireader.h"
 #include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivarchetypereference.h"
@@ -341,12 +342,7 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
                 attrValue(attrs, Token::archetype_library), attrValue(attrs, Token::path), nullptr);
         break;
     default:
-        shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                tr("The '%1' is unknown/unexpected here: %2@%3 %4")
-                        .arg(tagName)
-                        .arg(xml.lineNumber())
-                        .arg(xml.columnNumber())
-                        .arg(xml.tokenString()));
+        warnUnexpectedElement(xml);
         break;
     }
 
