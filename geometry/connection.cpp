@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,17 +80,6 @@ bool samePolyline(const Polyline &a, const Polyline &b)
         return false;
     for (int i = 0; i < a.size(); ++i) {
         if (!(a.at(i) == b.at(i)))
-            return false;
-    }
-    return true;
-}
-
-bool sameSearchState(const QVector<Polyline> &a, const QVector<Polyline> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (!samePolyline(a.at(i), b.at(i)))
             return false;
     }
     return true;
@@ -259,7 +249,31 @@ private:
     mutable unsigned m_stamp = 0;
 };
 
-// See getNearestIntersectedRect; scratch only saves allocations between calls.
+// Hands fn(j, crossings, count) the border crossings of every obstacle j that the segment
+// crosses, in list order; scratch only saves allocations between calls.
+template<typename Fn>
+void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn)
+{
+    const qreal minX = qMin(segment.x1(), segment.x2());
+    const qreal maxX = qMax(segment.x1(), segment.x2());
+    const qreal minY = qMin(segment.y1(), segment.y2());
+    const qreal maxY = qMax(segment.y1(), segment.y2());
+    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
+    index.candidates(minX, maxX, minY, maxY, scratch);
+    for (const int j : *scratch) {
+        const QRectF &rect = index.rect(j);
+        const QRectF &bounds = index.bounds(j);
+        if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
+                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack)
+            continue;
+        QPointF crossings[4];
+        const int count = segmentCrossings(rect, segment, crossings);
+        if (count > 0)
+            fn(j, crossings, count);
+    }
+}
+
+// See getNearestIntersectedRect.
 QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, IntersectionType intersectionType,
         std::vector<int> *scratch)
 {
@@ -275,30 +289,15 @@ QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, Intersecti
         const QLineF segment(points.at(i), points.at(i + 1));
         if (segment.length() <= kZeroLength)
             continue;
-        const qreal minX = qMin(segment.x1(), segment.x2());
-        const qreal maxX = qMax(segment.x1(), segment.x2());
-        const qreal minY = qMin(segment.y1(), segment.y2());
-        const qreal maxY = qMax(segment.y1(), segment.y2());
-        const qreal slack = boundsSlack(minX, maxX, minY, maxY);
-        index.candidates(minX, maxX, minY, maxY, scratch);
-
         int nearest = -1;
         qreal nearestDistance = 0;
-        for (const int j : *scratch) {
-            const QRectF &rect = index.rect(j);
-            const QRectF &bounds = index.bounds(j);
-            if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
-                    || maxY < bounds.top() - slack || minY > bounds.bottom() + slack)
-                continue;
-
-            QPointF crossings[4];
-            const int count = segmentCrossings(rect, segment, crossings);
+        forEachCrossing(index, segment, scratch, [&](int j, const QPointF *crossings, int count) {
             const bool innerCrossing = std::any_of(
                     crossings, crossings + count, [&isEnd](const QPointF &point) { return !isEnd(point); });
             bool counts = false;
             switch (intersectionType) {
             case IntersectionType::Edge:
-                counts = innerCrossing && intersects(rect, segment);
+                counts = innerCrossing && intersects(index.rect(j), segment);
                 break;
             case IntersectionType::Single:
                 counts = innerCrossing;
@@ -308,7 +307,7 @@ QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, Intersecti
                 break;
             }
             if (!counts)
-                continue;
+                return;
 
             qreal distance = calcDistance(segment.p1(), crossings[0]);
             for (int k = 1; k < count; ++k)
@@ -317,7 +316,7 @@ QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, Intersecti
                 nearest = j;
                 nearestDistance = distance;
             }
-        }
+        });
         if (nearest >= 0)
             return index.rect(nearest);
     }
@@ -510,70 +509,410 @@ Polyline detourFrom(DetourSearch &search, const QPointF &from, int depth)
     return best;
 }
 
+// The ends of a segment bit for bit: partial routes that end in the same segment have the same
+// elbow to the end stub, the same obstacle in its way and the same detours around it.
+struct SegmentKey {
+    quint64 bits[4];
+
+    bool operator==(const SegmentKey &other) const { return std::equal(bits, bits + 4, other.bits); }
+};
+
+struct SegmentKeyHash {
+    size_t operator()(const SegmentKey &key) const
+    {
+        quint64 hash = 0x9e3779b97f4a7c15ull;
+        for (const quint64 bits : key.bits)
+            hash = (hash ^ bits) * 0x100000001b3ull;
+        return size_t(hash ^ (hash >> 29));
+    }
+};
+
+SegmentKey segmentKey(const QPointF &from, const QPointF &to)
+{
+    return { { bitsOf(from.x()), bitsOf(from.y()), bitsOf(to.x()), bitsOf(to.y()) } };
+}
+
+// True when b is shorter than a by more than rounding could ever take back: both get the same
+// segments added later, and a tie must still go to the one found first.
+bool clearlyShorter(qreal b, qreal a)
+{
+    return b < a - 1e-6 * qMax(qreal(1), qAbs(a));
+}
+
+// The search of path(obstacles, start stub, end stub): breadth first, pass by pass, over partial
+// routes. Taken plainly, partial routes that end in the same segment are all kept and expanded
+// alike, so their number grows exponentially with the passes. Here a partial route is dropped
+// when its future cannot give a better result than one already kept:
+// - its last segment was reached in an earlier pass: everything it leads to, the other one led
+//   to a pass earlier, and the search ends at the first pass that completes a route;
+// - an earlier one of this pass ends in the same segment with no more points and no greater
+//   length (a later one drops an earlier one only when strictly better): of two completed routes
+//   the one with fewer points wins, then the shorter, then the one found first.
+// A route's future also depends on its border crossings that only its end point excuses (kept
+// with it, see Partial::excused), so a route drops another only when its excused points are
+// among the other's.
+// Dropping routes leaves the no-progress test blind: the plain search ends there only after
+// every route it holds gave back itself, copies of dropped ones included. So a search that
+// runs out of routes without completing one is run again without dropping any, which gives
+// the plain search's partial route, or nothing once the bounds are reached.
+class StubSearch
+{
+public:
+    enum class Outcome { Completed, NoRoutesLeft, Bounded };
+
+    StubSearch(const QList<QRectF> &obstacles, const QLineF &startStub, const QLineF &endStub, bool pruned)
+        : m_index(obstacles)
+        , m_pruned(pruned)
+        , m_endStub(endStub)
+        , m_s1(startStub.p1())
+        , m_e1(endStub.p1())
+        , m_e2(endStub.p2())
+    {
+        // A detour is dropped when the nearest obstacle it hits is valid; an obstacle that is
+        // not valid can hide a valid one behind it, so then every candidate is tested whole.
+        m_wholeTest = std::any_of(obstacles.cbegin(), obstacles.cend(),
+                [](const QRectF &rect) { return !rect.isValid() && !rect.isNull(); });
+
+        Partial first;
+        first.added = 2;
+        first.points[0] = m_s1;
+        first.points[1] = startStub.p2();
+        first.previous = m_s1;
+        first.last = startStub.p2();
+        first.size = 2;
+        first.length = polylineLength({ m_s1, startStub.p2() });
+        // The start stub is tested with every candidate, as part of it.
+        m_stubOrthogonal = isOrthogonal({ m_s1, startStub.p2() });
+        const QLineF stub(m_s1, startStub.p2());
+        if (stub.length() > kZeroLength) {
+            forEachCrossing(m_index, stub, &m_scratch, [&first, this](int, const QPointF *crossings, int count) {
+                for (int k = 0; k < count; ++k) {
+                    if (!(crossings[k] == m_s1))
+                        first.excused.push_back(crossings[k]);
+                }
+            });
+        }
+        m_partials.push_back(std::move(first));
+        m_fronts.emplace(segmentKey(m_s1, startStub.p2()), Front { -1, { 0 } });
+    }
+
+    Outcome outcome() const { return m_outcome; }
+
+    QList<QPointF> run()
+    {
+        m_outcome = Outcome::Completed;
+        std::vector<int> current { 0 };
+        for (int pass = 0; pass < kMaxSearchPasses; ++pass) {
+            m_pass = pass;
+            m_next.clear();
+            m_complete.clear();
+            m_unchanged = true;
+            m_current = &current;
+            m_compared = 0;
+            for (const int partial : current) {
+                if (m_partials[size_t(partial)].size < 2)
+                    return {};
+                if (!expand(partial)) {
+                    m_outcome = Outcome::Bounded;
+                    return {};
+                }
+            }
+
+            if (!m_complete.isEmpty())
+                return best();
+            // No progress: each route of the pass gave back exactly itself and nothing else.
+            if (!m_pruned && m_unchanged && m_compared == current.size())
+                return current.empty() ? QList<QPointF>() : toList(polyline(current.front()));
+
+            current.clear();
+            for (const int partial : m_next) {
+                if (m_partials[size_t(partial)].alive)
+                    current.push_back(partial);
+            }
+            if (current.empty()) {
+                m_outcome = Outcome::NoRoutesLeft;
+                return {};
+            }
+        }
+        m_outcome = Outcome::Bounded;
+        return {};
+    }
+
+private:
+    struct Partial {
+        int parent = -1;
+        int added = 0; // points this route adds to its parent's
+        QPointF points[2];
+        QPointF previous; // the last segment runs from previous to last
+        QPointF last;
+        int size = 0;
+        qreal length = 0;
+        // Border crossings of this route other than its start point. The route was kept, so
+        // each one is its last point; a continuation that ends elsewhere crosses there.
+        std::vector<QPointF> excused;
+        bool alive = true;
+    };
+
+    struct Front {
+        int pass;
+        std::vector<int> partials;
+    };
+
+    Polyline polyline(int partial) const
+    {
+        Polyline points(m_partials[size_t(partial)].size);
+        int k = points.size();
+        for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
+            const Partial &p = m_partials[size_t(node)];
+            for (int j = p.added - 1; j >= 0; --j)
+                points[--k] = p.points[j];
+        }
+        return points;
+    }
+
+    bool holds(int partial, const QPointF &point) const
+    {
+        for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
+            const Partial &p = m_partials[size_t(node)];
+            for (int j = 0; j < p.added; ++j) {
+                if (p.points[j] == point)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // False when the bound on kept routes is reached.
+    bool expand(int partial)
+    {
+        const QPointF from = m_partials[size_t(partial)].last;
+        QRectF hit;
+        const Polyline route = elbowRoute(
+                m_index, QLineF(m_partials[size_t(partial)].previous, from), m_endStub, &hit, &m_scratch);
+        if (!route.isEmpty()) {
+            m_complete.append(Polyline { m_s1 } + polyline(partial) + route + Polyline { m_e1 });
+            return true;
+        }
+        if (!hit.isValid() || from == m_e2)
+            return true;
+
+        const QRectF clearance = hit.adjusted(-kClearance, -kClearance, kClearance, kClearance);
+        for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
+            if (intersects(hit, QLineF(corner, m_e2)) || from == corner)
+                continue;
+            std::array<QPointF, 2> knees;
+            int kneeCount = 0;
+            if (sameCoordinate(from.x(), corner.x()) || sameCoordinate(from.y(), corner.y())) {
+                knees[kneeCount++] = corner; // no knee: the elbow is the straight step
+            } else {
+                knees[kneeCount++] = QPointF(from.x(), corner.y());
+                knees[kneeCount++] = QPointF(corner.x(), from.y());
+            }
+            const bool straight = kneeCount == 1;
+            for (int e = 0; e < kneeCount; ++e) {
+                const QPointF &knee = knees[size_t(e)];
+                if (intersects(hit, QLineF(from, knee)) || (!straight && intersects(hit, QLineF(knee, corner))))
+                    continue;
+                // The elbow's points, each unless the route already holds it.
+                std::array<QPointF, 2> added;
+                int count = 0;
+                if (!straight && !holds(partial, knee))
+                    added[size_t(count++)] = knee;
+                if (!holds(partial, corner) && !(count == 1 && added[0] == corner))
+                    added[size_t(count++)] = corner;
+                if (!consider(partial, added, count))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool consider(int partial, const std::array<QPointF, 2> &added, int count)
+    {
+        const Partial &p = m_partials[size_t(partial)];
+        const QPointF newLast = count > 0 ? added[size_t(count - 1)] : p.last;
+
+        // Dropping a repeated point can leave a slanted segment; such a detour is no orthogonal
+        // route and goes the way of one that hits an obstacle.
+        if (!m_stubOrthogonal)
+            return true;
+        QPointF at = p.last;
+        for (int k = 0; k < count; ++k) {
+            const QPointF &next = added[size_t(k)];
+            if (!sameCoordinate(at.x(), next.x()) && !sameCoordinate(at.y(), next.y()))
+                return true;
+            at = next;
+        }
+
+        std::vector<QPointF> excused;
+        if (m_wholeTest) {
+            Polyline whole = polyline(partial);
+            for (int k = 0; k < count; ++k)
+                whole.append(added[size_t(k)]);
+            if (nearestHit(m_index, whole, IntersectionType::Single, &m_scratch).isValid())
+                return true;
+        } else {
+            for (const QPointF &point : p.excused) {
+                if (!(point == newLast))
+                    return true;
+            }
+            // Only the segments a step adds are new; the rest were tested when it was kept.
+            bool crosses = false;
+            at = p.last;
+            for (int k = 0; k < count && !crosses; ++k) {
+                const QLineF segment(at, added[size_t(k)]);
+                at = added[size_t(k)];
+                if (segment.length() <= kZeroLength)
+                    continue;
+                forEachCrossing(m_index, segment, &m_scratch, [&](int, const QPointF *crossings, int n) {
+                    for (int c = 0; c < n && !crosses; ++c) {
+                        if (crossings[c] == m_s1)
+                            continue;
+                        if (!(crossings[c] == newLast))
+                            crosses = true;
+                        else
+                            excused.push_back(crossings[c]);
+                    }
+                });
+            }
+            if (crosses)
+                return true;
+            excused.insert(excused.begin(), p.excused.cbegin(), p.excused.cend());
+        }
+
+        const int size = p.size + count;
+        qreal length = p.length;
+        at = p.last;
+        for (int k = 0; k < count; ++k) {
+            length += calcDistance(at, added[size_t(k)]);
+            at = added[size_t(k)];
+        }
+        if (!m_pruned)
+            noteForProgress(partial, added, count, size);
+
+        if (newLast == m_e2) {
+            Polyline whole = polyline(partial);
+            for (int k = 0; k < count; ++k)
+                whole.append(added[size_t(k)]);
+            whole.append(m_e1);
+            m_complete.append(whole);
+            return true;
+        }
+
+        const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
+        const SegmentKey key = segmentKey(previous, newLast);
+        auto front = m_pruned ? m_fronts.find(key) : m_fronts.end();
+        if (front != m_fronts.end()) {
+            if (front->second.pass < m_pass)
+                return true;
+            for (const int other : front->second.partials) {
+                const Partial &o = m_partials[size_t(other)];
+                if (o.alive && o.size <= size && o.length <= length && excusedWithin(o.excused, excused))
+                    return true;
+            }
+            for (const int other : front->second.partials) {
+                Partial &o = m_partials[size_t(other)];
+                const bool better = (size < o.size && length <= o.length)
+                        || (size <= o.size && clearlyShorter(length, o.length));
+                if (o.alive && better && excusedWithin(excused, o.excused))
+                    o.alive = false;
+            }
+        }
+        if (int(m_partials.size()) >= kMaxPartialPolylines)
+            return false;
+
+        Partial kept;
+        kept.parent = partial;
+        kept.added = count;
+        for (int k = 0; k < count; ++k)
+            kept.points[k] = added[size_t(k)];
+        kept.previous = previous;
+        kept.last = newLast;
+        kept.size = size;
+        kept.length = length;
+        kept.excused = std::move(excused);
+        const int index = int(m_partials.size());
+        m_partials.push_back(std::move(kept));
+        m_next.push_back(index);
+        if (front != m_fronts.end())
+            front->second.partials.push_back(index);
+        else if (m_pruned)
+            m_fronts.emplace(key, Front { m_pass, { index } });
+        return true;
+    }
+
+    static bool excusedWithin(const std::vector<QPointF> &some, const std::vector<QPointF> &all)
+    {
+        return std::all_of(some.cbegin(), some.cend(), [&all](const QPointF &point) {
+            return std::any_of(all.cbegin(), all.cend(), [&point](const QPointF &other) { return other == point; });
+        });
+    }
+
+    // Follows whether the accepted candidates, in order, repeat the routes of the pass.
+    void noteForProgress(int partial, const std::array<QPointF, 2> &added, int count, int size)
+    {
+        if (!m_unchanged)
+            return;
+        if (m_compared >= m_current->size()) {
+            m_unchanged = false;
+            return;
+        }
+        const int counterpart = (*m_current)[m_compared++];
+        if (count == 0 && counterpart == partial)
+            return;
+        if (m_partials[size_t(counterpart)].size != size) {
+            m_unchanged = false;
+            return;
+        }
+        Polyline candidate = polyline(partial);
+        for (int k = 0; k < count; ++k)
+            candidate.append(added[size_t(k)]);
+        m_unchanged = samePolyline(candidate, polyline(counterpart));
+    }
+
+    QList<QPointF> best() const
+    {
+        // Fewest points first, then shortest; equal ones keep the order they were found in.
+        std::vector<std::pair<int, qreal>> keys;
+        std::vector<int> order;
+        for (int i = 0; i < m_complete.size(); ++i) {
+            keys.emplace_back(m_complete.at(i).size(), polylineLength(m_complete.at(i)));
+            order.push_back(i);
+        }
+        std::stable_sort(
+                order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        return toList(m_complete.at(order.front()));
+    }
+
+    const ObstacleIndex m_index;
+    const bool m_pruned;
+    Outcome m_outcome = Outcome::Completed;
+    const QLineF m_endStub;
+    const QPointF m_s1;
+    const QPointF m_e1;
+    const QPointF m_e2;
+    bool m_wholeTest = false;
+    bool m_stubOrthogonal = true;
+    std::vector<int> m_scratch;
+    std::vector<Partial> m_partials; // every route kept, parents before children
+    std::unordered_map<SegmentKey, Front, SegmentKeyHash> m_fronts;
+    int m_pass = 0;
+    std::vector<int> m_next;
+    QVector<Polyline> m_complete;
+    const std::vector<int> *m_current = nullptr; // not owned
+    size_t m_compared = 0;
+    bool m_unchanged = true;
+};
+
 } // namespace
 
 QList<QPointF> path(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection)
 {
-    const QPointF s1 = startDirection.p1();
-    const QPointF e1 = endDirection.p1();
-    const QPointF e2 = endDirection.p2();
-    const ObstacleIndex index(existingRects);
-    std::vector<int> scratch;
-    Polyline buffer;
-
-    QVector<Polyline> partials { { s1, startDirection.p2() } };
-    int keptPolylines = 0;
-    for (int pass = 0; pass < kMaxSearchPasses; ++pass) {
-        QVector<Polyline> next;
-        QVector<Polyline> complete;
-        for (const Polyline &partial : qAsConst(partials)) {
-            if (partial.size() < 2)
-                return {};
-            const QLineF last(partial.at(partial.size() - 2), partial.last());
-            QRectF hit;
-            const Polyline route = elbowRoute(index, last, endDirection, &hit, &scratch);
-            if (!route.isEmpty()) {
-                complete.append(Polyline { s1 } + partial + route + Polyline { e1 });
-                continue;
-            }
-            bool exhausted = false;
-            forEachDetour(hit, partial, e2, true, true, &buffer, [&](const Polyline &candidate) {
-                // Dropping a repeated point can leave a slanted segment; such a detour is no
-                // orthogonal route and goes the way of one that hits an obstacle.
-                if (exhausted || !isOrthogonal(candidate)
-                        || nearestHit(index, candidate, IntersectionType::Single, &scratch).isValid())
-                    return;
-                if (candidate.last() == e2) {
-                    complete.append(candidate + Polyline { e1 });
-                } else if (++keptPolylines > kMaxPartialPolylines) {
-                    exhausted = true;
-                } else {
-                    // A copy of its own, so that the buffer is not shared and keeps its storage.
-                    next.append(Polyline(candidate.cbegin(), candidate.cend()));
-                }
-            });
-            if (exhausted)
-                return {};
-        }
-
-        if (!complete.isEmpty()) {
-            // Fewest points first, then shortest; equal ones keep the order they were found in.
-            std::vector<std::pair<int, qreal>> keys;
-            std::vector<int> order;
-            for (int i = 0; i < complete.size(); ++i) {
-                keys.emplace_back(complete.at(i).size(), polylineLength(complete.at(i)));
-                order.push_back(i);
-            }
-            std::stable_sort(order.begin(), order.end(),
-                    [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-            return toList(complete.at(order.front()));
-        }
-
-        if (sameSearchState(next, partials))
-            return next.isEmpty() ? QList<QPointF>() : toList(next.first());
-        partials = next;
-    }
-    return {};
+    StubSearch search(existingRects, startDirection, endDirection, true);
+    const QList<QPointF> route = search.run();
+    if (search.outcome() != StubSearch::Outcome::NoRoutesLeft)
+        return route;
+    return StubSearch(existingRects, startDirection, endDirection, false).run();
 }
 
 QList<QPointF> path(const QList<QRectF> &existingRects, const QPointF &startPos, const QPointF &endPos)
