@@ -597,6 +597,8 @@ public:
     }
 
     Outcome outcome() const { return m_outcome; }
+    // Whether a partial route kept so far ends at the end interface.
+    bool partialAtEnd() const { return m_partialAtEnd; }
 
     QList<QPointF> run()
     {
@@ -831,6 +833,7 @@ private:
         kept.size = size;
         kept.length = length;
         kept.excused = std::move(excused);
+        m_partialAtEnd = m_partialAtEnd || newLast == m_e1;
         const int index = int(m_partials.size());
         m_partials.push_back(std::move(kept));
         m_next.push_back(index);
@@ -893,6 +896,7 @@ private:
     const QPointF m_e2;
     bool m_wholeTest = false;
     bool m_stubOrthogonal = true;
+    bool m_partialAtEnd = false;
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
     std::unordered_map<SegmentKey, Front, SegmentKeyHash> m_fronts;
@@ -904,15 +908,53 @@ private:
     bool m_unchanged = true;
 };
 
+// partialWanted: whether a caller needs the partial route of a search that stalls even when it
+// does not end at the end interface. The plain search that gives it can take long on large
+// layouts, and a stalled search ends where some kept partial route ends.
+QList<QPointF> stubRoute(
+        const QList<QRectF> &obstacles, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
+{
+    StubSearch search(obstacles, startStub, endStub, true);
+    const QList<QPointF> route = search.run();
+    if (search.outcome() != StubSearch::Outcome::NoRoutesLeft || !(partialWanted || search.partialAtEnd()))
+        return route;
+    return StubSearch(obstacles, startStub, endStub, false).run();
+}
+
+// See simplifyPoints. keepRightAngles: a point stays where dropping it would join two points
+// that are not level, so an axis-parallel polyline stays axis-parallel and covers no ground
+// it did not cover before.
+QList<QPointF> simplified(const QList<QPointF> &points, bool keepRightAngles)
+{
+    if (points.size() <= 2)
+        return points;
+
+    Polyline result = toPolyline(points);
+    int i = 1;
+    while (i < result.size() - 1) {
+        const QLineF toPrevious(result.at(i), result.at(i - 1));
+        const QLineF toNext(result.at(i), result.at(i + 1));
+        const int turn = qAbs(detail::roundHalfAway(toPrevious.angleTo(toNext)) % 180);
+        const bool redundant = toPrevious.length() < kMinSegmentLength || turn <= kStraightTolerance
+                || turn >= 180 - kStraightTolerance;
+        const QPointF &before = result.at(i - 1);
+        const QPointF &after = result.at(i + 1);
+        if (redundant
+                && (!keepRightAngles || sameCoordinate(before.x(), after.x())
+                        || sameCoordinate(before.y(), after.y()))) {
+            result.removeAt(i);
+            continue;
+        }
+        ++i;
+    }
+    return toList(result);
+}
+
 } // namespace
 
 QList<QPointF> path(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection)
 {
-    StubSearch search(existingRects, startDirection, endDirection, true);
-    const QList<QPointF> route = search.run();
-    if (search.outcome() != StubSearch::Outcome::NoRoutesLeft)
-        return route;
-    return StubSearch(existingRects, startDirection, endDirection, false).run();
+    return stubRoute(existingRects, startDirection, endDirection, true);
 }
 
 QList<QPointF> path(const QList<QRectF> &existingRects, const QPointF &startPos, const QPointF &endPos)
@@ -994,26 +1036,7 @@ QList<QPointF> intersectionPoints(const QRectF &rect, const QList<QPointF> &poly
 
 QList<QPointF> simplifyPoints(const QList<QPointF> &points)
 {
-    if (points.size() <= 2)
-        return points;
-
-    Polyline result = toPolyline(points);
-    int i = 1;
-    while (i < result.size() - 1) {
-        const QLineF toPrevious(result.at(i), result.at(i - 1));
-        const QLineF toNext(result.at(i), result.at(i + 1));
-        if (toPrevious.length() < kMinSegmentLength) {
-            result.removeAt(i);
-            continue;
-        }
-        const int turn = qAbs(detail::roundHalfAway(toPrevious.angleTo(toNext)) % 180);
-        if (turn <= kStraightTolerance || turn >= 180 - kStraightTolerance) {
-            result.removeAt(i);
-            continue;
-        }
-        ++i;
-    }
-    return toList(result);
+    return simplified(points, false);
 }
 
 } // namespace geom
@@ -1032,9 +1055,12 @@ QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info)
 
     // A search that stalls gives a polyline that stops short of the end interface; such a
     // route would leave the connection dangling, so it falls back to the straight pair too.
-    const QList<QPointF> route = geom::path(info.obstacles, startStub, endStub);
-    if (route.size() >= 2 && route.last() == info.endPoint)
-        return geom::simplifyPoints(route);
+    const QList<QPointF> route = geom::stubRoute(info.obstacles, startStub, endStub, false);
+    if (route.size() >= 2 && route.last() == info.endPoint) {
+        // Plain simplification drops the point after any segment shorter than 10 units, and
+        // across such a step of the route that leaves a slanted segment.
+        return geom::simplified(route, true);
+    }
     return { info.startPoint, info.endPoint };
 }
 
