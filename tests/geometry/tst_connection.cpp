@@ -1,5 +1,7 @@
 #include "geometry/connection.h"
 
+#include "plainroutesearch.h"
+
 #include <QFile>
 #include <QMarginsF>
 #include <QRandomGenerator>
@@ -167,6 +169,10 @@ private Q_SLOTS:
 
     void routesOnRandomLayouts_data();
     void routesOnRandomLayouts();
+    void workedRoutesOfThePlainSearch_data();
+    void workedRoutesOfThePlainSearch();
+    void searchAgreesWithThePlainSearch_data();
+    void searchAgreesWithThePlainSearch();
 };
 
 void tst_Connection::createConnectionPath_data()
@@ -676,6 +682,101 @@ void tst_Connection::routesOnRandomLayouts()
     // Layouts with room between the boxes are nearly always routed.
     if (apart)
         QVERIFY2(routed >= layouts * 8 / 10, qPrintable(QStringLiteral("routed %1 of %2").arg(routed).arg(layouts)));
+}
+
+void tst_Connection::workedRoutesOfThePlainSearch_data()
+{
+    QTest::addColumn<QRectF>("endRect");
+    QTest::addColumn<QPointF>("endPoint");
+    QTest::addColumn<Points>("route");
+
+    QTest::newRow("facing interfaces")
+            << QRectF(300, 0, 100, 50) << QPointF(300, 25)
+            << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 25 }, { 284, 25 },
+                       { 300, 25 } };
+    QTest::newRow("offset interfaces")
+            << QRectF(300, 100, 100, 50) << QPointF(300, 125)
+            << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 125 }, { 284, 125 },
+                       { 300, 125 } };
+}
+
+void tst_Connection::workedRoutesOfThePlainSearch()
+{
+    QFETCH(QRectF, endRect);
+    QFETCH(QPointF, endPoint);
+    QFETCH(Points, route);
+
+    const QRectF startRect(0, 0, 100, 50);
+    const QPointF startPoint(100, 25);
+    const QList<QRectF> obstacles { startRect, endRect };
+    const QLineF startStub = geom::ifaceSegment(startRect, startPoint, endPoint);
+    const QLineF endStub = geom::ifaceSegment(endRect, endPoint, startPoint);
+    Points plain;
+    QVERIFY(plainRouteSearch(obstacles, startStub, endStub, 1000, &plain));
+    QCOMPARE(plain, route);
+    QCOMPARE(geom::path(obstacles, startStub, endStub), route);
+}
+
+void tst_Connection::searchAgreesWithThePlainSearch_data()
+{
+    QTest::addColumn<int>("fewestBoxes");
+    QTest::addColumn<int>("mostBoxes");
+    QTest::addColumn<bool>("apart");
+    QTest::addColumn<bool>("withEmptyBoxes");
+    QTest::addColumn<int>("firstSeed");
+
+    QTest::newRow("10 to 30 boxes apart") << 10 << 30 << true << false << 10000;
+    QTest::newRow("30 to 50 boxes apart") << 30 << 50 << true << false << 11000;
+    QTest::newRow("10 to 30 boxes overlapping") << 10 << 30 << false << false << 12000;
+    QTest::newRow("30 to 50 boxes overlapping") << 30 << 50 << false << false << 13000;
+    // Boxes of no area hide those behind them from the hit test.
+    QTest::newRow("overlapping, some of no area") << 10 << 50 << false << true << 14000;
+}
+
+// Every result of the router's search, completed or partial, is the plain search's; so is
+// the straight pair that createConnectionPath falls back to.
+void tst_Connection::searchAgreesWithThePlainSearch()
+{
+    QFETCH(int, fewestBoxes);
+    QFETCH(int, mostBoxes);
+    QFETCH(bool, apart);
+    QFETCH(bool, withEmptyBoxes);
+    QFETCH(int, firstSeed);
+
+    const int layouts = 150;
+    int finished = 0;
+    int completed = 0;
+    for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {
+        QRandomGenerator rng { quint32(seed) };
+        QList<QRectF> rects = randomLayout(rng, fewestBoxes + rng.bounded(mostBoxes - fewestBoxes + 1), apart);
+        QVERIFY(rects.size() >= 2);
+        const QPointF startPoint = pointOnBorder(rng, rects.at(0));
+        const QPointF endPoint = pointOnBorder(rng, rects.at(1));
+        if (withEmptyBoxes) {
+            for (int i = 2; i < rects.size(); i += 3)
+                rects[i].setWidth(i % 2 ? 0 : -rects.at(i).width());
+        }
+        const QLineF startStub = geom::ifaceSegment(rects.at(0), startPoint, endPoint);
+        const QLineF endStub = geom::ifaceSegment(rects.at(1), endPoint, startPoint);
+        const QString where = QStringLiteral("seed %1: ").arg(seed);
+
+        Points plain;
+        if (!plainRouteSearch(rects, startStub, endStub, 20000, &plain))
+            continue;
+        ++finished;
+        const Points route = geom::path(rects, startStub, endStub);
+        QVERIFY2(route == plain, qPrintable(where + describe(route) + QStringLiteral(" instead of ") + describe(plain)));
+
+        const bool reachesEnd = plain.size() >= 2 && plain.last() == endPoint;
+        completed += reachesEnd;
+        if (!reachesEnd) {
+            QCOMPARE(connection::createConnectionPath({ rects.at(0), startPoint, rects.at(1), endPoint, rects }),
+                    (Points { startPoint, endPoint }));
+        }
+    }
+    // The plain search gives up on few layouts of this size, and most of them have a route.
+    QVERIFY2(finished >= layouts * 9 / 10, qPrintable(QStringLiteral("plain search ended on %1").arg(finished)));
+    QVERIFY2(completed >= finished / 2, qPrintable(QStringLiteral("%1 routes completed").arg(completed)));
 }
 
 QTEST_GUILESS_MAIN(tst_Connection)
