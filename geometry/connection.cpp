@@ -149,6 +149,56 @@ public:
     const QRectF &rect(int i) const { return m_rects.at(i); }
     const QRectF &bounds(int i) const { return m_bounds[size_t(i)]; }
 
+    // For an axis-parallel segment: hands visit(i) the obstacles that may reach it, cell by cell
+    // from the segment's start, and before each further cell asks goOn(d), d being how far
+    // from the start any obstacle not yet handed over is met at the least. False, with nothing
+    // visited, when the index cannot walk this segment.
+    template<typename Visit, typename GoOn>
+    bool walk(const QLineF &segment, Visit visit, GoOn goOn) const
+    {
+        const bool horizontal = segment.y1() == segment.y2();
+        if (!m_gridded || !(horizontal || segment.x1() == segment.x2()) || !qIsFinite(segment.x1())
+                || !qIsFinite(segment.y1()) || !qIsFinite(segment.x2()) || !qIsFinite(segment.y2()))
+            return false;
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0u);
+            m_stamp = 1;
+        }
+        for (const int i : m_everywhere) {
+            m_seen[size_t(i)] = m_stamp;
+            visit(i);
+        }
+        const qreal from = horizontal ? segment.x1() : segment.y1();
+        const qreal to = horizontal ? segment.x2() : segment.y2();
+        const qreal origin = horizontal ? m_left : m_top;
+        const qreal cellSize = horizontal ? m_cellWidth : m_cellHeight;
+        const int count = horizontal ? m_columns : m_rows;
+        const int across = horizontal ? cellOf(segment.y1(), m_top, m_cellHeight, m_rows)
+                                      : cellOf(segment.x1(), m_left, m_cellWidth, m_columns);
+        const int first = cellOf(from, origin, cellSize, count);
+        const int last = cellOf(to, origin, cellSize, count);
+        const int step = last >= first ? 1 : -1;
+        for (int cell = first;; cell += step) {
+            if (cell != first) {
+                // Obstacles are filed with slack around them, so one first met in this cell
+                // lies beyond its near edge.
+                const qreal nearEdge = origin + (step > 0 ? cell : cell + 1) * cellSize;
+                if (!goOn(qAbs(nearEdge - from)))
+                    return true;
+            }
+            const int row = horizontal ? across : cell;
+            const int column = horizontal ? cell : across;
+            for (const int i : m_cells[size_t(row) * size_t(m_columns) + size_t(column)]) {
+                if (m_seen[size_t(i)] != m_stamp) {
+                    m_seen[size_t(i)] = m_stamp;
+                    visit(i);
+                }
+            }
+            if (cell == last)
+                return true;
+        }
+    }
+
     // Indices, ascending, of the obstacles whose bounds may reach the box.
     void candidates(qreal minX, qreal maxX, qreal minY, qreal maxY, std::vector<int> *out) const
     {
@@ -273,6 +323,32 @@ void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vec
     }
 }
 
+// As forEachCrossing, walking from the segment's start where the index can, so that a search
+// for the nearest crossing can stop early; goOn as for ObstacleIndex::walk.
+template<typename Fn, typename GoOn>
+void forEachCrossingFromStart(
+        const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn, GoOn goOn)
+{
+    const qreal minX = qMin(segment.x1(), segment.x2());
+    const qreal maxX = qMax(segment.x1(), segment.x2());
+    const qreal minY = qMin(segment.y1(), segment.y2());
+    const qreal maxY = qMax(segment.y1(), segment.y2());
+    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
+    auto visit = [&](int j) {
+        const QRectF &rect = index.rect(j);
+        const QRectF &bounds = index.bounds(j);
+        if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
+                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack)
+            return;
+        QPointF crossings[4];
+        const int count = segmentCrossings(rect, segment, crossings);
+        if (count > 0)
+            fn(j, crossings, count);
+    };
+    if (!index.walk(segment, visit, goOn))
+        forEachCrossing(index, segment, scratch, fn);
+}
+
 // See getNearestIntersectedRect.
 QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, IntersectionType intersectionType,
         std::vector<int> *scratch)
@@ -291,7 +367,7 @@ QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, Intersecti
             continue;
         int nearest = -1;
         qreal nearestDistance = 0;
-        forEachCrossing(index, segment, scratch, [&](int j, const QPointF *crossings, int count) {
+        auto consider = [&](int j, const QPointF *crossings, int count) {
             const bool innerCrossing = std::any_of(
                     crossings, crossings + count, [&isEnd](const QPointF &point) { return !isEnd(point); });
             bool counts = false;
@@ -312,11 +388,14 @@ QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, Intersecti
             qreal distance = calcDistance(segment.p1(), crossings[0]);
             for (int k = 1; k < count; ++k)
                 distance = qMin(distance, calcDistance(segment.p1(), crossings[k]));
-            if (nearest < 0 || distance < nearestDistance) {
+            // Of equally near ones the first in the list, as in a plain scan.
+            if (nearest < 0 || distance < nearestDistance || (distance == nearestDistance && j < nearest)) {
                 nearest = j;
                 nearestDistance = distance;
             }
-        });
+        };
+        forEachCrossingFromStart(index, segment, scratch, consider,
+                [&](qreal least) { return nearest < 0 || least <= nearestDistance; });
         if (nearest >= 0)
             return index.rect(nearest);
     }
@@ -766,16 +845,19 @@ private:
                 at = added[size_t(k)];
                 if (segment.length() <= kZeroLength)
                     continue;
-                forEachCrossing(m_index, segment, &m_scratch, [&](int, const QPointF *crossings, int n) {
-                    for (int c = 0; c < n && !crosses; ++c) {
-                        if (crossings[c] == m_s1)
-                            continue;
-                        if (!(crossings[c] == newLast))
-                            crosses = true;
-                        else
-                            excused.push_back(crossings[c]);
-                    }
-                });
+                forEachCrossingFromStart(
+                        m_index, segment, &m_scratch,
+                        [&](int, const QPointF *crossings, int n) {
+                            for (int c = 0; c < n && !crosses; ++c) {
+                                if (crossings[c] == m_s1)
+                                    continue;
+                                if (!(crossings[c] == newLast))
+                                    crosses = true;
+                                else
+                                    excused.push_back(crossings[c]);
+                            }
+                        },
+                        [&crosses](qreal) { return !crosses; });
             }
             if (crosses)
                 return true;
