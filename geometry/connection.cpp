@@ -350,19 +350,19 @@ void forEachCrossingFromStart(
 }
 
 // See getNearestIntersectedRect.
-QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, IntersectionType intersectionType,
+QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, IntersectionType intersectionType,
         std::vector<int> *scratch)
 {
-    if (points.size() < 2)
+    if (size < 2)
         return QRectF();
 
-    const QPointF &first = points.first();
-    const QPointF &last = points.last();
+    const QPointF &first = points[0];
+    const QPointF &last = points[size - 1];
     auto isEnd = [&first, &last](const QPointF &point) { return point == first || point == last; };
 
     // Segments are walked from the start, so the first segment with a hit decides.
-    for (int i = 0; i + 1 < points.size(); ++i) {
-        const QLineF segment(points.at(i), points.at(i + 1));
+    for (int i = 0; i + 1 < size; ++i) {
+        const QLineF segment(points[i], points[i + 1]);
         if (segment.length() <= kZeroLength)
             continue;
         int nearest = -1;
@@ -402,10 +402,17 @@ QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, Intersecti
     return QRectF();
 }
 
-Polyline linesElbow(const QLineF &startDirection, const QLineF &endDirection)
+QRectF nearestHit(const ObstacleIndex &index, const Polyline &points, IntersectionType intersectionType,
+        std::vector<int> *scratch)
+{
+    return nearestHit(index, points.constData(), points.size(), intersectionType, scratch);
+}
+
+// See generateSegments of two lines; writes up to four points, returns how many.
+int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF *points)
 {
     if (startDirection.isNull() || endDirection.isNull())
-        return {};
+        return 0;
 
     const QPointF from = startDirection.p2();
     const QPointF to = endDirection.p2();
@@ -419,12 +426,26 @@ Polyline linesElbow(const QLineF &startDirection, const QLineF &endDirection)
         QPointF second;
         perpendicular.intersects(startDirection, &first);
         perpendicular.intersects(endDirection, &second);
-        return { from, first, second, to };
+        points[0] = from;
+        points[1] = first;
+        points[2] = second;
+        points[3] = to;
+        return 4;
     }
 
     QPointF corner;
     startDirection.intersects(endDirection, &corner);
-    return { from, corner, to };
+    points[0] = from;
+    points[1] = corner;
+    points[2] = to;
+    return 3;
+}
+
+Polyline linesElbow(const QLineF &startDirection, const QLineF &endDirection)
+{
+    QPointF points[4];
+    const int size = linesElbow(startDirection, endDirection, points);
+    return Polyline(points, points + size);
 }
 
 QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint)
@@ -588,16 +609,31 @@ Polyline detourFrom(DetourSearch &search, const QPointF &from, int depth)
     return best;
 }
 
-// The ends of a segment bit for bit: partial routes that end in the same segment have the same
-// elbow to the end stub, the same obstacle in its way and the same detours around it.
-struct SegmentKey {
+// Where a partial route ends and from which side along an axis it gets there, bit for bit;
+// any other last segment is taken whole. Routes that arrive alike lead to the same detours
+// around the obstacle that blocks their elbow to the end stub, when it is the same obstacle;
+// the elbow itself can differ in its rounding with where the last segment starts.
+struct ArrivalKey {
     quint64 bits[4];
 
-    bool operator==(const SegmentKey &other) const { return std::equal(bits, bits + 4, other.bits); }
+    ArrivalKey(const QPointF &from, const QPointF &to)
+    {
+        constexpr quint64 kAlongAxis = ~quint64(0);
+        quint64 side = 4;
+        if (from.y() == to.y() && from.x() != to.x())
+            side = from.x() < to.x() ? 0 : 1;
+        else if (from.x() == to.x() && from.y() != to.y())
+            side = from.y() < to.y() ? 2 : 3;
+        bits[0] = bitsOf(to.x());
+        bits[1] = bitsOf(to.y());
+        bits[2] = side == 4 ? bitsOf(from.x()) : side;
+        bits[3] = side == 4 ? bitsOf(from.y()) : kAlongAxis;
+    }
+    bool operator==(const ArrivalKey &other) const { return std::equal(bits, bits + 4, other.bits); }
 };
 
-struct SegmentKeyHash {
-    size_t operator()(const SegmentKey &key) const
+struct ArrivalKeyHash {
+    size_t operator()(const ArrivalKey &key) const
     {
         quint64 hash = 0x9e3779b97f4a7c15ull;
         for (const quint64 bits : key.bits)
@@ -606,10 +642,26 @@ struct SegmentKeyHash {
     }
 };
 
-SegmentKey segmentKey(const QPointF &from, const QPointF &to)
-{
-    return { { bitsOf(from.x()), bitsOf(from.y()), bitsOf(to.x()), bitsOf(to.y()) } };
-}
+// The elbow from a partial route's last segment to the end stub, or the obstacle in its way.
+struct Elbow {
+    std::array<QPointF, 4> points;
+    int size = 0; // 0 when the elbow is blocked or cannot be built
+    QRectF hit;
+
+    bool operator==(const Elbow &other) const
+    {
+        if (size != other.size || bitsOf(hit.x()) != bitsOf(other.hit.x()) || bitsOf(hit.y()) != bitsOf(other.hit.y())
+                || bitsOf(hit.width()) != bitsOf(other.hit.width())
+                || bitsOf(hit.height()) != bitsOf(other.hit.height()))
+            return false;
+        for (int i = 0; i < size; ++i) {
+            if (bitsOf(points[size_t(i)].x()) != bitsOf(other.points[size_t(i)].x())
+                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y()))
+                return false;
+        }
+        return true;
+    }
+};
 
 // True when b is shorter than a by more than rounding could ever take back: both get the same
 // segments added later, and a tie must still go to the one found first.
@@ -622,11 +674,12 @@ bool clearlyShorter(qreal b, qreal a)
 // routes. Taken plainly, partial routes that end in the same segment are all kept and expanded
 // alike, so their number grows exponentially with the passes. Here a partial route is dropped
 // when its future cannot give a better result than one already kept:
-// - its last segment was reached in an earlier pass: everything it leads to, the other one led
-//   to a pass earlier, and the search ends at the first pass that completes a route;
-// - an earlier one of this pass ends in the same segment with no more points and no greater
-//   length (a later one drops an earlier one only when strictly better): of two completed routes
-//   the one with fewer points wins, then the shorter, then the one found first.
+// - one kept in an earlier pass ends in the same point, reached from the same side, with the
+//   same elbow to the end stub: everything this one leads to, the other one led to a pass
+//   earlier, and the search ends at the first pass that completes a route;
+// - an earlier one of this pass ends alike with no more points and no greater length (a later
+//   one drops an earlier one only when strictly better): of two completed routes the one with
+//   fewer points wins, then the shorter, then the one found first.
 // A route's future also depends on its border crossings that only its end point excuses (kept
 // with it, see Partial::excused), so a route drops another only when its excused points are
 // among the other's.
@@ -641,16 +694,17 @@ public:
 
     StubSearch(const QList<QRectF> &obstacles, const QLineF &startStub, const QLineF &endStub, bool pruned)
         : m_index(obstacles)
-        , m_pruned(pruned)
         , m_endStub(endStub)
         , m_s1(startStub.p1())
         , m_e1(endStub.p1())
         , m_e2(endStub.p2())
     {
         // A detour is dropped when the nearest obstacle it hits is valid; an obstacle that is
-        // not valid can hide a valid one behind it, so then every candidate is tested whole.
+        // not valid can hide a valid one behind it, so then every candidate is tested whole,
+        // and as that makes a route's future depend on all of it, no route is dropped.
         m_wholeTest = std::any_of(obstacles.cbegin(), obstacles.cend(),
                 [](const QRectF &rect) { return !rect.isValid() && !rect.isNull(); });
+        m_pruned = pruned && !m_wholeTest;
 
         Partial first;
         first.added = 2;
@@ -671,11 +725,13 @@ public:
                 }
             });
         }
+        first.pass = -1;
         m_partials.push_back(std::move(first));
-        m_fronts.emplace(segmentKey(m_s1, startStub.p2()), Front { -1, { 0 } });
+        m_groups.emplace(ArrivalKey(m_s1, startStub.p2()), std::vector<int> { 0 });
     }
 
     Outcome outcome() const { return m_outcome; }
+    bool pruned() const { return m_pruned; }
     // Whether a partial route kept so far ends at the end interface.
     bool partialAtEnd() const { return m_partialAtEnd; }
 
@@ -732,11 +788,9 @@ private:
         // each one is its last point; a continuation that ends elsewhere crosses there.
         std::vector<QPointF> excused;
         bool alive = true;
-    };
-
-    struct Front {
-        int pass;
-        std::vector<int> partials;
+        int pass = 0; // in which it was found
+        bool elbowKnown = false;
+        Elbow elbow;
     };
 
     Polyline polyline(int partial) const
@@ -763,17 +817,43 @@ private:
         return false;
     }
 
+    Elbow elbowFrom(const QPointF &previous, const QPointF &last)
+    {
+        Elbow elbow;
+        elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
+        const QRectF blocking =
+                nearestHit(m_index, elbow.points.data(), elbow.size, IntersectionType::Single, &m_scratch);
+        if (blocking.isValid()) {
+            elbow.hit = blocking;
+            elbow.size = 0;
+        }
+        return elbow;
+    }
+
+    const Elbow &elbowOf(int partial)
+    {
+        Partial &p = m_partials[size_t(partial)];
+        if (!p.elbowKnown) {
+            p.elbow = elbowFrom(p.previous, p.last);
+            p.elbowKnown = true;
+        }
+        return p.elbow;
+    }
+
     // False when the bound on kept routes is reached.
     bool expand(int partial)
     {
         const QPointF from = m_partials[size_t(partial)].last;
-        QRectF hit;
-        const Polyline route = elbowRoute(
-                m_index, QLineF(m_partials[size_t(partial)].previous, from), m_endStub, &hit, &m_scratch);
-        if (!route.isEmpty()) {
-            m_complete.append(Polyline { m_s1 } + polyline(partial) + route + Polyline { m_e1 });
+        const Elbow elbow = elbowOf(partial);
+        if (elbow.size > 0) {
+            Polyline whole = Polyline { m_s1 } + polyline(partial);
+            for (int i = 0; i < elbow.size; ++i)
+                whole.append(elbow.points[size_t(i)]);
+            whole.append(m_e1);
+            m_complete.append(whole);
             return true;
         }
+        const QRectF &hit = elbow.hit;
         if (!hit.isValid() || from == m_e2)
             return true;
 
@@ -884,21 +964,26 @@ private:
         }
 
         const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
-        const SegmentKey key = segmentKey(previous, newLast);
-        auto front = m_pruned ? m_fronts.find(key) : m_fronts.end();
-        if (front != m_fronts.end()) {
-            if (front->second.pass < m_pass)
-                return true;
-            for (const int other : front->second.partials) {
+        const ArrivalKey key(previous, newLast);
+        auto group = m_pruned ? m_groups.find(key) : m_groups.end();
+        Elbow elbow;
+        if (group != m_groups.end()) {
+            elbow = elbowFrom(previous, newLast);
+            for (const int other : group->second) {
+                if (!(elbowOf(other) == elbow))
+                    continue;
                 const Partial &o = m_partials[size_t(other)];
-                if (o.alive && o.size <= size && o.length <= length && excusedWithin(o.excused, excused))
+                if (!excusedWithin(o.excused, excused))
+                    continue;
+                if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
                     return true;
             }
-            for (const int other : front->second.partials) {
+            for (const int other : group->second) {
                 Partial &o = m_partials[size_t(other)];
                 const bool better = (size < o.size && length <= o.length)
                         || (size <= o.size && clearlyShorter(length, o.length));
-                if (o.alive && better && excusedWithin(excused, o.excused))
+                if (o.alive && o.pass == m_pass && better && excusedWithin(excused, o.excused)
+                        && elbowOf(other) == elbow)
                     o.alive = false;
             }
         }
@@ -915,14 +1000,17 @@ private:
         kept.size = size;
         kept.length = length;
         kept.excused = std::move(excused);
+        kept.pass = m_pass;
+        kept.elbowKnown = group != m_groups.end();
+        kept.elbow = elbow;
         m_partialAtEnd = m_partialAtEnd || newLast == m_e1;
         const int index = int(m_partials.size());
         m_partials.push_back(std::move(kept));
         m_next.push_back(index);
-        if (front != m_fronts.end())
-            front->second.partials.push_back(index);
+        if (group != m_groups.end())
+            group->second.push_back(index);
         else if (m_pruned)
-            m_fronts.emplace(key, Front { m_pass, { index } });
+            m_groups.emplace(key, std::vector<int> { index });
         return true;
     }
 
@@ -970,7 +1058,7 @@ private:
     }
 
     const ObstacleIndex m_index;
-    const bool m_pruned;
+    bool m_pruned = true;
     Outcome m_outcome = Outcome::Completed;
     const QLineF m_endStub;
     const QPointF m_s1;
@@ -981,7 +1069,7 @@ private:
     bool m_partialAtEnd = false;
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
-    std::unordered_map<SegmentKey, Front, SegmentKeyHash> m_fronts;
+    std::unordered_map<ArrivalKey, std::vector<int>, ArrivalKeyHash> m_groups;
     int m_pass = 0;
     std::vector<int> m_next;
     QVector<Polyline> m_complete;
@@ -998,7 +1086,8 @@ QList<QPointF> stubRoute(
 {
     StubSearch search(obstacles, startStub, endStub, true);
     const QList<QPointF> route = search.run();
-    if (search.outcome() != StubSearch::Outcome::NoRoutesLeft || !(partialWanted || search.partialAtEnd()))
+    if (!search.pruned() || search.outcome() != StubSearch::Outcome::NoRoutesLeft
+            || !(partialWanted || search.partialAtEnd()))
         return route;
     return StubSearch(obstacles, startStub, endStub, false).run();
 }

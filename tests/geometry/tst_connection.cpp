@@ -760,8 +760,10 @@ void tst_Connection::searchAgreesWithThePlainSearch()
         const QLineF endStub = geom::ifaceSegment(rects.at(1), endPoint, startPoint);
         const QString where = QStringLiteral("seed %1: ").arg(seed);
 
+        // The router's own bound on partial routes cuts the plain search's stalled ones short
+        // when they take longer than this.
         Points plain;
-        if (!plainRouteSearch(rects, startStub, endStub, 20000, &plain))
+        if (!plainRouteSearch(rects, startStub, endStub, 16384, &plain))
             continue;
         ++finished;
         const Points route = geom::path(rects, startStub, endStub);
