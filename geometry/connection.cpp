@@ -609,31 +609,15 @@ Polyline detourFrom(DetourSearch &search, const QPointF &from, int depth)
     return best;
 }
 
-// Where a partial route ends and from which side along an axis it gets there, bit for bit;
-// any other last segment is taken whole. Routes that arrive alike lead to the same detours
-// around the obstacle that blocks their elbow to the end stub, when it is the same obstacle;
-// the elbow itself can differ in its rounding with where the last segment starts.
-struct ArrivalKey {
-    quint64 bits[4];
+// Two points bit for bit.
+struct PointPair {
+    std::array<quint64, 4> bits;
 
-    ArrivalKey(const QPointF &from, const QPointF &to)
-    {
-        constexpr quint64 kAlongAxis = ~quint64(0);
-        quint64 side = 4;
-        if (from.y() == to.y() && from.x() != to.x())
-            side = from.x() < to.x() ? 0 : 1;
-        else if (from.x() == to.x() && from.y() != to.y())
-            side = from.y() < to.y() ? 2 : 3;
-        bits[0] = bitsOf(to.x());
-        bits[1] = bitsOf(to.y());
-        bits[2] = side == 4 ? bitsOf(from.x()) : side;
-        bits[3] = side == 4 ? bitsOf(from.y()) : kAlongAxis;
-    }
-    bool operator==(const ArrivalKey &other) const { return std::equal(bits, bits + 4, other.bits); }
+    bool operator==(const PointPair &other) const { return bits == other.bits; }
 };
 
-struct ArrivalKeyHash {
-    size_t operator()(const ArrivalKey &key) const
+struct PointPairHash {
+    size_t operator()(const PointPair &key) const
     {
         quint64 hash = 0x9e3779b97f4a7c15ull;
         for (const quint64 bits : key.bits)
@@ -641,6 +625,28 @@ struct ArrivalKeyHash {
         return size_t(hash ^ (hash >> 29));
     }
 };
+
+PointPair segmentKey(const QPointF &from, const QPointF &to)
+{
+    return { { bitsOf(from.x()), bitsOf(from.y()), bitsOf(to.x()), bitsOf(to.y()) } };
+}
+
+// Where a partial route ends and from which side along an axis it gets there; any other last
+// segment is taken whole. Routes that arrive alike lead to the same detours around the
+// obstacle that blocks their elbow to the end stub, when it is the same obstacle; the elbow
+// itself can differ in its rounding with where the last segment starts.
+PointPair arrivalKey(const QPointF &from, const QPointF &to)
+{
+    constexpr quint64 kAlongAxis = ~quint64(0);
+    quint64 side = 4;
+    if (from.y() == to.y() && from.x() != to.x())
+        side = from.x() < to.x() ? 0 : 1;
+    else if (from.x() == to.x() && from.y() != to.y())
+        side = from.y() < to.y() ? 2 : 3;
+    if (side == 4)
+        return segmentKey(from, to);
+    return { { bitsOf(to.x()), bitsOf(to.y()), side, kAlongAxis } };
+}
 
 // The elbow from a partial route's last segment to the end stub, or the obstacle in its way.
 struct Elbow {
@@ -726,8 +732,12 @@ public:
             });
         }
         first.pass = -1;
+        first.minX = qMin(m_s1.x(), startStub.p2().x());
+        first.maxX = qMax(m_s1.x(), startStub.p2().x());
+        first.minY = qMin(m_s1.y(), startStub.p2().y());
+        first.maxY = qMax(m_s1.y(), startStub.p2().y());
         m_partials.push_back(std::move(first));
-        m_groups.emplace(ArrivalKey(m_s1, startStub.p2()), std::vector<int> { 0 });
+        m_groups.emplace(arrivalKey(m_s1, startStub.p2()), std::vector<int> { 0 });
     }
 
     Outcome outcome() const { return m_outcome; }
@@ -789,6 +799,11 @@ private:
         std::vector<QPointF> excused;
         bool alive = true;
         int pass = 0; // in which it was found
+        // Bounds of all its points, so that most points are known not to be among them at once.
+        qreal minX = 0;
+        qreal maxX = 0;
+        qreal minY = 0;
+        qreal maxY = 0;
         bool elbowKnown = false;
         Elbow elbow;
     };
@@ -807,6 +822,13 @@ private:
 
     bool holds(int partial, const QPointF &point) const
     {
+        // Equal coordinates differ by less than 1e-12 of the larger one, or of 1.
+        const Partial &route = m_partials[size_t(partial)];
+        const qreal xSlack = 1e-9 * (1 + qAbs(point.x()));
+        const qreal ySlack = 1e-9 * (1 + qAbs(point.y()));
+        if (point.x() < route.minX - xSlack || point.x() > route.maxX + xSlack || point.y() < route.minY - ySlack
+                || point.y() > route.maxY + ySlack)
+            return false;
         for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
             const Partial &p = m_partials[size_t(node)];
             for (int j = 0; j < p.added; ++j) {
@@ -819,6 +841,11 @@ private:
 
     Elbow elbowFrom(const QPointF &previous, const QPointF &last)
     {
+        // Many routes share a last segment.
+        const PointPair key = segmentKey(previous, last);
+        const auto known = m_elbows.find(key);
+        if (known != m_elbows.end())
+            return known->second;
         Elbow elbow;
         elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
         const QRectF blocking =
@@ -827,6 +854,7 @@ private:
             elbow.hit = blocking;
             elbow.size = 0;
         }
+        m_elbows.emplace(key, elbow);
         return elbow;
     }
 
@@ -964,7 +992,7 @@ private:
         }
 
         const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
-        const ArrivalKey key(previous, newLast);
+        const PointPair key = arrivalKey(previous, newLast);
         auto group = m_pruned ? m_groups.find(key) : m_groups.end();
         Elbow elbow;
         if (group != m_groups.end()) {
@@ -1001,6 +1029,16 @@ private:
         kept.length = length;
         kept.excused = std::move(excused);
         kept.pass = m_pass;
+        kept.minX = p.minX;
+        kept.maxX = p.maxX;
+        kept.minY = p.minY;
+        kept.maxY = p.maxY;
+        for (int k = 0; k < count; ++k) {
+            kept.minX = qMin(kept.minX, added[size_t(k)].x());
+            kept.maxX = qMax(kept.maxX, added[size_t(k)].x());
+            kept.minY = qMin(kept.minY, added[size_t(k)].y());
+            kept.maxY = qMax(kept.maxY, added[size_t(k)].y());
+        }
         kept.elbowKnown = group != m_groups.end();
         kept.elbow = elbow;
         m_partialAtEnd = m_partialAtEnd || newLast == m_e1;
@@ -1069,7 +1107,8 @@ private:
     bool m_partialAtEnd = false;
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
-    std::unordered_map<ArrivalKey, std::vector<int>, ArrivalKeyHash> m_groups;
+    std::unordered_map<PointPair, std::vector<int>, PointPairHash> m_groups; // by arrivalKey
+    std::unordered_map<PointPair, Elbow, PointPairHash> m_elbows; // by segmentKey
     int m_pass = 0;
     std::vector<int> m_next;
     QVector<Polyline> m_complete;
