@@ -737,7 +737,7 @@ public:
         first.minY = qMin(m_s1.y(), startStub.p2().y());
         first.maxY = qMax(m_s1.y(), startStub.p2().y());
         m_partials.push_back(std::move(first));
-        m_groups.emplace(arrivalKey(m_s1, startStub.p2()), std::vector<int> { 0 });
+        m_groups.emplace(arrivalKey(m_s1, startStub.p2()), 0);
     }
 
     Outcome outcome() const { return m_outcome; }
@@ -799,6 +799,7 @@ private:
         std::vector<QPointF> excused;
         bool alive = true;
         int pass = 0; // in which it was found
+        int sameArrival = -1; // the route kept before it with the same arrivalKey
         // Bounds of all its points, so that most points are known not to be among them at once.
         qreal minX = 0;
         qreal maxX = 0;
@@ -997,7 +998,7 @@ private:
         Elbow elbow;
         if (group != m_groups.end()) {
             elbow = elbowFrom(previous, newLast);
-            for (const int other : group->second) {
+            for (int other = group->second; other >= 0; other = m_partials[size_t(other)].sameArrival) {
                 if (!(elbowOf(other) == elbow))
                     continue;
                 const Partial &o = m_partials[size_t(other)];
@@ -1006,7 +1007,7 @@ private:
                 if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
                     return true;
             }
-            for (const int other : group->second) {
+            for (int other = group->second; other >= 0; other = m_partials[size_t(other)].sameArrival) {
                 Partial &o = m_partials[size_t(other)];
                 const bool better = (size < o.size && length <= o.length)
                         || (size <= o.size && clearlyShorter(length, o.length));
@@ -1045,10 +1046,12 @@ private:
         const int index = int(m_partials.size());
         m_partials.push_back(std::move(kept));
         m_next.push_back(index);
-        if (group != m_groups.end())
-            group->second.push_back(index);
-        else if (m_pruned)
-            m_groups.emplace(key, std::vector<int> { index });
+        if (group != m_groups.end()) {
+            m_partials.back().sameArrival = group->second;
+            group->second = index;
+        } else if (m_pruned) {
+            m_groups.emplace(key, index);
+        }
         return true;
     }
 
@@ -1107,7 +1110,8 @@ private:
     bool m_partialAtEnd = false;
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
-    std::unordered_map<PointPair, std::vector<int>, PointPairHash> m_groups; // by arrivalKey
+    // The last route kept of each arrivalKey, the others chained by Partial::sameArrival.
+    std::unordered_map<PointPair, int, PointPairHash> m_groups;
     std::unordered_map<PointPair, Elbow, PointPairHash> m_elbows; // by segmentKey
     int m_pass = 0;
     std::vector<int> m_next;
