@@ -1,8 +1,8 @@
 #include "editorframe/externalprocrocessmonitor.h"
+#include "modalanswer.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -10,9 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 using shared::ExternalProcrocessMonitor;
@@ -41,31 +39,6 @@ QPushButton *buttonWithText(const QWidget *parent, const QString &text)
         }
     }
     return nullptr;
-}
-
-// Acts on the modal window once it is shown and condition holds; gives up after some seconds so
-// that a failing test cannot hang in a modal loop (the window is then closed). Stops at the latest
-// when context goes.
-void whenModalShown(
-        QObject *context, std::function<bool(QWidget *)> condition, std::function<void(QWidget *)> action)
-{
-    auto timer = new QTimer(context);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && condition(modal)) {
-            timer->deleteLater();
-            action(modal);
-        } else if (started->elapsed() > 10000) {
-            timer->deleteLater();
-            qWarning("No modal window to answer");
-            if (modal) {
-                modal->hide();
-            }
-        }
-    });
-    timer->start(10);
 }
 
 } // namespace
@@ -204,7 +177,7 @@ void tst_ExternalProcrocessMonitor::closeWhileRunning()
     QString title;
     QString question;
     QString defaultButton;
-    whenModalShown(
+    testsupport::whenModalShown(
             &monitor, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
             [&](QWidget *modal) {
                 auto box = qobject_cast<QMessageBox *>(modal);
@@ -238,7 +211,7 @@ void tst_ExternalProcrocessMonitor::closeWhenNotRunning()
     ExternalProcrocessMonitor monitor;
     monitor.show();
     bool asked = false;
-    whenModalShown(
+    testsupport::whenModalShown(
             &monitor, [](QWidget *) { return true; },
             [&asked](QWidget *modal) {
                 asked = true;
@@ -316,7 +289,7 @@ void tst_ExternalProcrocessMonitor::executeBlocking()
     QWidget parent;
     QPointer<QWidget> shown;
     QString shownLog;
-    whenModalShown(
+    testsupport::whenModalShown(
             &parent,
             [&](QWidget *modal) {
                 const QProcess *process = processOf(modal);
