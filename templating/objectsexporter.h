@@ -11,6 +11,7 @@
 #include <algorithm>
 
 class QIODevice;
+class QWidget;
 
 namespace templating {
 
@@ -72,6 +73,11 @@ public:
 
     // Renders the content with the template (defaultTemplatePath() when empty) into the device.
     bool exportData(const QHash<QString, QVariant> &content, const QString &templatePath, QIODevice *outDevice) const;
+
+    // Shows the content rendered through the template editor. Defined in the widgets library
+    // (Velmora::TemplatingWidgets), so that only programs calling it link QtWidgets.
+    bool showExportDialog(const QHash<QString, QVariant> &content, const QString &templatePath,
+            const QString &exportFilePath, QWidget *parent);
 
 Q_SIGNALS:
     void exported(const QString &filePath, bool ok);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -47,4 +48,13 @@ inline QString formatCodes(const QTextDocument &document, const QList<FormatCode
         result += line;
     }
     return result;
+}
+
+// A document without a layout announces no edits: give it one, as a view does.
+template<typename Highlighter>
+void highlight(QTextDocument *document, const QString &text)
+{
+    document->documentLayout();
+    new Highlighter(document); // owned by the document
+    document->setPlainText(text);
 }

@@ -3,7 +3,6 @@
 #include "formatcodes.h"
 
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -17,14 +16,6 @@ const QList<FormatCode> kCodes = {
     { QLatin1Char('m'), QColor(0xff, 0x00, 0xff), true }, // strings
     { QLatin1Char('y'), QColor(0x80, 0x80, 0x80), false }, // comments
 };
-
-// A document without a layout announces no edits: give it one, as a view does.
-void highlight(QTextDocument *document, const QString &text)
-{
-    document->documentLayout();
-    new templating::TemplateHighlighter(document); // owned by the document
-    document->setPlainText(text);
-}
 
 } // namespace
 
@@ -68,7 +59,7 @@ void TstTemplateHighlighter::colours()
     QFETCH(QString, expected);
 
     QTextDocument document;
-    highlight(&document, text);
+    highlight<templating::TemplateHighlighter>(&document, text);
 
     QCOMPARE(formatCodes(document, kCodes), expected);
 }
@@ -76,7 +67,7 @@ void TstTemplateHighlighter::colours()
 void TstTemplateHighlighter::commentStateFollowsEdits()
 {
     QTextDocument document;
-    highlight(&document, QStringLiteral("{% comment %}\nnote\n{% endcomment %}\nafter"));
+    highlight<templating::TemplateHighlighter>(&document, QStringLiteral("{% comment %}\nnote\n{% endcomment %}\nafter"));
     QCOMPARE(formatCodes(document, kCodes).section(QLatin1Char('\n'), 1, 1), QStringLiteral("yyyy"));
     QCOMPARE(document.findBlockByNumber(1).userState(), 1);
     QCOMPARE(document.findBlockByNumber(2).userState(), 0);

@@ -2,7 +2,6 @@
 
 #include "formatcodes.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPointer>
 #include <QTest>
 #include <QTextDocument>
@@ -17,14 +16,6 @@ const QList<FormatCode> kCodes = {
     { QLatin1Char('y'), QColor(0xa0, 0xa0, 0xa4), false }, // comments
     { QLatin1Char('m'), QColor(0xff, 0x00, 0xff), true }, // attribute values
 };
-
-// A document without a layout announces no edits: give it one, as a view does.
-void highlight(QTextDocument *document, const QString &text)
-{
-    document->documentLayout();
-    new shared::XMLHighlighter(document); // owned by the document
-    document->setPlainText(text);
-}
 
 } // namespace
 
@@ -68,7 +59,7 @@ void TstXMLHighlighter::colours()
     QFETCH(QString, expected);
 
     QTextDocument document;
-    highlight(&document, text);
+    highlight<shared::XMLHighlighter>(&document, text);
 
     QCOMPARE(formatCodes(document, kCodes), expected);
 }
@@ -76,7 +67,7 @@ void TstXMLHighlighter::colours()
 void TstXMLHighlighter::normalRulesLeaveTheWeightUnset()
 {
     QTextDocument document;
-    highlight(&document, QStringLiteral("<a b=\"c\"/>"));
+    highlight<shared::XMLHighlighter>(&document, QStringLiteral("<a b=\"c\"/>"));
 
     const auto ranges = document.begin().layout()->formats();
     QVERIFY(!ranges.isEmpty());
