@@ -182,6 +182,17 @@ void GitlabStandIn::setToken(const QString &token)
     m_token = token;
 }
 
+void GitlabStandIn::reset()
+{
+    m_projects.clear();
+    m_uploads.clear();
+    m_requests.clear();
+    m_held.clear();
+    m_interceptor = nullptr;
+    m_hold = false;
+    m_defaultPageSize = 20;
+}
+
 void GitlabStandIn::setDefaultPageSize(int size)
 {
     m_defaultPageSize = size;

@@ -77,6 +77,9 @@ public:
     QUrl rootUrl() const;
 
     void setToken(const QString &token);
+    // Forgets projects, uploads, recorded and held requests and the interceptor; keeps the
+    // token and the listening socket.
+    void reset();
     // Page size of listings that ask for none (GitLab's default is 20).
     void setDefaultPageSize(int size);
 
