@@ -9,6 +9,8 @@
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/requirementsmanager.h"
 #include "tracking/requirementsmodelbase.h"
+#include "tracking/serverstatus.h"
+#include "tracking/tagbuttons.h"
 #include "tracking/tagfilterproxymodel.h"
 #include "tracking/trackingresources.h"
 #include "tracking/widgetbar.h"
@@ -18,8 +20,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
-#include <QToolButton>
-#include <algorithm>
 
 namespace requirement {
 
@@ -27,8 +27,6 @@ namespace {
 
 const char kFilterIcon[] = ":/tracecommonresources/icons/filter_icon.svg";
 const char kDisableFilterIcon[] = ":/tracecommonresources/icons/disable_filter_icon.svg";
-const char kCheckIcon[] = ":/tracecommonresources/icons/check_icon.svg";
-const char kUncheckIcon[] = ":/tracecommonresources/icons/uncheck_icon.svg";
 
 QModelIndex toSource(QModelIndex index)
 {
@@ -45,7 +43,7 @@ class RequirementsWidgetPrivate
 public:
     Ui::RequirementsWidget ui;
     tracecommon::WidgetBar *tagBar = nullptr; // owned by the form's layout
-    QList<QToolButton *> tagButtons; // children of the tag bar
+    std::unique_ptr<tracecommon::TagButtons> tagButtons;
     tracecommon::IssueTextProxyModel *textFilter = nullptr; // children of the panel
     tracecommon::TagFilterProxyModel *tagFilter = nullptr;
     CheckedFilterProxyModel *checkedFilter = nullptr;
@@ -75,6 +73,7 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
     d->checkedFilter->setFilterKeyColumn(RequirementsModelBase::CheckColumn);
     d->checkedFilter->setFilterChecked(true);
     d->checkedFilter->setSourceModel(d->tagFilter);
+    d->tagButtons = std::make_unique<tracecommon::TagButtons>(d->tagBar, d->tagFilter);
 
     showTableModel(d->tagFilter);
     d->ui.allRequirements->horizontalHeader()->setStretchLastSection(true);
@@ -95,7 +94,12 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
     connect(d->ui.filterButton, &QPushButton::clicked, this, &RequirementsWidget::toggleShowUsedRequirements);
 }
 
-RequirementsWidget::~RequirementsWidget() = default;
+RequirementsWidget::~RequirementsWidget()
+{
+    // Hiding the form moves the focus out of a credential field, which finishes its editing:
+    // that must not reach a panel that is half gone.
+    disconnect(d->ui.credentialWidget, nullptr, this, nullptr);
+}
 
 void RequirementsWidget::showTableModel(QAbstractItemModel *model)
 {
@@ -249,21 +253,11 @@ void RequirementsWidget::updateServerStatus()
     }
     const bool busy = d->manager->isBusy();
     d->ui.refreshButton->setEnabled(!busy);
-    QTableView *table = d->ui.allRequirements;
-    if (busy) {
-        if (table->cursor().shape() != Qt::WaitCursor) {
-            table->setCursor(Qt::WaitCursor);
-        }
-    } else if (table->cursor().shape() == Qt::WaitCursor) {
-        table->unsetCursor();
-    }
-    if (d->manager->hasValidProjectID()) {
-        d->ui.serverStatusLabel->setPixmap(QIcon(QLatin1String(kCheckIcon)).pixmap(16, 16));
-        d->ui.serverStatusLabel->setToolTip(tr("Connection to the server is ok"));
-    } else {
-        d->ui.serverStatusLabel->setPixmap(QIcon(QLatin1String(kUncheckIcon)).pixmap(16, 16));
-        d->ui.serverStatusLabel->setToolTip(tr("Connection to the server failed"));
-    }
+    tracecommon::showBusyCursor(d->ui.allRequirements, busy);
+    const bool found = d->manager->hasValidProjectID();
+    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, found);
+    d->ui.serverStatusLabel->setToolTip(
+            found ? tr("Connection to the server is ok") : tr("Connection to the server failed"));
 }
 
 void RequirementsWidget::updateProjectReady()
@@ -339,33 +333,7 @@ void RequirementsWidget::modelSelectionChanged(const QItemSelection &selected, c
 
 void RequirementsWidget::fillTagBar(const QStringList &tags)
 {
-    for (int i = d->tagButtons.size() - 1; i >= 0; --i) {
-        QToolButton *button = d->tagButtons.at(i);
-        if (!tags.contains(button->text())) {
-            d->tagFilter->removeTag(button->text());
-            d->tagButtons.removeAt(i);
-            button->deleteLater();
-        }
-    }
-    for (const QString &tag : tags) {
-        const bool present = std::any_of(d->tagButtons.cbegin(), d->tagButtons.cend(),
-                [&tag](const QToolButton *button) { return button->text() == tag; });
-        if (present) {
-            continue;
-        }
-        auto *button = new QToolButton(d->tagBar); // the tag bar's strip takes it over in addWidget
-        button->setText(tag);
-        button->setCheckable(true);
-        connect(button, &QToolButton::toggled, this, [this, button](bool checked) {
-            if (checked) {
-                d->tagFilter->addTag(button->text());
-            } else {
-                d->tagFilter->removeTag(button->text());
-            }
-        });
-        d->tagButtons.append(button);
-        d->tagBar->addWidget(button);
-    }
+    d->tagButtons->fill(tags);
 }
 
 void RequirementsWidget::showConnectionError(const QString &errorString)

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void otherHostClearsToken_data();
     void otherHostClearsToken();
     void issueLinks();
+    void closedWhileEditingUrl();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -486,6 +487,18 @@ void tst_RequirementsWidget::issueLinks()
         Q_EMIT panel.table()->doubleClicked(panel.table()->model()->index(row, 1));
     }
     QCOMPARE(browser.opened, QList<QUrl> { web.issueLink });
+}
+
+void tst_RequirementsWidget::closedWhileEditingUrl()
+{
+    auto panel = std::make_unique<Panel>();
+    panel->widget.activateWindow();
+    auto *urlField = panel->child<QLineEdit>("urlLineEdit");
+    urlField->setFocus();
+    QTest::keyClicks(urlField, "https://127.0.0.1/x");
+    QTRY_VERIFY(urlField->hasFocus());
+    // Closing takes the focus away, which finishes the edit.
+    panel.reset();
 }
 
 QTEST_MAIN(tst_RequirementsWidget)

@@ -1,6 +1,7 @@
 #include "tracking/checkedfilterproxymodel.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/requirementsmodelbase.h"
+#include "tracking/reviewsmodelbase.h"
 #include "tracking/tagfilterproxymodel.h"
 #include "tracking/tracecommonmodelbase.h"
 
@@ -11,6 +12,8 @@
 using requirement::CheckedFilterProxyModel;
 using requirement::Requirement;
 using requirement::RequirementsModelBase;
+using reviews::Review;
+using reviews::ReviewsModelBase;
 using tracecommon::IssueTextProxyModel;
 using tracecommon::TagFilterProxyModel;
 using tracecommon::TraceCommonModelBase;
@@ -94,6 +97,9 @@ private Q_SLOTS:
     void selectionSurvivesRefilling();
     void lookups();
     void checkedProxy();
+    void reviewsTable();
+    void reviewsKeepDuplicates();
+    void reviewFromFilterIndex();
 };
 
 void tst_TrackerFilters::textFilter_data()
@@ -296,6 +302,86 @@ void tst_TrackerFilters::checkedProxy()
     QCOMPARE(ids(&proxy), QStringList { "B" });
     proxy.invalidate();
     QCOMPARE(ids(&proxy), (QStringList { "A", "C" }));
+}
+
+namespace {
+
+Review rid(const QString &id, int issue, const QStringList &tags = {})
+{
+    Review r;
+    r.id = id;
+    r.title = QStringLiteral("Title ") + id;
+    r.description = QStringLiteral("Text of ") + id;
+    r.author = QStringLiteral("Kim");
+    r.issueID = issue;
+    r.tags = tags;
+    r.issueLink = QUrl(QStringLiteral("https://127.0.0.1/p/-/issues/%1").arg(issue));
+    return r;
+}
+
+} // namespace
+
+void tst_TrackerFilters::reviewsTable()
+{
+    ReviewsModelBase model;
+    model.setReviews({ rid("RID-1", 4, { "MAJOR", "minor" }) });
+    QCOMPARE(model.columnCount(), 4);
+    QCOMPARE(model.columnCount(model.index(0, 0)), 4);
+    QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+    const QStringList headers { "ID", "Title", "Author", "Criticality" };
+    for (int column = 0; column < 4; ++column) {
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), headers.at(column));
+    }
+    QVERIFY(!model.headerData(4, Qt::Horizontal).isValid());
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+
+    const QStringList shown { "RID-1", "Title RID-1", "Kim", "minor" };
+    for (int column = 0; column < 4; ++column) {
+        const QModelIndex index = model.index(0, column);
+        QCOMPARE(index.data().toString(), shown.at(column));
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), QStringLiteral("Text of RID-1"));
+        QCOMPARE(index.data(TraceCommonModelBase::AuthorRole).toString(), QStringLiteral("Kim"));
+        QCOMPARE(index.data(TraceCommonModelBase::IssueIdRole).toInt(), 4);
+        QCOMPARE(index.data(TraceCommonModelBase::ItemIdRole).toString(), QStringLiteral("RID-1"));
+        QCOMPARE(index.data(TraceCommonModelBase::TagsRole).toStringList(), (QStringList { "MAJOR", "minor" }));
+        QCOMPARE(index.data(TraceCommonModelBase::IssueLinkRole).toUrl(), QUrl("https://127.0.0.1/p/-/issues/4"));
+        QVERIFY(!index.data(Qt::CheckStateRole).isValid());
+        QVERIFY(!(model.flags(index) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+    }
+    QVERIFY(!model.index(0, 4).data().isValid());
+    QVERIFY(!model.data(model.index(1, 0)).isValid());
+    QVERIFY(model.reviewIDExists("RID-1"));
+    QVERIFY(!model.reviewIDExists("rid-1"));
+}
+
+void tst_TrackerFilters::reviewsKeepDuplicates()
+{
+    ReviewsModelBase model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.addReviews({ rid("A", 1), rid("B", 2) });
+    model.addReviews({ rid("A", 1) });
+    QCOMPARE(ids(&model), (QStringList { "A", "B", "A" }));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted.last().at(1).toInt(), 2);
+    QCOMPARE(inserted.last().at(2).toInt(), 2);
+    model.addReviews({});
+    QCOMPARE(inserted.size(), 2);
+    model.clearReviews();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void tst_TrackerFilters::reviewFromFilterIndex()
+{
+    ReviewsModelBase model;
+    model.setReviews({ rid("A", 1, { "x" }), rid("B", 2, { "y" }), rid("C", 3, { "y" }) });
+    TagFilterProxyModel filter;
+    filter.setSourceModel(&model);
+    filter.addTag("y");
+    QCOMPARE(filter.rowCount(), 2);
+    // Row 1 of the filter is row 2 of the table.
+    QCOMPARE(model.reviewFromIndex(filter.index(1, 3)).id, QStringLiteral("C"));
+    QCOMPARE(model.reviewFromIndex(model.index(0, 0)).id, QStringLiteral("A"));
+    QVERIFY(!model.reviewFromIndex(QModelIndex()).isValid());
 }
 
 QTEST_GUILESS_MAIN(tst_TrackerFilters)
