@@ -1,6 +1,7 @@
 #include "scene/minimap.h"
 
 #include "entitycore/settingsmanager.h"
+#include "scene/grippoint.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -21,8 +22,6 @@ namespace shared {
 namespace ui {
 
 namespace {
-// The item type of grip points, which the overview leaves out.
-constexpr int kGripPointItemType = QGraphicsItem::UserType + 255;
 const QPoint kNoPosition(-1, -1);
 constexpr double kIdleOpacity = 0.5;
 constexpr double kAnchoredWhileMovingOpacity = 0.75;
@@ -260,7 +259,7 @@ void MiniMap::drawItems(
 {
     for (int i = 0; i < numItems; ++i) {
         QGraphicsItem *item = items[i];
-        if (!item->isVisible() || item->type() == kGripPointItemType) {
+        if (!item->isVisible() || item->type() == GripPoint::Type) {
             continue;
         }
         painter->save();
