@@ -89,6 +89,7 @@ private Q_SLOTS:
     void nearestAnchor_data();
     void nearestAnchor();
     void followsViewResize();
+    void rebindingReleasesOldView();
     void clickCentresSourceView();
     void dragMovesSourceViewStepByStep();
     void shiftDragRelocatesMap();
@@ -236,6 +237,27 @@ void tst_MiniMap::followsViewResize()
 
     f.scene.setSceneRect(0, 0, 1000, 1000);
     QCOMPARE(f.map->size(), QSize(50, 50));
+}
+
+void tst_MiniMap::rebindingReleasesOldView()
+{
+    Fixture f;
+    QGraphicsScene otherScene(0, 0, 1000, 1000);
+    QGraphicsView other(&otherScene);
+    other.resize(600, 600);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    f.map->setupSourceView(&other);
+    QCOMPARE(f.map->parentWidget(), &other);
+    QCOMPARE(f.map->scene(), &otherScene);
+    QCOMPARE(f.map->size(), QSize(100, 100));
+
+    f.map->setupSourceView(nullptr);
+    QVERIFY(!f.map->parentWidget());
+    f.map->adjustGeometry(); // nothing to fit into
+    QCOMPARE(f.map->size(), QSize(100, 100));
+    delete f.map; // no parent takes it any more
 }
 
 void tst_MiniMap::clickCentresSourceView()
