@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QPointer>
+#include <QSet>
 #include <QSignalBlocker>
 
 #include <tuple>
@@ -80,6 +81,7 @@ void ColorHandlerEditor::setColorHandler(const std::optional<ColorHandler> &hand
     // (a pen width of 20, a fill type without entry) would otherwise clamp or drop it.
     Ui::ColorHandlerEditor &ui = d->ui;
     std::vector<QSignalBlocker> blockers;
+    blockers.reserve(11);
     for (QObject *control : std::initializer_list<QObject *> { ui.comboBoxPenStyle, ui.sbWidth, ui.btnColorStroke,
                  ui.cbFillType, ui.btnColor, ui.btnColorStop, ui.fontComboBox, ui.doubleSpinBoxFontSize,
                  ui.comboBoxFontWeight, ui.btnTextColor, ui.comboBoxTextAlignment }) {

@@ -32,6 +32,9 @@ class MiniMapPrivate
 {
 public:
     QPointer<QGraphicsView> sourceView;
+    // Compared without going through sourceView, which must not be read while the view is
+    // being destroyed (its children, this map among them, go last).
+    QPointer<QWidget> sourceViewport;
     QPointer<QGraphicsScene> boundScene; // the source view's scene when it was bound
     QColor dimColor { 0, 0, 0, 136 };
     QPoint pressPos = kNoPosition;
@@ -76,6 +79,7 @@ void MiniMap::setupSourceView(QGraphicsView *view)
             disconnect(d->boundScene, &QGraphicsScene::sceneRectChanged, this, &MiniMap::adjustGeometry);
         }
         d->sourceView.clear();
+        d->sourceViewport.clear();
         d->boundScene.clear();
     }
 
@@ -85,7 +89,8 @@ void MiniMap::setupSourceView(QGraphicsView *view)
         return;
     }
 
-    view->viewport()->installEventFilter(this);
+    d->sourceViewport = view->viewport();
+    d->sourceViewport->installEventFilter(this);
     // The dimmed area follows scrolling.
     for (QScrollBar *bar : { view->verticalScrollBar(), view->horizontalScrollBar() }) {
         connect(bar, &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
@@ -407,7 +412,7 @@ void MiniMap::followMouse(const QPointF &globalPos)
 
 bool MiniMap::eventFilter(QObject *watched, QEvent *event)
 {
-    if (d->sourceView && watched == d->sourceView->viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && d->sourceViewport && watched == d->sourceViewport) {
         // After the view has laid itself out.
         QTimer::singleShot(0, this, &MiniMap::adjustGeometry);
     }
