@@ -934,6 +934,26 @@ private:
             at = next;
         }
 
+        const int size = p.size + count;
+        qreal length = p.length;
+        at = p.last;
+        for (int k = 0; k < count; ++k) {
+            length += calcDistance(at, added[size_t(k)]);
+            at = added[size_t(k)];
+        }
+
+        // A route kept already that leads wherever this one does and no worse drops it before
+        // its hit test, whatever that would say.
+        const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
+        const PointPair key = arrivalKey(previous, newLast);
+        auto group = m_pruned && !(newLast == m_e2) ? m_groups.find(key) : m_groups.end();
+        Elbow elbow;
+        if (group != m_groups.end()) {
+            elbow = elbowFrom(previous, newLast);
+            if (dominated(group->second, elbow, size, length, nullptr))
+                return true;
+        }
+
         std::vector<QPointF> excused;
         if (m_wholeTest) {
             Polyline whole = polyline(partial);
@@ -973,13 +993,6 @@ private:
             excused.insert(excused.begin(), p.excused.cbegin(), p.excused.cend());
         }
 
-        const int size = p.size + count;
-        qreal length = p.length;
-        at = p.last;
-        for (int k = 0; k < count; ++k) {
-            length += calcDistance(at, added[size_t(k)]);
-            at = added[size_t(k)];
-        }
         if (!m_pruned)
             noteForProgress(partial, added, count, size);
 
@@ -992,21 +1005,9 @@ private:
             return true;
         }
 
-        const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
-        const PointPair key = arrivalKey(previous, newLast);
-        auto group = m_pruned ? m_groups.find(key) : m_groups.end();
-        Elbow elbow;
         if (group != m_groups.end()) {
-            elbow = elbowFrom(previous, newLast);
-            for (int other = group->second; other >= 0; other = m_partials[size_t(other)].sameArrival) {
-                if (!(elbowOf(other) == elbow))
-                    continue;
-                const Partial &o = m_partials[size_t(other)];
-                if (!excusedWithin(o.excused, excused))
-                    continue;
-                if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
-                    return true;
-            }
+            if (dominated(group->second, elbow, size, length, &excused))
+                return true;
             for (int other = group->second; other >= 0; other = m_partials[size_t(other)].sameArrival) {
                 Partial &o = m_partials[size_t(other)];
                 const bool better = (size < o.size && length <= o.length)
@@ -1053,6 +1054,23 @@ private:
             m_groups.emplace(key, index);
         }
         return true;
+    }
+
+    // Whether a route of the chain from first, with the same elbow, leads to everything a
+    // route with these points, length and excused points would, and no worse. Without the
+    // excused points, only routes that excuse none count.
+    bool dominated(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> *excused)
+    {
+        for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
+            if (!(elbowOf(other) == elbow))
+                continue;
+            const Partial &o = m_partials[size_t(other)];
+            if (excused ? !excusedWithin(o.excused, *excused) : !o.excused.empty())
+                continue;
+            if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
+                return true;
+        }
+        return false;
     }
 
     static bool excusedWithin(const std::vector<QPointF> &some, const std::vector<QPointF> &all)
