@@ -88,9 +88,16 @@ bool samePolyline(const Polyline &a, const Polyline &b)
 // Crossing points of one segment with the border, in the order of intersectionPoints.
 int segmentCrossings(const QRectF &rect, const QLineF &segment, QPointF *points)
 {
+    // An edge runs exactly along an axis, and a segment along the same axis never crosses it
+    // (parallel lines do not intersect), so the test is skipped.
+    const bool horizontal = segment.y1() == segment.y2();
+    const bool vertical = segment.x1() == segment.x2();
+    const std::array<QLineF, 4> edges = detail::crossingEdges(rect); // Top, Right, Bottom, Left
     int count = 0;
-    for (const QLineF &edgeLine : detail::crossingEdges(rect)) {
-        if (detail::crosses(edgeLine, segment, points ? points + count : nullptr))
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if ((i % 2 == 0 ? horizontal : vertical))
+            continue;
+        if (detail::crosses(edges[i], segment, points ? points + count : nullptr))
             ++count;
     }
     return count;
