@@ -763,6 +763,10 @@ public:
             m_unchanged = true;
             m_current = &current;
             m_compared = 0;
+            // When some route completes in this pass the search ends with it, and of the detours
+            // only those that complete matter.
+            m_lastPass = std::any_of(current.cbegin(), current.cend(),
+                    [this](int partial) { return m_partials[size_t(partial)].size >= 2 && elbowOf(partial).size > 0; });
             for (const int partial : current) {
                 if (m_partials[size_t(partial)].size < 2)
                     return {};
@@ -928,6 +932,8 @@ private:
     {
         const Partial &p = m_partials[size_t(partial)];
         const QPointF newLast = count > 0 ? added[size_t(count - 1)] : p.last;
+        if (m_lastPass && !(newLast == m_e2))
+            return true;
 
         // Dropping a repeated point can leave a slanted segment; such a detour is no orthogonal
         // route and goes the way of one that hits an obstacle.
@@ -1133,6 +1139,7 @@ private:
     bool m_wholeTest = false;
     bool m_stubOrthogonal = true;
     bool m_partialAtEnd = false;
+    bool m_lastPass = false;
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
     // The last route kept of each arrivalKey, the others chained by Partial::sameArrival.
