@@ -20,11 +20,14 @@ namespace geom {
 
 namespace {
 
-// The search gives up (empty result) beyond these bounds. They sit far above what diagrams of
-// a few dozen boxes need and keep a route among a thousand obstacles well under a second.
+// The stub search gives up (empty result) beyond these bounds, so that no input makes it run
+// without end. Routes across a thousand boxes need up to about 17 passes and 1,500 kept
+// partial routes; a search that stalls is run again plainly, and that one can reach them.
 constexpr int kMaxSearchPasses = 64;
 constexpr int kMaxPartialPolylines = 16384; // kept over all passes of one search
-// Point-to-point detours: nesting depth, and distinct detours worked out per search.
+// Point-to-point detours: nesting depth, and distinct detours worked out per search. A branch
+// cut at the depth bound counts as a detour that failed, so the others can still give a route;
+// only running out of detours empties the result.
 constexpr int kMaxDetourDepth = 32;
 constexpr int kMaxDetourCalls = 16384;
 
