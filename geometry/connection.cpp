@@ -310,34 +310,11 @@ private:
 };
 
 // Hands fn(j, crossings, count) the border crossings of every obstacle j that the segment
-// crosses, in list order; scratch only saves allocations between calls.
-template<typename Fn>
-void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn)
-{
-    const qreal minX = qMin(segment.x1(), segment.x2());
-    const qreal maxX = qMax(segment.x1(), segment.x2());
-    const qreal minY = qMin(segment.y1(), segment.y2());
-    const qreal maxY = qMax(segment.y1(), segment.y2());
-    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
-    index.candidates(minX, maxX, minY, maxY, scratch);
-    for (const int j : *scratch) {
-        const QRectF &rect = index.rect(j);
-        const QRectF &bounds = index.bounds(j);
-        if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
-                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack)
-            continue;
-        QPointF crossings[4];
-        const int count = segmentCrossings(rect, segment, crossings);
-        if (count > 0)
-            fn(j, crossings, count);
-    }
-}
-
-// As forEachCrossing, walking from the segment's start where the index can, so that a search
-// for the nearest crossing can stop early; goOn as for ObstacleIndex::walk.
+// crosses, in no set order. Where the index can, it walks from the segment's start, so that a
+// search for the nearest crossing can stop early (goOn as for ObstacleIndex::walk); scratch
+// only saves allocations between calls.
 template<typename Fn, typename GoOn>
-void forEachCrossingFromStart(
-        const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn, GoOn goOn)
+void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn, GoOn goOn)
 {
     const qreal minX = qMin(segment.x1(), segment.x2());
     const qreal maxX = qMax(segment.x1(), segment.x2());
@@ -355,8 +332,11 @@ void forEachCrossingFromStart(
         if (count > 0)
             fn(j, crossings, count);
     };
-    if (!index.walk(segment, visit, goOn))
-        forEachCrossing(index, segment, scratch, fn);
+    if (index.walk(segment, visit, goOn))
+        return;
+    index.candidates(minX, maxX, minY, maxY, scratch);
+    for (const int j : *scratch)
+        visit(j);
 }
 
 // See getNearestIntersectedRect.
@@ -404,7 +384,7 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
                 nearestDistance = distance;
             }
         };
-        forEachCrossingFromStart(index, segment, scratch, consider,
+        forEachCrossing(index, segment, scratch, consider,
                 [&](qreal least) { return nearest < 0 || least <= nearestDistance; });
         if (nearest >= 0)
             return index.rect(nearest);
@@ -734,12 +714,15 @@ public:
         m_stubOrthogonal = isOrthogonal({ m_s1, startStub.p2() });
         const QLineF stub(m_s1, startStub.p2());
         if (stub.length() > kZeroLength) {
-            forEachCrossing(m_index, stub, &m_scratch, [&first, this](int, const QPointF *crossings, int count) {
-                for (int k = 0; k < count; ++k) {
-                    if (!(crossings[k] == m_s1))
-                        first.excused.push_back(crossings[k]);
-                }
-            });
+            forEachCrossing(
+                    m_index, stub, &m_scratch,
+                    [&first, this](int, const QPointF *crossings, int count) {
+                        for (int k = 0; k < count; ++k) {
+                            if (!(crossings[k] == m_s1))
+                                first.excused.push_back(crossings[k]);
+                        }
+                    },
+                    [](qreal) { return true; });
         }
         first.pass = -1;
         first.minX = qMin(m_s1.x(), startStub.p2().x());
@@ -990,7 +973,7 @@ private:
                 at = added[size_t(k)];
                 if (segment.length() <= kZeroLength)
                     continue;
-                forEachCrossingFromStart(
+                forEachCrossing(
                         m_index, segment, &m_scratch,
                         [&](int, const QPointF *crossings, int n) {
                             for (int c = 0; c < n && !crosses; ++c) {
