@@ -116,19 +116,37 @@ int crossingCount(const QRectF &rect, const Polyline &points)
     return count;
 }
 
-bool crossesBorder(const QRectF &rect, const Polyline &points)
-{
-    for (int i = 1; i < points.size(); ++i) {
-        if (intersects(rect, QLineF(points.at(i - 1), points.at(i))))
-            return true;
-    }
-    return false;
-}
 
 // Slack added around bounds so that rounding in the exact test can never cut a crossing off.
 qreal boundsSlack(qreal a, qreal b, qreal c, qreal d)
 {
     return 1.0 + 1e-9 * (qAbs(a) + qAbs(b) + qAbs(c) + qAbs(d));
+}
+
+// As intersects(rect, line), but a line that stays clear of the rectangle is ruled out first.
+bool crossesBorder(const QRectF &rect, const QLineF &line)
+{
+    if (rect.isNull() || line.isNull())
+        return false;
+    const QRectF bounds = rect.normalized();
+    const qreal minX = qMin(line.x1(), line.x2());
+    const qreal maxX = qMax(line.x1(), line.x2());
+    const qreal minY = qMin(line.y1(), line.y2());
+    const qreal maxY = qMax(line.y1(), line.y2());
+    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
+    if (maxX < bounds.left() - slack || minX > bounds.right() + slack || maxY < bounds.top() - slack
+            || minY > bounds.bottom() + slack)
+        return false;
+    return segmentCrossings(rect, line, nullptr) > 0;
+}
+
+bool crossesBorder(const QRectF &rect, const Polyline &points)
+{
+    for (int i = 1; i < points.size(); ++i) {
+        if (crossesBorder(rect, QLineF(points.at(i - 1), points.at(i))))
+            return true;
+    }
+    return false;
 }
 
 bool isFinite(const QRectF &rect)
@@ -487,7 +505,7 @@ void forEachDetour(const QRectF &obstacle, const Polyline &prevPoints, const QPo
     const QRectF clearance = obstacle.adjusted(-kClearance, -kClearance, kClearance, kClearance);
     for (const QPointF &corner : cornersByDetour(clearance, from, to)) {
         const QLineF onward(corner, to);
-        const bool onwardAccepted = strict ? !intersects(obstacle, onward)
+        const bool onwardAccepted = strict ? !crossesBorder(obstacle, onward)
                                            : segmentCrossings(obstacle, onward, nullptr) < 2;
         if (!onwardAccepted)
             continue;
@@ -885,7 +903,7 @@ private:
 
         const QRectF clearance = hit.adjusted(-kClearance, -kClearance, kClearance, kClearance);
         for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
-            if (intersects(hit, QLineF(corner, m_e2)) || from == corner)
+            if (crossesBorder(hit, QLineF(corner, m_e2)) || from == corner)
                 continue;
             std::array<QPointF, 2> knees;
             int kneeCount = 0;
@@ -898,7 +916,7 @@ private:
             const bool straight = kneeCount == 1;
             for (int e = 0; e < kneeCount; ++e) {
                 const QPointF &knee = knees[size_t(e)];
-                if (intersects(hit, QLineF(from, knee)) || (!straight && intersects(hit, QLineF(knee, corner))))
+                if (crossesBorder(hit, QLineF(from, knee)) || (!straight && crossesBorder(hit, QLineF(knee, corner))))
                     continue;
                 // The elbow's points, each unless the route already holds it.
                 std::array<QPointF, 2> added;
