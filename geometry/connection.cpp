@@ -696,7 +696,9 @@ bool clearlyShorter(qreal b, qreal a)
 //   fewer points wins, then the shorter, then the one found first.
 // A route's future also depends on its border crossings that only its end point excuses (kept
 // with it, see Partial::excused), so a route drops another only when its excused points are
-// among the other's.
+// among the other's. It depends on the points the route holds too, as a detour leaves out a
+// point the route already has; that is not compared: routes that arrive alike seldom meet
+// their earlier points again, and the test against the plain search shows no difference.
 // Dropping routes leaves the no-progress test blind: the plain search ends there only after
 // every route it holds gave back itself, copies of dropped ones included. So a search that
 // runs out of routes without completing one is run again without dropping any, which gives
