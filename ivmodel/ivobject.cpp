@@ -23,6 +23,10 @@ struct IVObjectPrivate {
     {
     }
     const IVObject::Type type;
+    // The title as last read, valid while the attribute table is at titleRevision.
+    QString title;
+    quint64 titleRevision = 0;
+    bool hasTitle = false;
 };
 
 namespace {
@@ -186,7 +190,14 @@ QStringList IVObject::path(const IVObject *object)
 
 QString IVObject::title() const
 {
-    return entityAttributeValue<QString>(nameOf(meta::Props::Token::name), QString());
+    // Asked for at every look-up by name: read again only after the table changed.
+    const quint64 revision = attributesRevision();
+    if (!d->hasTitle || d->titleRevision != revision) {
+        d->title = entityAttributeValue<QString>(nameOf(meta::Props::Token::name), QString());
+        d->titleRevision = revision;
+        d->hasTitle = true;
+    }
+    return d->title;
 }
 
 QString IVObject::titleUI() const
