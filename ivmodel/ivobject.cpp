@@ -14,6 +14,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace ivm {
 
@@ -398,19 +399,25 @@ QVariantList IVObject::generateProperties(bool isProperty) const
 
 QList<EntityAttribute> IVObject::sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs)
 {
-    QList<EntityAttribute> result = attrs.values();
     // The reverse of the export order: the "Korvo::" properties first, "name" last among the
-    // vocabulary, unknown names after it.
-    std::sort(result.begin(), result.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        const int lhsToken = static_cast<int>(meta::Props::token(lhs.name()));
-        const int rhsToken = static_cast<int>(meta::Props::token(rhs.name()));
-        const int lhsKey = lhsToken == 0 ? -1 : lhsToken;
-        const int rhsKey = rhsToken == 0 ? -1 : rhsToken;
-        if (lhsKey != rhsKey) {
-            return lhsKey > rhsKey;
+    // vocabulary, unknown names after it. Each name's token is looked up once.
+    std::vector<std::pair<int, const EntityAttribute *>> keyed;
+    keyed.reserve(static_cast<size_t>(attrs.size()));
+    for (auto it = attrs.cbegin(); it != attrs.cend(); ++it) {
+        const int token = static_cast<int>(meta::Props::token(it->name()));
+        keyed.push_back({ token == 0 ? -1 : token, &it.value() });
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) {
+        if (lhs.first != rhs.first) {
+            return lhs.first > rhs.first;
         }
-        return lhs.name() < rhs.name();
+        return lhs.second->name() < rhs.second->name();
     });
+    QList<EntityAttribute> result;
+    result.reserve(static_cast<int>(keyed.size()));
+    for (const auto &entry : keyed) {
+        result.append(*entry.second);
+    }
     return result;
 }
 
