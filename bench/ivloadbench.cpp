@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The definitions and the name rules' data folder go to a home of the benchmark's own.
-    ivtest::loadDefinitions(scratch.path());
+    ivtest::loadDefinitions(QDir(scratch.path()).filePath(QStringLiteral("default_attributes.xml")));
 
     QList<int> counts;
     for (int i = 1; i < argc; ++i) {

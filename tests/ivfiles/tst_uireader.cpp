@@ -51,6 +51,7 @@ private Q_SLOTS:
     void readFile();
     void secondFileAddsAndReplaces();
     void embeddedSection();
+    void refusedSectionGivesTheStreamBack();
     void missingFile();
 };
 
@@ -150,6 +151,26 @@ void tst_UIReader::embeddedSection()
     QCOMPARE(describe(reader.data()), QStringList { kA + " Korvo::coordinates p=5 6" });
 
     // The outer reader goes on right after the embedded element.
+    QVERIFY(stream.isEndElement());
+    QCOMPARE(stream.name().toString(), QStringLiteral("UI"));
+    QVERIFY(stream.readNextStartElement());
+    QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
+}
+
+void tst_UIReader::refusedSectionGivesTheStreamBack()
+{
+    // An "Entity" inside a nested element fails the section part-way; the outer reader must
+    // still get its stream back on the section's own end tag.
+    const QByteArray document = "<InterfaceView><UI><A><B><Entity id=\"" + kA.toUtf8()
+            + "\"/></B><C/></A><Entity id=\"" + kB.toUtf8() + "\"/></UI><Connection/></InterfaceView>";
+    QXmlStreamReader stream(document);
+    while (!stream.atEnd() && !(stream.isStartElement() && stream.name() == QLatin1String("UI"))) {
+        stream.readNext();
+    }
+
+    UIReader reader;
+    QVERIFY(!reader.readSection(stream));
+    QCOMPARE(describe(reader.data()), QStringList { kA + " (empty)" });
     QVERIFY(stream.isEndElement());
     QCOMPARE(stream.name().toString(), QStringLiteral("UI"));
     QVERIFY(stream.readNextStartElement());

@@ -51,10 +51,10 @@ inline ChildResult runChild(const QString &home, const QStringList &arguments)
 }
 
 // The main of a test that re-runs itself: a child run does one case, any other run the tests.
-template<typename Test>
+template<typename Test, typename Application = QCoreApplication>
 int testMainWithChildCases(int argc, char *argv[], int (*runChildCase)(const QStringList &arguments))
 {
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], childSwitch()) == 0) {
         return runChildCase(app.arguments().mid(2));
     }
