@@ -2,8 +2,8 @@
 // function with two provided and two required interfaces, N-1 connections whose end points are
 // resolved by name, sorted and added to a model in one batch. The views are built in code, then
 // the same views are written to files and read by the interface-view reader.
-// Each size is loaded three times and the fastest time of each step is shown, as other work on
-// the machine only ever adds time.
+// Times are the processor time of this thread, so that other work on a shared machine does not
+// count; each size is loaded three times and the fastest time of each step is shown.
 // Usage: ivloadbench [N ...]   (default 1000 2000 4000)
 
 #include "ivviewbuilder.h"
@@ -17,16 +17,36 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
+
+// Processor time of the calling thread in milliseconds.
+qint64 threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The time from start() to elapsed(), on the thread's processor clock.
+class CpuClock
+{
+public:
+    void start() { m_start = threadMs(); }
+    void restart() { start(); }
+    qint64 elapsed() const { return threadMs() - m_start; }
+
+private:
+    qint64 m_start = 0;
+};
 
 struct Timing {
     int functions = 0;
@@ -42,7 +62,7 @@ Timing loadView(int count)
     timing.functions = count;
     shared::ErrorHub::clearErrors();
 
-    QElapsedTimer clock;
+    CpuClock clock;
     clock.start();
     ivtest::ViewBuilder builder;
     ivm::IVInterface *previousPi = nullptr;
@@ -101,7 +121,7 @@ Timing readView(const QString &path, int count)
     timing.functions = count;
     shared::ErrorHub::clearErrors();
 
-    QElapsedTimer clock;
+    CpuClock clock;
     clock.start();
     ivm::IVXMLReader reader;
     if (!reader.readFile(path)) {
@@ -122,7 +142,7 @@ Timing readView(const QString &path, int count)
     return timing;
 }
 
-// The fastest of three runs of each step, as other work on the machine only ever adds time.
+// The fastest of three runs of each step.
 template<typename Run>
 Timing fastestOfThree(Run run)
 {
