@@ -3,6 +3,7 @@
 #include "testitems.h"
 
 #include "entitycore/colorhandler.h"
+#include "testhome.h"
 #include "entitycore/common.h"
 #include "entitycore/entityattribute.h"
 #include "scene/colorhandlereditor.h"
@@ -119,6 +120,10 @@ private Q_SLOTS:
     void objectModeWithoutItem_data();
     void objectModeWithoutItem();
     void resetObjectAttributes();
+
+private:
+    // Settings and colour files go to a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 };
 
 void tst_ColorHandlerEditor::initTestCase()

@@ -1,4 +1,5 @@
 #include "entitycore/errorhub.h"
+#include "testhome.h"
 #include "scene/colorhandlereditor.h"
 #include "scene/colormanager.h"
 #include "scene/colormanagerdialog.h"
@@ -132,6 +133,10 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     QString m_scheme;
+
+private:
+    // Settings and colour files go to a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 };
 
 void tst_ColorSettingsWidget::init()
