@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -45,6 +46,7 @@ struct IVXMLReaderPrivate {
 
     QList<IVObject *> parsedObjects;
     QHash<QString, IVObject *> layers;
+    QStringList layerNames; // the layers table's names in order of first reading
     QHash<QString, GroupInfo> groupInfos;
     shared::UIReader *uiReader = nullptr; // owned
     CurrentObjectHolder current;
@@ -85,6 +87,9 @@ void IVXMLReaderPrivate::setCurrentObject(IVObject *object)
         return;
     }
     if (auto layer = qobject_cast<IVConnectionLayerType *>(object)) {
+        if (!layers.contains(layer->title())) {
+            layerNames.append(layer->title());
+        }
         layers.insert(layer->title(), layer);
         return;
     }
@@ -168,7 +173,7 @@ IVXMLReader::~IVXMLReader()
             }
         }
     }
-    const QList<IVObject *> handedLayers = d->layersTaken ? d->layers.values() : QList<IVObject *>();
+    const QList<IVObject *> handedLayers = d->layersTaken ? parsedLayers() : QList<IVObject *>();
     for (const QPointer<IVConnectionLayerType> &layer : qAsConst(d->allLayers)) {
         if (layer && !handedLayers.contains(layer.data())) {
             delete layer.data();
@@ -186,7 +191,11 @@ QList<IVObject *> IVXMLReader::parsedObjects() const
 QList<IVObject *> IVXMLReader::parsedLayers() const
 {
     d->layersTaken = true;
-    return d->layers.values();
+    QList<IVObject *> result;
+    for (const QString &name : qAsConst(d->layerNames)) {
+        result.append(d->layers.value(name));
+    }
+    return result;
 }
 
 QHash<QUuid, QHash<QString, EntityAttribute>> IVXMLReader::externalAttributes() const

@@ -497,35 +497,35 @@ void TstIVXMLReader::elementAttributesBecomeEntityAttributes()
 
 void TstIVXMLReader::layersStayWithTheReader()
 {
-    QPointer<IVObject> first;
-    QPointer<IVObject> second;
+    QList<QPointer<IVObject>> taken;
     {
         ivm::IVXMLReader reader;
         QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
         deleteParsed(reader.parsedObjects());
+        // One per name, in the order the names first came, the last layer of a name winning.
         const QList<IVObject *> layers = reader.parsedLayers();
-        QCOMPARE(layers.size(), 1);
-        QCOMPARE(layers.first()->title(), QStringLiteral("bus"));
-        QCOMPARE(layers.first()->entityAttributeValue<QString>("order"), QStringLiteral("second"));
-        QVERIFY(qobject_cast<ivm::IVConnectionLayerType *>(layers.first()));
-        second = layers.first();
+        QStringList described;
+        for (const IVObject *layer : layers) {
+            QVERIFY(qobject_cast<const ivm::IVConnectionLayerType *>(layer));
+            QVERIFY(!layer->parent());
+            described << layer->title() + QLatin1Char(':') + layer->entityAttributeValue<QString>("order");
+        }
+        QCOMPARE(described, (QStringList { "bus:second", "net:other" }));
+        for (IVObject *layer : layers) {
+            taken << layer;
+        }
     }
-    // Taken through parsedLayers(): the caller owns it.
-    QVERIFY(second);
-    delete second.data();
+    // Taken through parsedLayers(): the caller owns them; the replaced one went with the reader
+    // (the sanitizer build sees a leak otherwise).
+    for (const QPointer<IVObject> &layer : qAsConst(taken)) {
+        QVERIFY(layer);
+        delete layer.data();
+    }
 
-    {
-        ivm::IVXMLReader reader;
-        QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
-        deleteParsed(reader.parsedObjects());
-        const auto children = reader.findChildren<IVObject *>();
-        QVERIFY(children.isEmpty());
-        first = qobject_cast<IVObject *>(reader.parsedLayers().first());
-        QVERIFY(first);
-        // The replaced layer was never handed over; it goes with the reader.
-    }
-    QVERIFY(first);
-    delete first.data();
+    // Not taken: all of them go with the reader.
+    ivm::IVXMLReader reader;
+    QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
+    deleteParsed(reader.parsedObjects());
 }
 
 void TstIVXMLReader::layoutDataReachesTheCaller()
