@@ -11,6 +11,8 @@
 
 #include "entitycore/errorhub.h"
 
+#include "parsedobjects.h"
+
 #include "ivtestsupport.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using readertest::deleteParsed;
 using ivm::IVObject;
 
 namespace {
@@ -160,20 +163,6 @@ QStringList describe(const QList<IVObject *> &objects)
         lines << describe(object);
     }
     return lines;
-}
-
-// What a caller that took the objects and added none to a model has to delete.
-void deleteParsed(const QList<IVObject *> &objects)
-{
-    QList<QPointer<IVObject>> guarded;
-    for (IVObject *object : objects) {
-        guarded << object;
-    }
-    for (const QPointer<IVObject> &object : qAsConst(guarded)) {
-        if (object && !object->parent()) {
-            delete object.data();
-        }
-    }
 }
 
 QString fixture(const QString &name)
