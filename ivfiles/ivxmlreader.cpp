@@ -1,5 +1,6 @@
 #include "ivfiles/ivxmlreader.h"
 
+#include "ivfiles/readerwarnings.h"
 #include "ivfiles/uireader.h"
 #include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivarchetypereference.h"
@@ -52,6 +53,9 @@ struct IVXMLReaderPrivate {
     QHash<QUuid, int> parsedIndex; // id -> position in parsedObjects
     QHash<QString, int> titleCounts;
     QHash<const IVObject *, QString> indexedTitles;
+    // Per name, a counter below which every "<name>_renamed_<n>" is a known title, so that many
+    // repeats of one name do not try the same candidates again. Dropped when a title goes away.
+    QHash<QString, int> renameCounters;
 
     QVector<OpenElement> openElements;
     // Every layer read, also those whose name a later layer took over.
@@ -112,6 +116,7 @@ void IVXMLReaderPrivate::indexTitle(IVObject *object)
         const auto count = titleCounts.find(indexed.value());
         if (count != titleCounts.end() && --count.value() <= 0) {
             titleCounts.erase(count);
+            renameCounters.clear();
         }
     }
     const QString title = object->title();
@@ -337,12 +342,7 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
                 attrValue(attrs, Token::archetype_library), attrValue(attrs, Token::path), nullptr);
         break;
     default:
-        shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                tr("The '%1' is unknown/unexpected here: %2@%3 %4")
-                        .arg(tagName)
-                        .arg(xml.lineNumber())
-                        .arg(xml.columnNumber())
-                        .arg(xml.tokenString()));
+        warnUnexpectedElement(xml);
         break;
     }
 
@@ -510,11 +510,15 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
 
 QString IVXMLReader::uniqueName(const QString &name) const
 {
-    QString candidate = name;
-    int counter = 1;
-    while (d->titleCounts.contains(candidate)) {
-        candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(counter++);
+    if (!d->titleCounts.contains(name)) {
+        return name;
     }
+    int counter = d->renameCounters.value(name, 1);
+    QString candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(counter);
+    while (d->titleCounts.contains(candidate)) {
+        candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(++counter);
+    }
+    d->renameCounters.insert(name, counter);
     return candidate;
 }
 

@@ -254,6 +254,22 @@ void TstIVXMLReader::readFixture_data()
                    "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_2. Line 5",
                };
 
+    QTest::newRow("a unique name that was given up is taken again")
+            << "renamed_title_freed_again.xml"
+            << QStringList {
+                   "Function 'Pump' #01 in -",
+                   "Function 'Valve' new in -",
+                   "Function 'Pump_renamed_2' new in 'Valve'",
+                   "Function 'Pump_renamed_1' new in -",
+                   "Function 'Pump_renamed_3' new in -",
+               }
+            << QStringList {
+                   "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_1. Line 4",
+                   "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_2. Line 5",
+                   "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_1. Line 8",
+                   "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_3. Line 9",
+               };
+
     QTest::newRow("repeated ids of other kinds keep their names")
             << "repeated_ids_keep_names.xml"
             << QStringList {
