@@ -190,11 +190,15 @@ private Q_SLOTS:
     void readerDeletesWhatWasNotTaken();
     void freeFunctions();
     void richFileIntoModel();
+
+private:
+    QTemporaryDir m_scratch; // definitions and the process's home
 };
 
 void TstIVXMLReader::initTestCase()
 {
-    ivtest::loadDefinitions(QDir::home().filePath(QStringLiteral("default_attributes.xml")));
+    QVERIFY(m_scratch.isValid());
+    ivtest::loadDefinitions(m_scratch.path());
 }
 
 void TstIVXMLReader::init()

@@ -42,7 +42,7 @@ QStringList describe(const QHash<QUuid, QHash<QString, EntityAttribute>> &data)
 
 } // namespace
 
-class TstUIReader : public QObject
+class tst_UIReader : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void missingFile();
 };
 
-void TstUIReader::readFile_data()
+void tst_UIReader::readFile_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("ok");
@@ -100,7 +100,7 @@ void TstUIReader::readFile_data()
             << "truncated.ui.xml" << false << QStringList { kA + " kept a=1" } << QStringLiteral("*");
 }
 
-void TstUIReader::readFile()
+void tst_UIReader::readFile()
 {
     QFETCH(QString, fixture);
     QFETCH(bool, ok);
@@ -120,7 +120,7 @@ void TstUIReader::readFile()
     }
 }
 
-void TstUIReader::secondFileAddsAndReplaces()
+void tst_UIReader::secondFileAddsAndReplaces()
 {
     UIReader reader;
     QVERIFY(reader.readFile(QFINDTESTDATA("data/basic.ui.xml")));
@@ -135,7 +135,7 @@ void TstUIReader::secondFileAddsAndReplaces()
     QVERIFY(reader.entityData(QUuid::createUuid()).isEmpty());
 }
 
-void TstUIReader::embeddedSection()
+void tst_UIReader::embeddedSection()
 {
     // The interface-view reader hands its own stream over at an embedded "UI" element.
     const QByteArray document = "<InterfaceView><Function/><UI><Entity id=\"" + kA.toUtf8()
@@ -157,7 +157,7 @@ void TstUIReader::embeddedSection()
     QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
 }
 
-void TstUIReader::refusedSectionGivesTheStreamBack()
+void tst_UIReader::refusedSectionGivesTheStreamBack()
 {
     // An "Entity" inside a nested element fails the section part-way; the outer reader must
     // still get its stream back on the section's own end tag.
@@ -177,7 +177,7 @@ void TstUIReader::refusedSectionGivesTheStreamBack()
     QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
 }
 
-void TstUIReader::missingFile()
+void tst_UIReader::missingFile()
 {
     UIReader reader;
     const QString path = QStringLiteral("/nonexistent/folder/interfaceview.ui.xml");
@@ -187,6 +187,6 @@ void TstUIReader::missingFile()
     QCOMPARE(UIReader::filePathAttributeName(), QStringLiteral("UiFile"));
 }
 
-QTEST_GUILESS_MAIN(TstUIReader)
+QTEST_GUILESS_MAIN(tst_UIReader)
 
 #include "tst_uireader.moc"

@@ -1,6 +1,6 @@
 #include "templating/ivxmlwriter.h"
 
-#include "../ivmodel/ivtestsupport.h"
+#include "ivtestsupport.h"
 
 #include "ivfiles/archetypelibrary.h"
 #include "ivfiles/archetypemodel.h"
@@ -29,6 +29,8 @@ private Q_SLOTS:
     void writesAndReports();
 
 private:
+    QTemporaryDir m_scratch; // definitions and the process's home
+
     // One library per file, titled by the root's "name", as an editor would load it.
     bool loadLibrary(const QString &path, ArchetypeModel &model);
     bool loadView(const QString &path, IVModel &model);
@@ -36,7 +38,8 @@ private:
 
 void TstIVXMLWriterArchetypes::initTestCase()
 {
-    ivtest::loadDefinitions(QDir::home().filePath(QStringLiteral("custom.xml")));
+    QVERIFY(m_scratch.isValid());
+    ivtest::loadDefinitions(m_scratch.path());
 }
 
 void TstIVXMLWriterArchetypes::init()
