@@ -2,7 +2,7 @@
 
 #include "filecontent.h"
 
-#include "../ivmodel/ivtestsupport.h"
+#include "ivtestsupport.h"
 
 #include "ivfiles/ivxmlreader.h"
 #include "ivmodel/ivconnection.h"
@@ -134,8 +134,9 @@ private:
 void TstFendrill::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
+    // The data folder (export templates) under this home, not under the definitions' one.
+    testsupport::useHomeFolder(m_home.path());
     shared::StandardPaths::setTestModeEnabled(false);
     m_previousFolder = QDir::currentPath();
 }

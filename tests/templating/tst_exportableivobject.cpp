@@ -3,8 +3,8 @@
 #include "templating/exportableivobject.h"
 #include "templating/stringtemplate.h"
 
-#include "../ivmodel/ivtestsupport.h"
-#include "../ivmodel/ivviewbuilder.h"
+#include "ivtestsupport.h"
+#include "ivviewbuilder.h"
 
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnectiongroup.h"
@@ -48,7 +48,7 @@ private:
 void TstExportableIVObject::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_dir.filePath(QStringLiteral("definitions")));
 }
 
 QString TstExportableIVObject::render(const QString &templateText, const Context &context)
