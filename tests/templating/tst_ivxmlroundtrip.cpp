@@ -161,8 +161,9 @@ private:
 void TstIVXMLRoundTrip::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
+    // The data folder (export templates) under this home, not under the definitions' one.
+    testsupport::useHomeFolder(m_home.path());
 }
 
 void TstIVXMLRoundTrip::roundTrip_data()
