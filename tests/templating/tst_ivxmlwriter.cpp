@@ -79,7 +79,7 @@ void TstIVXMLWriter::initTestCase()
     // The data folder (export templates) under this home, not under the definitions' one.
     testsupport::useHomeFolder(m_home.path());
     shared::StandardPaths::setTestModeEnabled(false);
-    const QString dataDir = QDir::home().filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
+    const QString dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(dataDir));
     m_templates = dataDir + QStringLiteral("/export_templates/aadl_xml");
 }
