@@ -64,6 +64,7 @@ struct IVXMLReaderPrivate {
     QList<QPointer<IVConnectionLayerType>> allLayers;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
+    bool closing = false;
     bool layersTaken = false;
 };
 
@@ -108,7 +109,7 @@ void IVXMLReaderPrivate::appendParsed(IVObject *object)
     // a sibling interface renamed on collision); the index follows them.
     QObject::connect(object, &shared::VEObject::attributeChanged, indexContext,
             [this, object](const QString &name) {
-                if (name == meta::Props::token(Token::name)) {
+                if (!closing && name == meta::Props::token(Token::name)) {
                     indexTitle(object);
                 }
             });
@@ -160,6 +161,8 @@ IVXMLReader::IVXMLReader(QObject *parent)
 
 IVXMLReader::~IVXMLReader()
 {
+    // Objects being destroyed below may still store values; the title index is done with.
+    d->closing = true;
     // Whatever was not handed over goes with the reader; guarded, as deleting one parentless
     // object may take others with it.
     if (!d->objectsTaken) {
