@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Times the merger on synthetic pairs of N = 250, 500, 1000, 2000 top-level functions, next to a
 # plain read of both files. Run from the repository after a build: bash bench/mergebench.sh
-# (BUILD_DIR chooses the build folder; REPEAT the runs per N, the best is reported).
+# (BUILD_DIR chooses the build folder; REPEAT the runs per N, the best is reported; SIZES the N).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$root/build"}
 repeat=${REPEAT:-3}
+sizes=${SIZES:-"250 500 1000 2000"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME"
 
 printf '%6s %10s %10s %12s %12s %8s\n' N "target KB" "merge ms" "peak RSS MB" "read ms" ratio
-for n in 250 500 1000 2000; do
+for n in $sizes; do
     pair="$work/pair$n"
     "$build_dir/bench/ivpairgen" "$n" "$pair"
     size=$(( $(stat -c %s "$pair/target.xml") / 1024 ))
