@@ -319,8 +319,18 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
     ConnectionsMap connections;
     MergedSet merged;
     const IndexScope indexes(target, source);
+    QHash<const ivm::IVFunctionType *, int> documentOrder;
+    for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        documentOrder.insert(function, documentOrder.size());
+    }
     mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
     addNewFunctions(target, source, sourceTopLevel, targetTopLevel, connections, merged);
+    // Connections are made again function by function in the source file's order, whatever the
+    // order of replacing and placing was.
+    std::stable_sort(connections.begin(), connections.end(),
+            [&documentOrder](const SavedConnections &lhs, const SavedConnections &rhs) {
+                return documentOrder.value(lhs.function) < documentOrder.value(rhs.function);
+            });
 
     targetAll = allFunctions(target);
     targetTopLevel.clear();
