@@ -75,11 +75,10 @@ private:
 void TstIVXMLWriter::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
-    // The data folder (export templates) under this home, not under the definitions' one.
-    testsupport::useHomeFolder(m_home.path());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    ivtest::loadDefinitions(m_home.path());
     shared::StandardPaths::setTestModeEnabled(false);
-    const QString dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
+    const QString dataDir = QDir::home().filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(dataDir));
     m_templates = dataDir + QStringLiteral("/export_templates/aadl_xml");
 }
