@@ -152,24 +152,34 @@ void BugReportHandler::uploadAttachment(const QByteArray &data, const QString &m
     connect(reply, &QNetworkReply::finished, this, &BugReportHandler::attachmentUploaded);
 }
 
-void BugReportHandler::attachmentUploaded()
+bool BugReportHandler::readReply(QObject *sender, QJsonObject *object)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *reply = qobject_cast<QNetworkReply *>(sender);
     if (!reply || reply != d->currentReply) {
-        return;
+        return false;
     }
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         fail(reply->errorString());
-        return;
+        return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         fail(parseError.errorString());
+        return false;
+    }
+    *object = document.object();
+    return true;
+}
+
+void BugReportHandler::attachmentUploaded()
+{
+    QJsonObject answer;
+    if (!readReply(sender(), &answer)) {
         return;
     }
-    d->links.append(document.object().value(QStringLiteral("markdown")).toString());
+    d->links.append(answer.value(QStringLiteral("markdown")).toString());
     if (!d->attachments.isEmpty()) {
         const Attachment next = d->attachments.dequeue();
         uploadAttachment(next.first, next.second.name(), next.second.preferredSuffix());
@@ -200,26 +210,15 @@ void BugReportHandler::createIssue()
 
 void BugReportHandler::issueCreated()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != d->currentReply) {
+    QJsonObject answer;
+    if (!readReply(sender(), &answer)) {
         return;
     }
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
-        return;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        fail(parseError.errorString());
-        return;
-    }
-    if (document.object().isEmpty()) {
+    if (answer.isEmpty()) {
         fail(tr("Empty reply data"));
         return;
     }
-    Q_EMIT reportSent(document.object().value(QStringLiteral("web_url")).toString());
+    Q_EMIT reportSent(answer.value(QStringLiteral("web_url")).toString());
 }
 
 void BugReportHandler::fail(const QString &text)

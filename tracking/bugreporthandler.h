@@ -3,6 +3,7 @@
 #include "tracking/bugreport.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -48,6 +49,9 @@ private:
     void uploadAttachment(const QByteArray &data, const QString &mimeType, const QString &suffix);
     void createIssue();
     void fail(const QString &text);
+    // The JSON object answered by the reply in flight; false (after reporting the failure)
+    // when it failed, and for any other sender.
+    bool readReply(QObject *sender, QJsonObject *object);
 
     std::unique_ptr<BugReportHandlerPrivate> const d;
 };

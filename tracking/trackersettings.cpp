@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QSettings>
+#include <QUrl>
 
 namespace shared {
 namespace ui {
@@ -25,6 +26,11 @@ void saveHeaderState(const QHeaderView *header, const QString &key)
     QSettings settings;
     settings.beginGroup(SettingsManager::velmoraGroup());
     settings.setValue(key, header->saveState());
+}
+
+QString tokenHost(const QUrl &url)
+{
+    return url.host(QUrl::FullyDecoded);
 }
 
 } // namespace ui

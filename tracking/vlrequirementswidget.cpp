@@ -11,11 +11,6 @@ namespace {
 
 const QString kHeaderStateKey = QStringLiteral("AllRequirementsHeaderState");
 
-QString hostOf(const QUrl &url)
-{
-    return url.host(QUrl::FullyDecoded);
-}
-
 } // namespace
 
 VLRequirementsWidget::VLRequirementsWidget(const QString &requirementsUrl, requirement::RequirementsManager *manager,
@@ -24,7 +19,7 @@ VLRequirementsWidget::VLRequirementsWidget(const QString &requirementsUrl, requi
 {
     if (manager && !requirementsUrl.isEmpty()) {
         // The manager's token goes to this host only when it is the one saved for it.
-        const QString saved = CredentialStore::instance()->readToken(hostOf(QUrl(requirementsUrl)));
+        const QString saved = CredentialStore::instance()->readToken(tokenHost(QUrl(requirementsUrl)));
         const QString token = !manager->token().isEmpty() && manager->token() == saved ? saved : QString();
         manager->setCredentials(requirementsUrl, token);
     }
@@ -49,7 +44,7 @@ bool VLRequirementsWidget::loadSavedCredentials()
     if (url.isEmpty()) {
         return false;
     }
-    const QString token = CredentialStore::instance()->readToken(hostOf(QUrl(url)));
+    const QString token = CredentialStore::instance()->readToken(tokenHost(QUrl(url)));
     if (token.isEmpty()) {
         return false;
     }
@@ -69,7 +64,7 @@ void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &n
         return;
     }
     CredentialStore *store = CredentialStore::instance();
-    const QString host = hostOf(url);
+    const QString host = tokenHost(url);
     if (store->readToken(host) != newToken || url.toString() != requirementsUrl()) {
         store->saveToken(host, newToken);
         setRequirementsUrl(url.toString());

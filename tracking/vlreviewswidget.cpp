@@ -10,11 +10,6 @@ namespace {
 
 const QString kHeaderStateKey = QStringLiteral("ComponentReviewsHeaderState");
 
-QString hostOf(const QUrl &url)
-{
-    return url.host(QUrl::FullyDecoded);
-}
-
 } // namespace
 
 VLReviewsWidget::VLReviewsWidget(QWidget *parent)
@@ -34,17 +29,17 @@ VLReviewsWidget::~VLReviewsWidget()
 
 void VLReviewsWidget::setUrl(const QUrl &url)
 {
-    const QString previousHost = hostOf(shownUrl());
+    const QString previousHost = tokenHost(shownUrl());
     reviews::ReviewsWidget::setUrl(url);
     if (url.isEmpty()) {
         return;
     }
     // A token typed for the host the form showed already stays; another host brings its own
     // saved token, or none.
-    if (hostOf(url) == previousHost) {
+    if (tokenHost(url) == previousHost) {
         return;
     }
-    const QString saved = CredentialStore::instance()->readToken(hostOf(url));
+    const QString saved = CredentialStore::instance()->readToken(tokenHost(url));
     setToken(saved);
     if (!saved.isEmpty()) {
         onCredentialsChange(url, saved);
@@ -62,7 +57,7 @@ void VLReviewsWidget::onCredentialsChange(const QUrl &url, const QString &newTok
         return;
     }
     CredentialStore *store = CredentialStore::instance();
-    const QString host = hostOf(url);
+    const QString host = tokenHost(url);
     if (store->readToken(host) != newToken || url != this->url()) {
         store->saveToken(host, newToken);
     }
@@ -75,7 +70,7 @@ void VLReviewsWidget::onCredentialsChange(const QUrl &url, const QString &newTok
 bool VLReviewsWidget::loadSavedCredentials()
 {
     const QUrl formUrl = url();
-    const QString saved = CredentialStore::instance()->readToken(hostOf(formUrl));
+    const QString saved = CredentialStore::instance()->readToken(tokenHost(formUrl));
     if (formUrl.isEmpty() || saved.isEmpty()) {
         return false;
     }
