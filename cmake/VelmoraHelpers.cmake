@@ -8,9 +8,13 @@ function(velmora_target_defaults target)
         QT_DISABLE_DEPRECATED_BEFORE=0x050E00
         QT_NO_FOREACH
         QT_USE_QSTRINGBUILDER)
-    if(VELMORA_SANITIZE)
+    if(VELMORA_SANITIZE OR VELMORA_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(VELMORA_FUZZ)
+        # Coverage for the fuzzer everywhere; only the fuzz targets link its main.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 endfunction()
 

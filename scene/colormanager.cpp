@@ -1,0 +1,294 @@
+#include "scene/colormanager.h"
+
+#include "entitycore/diskutils.h"
+#include "entitycore/settingsmanager.h"
+#include "entitycore/sharedlibrary.h"
+#include "entitycore/standardpaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QMap>
+#include <QMetaEnum>
+#include <QSaveFile>
+#include <QSettings>
+#include <QVersionNumber>
+#include <QtDebug>
+
+namespace shared {
+
+const QString ColorManager::defaultColorschemeFileName = QStringLiteral("default_colors.json");
+
+namespace {
+const QString kVersionKey = QStringLiteral("version");
+const QString kColorsKey = QStringLiteral("colors");
+const QString kColorTypeKey = QStringLiteral("color_type");
+
+// Every kind but Unhandled.
+int completeTableSize()
+{
+    return QMetaEnum::fromType<ColorManager::HandledColors>().keyCount() - 1;
+}
+
+bool isHandledKind(int value)
+{
+    return value != ColorManager::Unhandled
+            && QMetaEnum::fromType<ColorManager::HandledColors>().valueToKey(value) != nullptr;
+}
+} // namespace
+
+class ColorManagerPrivate
+{
+public:
+    QString sourceFile;
+    QMap<ColorManager::HandledColors, ColorHandler> colors; // ordered by kind
+};
+
+ColorManager::ColorManager(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<ColorManagerPrivate>())
+{
+    initSharedLibrary(); // the built-in scheme is a resource of the entity core
+    loadAtStartup();
+}
+
+ColorManager::~ColorManager() = default;
+
+ColorManager *ColorManager::instance()
+{
+    static ColorManager *manager = new ColorManager;
+    return manager;
+}
+
+void ColorManager::loadAtStartup()
+{
+    setSourceFile(defaultColorsResourceFile());
+
+    const QString defaultCopy = prepareDefaultSource();
+    const QString key = SettingsManager::keyText(SettingsManager::Common::ColorSchemeFile);
+    QSettings *settings = SettingsManager::instance()->storage();
+    const QString fileName = settings->contains(key) ? settings->value(key).toString() : defaultCopy;
+    if (fileName.isEmpty()) {
+        return;
+    }
+    if (setSourceFile(fileName)) {
+        return;
+    }
+
+    if (fileName == defaultCopy) {
+        // The user may have edited the copy by hand: keep it before putting a fresh one there.
+        const QString backup = defaultCopy + QStringLiteral(".bak");
+        if (!copyFile(defaultCopy, backup, FileCopyingMode::Overwrite)) {
+            qWarning() << "Can't keep the colors file that failed to load as" << backup;
+        }
+        copyFile(defaultColorsResourceFile(), defaultCopy, FileCopyingMode::Overwrite);
+        setSourceFile(defaultCopy);
+    } else {
+        // The user's own file stays as it is and is tried again at the next start.
+        setSourceFile(defaultColorsResourceFile());
+    }
+}
+
+bool ColorManager::setSourceFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "File open failed:" << path << file.errorString();
+        return false;
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning() << "JSON parsing failed:" << parseError.errorString();
+        return false;
+    }
+
+    QJsonArray entries;
+    QVersionNumber version;
+    if (doc.isArray()) {
+        entries = doc.array();
+        version = QVersionNumber(0, 0);
+    } else if (doc.isObject()) {
+        const QJsonObject root = doc.object();
+        if (!root.contains(kVersionKey)) {
+            qWarning() << "JSON content does not have a version";
+            return false;
+        }
+        if (!root.contains(kColorsKey)) {
+            qWarning() << "JSON content does not have a colors array";
+            return false;
+        }
+        version = QVersionNumber::fromString(root.value(kVersionKey).toString());
+        entries = root.value(kColorsKey).toArray();
+    } else {
+        qWarning() << "JSON content does not match";
+        return false;
+    }
+
+    if (entries.isEmpty()) {
+        return false;
+    }
+
+    // Read into a copy, so that a failed load leaves the scheme in force as it was.
+    QMap<HandledColors, ColorHandler> colors = d->colors;
+    for (const QJsonValue &value : qAsConst(entries)) {
+        const QJsonObject entry = value.toObject();
+        const int kind = entry.value(kColorTypeKey).toInt(Unhandled);
+        if (kind == Unhandled) {
+            return false;
+        }
+        if (!isHandledKind(kind)) {
+            qWarning() << "Skipping the colors of an unknown kind" << kind << "in" << path;
+            continue;
+        }
+        colors.insert(HandledColors(kind), ColorHandler::fromJson(version, entry));
+    }
+    if (colors.size() != completeTableSize()) {
+        return false;
+    }
+
+    d->colors = colors;
+    if (!path.startsWith(QLatin1Char(':'))) {
+        d->sourceFile = path;
+        SettingsManager::store(SettingsManager::Common::ColorSchemeFile, path);
+    }
+    Q_EMIT colorsUpdated();
+    return true;
+}
+
+bool ColorManager::save(const QString &path) const
+{
+    QJsonArray entries;
+    const QList<HandledColors> kinds = handledColors();
+    for (const HandledColors kind : kinds) {
+        QJsonObject entry = colorsForItem(kind).toJson(ColorHandler::currentVersion());
+        entry.insert(kColorTypeKey, int(kind));
+        entries.append(entry);
+    }
+    QJsonObject root;
+    root.insert(kVersionKey, ColorHandler::currentVersion().toString());
+    root.insert(kColorsKey, entries);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qWarning() << "Can't save the colors to" << path << file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qWarning() << "Can't save the colors to" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+ColorHandler ColorManager::colorsForItem(HandledColors kind) const
+{
+    return d->colors.value(kind, ColorHandler());
+}
+
+QList<ColorManager::HandledColors> ColorManager::handledColors() const
+{
+    return d->colors.keys();
+}
+
+QString ColorManager::handledColorTypeName(HandledColors kind)
+{
+    switch (kind) {
+    case FunctionRegular:
+        return tr("Regular Function");
+    case FunctionRoot:
+        return tr("Root Function");
+    case FunctionPartial:
+        return tr("Partial Function");
+    case FunctionType:
+        return tr("Function Type");
+    case Iface:
+        return tr("Interface");
+    case Connection:
+    case BusConnection:
+        return tr("Connection");
+    case Comment:
+        return tr("Comment");
+    case ConnectionGroup:
+        return tr("Connection Group");
+    case IfaceGroup:
+        return tr("Interface Group");
+    case ConnectionFlow:
+        return tr("Connection Flow");
+    case FunctionScale:
+        return tr("Scaled nested content");
+    case FunctionHighlighted:
+        return tr("Highlighted function");
+    case ConnectionHighlighted:
+        return tr("Highlighted connection");
+    case FunctionTypeHighlighted:
+        return tr("Highlighted function type");
+    case InstanceLine:
+        return tr("Instance line");
+    case InstanceErrorLine:
+        return tr("Instance with error");
+    case InstanceHead:
+        return tr("Instance head");
+    case InstanceEnd:
+        return tr("Instance end symbol");
+    case MessageRegular:
+        return tr("Regular Message");
+    case MessageError:
+        return tr("Message with error");
+    case Action:
+        return tr("Action");
+    case CommentMsc:
+        return tr("MSC comment");
+    case Condition:
+        return tr("Condition");
+    case CoRegion:
+        return tr("Co-Region");
+    case Timer:
+        return tr("Timer");
+    case Chart:
+        return tr("Chart");
+    case Node:
+        return tr("Node");
+    case Partition:
+        return tr("Partition");
+    case Device:
+        return tr("Device");
+    case Unhandled:
+        break;
+    }
+    return tr("Unknown");
+}
+
+QString ColorManager::sourceFile() const
+{
+    return d->sourceFile;
+}
+
+QString ColorManager::defaultColorsResourceFile()
+{
+    return QStringLiteral(":/colors/%1").arg(defaultColorschemeFileName);
+}
+
+QString ColorManager::prepareDefaultSource() const
+{
+    const QString dirPath =
+            QStringLiteral("%1/colors").arg(StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    QDir().mkpath(dirPath);
+    const QString filePath = QStringLiteral("%1/%2").arg(dirPath, defaultColorschemeFileName);
+    if (QFileInfo::exists(filePath)) {
+        return filePath;
+    }
+    if (copyFile(defaultColorsResourceFile(), filePath, FileCopyingMode::KeepExisting)) {
+        return filePath;
+    }
+    qWarning() << "Can't create default colors file" << filePath;
+    return {};
+}
+
+} // namespace shared

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QGraphicsScene>
+
+#include <memory>
+
+namespace shared {
+namespace ui {
+
+class GraphicsSceneBasePrivate;
+
+// The scene of the diagram editors: knows whether a mouse button is held.
+class GraphicsSceneBase : public QGraphicsScene
+{
+    Q_OBJECT
+    Q_PROPERTY(bool mousePressed READ mousePressed NOTIFY mousePressedChanged)
+
+public:
+    explicit GraphicsSceneBase(QObject *parent = nullptr);
+    ~GraphicsSceneBase() override;
+
+    bool mousePressed() const;
+    void setMousePressed(bool mousePressed);
+
+Q_SIGNALS:
+    void mousePressedChanged(bool mousePressed);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    // The topmost diagram item under the cursor with a tool tip of its own shows it.
+    void helpEvent(QGraphicsSceneHelpEvent *event) override;
+
+private:
+    std::unique_ptr<GraphicsSceneBasePrivate> const d;
+};
+
+} // namespace ui
+} // namespace shared

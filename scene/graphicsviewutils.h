@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QLineF>
+#include <QMarginsF>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class QGraphicsItem;
+class QGraphicsLineItem;
+class QGraphicsScene;
+class QPainter;
+
+namespace shared {
+namespace graphicsviewutils {
+
+// How nearestItem ranks candidates: by the distance from the centre of the searched area to the
+// nearest edge of each candidate's scene bounding rectangle, negated for a containing one under
+// ContainingFirst.
+enum class DistanceCondition
+{
+    EdgeDistance = 0,
+    ContainingFirst = 1,
+};
+
+// A band of 2 x width around the line.
+QPainterPath lineShape(const QLineF &line, double width);
+// The rectangle with its corners cut at 45 degrees, cut units along each edge.
+QPainterPath edgeCuttedRectShape(const QRectF &rect, double cut);
+
+// Dashed gray lines through the coordinate, from -9999 to 9999 in parent coordinates; the new
+// item is a child of parent, which owns it.
+QGraphicsLineItem *horizontalHelper(double y, QGraphicsItem *parent);
+QGraphicsLineItem *verticalHelper(double x, QGraphicsItem *parent);
+
+// Item types are QGraphicsItem::type() values. A single candidate counts only when it contains
+// the centre of the area.
+QGraphicsItem *nearestItem(const QGraphicsScene *scene, const QRectF &area, const QList<int> &acceptableTypes,
+        DistanceCondition condition = DistanceCondition::EdgeDistance);
+QGraphicsItem *nearestItem(const QGraphicsScene *scene, const QPointF &center, double side,
+        const QList<int> &acceptableTypes, DistanceCondition condition = DistanceCondition::EdgeDistance);
+// The topmost item of an acceptable type at the point.
+QGraphicsItem *nearestItem(const QGraphicsScene *scene, const QPointF &pos, const QList<int> &acceptableTypes);
+
+// Moves point to a free place on the border of boundingArea when a small square around it meets
+// one of existingRects. The margins are not used.
+void findGeometryForPoint(
+        QPointF &point, const QRectF &boundingArea, const QList<QRectF> &existingRects, const QMarginsF &margins);
+
+// Draws text wrapped into rect, keeping margin to its sides; a line that does not fit is elided
+// and ends the drawing.
+void drawText(QPainter *painter, const QRectF &rect, const QString &text, double margin);
+
+// Snapped through the scene's first view when that is a GraphicsViewBase; unchanged otherwise.
+QPointF snappedPoint(QGraphicsScene *scene, const QPointF &point);
+// Both corners snapped independently, so the size may change.
+QRectF snappedRect(QGraphicsScene *scene, const QRectF &rect);
+
+} // namespace graphicsviewutils
+} // namespace shared
