@@ -1,5 +1,6 @@
 #include "issuesmanager.h"
 
+#include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"
 #include "tracking/labelsrequestoptions.h"
 #include "tracking/qgitlabclient.h"
@@ -142,6 +143,42 @@ QStringList IssuesManager::tagsBuffer()
 void IssuesManager::appendTags(const QStringList &tags)
 {
     m_tagsBuffer.append(tags);
+}
+
+bool IssuesManager::requestOpenIssues(const QString &typeLabel) const
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    gitlab::IssueRequestOptions options;
+    options.page = 1;
+    options.projectID = m_projectID;
+    options.labels = QStringList { typeLabel };
+    options.scope = QStringLiteral("all");
+    options.state = QStringLiteral("opened");
+    return !m_d->client->requestIssues(options);
+}
+
+bool IssuesManager::createMarkedIssue(const QString &title, const QString &marker, const QString &id,
+        const QString &description, const QStringList &labels) const
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    // One pass of arg(): a "%2" inside the id is not filled again.
+    const QString text = QStringLiteral("%1 %2\n\n%3").arg(marker, id, description);
+    return !m_d->client->createIssue(m_projectID, title, text, labels);
+}
+
+bool IssuesManager::closeIssue(int issueIID) const
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    return !m_d->client->closeIssue(m_projectID, issueIID);
 }
 
 } // namespace tracecommon

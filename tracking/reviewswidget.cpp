@@ -130,6 +130,12 @@ void ReviewsWidget::setUrl(const QUrl &url)
     if (d->ui.credentialWidget->url() != url) {
         d->ui.credentialWidget->setUrl(url);
     }
+    d->shownUrl = url;
+}
+
+QUrl ReviewsWidget::shownUrl() const
+{
+    return d->shownUrl;
 }
 
 void ReviewsWidget::setToken(const QString &token)
@@ -216,9 +222,9 @@ void ReviewsWidget::onChangeOfCredentials()
     if (!previous.isEmpty() && previous.host() != newUrl.host()) {
         d->ui.credentialWidget->setToken(QString());
     }
-    d->shownUrl = newUrl;
     Q_EMIT reviewsUrlChanged(newUrl);
     setUrl(newUrl);
+    d->shownUrl = newUrl;
     const QString currentToken = token();
     if (newUrl.isValid() && !currentToken.isEmpty() && d->manager) {
         d->manager->setCredentials(newUrl.toString(), currentToken);
