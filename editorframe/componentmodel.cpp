@@ -1,0 +1,286 @@
+#include "editorframe/componentmodel.h"
+
+#include "entitycore/diskutils.h"
+#include "entitycore/vemodel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace shared {
+
+namespace {
+
+QStringList componentFolders(const QString &libraryPath)
+{
+    // In the order the file system lists them; hidden folders are no components.
+    return QDir(libraryPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+} // namespace
+
+class ComponentModelPrivate
+{
+public:
+    QString title;
+    QString libraryPath;
+    // By id, and the ids in order of registration: every pass over the table goes by that order.
+    QHash<Id, QSharedPointer<ComponentModel::Component>> components;
+    QList<Id> order;
+    QFileSystemWatcher watcher;
+
+    void unregister(const Id &id)
+    {
+        if (components.remove(id) > 0) {
+            order.removeOne(id);
+        }
+    }
+
+    // The first entry, in order of registration, of a component with that file.
+    Id idOfPath(const QString &path) const
+    {
+        for (const Id &id : order) {
+            if (components.value(id)->path == path) {
+                return id;
+            }
+        }
+        return {};
+    }
+
+    void watch(const QString &path)
+    {
+        if (!path.isEmpty() && QFileInfo::exists(path) && !watcher.files().contains(path)
+                && !watcher.directories().contains(path)) {
+            watcher.addPath(path);
+        }
+    }
+
+    void unwatch(const QString &path)
+    {
+        if (watcher.files().contains(path) || watcher.directories().contains(path)) {
+            watcher.removePath(path);
+        }
+    }
+};
+
+ComponentModel::ComponentModel(const QString &title, QObject *parent)
+    : QStandardItemModel(parent)
+    , d(std::make_unique<ComponentModelPrivate>())
+{
+    d->title = title;
+    connect(&d->watcher, &QFileSystemWatcher::directoryChanged, this, &ComponentModel::onDirectoryChanged);
+    connect(&d->watcher, &QFileSystemWatcher::fileChanged, this, &ComponentModel::onFileChanged);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ComponentModel::onRowsAboutToBeRemoved);
+}
+
+ComponentModel::~ComponentModel()
+{
+    // Rows still go while the base is destroyed: the table must not be looked at then.
+    disconnect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ComponentModel::onRowsAboutToBeRemoved);
+}
+
+void ComponentModel::load(const QString &path)
+{
+    clear();
+    if (path.isEmpty()) {
+        return;
+    }
+
+    // The components of an earlier library are no longer shown: nothing of them is followed.
+    for (const Id &id : qAsConst(d->order)) {
+        d->unwatch(d->components.value(id)->path);
+    }
+    d->components.clear();
+    d->order.clear();
+    d->unwatch(d->libraryPath);
+
+    d->libraryPath = path;
+    ensureDirExists(path);
+
+    auto header = new QStandardItem(d->title);
+    header->setTextAlignment(Qt::AlignCenter);
+    setHorizontalHeaderItem(0, header);
+
+    const QStringList folders = componentFolders(path);
+    for (const QString &folder : folders) {
+        if (QStandardItem *item = loadComponent(path + QLatin1Char('/') + folder + QLatin1Char('/')
+                    + kDefaultInterfaceViewFileName)) {
+            appendRow(item);
+        }
+    }
+    d->watch(path);
+}
+
+void ComponentModel::addComponent(const QSharedPointer<Component> &component)
+{
+    if (!component) {
+        return;
+    }
+    for (const Id &id : qAsConst(component->rootIds)) {
+        if (!d->components.contains(id)) {
+            d->order.append(id);
+        }
+        d->components.insert(id, component);
+    }
+    d->watch(component->path);
+}
+
+void ComponentModel::removeComponent(const Id &id)
+{
+    if (QStandardItem *item = itemById(id)) {
+        removeRow(item->row());
+    }
+}
+
+void ComponentModel::reloadComponent(const Id &id)
+{
+    QStandardItem *item = itemById(id);
+    if (!item || !item->index().isValid()) {
+        return;
+    }
+    const QSharedPointer<Component> registered = component(id);
+    if (!registered) {
+        return;
+    }
+    const int row = item->row();
+    const QString path = registered->path;
+
+    removeComponent(id);
+    if (QStandardItem *rebuilt = loadComponent(path)) {
+        insertRow(row, rebuilt);
+    }
+}
+
+QStandardItem *ComponentModel::itemById(const Id &id) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        QStandardItem *candidate = item(row);
+        const QVariant value = candidate ? candidate->data(IdRole) : QVariant();
+        // Only a UUID value matches, not the id's text.
+        if (value.userType() == qMetaTypeId<QUuid>() && value.toUuid() == id) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+QSharedPointer<ComponentModel::Component> ComponentModel::component(const Id &id) const
+{
+    return d->components.value(id);
+}
+
+QList<Id> ComponentModel::componentIDs() const
+{
+    return d->order;
+}
+
+QString ComponentModel::componentPath(const Id &id) const
+{
+    const QSharedPointer<Component> registered = component(id);
+    return registered ? registered->path : QString();
+}
+
+QStringList ComponentModel::asn1Files(const Id &id) const
+{
+    const QSharedPointer<Component> registered = component(id);
+    return registered ? registered->asn1Files : QStringList();
+}
+
+QString ComponentModel::libraryPath() const
+{
+    return d->libraryPath;
+}
+
+VEObject *ComponentModel::getObject(const Id &id)
+{
+    const QSharedPointer<Component> registered = component(id);
+    if (!registered || !registered->rootIds.contains(id) || !registered->model) {
+        return nullptr;
+    }
+    return registered->model->getObject(id);
+}
+
+void ComponentModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid()) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        const QStandardItem *removed = item(row);
+        if (!removed) {
+            continue;
+        }
+        const Id id = removed->data(IdRole).toUuid();
+        const QSharedPointer<Component> registered = d->components.value(id);
+        if (registered) {
+            d->unregister(id);
+            d->unwatch(registered->path);
+        }
+    }
+}
+
+void ComponentModel::onFileChanged(const QString &path)
+{
+    const Id id = d->idOfPath(path);
+    if (id.isNull()) {
+        return;
+    }
+    QStandardItem *changed = itemById(id);
+    if (!changed) {
+        return;
+    }
+    changed->setData(true, UpdatingRole);
+    reloadComponent(id);
+}
+
+void ComponentModel::onDirectoryChanged(const QString &path)
+{
+    if (path != d->libraryPath) {
+        return;
+    }
+
+    const QDir library(d->libraryPath);
+    QStringList currentFiles; // in listing order, so that new rows come in that order
+    const QStringList folders = componentFolders(d->libraryPath);
+    for (const QString &folder : folders) {
+        const QString file = folder + QLatin1Char('/') + kDefaultInterfaceViewFileName;
+        if (library.exists(file)) {
+            currentFiles.append(library.absoluteFilePath(file));
+        }
+    }
+
+    // Each record once, also one registered under several ids: it stays while its file is there.
+    QList<const Component *> compared;
+    QStringList removedPaths;
+    for (const Id &id : qAsConst(d->order)) {
+        const Component *registered = d->components.value(id).data();
+        if (compared.contains(registered)) {
+            continue;
+        }
+        compared.append(registered);
+        if (!currentFiles.removeOne(registered->path)) {
+            removedPaths.append(registered->path);
+        }
+    }
+
+    QList<Id> removedIds;
+    for (const QString &removedPath : qAsConst(removedPaths)) {
+        removedIds.append(d->idOfPath(removedPath));
+    }
+    for (const Id &id : qAsConst(removedIds)) {
+        removeComponent(id);
+    }
+
+    for (const QString &file : qAsConst(currentFiles)) {
+        if (QStandardItem *added = loadComponent(file)) {
+            appendRow(added);
+            d->watch(file);
+        }
+    }
+}
+
+} // namespace shared

@@ -1,0 +1,190 @@
+#include "editorframe/externalprocrocessmonitor.h"
+
+#include "editorframe/externalprocess.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace shared {
+
+class ExternalProcrocessMonitorPrivate
+{
+public:
+    QVBoxLayout *layout = nullptr; // owned by the dialog
+    QTextBrowser *log = nullptr; // child of the dialog
+    QPushButton *closeButton = nullptr; // child of the dialog, null unless shown
+    std::unique_ptr<QProcess> process; // parented to the dialog, deleted through this pointer
+    bool closeOnSuccessfulFinish = true;
+};
+
+ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::WindowFlags)
+    : QDialog(parent, Qt::Window)
+    , d(std::make_unique<ExternalProcrocessMonitorPrivate>())
+{
+    d->log = new QTextBrowser(this);
+    d->process = ExternalProcess::create(this);
+
+    connect(d->process.get(), &QProcess::errorOccurred, this, &ExternalProcrocessMonitor::onErrorOccurred);
+    connect(d->process.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &ExternalProcrocessMonitor::onFinished);
+    connect(d->process.get(), &QProcess::readyReadStandardError, this,
+            &ExternalProcrocessMonitor::onReadyReadStandardError);
+    connect(d->process.get(), &QProcess::readyReadStandardOutput, this,
+            &ExternalProcrocessMonitor::onReadyReadStandardOutput);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ExternalProcrocessMonitor::syncStop);
+
+    d->layout = new QVBoxLayout(this);
+    d->layout->addWidget(d->log);
+    resize(640, 480);
+
+    d->process->setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ExternalProcrocessMonitor::~ExternalProcrocessMonitor()
+{
+    // The process signals a crash while it is destroyed: nothing of the dialog may hear it.
+    d->process->disconnect(this);
+}
+
+bool ExternalProcrocessMonitor::start(
+        const QString &program, const QList<QString> &arguments, const QString &workingDirectory)
+{
+    if (program.isEmpty()) {
+        return false;
+    }
+    prepare(program, arguments, workingDirectory);
+    show();
+    d->process->start(program, arguments, QIODevice::ReadWrite);
+    return true;
+}
+
+void ExternalProcrocessMonitor::setCloseOnSuccessfulFinish(bool close)
+{
+    d->closeOnSuccessfulFinish = close;
+}
+
+void ExternalProcrocessMonitor::showCloseButton(bool show)
+{
+    if (show) {
+        if (d->closeButton) {
+            return;
+        }
+        d->closeButton = new QPushButton(tr("Close"), this);
+        connect(d->closeButton, &QPushButton::clicked, this, &QDialog::close);
+        d->layout->addWidget(d->closeButton);
+    } else {
+        delete d->closeButton;
+        d->closeButton = nullptr;
+    }
+}
+
+bool ExternalProcrocessMonitor::executeBlocking(
+        const QString &program, const QList<QString> &arguments, const QString &workingDirectory, QWidget *parent)
+{
+    if (program.isEmpty()) {
+        return false;
+    }
+
+    auto monitor = new ExternalProcrocessMonitor(parent);
+    monitor->setCloseOnSuccessfulFinish(false);
+    monitor->showCloseButton(true);
+    monitor->prepare(program, arguments, workingDirectory);
+    monitor->d->process->start(program, arguments, QIODevice::ReadWrite);
+    monitor->exec();
+
+    const QProcess *process = monitor->d->process.get();
+    const bool succeeded = process->error() != QProcess::FailedToStart && process->state() == QProcess::NotRunning
+            && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    // A monitor without parent is freed by the event loop; one with a parent at the latest with it.
+    monitor->deleteLater();
+    return succeeded;
+}
+
+void ExternalProcrocessMonitor::closeEvent(QCloseEvent *event)
+{
+    if (d->process->state() == QProcess::Running) {
+        QMessageBox question(QMessageBox::Question, tr("Closing"),
+                tr("The process %1 [%2] is still running.").arg(d->process->program()).arg(d->process->processId()),
+                QMessageBox::NoButton, this);
+        question.setTextFormat(Qt::PlainText);
+        QPushButton *kill = question.addButton(tr("Kill"), QMessageBox::AcceptRole);
+        question.addButton(tr("Cancel closing"), QMessageBox::RejectRole);
+        question.setDefaultButton(kill);
+        question.exec();
+        if (question.clickedButton() != kill) {
+            event->ignore();
+            return;
+        }
+        syncStop();
+    }
+    QDialog::closeEvent(event);
+}
+
+void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
+{
+    d->log->append(tr("<b>ERR:</b> %1 - %2")
+                           .arg(static_cast<int>(error))
+                           .arg(d->process->errorString().toHtmlEscaped()));
+}
+
+void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (d->closeOnSuccessfulFinish && exitStatus == QProcess::NormalExit && exitCode == 0) {
+        close();
+        return;
+    }
+    d->log->append(tr("<b>Exit:</b> %1 - %2")
+                           .arg(exitCode)
+                           .arg(exitStatus == QProcess::NormalExit ? tr("Normal") : tr("Crash")));
+}
+
+void ExternalProcrocessMonitor::onReadyReadStandardError()
+{
+    appendPlainText(QStringLiteral("ERR: ") + QString::fromUtf8(d->process->readAllStandardError()));
+}
+
+void ExternalProcrocessMonitor::onReadyReadStandardOutput()
+{
+    appendPlainText(QString::fromUtf8(d->process->readAllStandardOutput()));
+}
+
+void ExternalProcrocessMonitor::syncStop()
+{
+    if (d->process->state() != QProcess::Running) {
+        return;
+    }
+    d->process->kill();
+    d->process->waitForFinished(30000);
+}
+
+void ExternalProcrocessMonitor::prepare(
+        const QString &program, const QList<QString> &arguments, const QString &workingDirectory)
+{
+    if (!workingDirectory.isEmpty()) {
+        d->process->setWorkingDirectory(workingDirectory);
+    }
+    const QStringList argumentList(arguments);
+    d->log->append(tr("<b>Starting</b> %1 %2\nin %3")
+                           .arg(program.toHtmlEscaped(), argumentList.join(QLatin1Char(' ')).toHtmlEscaped(),
+                                   QDir(d->process->workingDirectory()).absolutePath().toHtmlEscaped()));
+    setWindowTitle(program);
+}
+
+void ExternalProcrocessMonitor::appendPlainText(const QString &text)
+{
+    // The log is rich text: program output is shown as it is, never read as markup.
+    QString html = text.toHtmlEscaped();
+    if (html.endsWith(QLatin1Char('\n'))) {
+        html.chop(1);
+    }
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    d->log->append(QStringLiteral("<span>%1</span>").arg(html));
+}
+
+} // namespace shared

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+class QCloseEvent;
+
+namespace shared {
+
+class ExternalProcrocessMonitorPrivate;
+
+/*!
+ * A window that runs one program and logs its output and end. Closing it while the program runs
+ * asks whether to kill it; the program is killed when the application quits.
+ */
+class ExternalProcrocessMonitor : public QDialog
+{
+    Q_OBJECT
+public:
+    // Always a top-level window; flags is not used.
+    explicit ExternalProcrocessMonitor(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~ExternalProcrocessMonitor() override;
+
+    // Shows the dialog (non-modal) and starts program; false, with nothing done, for no program.
+    bool start(const QString &program, const QList<QString> &arguments, const QString &workingDirectory = {});
+
+    // Whether a normal end with exit code 0 closes the dialog (true by default).
+    void setCloseOnSuccessfulFinish(bool close);
+    void showCloseButton(bool show);
+
+    // Runs program in a modal monitor until the user closes it. True when the program ended
+    // normally with exit code 0; false when it did not or when no program is given.
+    static bool executeBlocking(const QString &program, const QList<QString> &arguments,
+            const QString &workingDirectory = {}, QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private Q_SLOTS:
+    void onErrorOccurred(QProcess::ProcessError error);
+    void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onReadyReadStandardError();
+    void onReadyReadStandardOutput();
+    void syncStop();
+
+private:
+    void prepare(const QString &program, const QList<QString> &arguments, const QString &workingDirectory);
+    void appendPlainText(const QString &text);
+
+    std::unique_ptr<ExternalProcrocessMonitorPrivate> const d;
+};
+
+} // namespace shared

@@ -1,0 +1,308 @@
+#include "editorframe/propertytemplatewidget.h"
+
+#include "editorframe/addpropertytemplatedialog.h"
+#include "entitycore/diskutils.h"
+#include "entitycore/errorhub.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
+#include "templating/xmlhighlighter.h"
+
+#include <QComboBox>
+#include <QDomDocument>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMap>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpacerItem>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtDebug>
+
+namespace shared {
+
+namespace {
+
+// Attributes in name order: a DOM element keeps them in hash order, which must not reach the text.
+void writeElement(QXmlStreamWriter &writer, const QDomElement &element)
+{
+    writer.writeStartElement(element.tagName());
+    const QDomNamedNodeMap attributes = element.attributes();
+    QMap<QString, QString> sorted;
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        sorted.insert(attribute.name(), attribute.value());
+    }
+    for (auto it = sorted.cbegin(); it != sorted.cend(); ++it) {
+        writer.writeAttribute(it.key(), it.value());
+    }
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isElement()) {
+            writeElement(writer, node.toElement());
+        } else if (node.isCDATASection()) {
+            writer.writeCDATA(node.toCDATASection().data());
+        } else if (node.isText()) {
+            writer.writeCharacters(node.toText().data());
+        }
+    }
+    writer.writeEndElement();
+}
+
+/*
+ * The text written out anew with one space of indentation per level and addition as the last
+ * child of the root element. The attributes of the text keep their order. Empty when the text
+ * is no XML document.
+ */
+QString withAppendedElement(const QString &text, const QDomElement &addition)
+{
+    // Read as the configuration reads it: no external entities, no namespace processing.
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    QString result;
+    QXmlStreamWriter writer(&result);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+
+    int depth = 0;
+    bool hasRoot = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            const QString version =
+                    reader.documentVersion().isEmpty() ? QStringLiteral("1.0") : reader.documentVersion().toString();
+            // The writer leaves the encoding out of a declaration written to a text: kept by hand.
+            if (reader.documentEncoding().isEmpty()) {
+                writer.writeStartDocument(version);
+            } else {
+                writer.writeProcessingInstruction(QStringLiteral("xml"),
+                        QStringLiteral("version=\"%1\" encoding=\"%2\"").arg(version, reader.documentEncoding()));
+            }
+            break;
+        }
+        case QXmlStreamReader::DTD:
+            writer.writeDTD(reader.text().toString());
+            break;
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            hasRoot = true;
+            writer.writeStartElement(reader.qualifiedName().toString());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0) {
+                writeElement(writer, addition);
+            }
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA()) {
+                writer.writeCDATA(reader.text().toString());
+            } else if (!reader.isWhitespace()) {
+                writer.writeCharacters(reader.text().toString());
+            }
+            break;
+        case QXmlStreamReader::Comment:
+            writer.writeComment(reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            writer.writeProcessingInstruction(
+                    reader.processingInstructionTarget().toString(), reader.processingInstructionData().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || !hasRoot) {
+        return {};
+    }
+    writer.writeEndDocument();
+    // Auto-formatting puts a line break before a hand-written declaration.
+    if (result.startsWith(QLatin1Char('\n'))) {
+        result.remove(0, 1);
+    }
+    return result;
+}
+
+} // namespace
+
+class PropertyTemplateWidgetPrivate
+{
+public:
+    QList<PropertyTemplateConfig *> configs; // not owned
+    // All children of the widget.
+    QPlainTextEdit *textEdit = nullptr;
+    QComboBox *configChooser = nullptr;
+    QPushButton *newPropertyButton = nullptr;
+    QLabel *messageLabel = nullptr;
+    QStringList knownNames;
+    bool hasError = false;
+};
+
+PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
+    : QWidget(parent)
+    , d(std::make_unique<PropertyTemplateWidgetPrivate>())
+{
+    d->textEdit = new QPlainTextEdit(this);
+    new XMLHighlighter(d->textEdit->document()); // owned by the document
+    d->configChooser = new QComboBox(this);
+    d->newPropertyButton = new QPushButton(tr("New Property"), this);
+    d->messageLabel = new QLabel(this);
+
+    auto layout = new QGridLayout(this);
+    layout->addWidget(d->textEdit, 0, 0, 3, 1);
+    layout->addWidget(d->configChooser, 0, 1);
+    layout->addWidget(d->newPropertyButton, 1, 1);
+    layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
+    layout->addWidget(d->messageLabel, 3, 0, 1, 2);
+
+    connect(d->textEdit, &QPlainTextEdit::textChanged, this, &PropertyTemplateWidget::updateErrorInfo);
+    connect(d->configChooser, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (PropertyTemplateConfig *config = currentTemplateConfig()) {
+            readConfig(config->configPath());
+            Q_EMIT currentTemplateConfigChanged(config->title());
+        }
+    });
+    connect(d->newPropertyButton, &QPushButton::clicked, this, &PropertyTemplateWidget::createProperty);
+}
+
+PropertyTemplateWidget::~PropertyTemplateWidget() = default;
+
+void PropertyTemplateWidget::setPropertyTemplateConfigs(const QList<PropertyTemplateConfig *> &configs)
+{
+    d->configChooser->clear();
+    d->configs = configs;
+    for (const PropertyTemplateConfig *config : configs) {
+        d->configChooser->addItem(config->title());
+    }
+    d->configChooser->setCurrentIndex(0);
+}
+
+PropertyTemplateConfig *PropertyTemplateWidget::currentTemplateConfig() const
+{
+    return d->configs.value(d->configChooser->currentIndex(), nullptr);
+}
+
+bool PropertyTemplateWidget::readConfig(const QString &path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ErrorHub::addError(ErrorItem::Error, tr("File opening failed: %1").arg(file.errorString()), path, -1);
+        return false;
+    }
+    d->textEdit->setPlainText(QString::fromUtf8(file.readAll()));
+    return true;
+}
+
+bool PropertyTemplateWidget::save()
+{
+    PropertyTemplateConfig *config = currentTemplateConfig();
+    if (d->hasError || !config) {
+        return false;
+    }
+
+    const QString path = config->configPath();
+    // Written aside and moved into place: a failed write leaves the old file whole.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        file.write(d->textEdit->toPlainText().toUtf8());
+        if (file.commit()) {
+            config->init(path);
+            return true;
+        }
+    }
+
+    const QString message = tr("Can't save file %1 - %2").arg(path, file.errorString());
+    qWarning() << message;
+    QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+    return false;
+}
+
+bool PropertyTemplateWidget::hasError() const
+{
+    return d->hasError;
+}
+
+void PropertyTemplateWidget::setTextColor(const QColor &color)
+{
+    setWidgetFontColor(d->textEdit, color);
+}
+
+void PropertyTemplateWidget::updateErrorInfo()
+{
+    PropertyTemplateConfig *config = currentTemplateConfig();
+    if (!config) {
+        qCritical() << "There is no valid attributes template config";
+        return;
+    }
+
+    d->knownNames.clear();
+    QString errorText;
+    QColor textColor = Qt::black;
+    const QString text = d->textEdit->toPlainText();
+    if (!text.isEmpty()) {
+        QString errorMessage;
+        int errorLine = 0;
+        int errorColumn = 0;
+        const QList<PropertyTemplate *> definitions =
+                config->parseAttributesList(text, &errorMessage, &errorLine, &errorColumn);
+        if (!errorMessage.isEmpty()) {
+            qWarning() << errorMessage << errorLine << errorColumn;
+            errorText = errorMessage;
+            textColor = Qt::red;
+        } else {
+            for (const PropertyTemplate *definition : definitions) {
+                if (d->knownNames.contains(definition->name())) {
+                    errorText = tr("Duplicate names found: %1").arg(definition->name());
+                    break;
+                }
+                d->knownNames.append(definition->name());
+            }
+        }
+        qDeleteAll(definitions);
+    }
+
+    d->messageLabel->setText(errorText);
+    setTextColor(textColor);
+    d->newPropertyButton->setEnabled(errorText.isEmpty() || text.isEmpty());
+    d->hasError = !errorText.isEmpty();
+    Q_EMIT hasErrorChanged(d->hasError);
+}
+
+void PropertyTemplateWidget::createProperty()
+{
+    PropertyTemplateConfig *config = currentTemplateConfig();
+    if (!config) {
+        qWarning("PropertyTemplateWidget::createProperty(): no configuration chosen");
+        return;
+    }
+
+    AddPropertyTemplateDialog dialog(config, d->knownNames, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.attribute()) {
+        return;
+    }
+
+    QDomDocument scratch;
+    const QString text = withAppendedElement(d->textEdit->toPlainText(), dialog.attribute()->toXml(&scratch));
+    if (text.isEmpty()) {
+        QMessageBox::warning(this, tr("New Property"),
+                tr("The new definition can't be added: the text is not an XML document."), QMessageBox::Ok);
+        return;
+    }
+    d->textEdit->setPlainText(text);
+
+    d->textEdit->moveCursor(QTextCursor::Start);
+    d->textEdit->find(QStringLiteral("name=\"%1\"").arg(dialog.attribute()->name()));
+}
+
+} // namespace shared

@@ -1,0 +1,341 @@
+#include "templating/templateeditor.h"
+
+#include "templating/stringtemplate.h"
+#include "templating/templatehighlighter.h"
+#include "templating/templatesyntaxhelpdialog.h"
+#include "templating/xmlhighlighter.h"
+
+#include "entitycore/errorhub.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace templating {
+
+namespace {
+
+struct WriteResult {
+    bool opened = false;
+    bool committed = false;
+    QString errorString;
+};
+
+// Replaces the file only once everything is written.
+WriteResult writeTextFile(const QString &path, const QString &text)
+{
+    WriteResult result;
+    if (path.isEmpty()) {
+        // QSaveFile would make its temporary file in the working folder.
+        result.errorString = QCoreApplication::translate("templating::TemplateEditor", "No file name specified");
+        return result;
+    }
+    QSaveFile file(path);
+    result.opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    if (result.opened) {
+        file.write(text.toUtf8());
+        result.committed = file.commit();
+    }
+    result.errorString = file.errorString();
+    return result;
+}
+
+} // namespace
+
+struct TemplateEditorPrivate {
+    StringTemplate *renderer = nullptr; // child of the editor
+    QTabWidget *templateTabs = nullptr; // child; owns the pages
+    QPlainTextEdit *resultView = nullptr; // child
+    QCheckBox *validateXml = nullptr; // child
+    QSpinBox *indent = nullptr; // child
+    QHash<QString, QVariant> context;
+    QString templateFile;
+    QHash<QString, QString> templatePaths; // file path by tab title
+    QPointer<TemplateSyntaxHelpDialog> helpDialog; // child, made on the first request
+    QString resultFile;
+    QFont viewFont;
+
+    QPlainTextEdit *page(int index) const { return qobject_cast<QPlainTextEdit *>(templateTabs->widget(index)); }
+};
+
+TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+    , d(std::make_unique<TemplateEditorPrivate>())
+{
+    d->resultFile = fileName;
+    d->viewFont = QFont(QStringLiteral("Courier"));
+    d->viewFont.setStyleHint(QFont::TypeWriter);
+
+    setWindowTitle(tr("String Template Editor"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        setMinimumSize(available.width() * 8 / 10, available.height() * 8 / 10);
+    }
+
+    d->renderer = StringTemplate::create(this);
+    d->renderer->setNeedValidateXMLDocument(true);
+
+    auto splitter = new QSplitter(Qt::Horizontal, this);
+    d->templateTabs = new QTabWidget(splitter);
+    d->templateTabs->setTabPosition(QTabWidget::South);
+    addTemplateEditor(QString());
+
+    d->resultView = new QPlainTextEdit(splitter);
+    d->resultView->setFont(d->viewFont);
+    d->resultView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    new shared::XMLHighlighter(d->resultView->document()); // owned by the document
+    splitter->addWidget(d->templateTabs);
+    splitter->addWidget(d->resultView);
+
+    auto templateButtons = new QDialogButtonBox(this);
+    QPushButton *saveTemplateButton = templateButtons->addButton(QDialogButtonBox::Save);
+    saveTemplateButton->setText(tr("Save &Template As.."));
+    QPushButton *openButton = templateButtons->addButton(QDialogButtonBox::Open);
+    openButton->setText(tr("&Open Template"));
+    QPushButton *applyButton = templateButtons->addButton(QDialogButtonBox::Apply);
+    applyButton->setText(tr("&Apply and Save"));
+    QPushButton *helpButton = templateButtons->addButton(QDialogButtonBox::Help);
+
+    d->validateXml = new QCheckBox(tr("Validate and Format XML-document"), this);
+    d->validateXml->setChecked(true);
+    auto indentLabel = new QLabel(tr("Auto-formatting Indent:"), this);
+    d->indent = new QSpinBox(this);
+    d->indent->setRange(0, 10);
+    d->indent->setValue(d->renderer->autoFormattingIndent());
+
+    auto resultButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
+
+    auto buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(templateButtons);
+    buttonRow->addStretch();
+    buttonRow->addWidget(d->validateXml);
+    buttonRow->addWidget(indentLabel);
+    buttonRow->addWidget(d->indent);
+    buttonRow->addWidget(resultButtons);
+
+    auto layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+    layout->addLayout(buttonRow);
+
+    // Reported once the operation that failed has returned.
+    connect(d->renderer, &StringTemplate::errorOccurred, this, &TemplateEditor::onErrorOccurred,
+            Qt::QueuedConnection);
+    connect(applyButton, &QPushButton::clicked, this, &TemplateEditor::onApplyTemplate);
+    connect(saveTemplateButton, &QPushButton::clicked, this, &TemplateEditor::onSaveTemplateAs);
+    connect(openButton, &QPushButton::clicked, this, &TemplateEditor::onOpenTemplate);
+    connect(helpButton, &QPushButton::clicked, this, &TemplateEditor::onHelpRequested);
+    connect(d->validateXml, &QCheckBox::toggled, this, &TemplateEditor::onValidateXMLToggled);
+    connect(d->validateXml, &QCheckBox::toggled, d->indent, &QSpinBox::setEnabled);
+    connect(d->indent, QOverload<int>::of(&QSpinBox::valueChanged), this, &TemplateEditor::onIndentChanged);
+    connect(resultButtons->button(QDialogButtonBox::Save), &QPushButton::clicked, this,
+            &TemplateEditor::onSaveResult);
+    connect(resultButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+TemplateEditor::~TemplateEditor() = default;
+
+bool TemplateEditor::parseTemplate(const QHash<QString, QVariant> &context, const QString &templateFileName)
+{
+    d->context = context;
+    d->templateFile = templateFileName;
+    open();
+    return parseTemplate();
+}
+
+QString TemplateEditor::resultText() const
+{
+    return d->resultView->toPlainText();
+}
+
+bool TemplateEditor::saveResultToFile(const QString &fileName)
+{
+    const WriteResult written = writeTextFile(fileName, resultText());
+    if (!written.committed) {
+        const QString message = written.opened ? tr("Can't write file: %1") : tr("Can't open file for writing: %1");
+        shared::ErrorHub::addError(shared::ErrorItem::Error, message.arg(written.errorString), fileName);
+        Q_EMIT fileSaved(fileName, false);
+        return false;
+    }
+    d->resultFile = fileName;
+    Q_EMIT fileSaved(fileName, true);
+    return true;
+}
+
+bool TemplateEditor::parseTemplate()
+{
+    // Opened before the pages go, so that a template that cannot be read costs no unsaved edits.
+    QFile file(d->templateFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString message = tr("Can't open template file %1: %2").arg(d->templateFile, file.errorString());
+        qWarning() << Q_FUNC_INFO << message;
+        onErrorOccurred(message);
+        return false;
+    }
+
+    d->templatePaths.clear();
+    const bool updatesWereEnabled = d->templateTabs->updatesEnabled();
+    d->templateTabs->setUpdatesEnabled(false);
+    const auto restoreUpdates = qScopeGuard([this, updatesWereEnabled] {
+        d->templateTabs->setUpdatesEnabled(updatesWereEnabled);
+    });
+    while (d->templateTabs->count() > 1) {
+        QWidget *page = d->templateTabs->widget(1);
+        d->templateTabs->removeTab(1);
+        delete page;
+    }
+
+    const QString text = QString::fromUtf8(file.readAll());
+    const QFileInfo templateInfo(d->templateFile);
+    d->page(0)->setPlainText(text);
+    d->templatePaths.insert(templateInfo.fileName(), templateInfo.absoluteFilePath());
+    d->templateTabs->setTabText(0, templateInfo.fileName());
+
+    openIncludedTemplates(text);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly | QIODevice::Text);
+    const bool rendered = d->renderer->parseFile(d->context, d->templateFile, &buffer);
+    if (rendered) {
+        d->resultView->setPlainText(QString::fromUtf8(buffer.data()));
+    }
+    return rendered;
+}
+
+QPlainTextEdit *TemplateEditor::addTemplateEditor(const QString &name)
+{
+    auto editor = new QPlainTextEdit(d->templateTabs); // the tabs own their pages
+    editor->setFont(d->viewFont);
+    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    new TemplateHighlighter(editor->document()); // owned by the document
+    d->templateTabs->addTab(editor, name);
+    return editor;
+}
+
+// Includes are looked up where the renderer looks for them: in the root template's folder.
+void TemplateEditor::openIncludedTemplates(const QString &text)
+{
+    static const QRegularExpression includedName(QStringLiteral(R"((?<=\b(include|extends)\s")\w+\.?\w*(?="))"));
+    const QString folder = QFileInfo(d->templateFile).absolutePath();
+    QRegularExpressionMatchIterator names = includedName.globalMatch(text);
+    while (names.hasNext()) {
+        const QString name = names.next().captured();
+        if (d->templatePaths.contains(name)) {
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            onErrorOccurred(tr("Can't open included template %1: %2").arg(name, file.errorString()));
+            continue;
+        }
+        const QString content = QString::fromUtf8(file.readAll());
+        d->templatePaths.insert(name, path);
+        addTemplateEditor(name)->setPlainText(content);
+        openIncludedTemplates(content);
+    }
+}
+
+void TemplateEditor::onApplyTemplate()
+{
+    for (int index = 0; index < d->templateTabs->count(); ++index) {
+        const QString path = d->templatePaths.value(d->templateTabs->tabText(index));
+        const WriteResult written = writeTextFile(path, d->page(index)->toPlainText());
+        if (!written.opened) {
+            onErrorOccurred(tr("Unable to open template file: %1").arg(path));
+            return;
+        }
+        if (!written.committed) {
+            onErrorOccurred(tr("Unable to write template file: %1").arg(path));
+            return;
+        }
+    }
+    parseTemplate();
+}
+
+void TemplateEditor::onSaveTemplateAs()
+{
+    const int index = d->templateTabs->currentIndex();
+    const QString startPath = d->templatePaths.value(d->templateTabs->tabText(index));
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save template as"), startPath);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const WriteResult written = writeTextFile(fileName, d->page(index)->toPlainText());
+    if (!written.opened) {
+        onErrorOccurred(tr("Unable to open template file: %1").arg(fileName));
+    } else if (!written.committed) {
+        onErrorOccurred(tr("Unable to write template file: %1").arg(fileName));
+    }
+}
+
+void TemplateEditor::onOpenTemplate()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Choose a template file"), d->templateFile);
+    if (!fileName.isEmpty()) {
+        parseTemplate(d->context, fileName);
+    }
+}
+
+void TemplateEditor::onHelpRequested()
+{
+    if (!d->helpDialog) {
+        d->helpDialog = new TemplateSyntaxHelpDialog(this);
+        d->helpDialog->setMinimumSize(d->resultView->size());
+        QPoint topLeft = d->resultView->mapToGlobal(QPoint(0, 0));
+        topLeft.ry() -= y();
+        d->helpDialog->move(topLeft);
+    }
+    d->helpDialog->exec();
+}
+
+void TemplateEditor::onSaveResult()
+{
+    QFileDialog dialog(this, tr("Save result to file"), d->resultFile,
+            QStringLiteral("*%1").arg(QStringLiteral(".xml")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral(".xml"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        saveResultToFile(dialog.selectedFiles().constFirst());
+    }
+}
+
+void TemplateEditor::onErrorOccurred(const QString &errorString)
+{
+    shared::ErrorHub::addError(shared::ErrorItem::Error, errorString, QString(), -1);
+}
+
+void TemplateEditor::onValidateXMLToggled(bool validate)
+{
+    d->renderer->setNeedValidateXMLDocument(validate);
+    if (validate) {
+        onApplyTemplate();
+    }
+}
+
+void TemplateEditor::onIndentChanged(int value)
+{
+    d->renderer->setAutoFormattingIndent(value);
+    d->resultView->setPlainText(d->renderer->formatText(d->resultView->toPlainText()));
+}
+
+} // namespace templating

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QPlainTextEdit;
+
+namespace templating {
+
+struct TemplateEditorPrivate;
+
+/**
+ * A window showing an export template and the templates it includes, one page
+ * each, beside what they render from a context. Pages can be edited, saved and
+ * rendered again, and the result saved. Problems go to the error channel.
+ */
+class TemplateEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // fileName is the path offered when the result is saved.
+    explicit TemplateEditor(const QString &fileName, QWidget *parent = nullptr);
+    ~TemplateEditor() override;
+
+    // Shows the window without waiting for it, then loads and renders the template.
+    bool parseTemplate(const QHash<QString, QVariant> &context, const QString &templateFileName);
+
+    QString resultText() const;
+    bool saveResultToFile(const QString &fileName);
+
+Q_SIGNALS:
+    // A save of the result was attempted; template saves are not announced.
+    void fileSaved(const QString &filePath, bool ok);
+
+private Q_SLOTS:
+    void onApplyTemplate();
+    void onSaveTemplateAs();
+    void onOpenTemplate();
+    void onHelpRequested();
+    void onSaveResult();
+    void onErrorOccurred(const QString &errorString);
+    void onValidateXMLToggled(bool validate);
+    void onIndentChanged(int value);
+
+private:
+    bool parseTemplate();
+    QPlainTextEdit *addTemplateEditor(const QString &name);
+    void openIncludedTemplates(const QString &text);
+
+    std::unique_ptr<TemplateEditorPrivate> const d;
+};
+
+} // namespace templating

@@ -1,0 +1,50 @@
+// A small program that the child-process tests start. Its arguments are steps run in order:
+//   env NAME     prints "NAME=<value>" or "NAME unset"
+//   out TEXT     writes TEXT and a line feed to standard output
+//   err TEXT     writes TEXT and a line feed to standard error
+//   stdin        reads standard input to its end and prints "read <bytes>"
+//   sleep MS     sleeps MS milliseconds
+//   exit CODE    ends with CODE
+//   crash        ends by an abort signal
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string step = argv[i];
+        const char *argument = i + 1 < argc ? argv[i + 1] : "";
+        if (step == "env") {
+            const char *value = std::getenv(argument);
+            std::cout << argument << (value ? std::string("=") + value : std::string(" unset")) << std::endl;
+            ++i;
+        } else if (step == "out") {
+            std::cout << argument << std::endl;
+            ++i;
+        } else if (step == "err") {
+            std::cerr << argument << std::endl;
+            ++i;
+        } else if (step == "stdin") {
+            const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+            std::cout << "read " << input.size() << std::endl;
+        } else if (step == "sleep") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument)));
+            ++i;
+        } else if (step == "exit") {
+            return std::atoi(argument);
+        } else if (step == "crash") {
+            std::abort();
+        } else {
+            std::cerr << "unknown step " << step << std::endl;
+            return 100;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// Answers modal windows (dialogs, message boxes) that a tested call runs with exec().
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QStringList>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <QtDebug>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Acts on the modal window once it is shown and condition holds; gives up after some seconds so
+// that a failing test cannot hang in a modal loop (the window is then closed). Stops at the latest
+// when context goes.
+inline void whenModalShown(
+        QObject *context, std::function<bool(QWidget *)> condition, std::function<void(QWidget *)> action)
+{
+    auto timer = new QTimer(context);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && condition(modal)) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (started->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("No modal window to answer");
+            if (modal) {
+                modal->hide();
+            }
+        }
+    });
+    timer->start(10);
+}
+
+// Notes "<title>: <text>" of the next message box in seen and closes it with its first button.
+inline void closeNextMessageBox(QObject *context, QStringList *seen)
+{
+    whenModalShown(
+            context, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+            [seen](QWidget *modal) {
+                auto box = qobject_cast<QMessageBox *>(modal);
+                seen->append(box->windowTitle() + QStringLiteral(": ") + box->text());
+                box->buttons().constFirst()->click();
+            });
+}
+
+} // namespace testsupport

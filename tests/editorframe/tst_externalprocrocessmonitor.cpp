@@ -1,0 +1,314 @@
+#include "editorframe/externalprocrocessmonitor.h"
+#include "modalanswer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+
+using shared::ExternalProcrocessMonitor;
+
+namespace {
+
+const QString helper = QStringLiteral(CHILD_HELPER);
+
+QString logOf(const QWidget *monitor)
+{
+    const auto log = monitor->findChild<QTextBrowser *>();
+    return log ? log->toPlainText() : QString();
+}
+
+QProcess *processOf(const QWidget *monitor)
+{
+    return monitor->findChild<QProcess *>();
+}
+
+QPushButton *buttonWithText(const QWidget *parent, const QString &text)
+{
+    const QList<QPushButton *> buttons = parent->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_ExternalProcrocessMonitor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void window();
+    void closesAfterSuccess();
+    void log_data();
+    void log();
+    void programNotStarted();
+    void closeWhileRunning_data();
+    void closeWhileRunning();
+    void closeWhenNotRunning();
+    void closeButton();
+    void killedOnQuit();
+    void emptyProgram();
+    void executeBlocking_data();
+    void executeBlocking();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void tst_ExternalProcrocessMonitor::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+}
+
+void tst_ExternalProcrocessMonitor::window()
+{
+    QWidget parent;
+    ExternalProcrocessMonitor monitor(&parent, Qt::Widget);
+    QVERIFY(monitor.isWindow());
+    QCOMPARE(monitor.windowType(), Qt::Window);
+    QCOMPARE(monitor.size(), QSize(640, 480));
+    QVERIFY(processOf(&monitor));
+    QVERIFY(!buttonWithText(&monitor, QStringLiteral("Close")));
+}
+
+void tst_ExternalProcrocessMonitor::closesAfterSuccess()
+{
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(monitor.start(helper, { QStringLiteral("out"), QStringLiteral("fine") }));
+    QVERIFY(monitor.isVisible());
+    QTRY_VERIFY(!monitor.isVisible());
+    QVERIFY(!logOf(&monitor).contains(QStringLiteral("Exit:")));
+}
+
+void tst_ExternalProcrocessMonitor::log_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::addColumn<QString>("absent");
+
+    QTest::newRow("non-zero exit keeps the window open")
+            << QStringList { QStringLiteral("out"), QStringLiteral("working"), QStringLiteral("exit"),
+                   QStringLiteral("3") }
+            << QStringList { QStringLiteral("working"), QStringLiteral("Exit: 3 - Normal") } << QString();
+    QTest::newRow("error output without prefix")
+            << QStringList { QStringLiteral("err"), QStringLiteral("something failed"), QStringLiteral("exit"),
+                   QStringLiteral("1") }
+            << QStringList { QStringLiteral("something failed"), QStringLiteral("Exit: 1 - Normal") }
+            << QStringLiteral("ERR: something failed");
+    QTest::newRow("output is not markup")
+            << QStringList { QStringLiteral("out"), QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("exit"),
+                   QStringLiteral("2") }
+            << QStringList { QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("Exit: 2 - Normal") } << QString();
+    QTest::newRow("crash") << QStringList { QStringLiteral("crash") }
+                           << QStringList { QStringLiteral("ERR: 1 - ") } << QString();
+}
+
+void tst_ExternalProcrocessMonitor::log()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expectedLines);
+    QFETCH(QString, absent);
+
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(monitor.start(helper, arguments, m_folder.path()));
+    QCOMPARE(monitor.windowTitle(), helper);
+    QTRY_COMPARE(processOf(&monitor)->state(), QProcess::NotRunning);
+    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("Exit:")));
+
+    const QString text = logOf(&monitor);
+    QVERIFY2(text.startsWith(QStringLiteral("Starting %1 %2 in %3\n")
+                                     .arg(helper, arguments.join(QLatin1Char(' ')),
+                                             QDir(m_folder.path()).absolutePath())),
+            qPrintable(text));
+    for (const QString &line : qAsConst(expectedLines)) {
+        QVERIFY2(text.contains(line), qPrintable(text));
+    }
+    if (!absent.isEmpty()) {
+        QVERIFY2(!text.contains(absent), qPrintable(text));
+    }
+    QVERIFY(monitor.isVisible());
+}
+
+void tst_ExternalProcrocessMonitor::programNotStarted()
+{
+    ExternalProcrocessMonitor monitor;
+    const QString missing = m_folder.filePath(QStringLiteral("no-such-program"));
+    QVERIFY(monitor.start(missing, {}));
+    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("ERR: 0 - ")));
+    QVERIFY(monitor.isVisible());
+    // Started in the editor's own folder when none is given.
+    QVERIFY2(logOf(&monitor).startsWith(QStringLiteral("Starting %1 in %2").arg(missing, QDir::currentPath())),
+            qPrintable(logOf(&monitor)));
+}
+
+void tst_ExternalProcrocessMonitor::closeWhileRunning_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("Kill") << QStringLiteral("Kill") << true;
+    QTest::newRow("Cancel closing") << QStringLiteral("Cancel closing") << false;
+    QTest::newRow("question box closed") << QString() << false;
+}
+
+void tst_ExternalProcrocessMonitor::closeWhileRunning()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(monitor.start(helper, { QStringLiteral("sleep"), QStringLiteral("20000") }));
+    QProcess *process = processOf(&monitor);
+    QVERIFY(process->waitForStarted(5000));
+    const qint64 processId = process->processId();
+
+    QString title;
+    QString question;
+    QString defaultButton;
+    testsupport::whenModalShown(
+            &monitor, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+            [&](QWidget *modal) {
+                auto box = qobject_cast<QMessageBox *>(modal);
+                title = box->windowTitle();
+                question = box->text();
+                defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (answer.isEmpty()) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                } else {
+                    buttonWithText(box, answer)->click();
+                }
+            });
+    QCOMPARE(monitor.close(), closed);
+
+    QCOMPARE(title, QStringLiteral("Closing"));
+    QCOMPARE(question, QStringLiteral("The process %1 [%2] is still running.").arg(helper).arg(processId));
+    QCOMPARE(defaultButton, QStringLiteral("Kill"));
+    QCOMPARE(monitor.isVisible(), !closed);
+    if (closed) {
+        QCOMPARE(process->state(), QProcess::NotRunning);
+        QVERIFY(logOf(&monitor).contains(QStringLiteral("- Crash")));
+    } else {
+        QCOMPARE(process->state(), QProcess::Running);
+        process->kill();
+        QVERIFY(process->waitForFinished(5000));
+    }
+}
+
+void tst_ExternalProcrocessMonitor::closeWhenNotRunning()
+{
+    ExternalProcrocessMonitor monitor;
+    monitor.show();
+    bool asked = false;
+    testsupport::whenModalShown(
+            &monitor, [](QWidget *) { return true; },
+            [&asked](QWidget *modal) {
+                asked = true;
+                modal->close();
+            });
+    QVERIFY(monitor.close());
+    QVERIFY(!asked);
+    QVERIFY(!monitor.isVisible());
+}
+
+void tst_ExternalProcrocessMonitor::closeButton()
+{
+    ExternalProcrocessMonitor monitor;
+    monitor.showCloseButton(true);
+    monitor.showCloseButton(true);
+    QCOMPARE(monitor.findChildren<QPushButton *>().size(), 1);
+    QPushButton *button = buttonWithText(&monitor, QStringLiteral("Close"));
+    QVERIFY(button);
+
+    monitor.show();
+    button->click();
+    QVERIFY(!monitor.isVisible());
+
+    monitor.showCloseButton(false);
+    QCOMPARE(monitor.findChildren<QPushButton *>().size(), 0);
+    monitor.showCloseButton(false);
+}
+
+void tst_ExternalProcrocessMonitor::killedOnQuit()
+{
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(monitor.start(helper, { QStringLiteral("sleep"), QStringLiteral("20000") }));
+    QVERIFY(processOf(&monitor)->waitForStarted(5000));
+
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+    QCOMPARE(processOf(&monitor)->state(), QProcess::NotRunning);
+    QCOMPARE(processOf(&monitor)->exitStatus(), QProcess::CrashExit);
+}
+
+void tst_ExternalProcrocessMonitor::emptyProgram()
+{
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(!monitor.start(QString(), { QStringLiteral("out") }));
+    QVERIFY(!monitor.isVisible());
+    QCOMPARE(logOf(&monitor), QString());
+
+    QVERIFY(!ExternalProcrocessMonitor::executeBlocking(QString(), {}));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_ExternalProcrocessMonitor::executeBlocking_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("lastLine");
+
+    QTest::newRow("exit code 0") << helper << QStringList { QStringLiteral("out"), QStringLiteral("done") } << true
+                                 << QStringLiteral("Exit: 0 - Normal");
+    QTest::newRow("exit code 4") << helper << QStringList { QStringLiteral("exit"), QStringLiteral("4") } << false
+                                 << QStringLiteral("Exit: 4 - Normal");
+    QTest::newRow("crash") << helper << QStringList { QStringLiteral("crash") } << false << QStringLiteral("Crash");
+    QTest::newRow("not started") << QStringLiteral("/no/such/program") << QStringList() << false
+                                 << QStringLiteral("ERR: 0 - ");
+}
+
+// The modal run stays open after the end until the user closes it.
+void tst_ExternalProcrocessMonitor::executeBlocking()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, expected);
+    QFETCH(QString, lastLine);
+
+    QWidget parent;
+    QPointer<QWidget> shown;
+    QString shownLog;
+    testsupport::whenModalShown(
+            &parent,
+            [&](QWidget *modal) {
+                const QProcess *process = processOf(modal);
+                return process && process->state() == QProcess::NotRunning && logOf(modal).contains(lastLine);
+            },
+            [&](QWidget *modal) {
+                shown = modal;
+                shownLog = logOf(modal);
+                buttonWithText(modal, QStringLiteral("Close"))->click();
+            });
+    QCOMPARE(ExternalProcrocessMonitor::executeBlocking(program, arguments, m_folder.path(), &parent), expected);
+
+    QVERIFY(shown);
+    QCOMPARE(shown->parentWidget(), &parent);
+    QCOMPARE(shown->windowTitle(), program);
+    QVERIFY(shownLog.startsWith(QStringLiteral("Starting %1").arg(program)));
+    QTRY_VERIFY(shown.isNull());
+}
+
+QTEST_MAIN(tst_ExternalProcrocessMonitor)
+
+#include "tst_externalprocrocessmonitor.moc"

@@ -1,0 +1,434 @@
+#include "editorframe/propertytemplatemanager.h"
+#include "editorframe/propertytemplatewidget.h"
+#include "entitycore/errorhub.h"
+#include "modalanswer.h"
+#include "testdefinitions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using shared::PropertyTemplateWidget;
+
+namespace {
+
+class TitledConfig : public testdefs::TestConfig
+{
+public:
+    TitledConfig(const QString &title, const QString &customPath)
+        : testdefs::TestConfig(
+                QFINDTESTDATA("data/system_attributes.xml"), QFINDTESTDATA("data/custom_attributes.xml"))
+        , m_title(title)
+    {
+        init(customPath);
+    }
+    QString title() const override { return m_title; }
+
+private:
+    QString m_title;
+};
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeFile(const QString &path, const QString &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content.toUtf8()) == content.toUtf8().size();
+}
+
+QPlainTextEdit *editorOf(const QWidget *widget)
+{
+    return widget->findChild<QPlainTextEdit *>();
+}
+
+QPushButton *newPropertyButton(const QWidget *widget)
+{
+    return widget->findChild<QPushButton *>();
+}
+
+QStringList definitionNames(const shared::PropertyTemplateConfig &config)
+{
+    QStringList names;
+    const QList<shared::PropertyTemplate *> definitions = config.propertyTemplatesForObject(nullptr);
+    for (const shared::PropertyTemplate *definition : definitions) {
+        names << definition->name();
+    }
+    return names;
+}
+
+// Fills the new-definition dialog with a name and the first scope and confirms it.
+void confirmNewDefinition(QObject *context, const QString &name, QStringList *offeredNames = nullptr)
+{
+    testsupport::whenModalShown(
+            context, [](QWidget *modal) { return modal->objectName() == QLatin1String("AddPropertyTemplateDialog"); },
+            [=](QWidget *dialog) {
+                auto nameField = dialog->findChild<QLineEdit *>(QStringLiteral("leName"));
+                if (offeredNames) {
+                    // The names the dialog refuses: typed one by one, each turns the field red.
+                    for (const QString &candidate : { QStringLiteral("period"), QStringLiteral("layer"),
+                                 QStringLiteral("name"), name }) {
+                        nameField->setText(candidate);
+                        Q_EMIT nameField->textEdited(candidate);
+                        if (nameField->palette().color(QPalette::Text) == QColor(Qt::red)) {
+                            offeredNames->append(candidate);
+                        }
+                    }
+                }
+                nameField->setText(name);
+                dialog->findChild<QGroupBox *>(QStringLiteral("gbScope"))->findChildren<QCheckBox *>().constFirst()->setChecked(true);
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+}
+
+} // namespace
+
+class tst_PropertyTemplateWidget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void layoutAndFirstConfiguration();
+    void switchingConfiguration();
+    void check_data();
+    void check();
+    void fixingDuplicateClearsError();
+    void readConfig();
+    void save();
+    void saveRefusedWithError();
+    void saveFailure();
+    void newDefinition();
+    void newDefinitionCancelled();
+    void newDefinitionWithoutDocument_data();
+    void newDefinitionWithoutDocument();
+    void managerSavesOnOk();
+    void managerCancel();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TitledConfig> m_first;
+    std::unique_ptr<TitledConfig> m_second;
+};
+
+void tst_PropertyTemplateWidget::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_first = std::make_unique<TitledConfig>(QStringLiteral("Interface view"), m_folder->filePath(QStringLiteral("iv.xml")));
+    QVERIFY(writeFile(m_folder->filePath(QStringLiteral("dv.xml")), readFile(QFINDTESTDATA("data/duplicate_names.xml"))));
+    m_second = std::make_unique<TitledConfig>(QStringLiteral("Deployment view"), m_folder->filePath(QStringLiteral("dv.xml")));
+    shared::ErrorHub::clearErrors();
+}
+
+void tst_PropertyTemplateWidget::cleanup()
+{
+    m_first.reset();
+    m_second.reset();
+    m_folder.reset();
+}
+
+void tst_PropertyTemplateWidget::layoutAndFirstConfiguration()
+{
+    PropertyTemplateWidget widget;
+    QCOMPARE(widget.currentTemplateConfig(), nullptr);
+    QVERIFY(!widget.hasError());
+    QCOMPARE(newPropertyButton(&widget)->text(), QStringLiteral("New Property"));
+
+    QSignalSpy errors(&widget, &PropertyTemplateWidget::hasErrorChanged);
+    widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
+    auto chooser = widget.findChild<QComboBox *>();
+    QCOMPARE(chooser->count(), 2);
+    QCOMPARE(chooser->itemText(0), QStringLiteral("Interface view"));
+    QCOMPARE(chooser->itemText(1), QStringLiteral("Deployment view"));
+    QCOMPARE(widget.currentTemplateConfig(), m_first.get());
+    // The custom file was created from the seed when the configuration was loaded.
+    QCOMPARE(editorOf(&widget)->toPlainText(), readFile(QFINDTESTDATA("data/custom_attributes.xml")));
+    QVERIFY(!widget.hasError());
+    QCOMPARE(errors.last().at(0).toBool(), false);
+}
+
+void tst_PropertyTemplateWidget::switchingConfiguration()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
+    QSignalSpy changed(&widget, &PropertyTemplateWidget::currentTemplateConfigChanged);
+
+    // Unsaved edits are replaced by the other configuration's file.
+    editorOf(&widget)->setPlainText(QStringLiteral("<Attrs/>"));
+    widget.findChild<QComboBox *>()->setCurrentIndex(1);
+    QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+    QCOMPARE(editorOf(&widget)->toPlainText(), readFile(m_folder->filePath(QStringLiteral("dv.xml"))));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("Deployment view"));
+    QVERIFY(widget.hasError());
+
+    // Offering a new list starts again at its first entry.
+    widget.setPropertyTemplateConfigs({ m_second.get() });
+    QCOMPARE(widget.findChild<QComboBox *>()->count(), 1);
+    QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+}
+
+void tst_PropertyTemplateWidget::check_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("red");
+
+    QTest::newRow("empty text") << QString() << QString() << false;
+    QTest::newRow("valid") << readFile(QFINDTESTDATA("data/custom_attributes.xml")) << QString() << false;
+    QTest::newRow("duplicate names") << readFile(QFINDTESTDATA("data/duplicate_names.xml"))
+                                     << QStringLiteral("Duplicate names found: period") << false;
+    QTest::newRow("not well-formed") << readFile(QFINDTESTDATA("data/malformed.xml")) << QStringLiteral("*") << true;
+}
+
+void tst_PropertyTemplateWidget::check()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(bool, red);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    QSignalSpy errors(&widget, &PropertyTemplateWidget::hasErrorChanged);
+    editorOf(&widget)->setPlainText(text);
+
+    const QString shown = widget.findChild<QLabel *>()->text();
+    if (message == QLatin1String("*")) {
+        QVERIFY(!shown.isEmpty());
+    } else {
+        QCOMPARE(shown, message);
+    }
+    const bool hasError = !message.isEmpty();
+    QCOMPARE(widget.hasError(), hasError);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toBool(), hasError);
+    QCOMPARE(newPropertyButton(&widget)->isEnabled(), !hasError);
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        QCOMPARE(editorOf(&widget)->palette().color(group, QPalette::Text), red ? QColor(Qt::red) : QColor(Qt::black));
+    }
+
+    // Announced on every check, also without a change.
+    editorOf(&widget)->setPlainText(text);
+    QCOMPARE(errors.size(), 2);
+}
+
+void tst_PropertyTemplateWidget::fixingDuplicateClearsError()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_second.get() });
+    QVERIFY(widget.hasError());
+    QVERIFY(!newPropertyButton(&widget)->isEnabled());
+
+    QString text = editorOf(&widget)->toPlainText();
+    text.replace(QStringLiteral("label=\"Second period\""), QStringLiteral("label=\"x\"")).replace(
+            QStringLiteral("<Attr name=\"period\" label=\"x\""), QStringLiteral("<Attr name=\"period2\" label=\"x\""));
+    editorOf(&widget)->setPlainText(text);
+    QVERIFY(!widget.hasError());
+    QCOMPARE(widget.findChild<QLabel *>()->text(), QString());
+    QVERIFY(newPropertyButton(&widget)->isEnabled());
+}
+
+void tst_PropertyTemplateWidget::readConfig()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    const QString before = editorOf(&widget)->toPlainText();
+
+    QVERIFY(!widget.readConfig(QString()));
+    QVERIFY(!shared::ErrorHub::hasErrors());
+
+    const QString missing = m_folder->filePath(QStringLiteral("missing.xml"));
+    QVERIFY(!widget.readConfig(missing));
+    QCOMPARE(editorOf(&widget)->toPlainText(), before);
+    QCOMPARE(shared::ErrorHub::errors().size(), 1);
+    const shared::ErrorItem error = shared::ErrorHub::errors().constFirst();
+    QCOMPARE(error.type, shared::ErrorItem::Error);
+    QVERIFY2(error.description.startsWith(QStringLiteral("File opening failed: ")), qPrintable(error.description));
+    QCOMPARE(error.fileName, missing);
+    QCOMPARE(error.line, -1);
+
+    QVERIFY(widget.readConfig(QFINDTESTDATA("data/duplicate_names.xml")));
+    QVERIFY(widget.hasError());
+}
+
+void tst_PropertyTemplateWidget::save()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    QString text = editorOf(&widget)->toPlainText();
+    text.replace(QStringLiteral("\"layer\""), QStringLiteral("\"stack\""));
+    editorOf(&widget)->setPlainText(text);
+
+    QVERIFY(widget.save());
+    QCOMPARE(readFile(m_first->configPath()), text);
+    // The configuration was read again from the saved file.
+    QCOMPARE(definitionNames(*m_first), (QStringList { QStringLiteral("name"), QStringLiteral("period"), QStringLiteral("stack") }));
+}
+
+void tst_PropertyTemplateWidget::saveRefusedWithError()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    const QString before = readFile(m_first->configPath());
+    editorOf(&widget)->setPlainText(readFile(QFINDTESTDATA("data/malformed.xml")));
+
+    QVERIFY(!widget.save());
+    QCOMPARE(readFile(m_first->configPath()), before);
+
+    PropertyTemplateWidget unconfigured;
+    QVERIFY(!unconfigured.save());
+}
+
+// The custom file's place is taken by a folder: nothing is written and the user is told.
+void tst_PropertyTemplateWidget::saveFailure()
+{
+    const QString blocked = m_folder->filePath(QStringLiteral("blocked.xml"));
+    QVERIFY(QDir().mkpath(blocked));
+    TitledConfig config(QStringLiteral("Blocked"), blocked);
+    QCOMPARE(config.configPath(), blocked);
+    const QStringList namesBefore = definitionNames(config);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ &config });
+    editorOf(&widget)->setPlainText(readFile(QFINDTESTDATA("data/custom_attributes.xml")));
+
+    QStringList seen;
+    testsupport::closeNextMessageBox(&widget, &seen);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
+    QVERIFY(!widget.save());
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.constFirst().startsWith(QStringLiteral("Saving...: Can't save file %1 - ").arg(blocked)),
+            qPrintable(seen.constFirst()));
+    QVERIFY(QFileInfo(blocked).isDir());
+    QCOMPARE(definitionNames(config), namesBefore);
+    // No partial file is left beside it.
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("blocked")), QStringList());
+}
+
+void tst_PropertyTemplateWidget::newDefinition()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+
+    QStringList offered;
+    confirmNewDefinition(&widget, QStringLiteral("deadline"), &offered);
+    newPropertyButton(&widget)->click();
+
+    // The dialog avoided the names of the last check.
+    QCOMPARE(offered, (QStringList { QStringLiteral("period"), QStringLiteral("layer") }));
+
+    QPlainTextEdit *editor = editorOf(&widget);
+    const QString text = editor->toPlainText();
+    QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("name=\"deadline\""));
+    QCOMPARE(editor->textCursor().selectionStart(), text.indexOf(QStringLiteral("name=\"deadline\"")));
+    // Written out anew, one space per level, attributes in their order, the new definition last.
+    QCOMPARE(text, readFile(QFINDTESTDATA("data/custom_attributes_with_deadline.xml")));
+    QVERIFY(!widget.hasError());
+
+    // The new name is known to the next check: adding it again is refused by the dialog.
+    QStringList offeredAgain;
+    testsupport::whenModalShown(
+            &widget, [](QWidget *modal) { return modal->objectName() == QLatin1String("AddPropertyTemplateDialog"); },
+            [&offeredAgain](QWidget *dialog) {
+                auto nameField = dialog->findChild<QLineEdit *>(QStringLiteral("leName"));
+                nameField->setText(QStringLiteral("deadline"));
+                Q_EMIT nameField->textEdited(nameField->text());
+                if (nameField->palette().color(QPalette::Text) == QColor(Qt::red)) {
+                    offeredAgain << nameField->text();
+                }
+                qobject_cast<QDialog *>(dialog)->reject();
+            });
+    newPropertyButton(&widget)->click();
+    QCOMPARE(offeredAgain, QStringList { QStringLiteral("deadline") });
+}
+
+void tst_PropertyTemplateWidget::newDefinitionCancelled()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    const QString before = editorOf(&widget)->toPlainText();
+
+    testsupport::whenModalShown(
+            &widget, [](QWidget *modal) { return modal->objectName() == QLatin1String("AddPropertyTemplateDialog"); },
+            [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    widget.createProperty();
+    QCOMPARE(editorOf(&widget)->toPlainText(), before);
+    // The dialog is gone with the call.
+    QCOMPARE(widget.findChildren<QDialog *>().size(), 0);
+}
+
+void tst_PropertyTemplateWidget::newDefinitionWithoutDocument_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty text") << QString();
+    QTest::newRow("a text without root") << QStringLiteral("<?xml version=\"1.0\"?>\n");
+}
+
+// The user confirmed a definition that can't go anywhere: told, not silently dropped.
+void tst_PropertyTemplateWidget::newDefinitionWithoutDocument()
+{
+    QFETCH(QString, text);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    editorOf(&widget)->setPlainText(text);
+    QVERIFY(newPropertyButton(&widget)->isEnabled() || !text.isEmpty());
+
+    QStringList seen;
+    confirmNewDefinition(&widget, QStringLiteral("deadline"));
+    testsupport::closeNextMessageBox(&widget, &seen);
+    widget.createProperty();
+    QCOMPARE(editorOf(&widget)->toPlainText(), text);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.constFirst().startsWith(QStringLiteral("New Property: ")), qPrintable(seen.constFirst()));
+}
+
+void tst_PropertyTemplateWidget::managerSavesOnOk()
+{
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    auto ok = manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    PropertyTemplateWidget *widget = manager.templateWidget();
+    QCOMPARE(widget->currentTemplateConfig(), m_first.get());
+
+    // While the text has an error, OK can't be pressed.
+    editorOf(widget)->setPlainText(readFile(QFINDTESTDATA("data/duplicate_names.xml")));
+    QVERIFY(!ok->isEnabled());
+    editorOf(widget)->setPlainText(QStringLiteral("<Attrs version=\"1.0\"/>\n"));
+    QVERIFY(ok->isEnabled());
+
+    manager.show();
+    ok->click();
+    QCOMPARE(manager.result(), int(QDialog::Accepted));
+    QCOMPARE(readFile(m_first->configPath()), QStringLiteral("<Attrs version=\"1.0\"/>\n"));
+    QCOMPARE(definitionNames(*m_first), QStringList { QStringLiteral("name") });
+}
+
+void tst_PropertyTemplateWidget::managerCancel()
+{
+    const QString before = readFile(m_first->configPath());
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    editorOf(manager.templateWidget())->setPlainText(QStringLiteral("<Attrs version=\"1.0\"/>\n"));
+    manager.show();
+    manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(manager.result(), int(QDialog::Rejected));
+    QCOMPARE(readFile(m_first->configPath()), before);
+}
+
+QTEST_MAIN(tst_PropertyTemplateWidget)
+
+#include "tst_propertytemplatewidget.moc"

@@ -1,0 +1,614 @@
+#include "templating/templateeditor.h"
+
+#include "templating/templatesyntaxhelpdialog.h"
+
+#include "modalanswer.h"
+
+#include "entitycore/errorhub.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTest>
+
+#include <memory>
+
+using templating::TemplateEditor;
+
+namespace {
+
+const QHash<QString, QVariant> kContext = {
+    { QStringLiteral("name"), QStringLiteral("R") },
+    { QStringLiteral("value"), QStringLiteral("V") },
+};
+
+const QString kRoot = QStringLiteral("<root name=\"{{ name }}\">{% include \"part.tmplt\" %}</root>\n");
+const QString kPart = QStringLiteral("<part>{{ value }}</part>");
+const QString kRendered = QStringLiteral("<?xml version=\"1.0\"?>\n"
+                                         "<root name=\"R\">\n"
+                                         "    <part>V</part>\n"
+                                         "</root>");
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<unreadable>");
+}
+
+QTabWidget *tabs(const TemplateEditor &editor)
+{
+    return editor.findChild<QTabWidget *>();
+}
+
+QStringList tabTitles(const TemplateEditor &editor)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs(editor)->count(); ++i) {
+        titles << tabs(editor)->tabText(i);
+    }
+    return titles;
+}
+
+QPlainTextEdit *page(const TemplateEditor &editor, int index)
+{
+    return qobject_cast<QPlainTextEdit *>(tabs(editor)->widget(index));
+}
+
+QPlainTextEdit *resultView(const TemplateEditor &editor)
+{
+    const auto views = editor.findChildren<QPlainTextEdit *>();
+    for (QPlainTextEdit *view : views) {
+        if (!tabs(editor)->isAncestorOf(view)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *button(const TemplateEditor &editor, const QString &text)
+{
+    const auto buttons = editor.findChildren<QPushButton *>();
+    for (QPushButton *candidate : buttons) {
+        if (candidate->text() == text) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *resultSaveButton(const TemplateEditor &editor)
+{
+    const auto boxes = editor.findChildren<QDialogButtonBox *>();
+    return boxes.size() == 2 ? boxes.at(1)->button(QDialogButtonBox::Save) : nullptr;
+}
+
+QStringList errorTexts()
+{
+    return shared::ErrorHub::errorDescriptions();
+}
+
+// Picks the given file in a file dialog, or cancels it for an empty path.
+struct FileDialogAnswer {
+    explicit FileDialogAnswer(const QString &path)
+        : answer([this, path](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            folder = dialog->directory().absolutePath();
+            nameFilters = dialog->nameFilters();
+            defaultSuffix = dialog->defaultSuffix();
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                // selectFile() leaves a focused name field alone, and focus comes late offscreen.
+                if (auto nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+                    nameField->setText(path);
+                } else {
+                    dialog->selectFile(path);
+                }
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
+            }
+        })
+    {
+    }
+
+    QString title;
+    QString folder;
+    QStringList nameFilters;
+    QString defaultSuffix;
+    ModalAnswer<QFileDialog> answer;
+};
+
+} // namespace
+
+class TstTemplateEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void window();
+    void pages_data();
+    void pages();
+    void includesResolvedInTheRootFolder();
+    void rendersAgainAfterAnEdit();
+    void applyStopsAtTheFirstUnwritablePage();
+    void applyBeforeAnyTemplate();
+    void validationSwitch();
+    void indent_data();
+    void indent();
+    void missingRootTemplate();
+    void rendererErrorsArriveLater();
+    void saveResult_data();
+    void saveResult();
+    void saveTemplateAs_data();
+    void saveTemplateAs();
+    void openTemplate();
+    void help();
+
+private:
+    std::unique_ptr<TemplateEditor> loadedEditor();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstTemplateEditor::init()
+{
+    shared::ErrorHub::clearErrors();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+// An editor showing root.tmplt, which includes part.tmplt, rendered with kContext.
+std::unique_ptr<TemplateEditor> TstTemplateEditor::loadedEditor()
+{
+    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
+    writeFile(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
+    auto editor = std::make_unique<TemplateEditor>(m_dir->filePath(QStringLiteral("out.xml")));
+    if (!editor->parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt")))) {
+        return nullptr;
+    }
+    return editor;
+}
+
+void TstTemplateEditor::window()
+{
+    TemplateEditor editor(QStringLiteral("out.xml"));
+
+    QCOMPARE(editor.windowTitle(), QStringLiteral("String Template Editor"));
+    QVERIFY(editor.windowState() & Qt::WindowMaximized);
+    QVERIFY(editor.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(editor.minimumSize(), QSize(available.width() * 8 / 10, available.height() * 8 / 10));
+
+    QCOMPARE(tabTitles(editor), QStringList { QString() });
+    QCOMPARE(tabs(editor)->tabPosition(), QTabWidget::South);
+    for (QPlainTextEdit *view : { page(editor, 0), resultView(editor) }) {
+        QVERIFY(view);
+        QCOMPARE(view->font().family(), QStringLiteral("Courier"));
+        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    for (const char *text : { "Save &Template As..", "&Open Template", "&Apply and Save" }) {
+        QVERIFY2(button(editor, QString::fromLatin1(text)), text);
+    }
+    QVERIFY(resultSaveButton(editor));
+    const auto check = editor.findChild<QCheckBox *>();
+    QCOMPARE(check->text(), QStringLiteral("Validate and Format XML-document"));
+    QVERIFY(check->isChecked());
+    QCOMPARE(editor.findChild<QLabel *>()->text(), QStringLiteral("Auto-formatting Indent:"));
+    const auto spin = editor.findChild<QSpinBox *>();
+    QCOMPARE(spin->value(), 4);
+    QCOMPARE(spin->minimum(), 0);
+    QCOMPARE(spin->maximum(), 10);
+    QVERIFY(spin->isEnabled());
+
+    check->setChecked(false);
+    QVERIFY(!spin->isEnabled());
+}
+
+void TstTemplateEditor::pages_data()
+{
+    QTest::addColumn<QStringList>("files"); // pairs of name and text; the first is the root
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("errors"); // patterns
+
+    // A template that includes itself would render forever: such includes sit in a false branch.
+    QTest::newRow("include chain with a repeat")
+            << QStringList { "root.tmplt", R"(<r>{% include "a.tmplt" %}</r>)",
+                   "a.tmplt", R"(<a>{% include "b.tmplt" %}{% if no %}{% include "a.tmplt" %}{% endif %}</a>)",
+                   "b.tmplt", "<b/>" }
+            << QStringList { "root.tmplt", "a.tmplt", "b.tmplt" } << QStringList();
+    QTest::newRow("templates that include each other")
+            << QStringList { "root.tmplt", R"(<r>{% include "a.tmplt" %}</r>)",
+                   "a.tmplt", R"(<a>{% if no %}{% include "root.tmplt" %}{% endif %}</a>)" }
+            << QStringList { "root.tmplt", "a.tmplt" } << QStringList();
+    QTest::newRow("extends")
+            << QStringList { "root.tmplt", R"({% extends "base.tmplt" %})", "base.tmplt", "<base/>" }
+            << QStringList { "root.tmplt", "base.tmplt" } << QStringList();
+    QTest::newRow("names with a separator, a dash or two dots")
+            << QStringList { "root.tmplt",
+                   R"(<r>{% if no %}{% include "sub/x.tmplt" %}{% include "x-y.tmplt" %}{% include "x.y.tmplt" %}{% endif %}</r>)",
+                   "sub/x.tmplt", "<x/>", "x-y.tmplt", "<x/>", "x.y.tmplt", "<x/>" }
+            << QStringList { "root.tmplt" } << QStringList();
+    QTest::newRow("a missing include leaves the others")
+            << QStringList { "root.tmplt",
+                   R"(<r>{% if no %}{% include "gone.tmplt" %}{% endif %}{% include "a.tmplt" %}</r>)",
+                   "a.tmplt", "<a/>" }
+            << QStringList { "root.tmplt", "a.tmplt" } << QStringList { "gone\\.tmplt" };
+}
+
+void TstTemplateEditor::pages()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, errors);
+
+    for (int i = 0; i + 1 < files.size(); i += 2) {
+        QVERIFY(writeFile(m_dir->filePath(files.at(i)), files.at(i + 1)));
+    }
+
+    TemplateEditor editor(QStringLiteral("out.xml"));
+    QVERIFY(editor.parseTemplate(kContext, m_dir->filePath(files.first())));
+
+    QCOMPARE(tabTitles(editor), titles);
+    for (int i = 0; i < titles.size(); ++i) {
+        QCOMPARE(page(editor, i)->toPlainText(), files.at(files.indexOf(titles.at(i)) + 1));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(errorTexts().size(), errors.size());
+    for (int i = 0; i < errors.size(); ++i) {
+        QVERIFY2(errorTexts().at(i).contains(QRegularExpression(errors.at(i))), qPrintable(errorTexts().at(i)));
+    }
+}
+
+void TstTemplateEditor::includesResolvedInTheRootFolder()
+{
+    // Given a root named relative to the working folder, and decoys next to the working folder.
+    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
+    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
+    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    writeFile(m_dir->filePath(QStringLiteral("work/a.tmplt")), QStringLiteral("<decoy/>"));
+    writeFile(m_dir->filePath(QStringLiteral("work/b.tmplt")), QStringLiteral("<decoy/>"));
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("work"))));
+    const auto restore = qScopeGuard([workingFolder] { QDir::setCurrent(workingFolder); });
+
+    TemplateEditor editor(QStringLiteral("out.xml"));
+    QVERIFY(editor.parseTemplate(kContext, QStringLiteral("../root.tmplt")));
+
+    QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
+    QCOMPARE(page(editor, 1)->toPlainText(), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
+    QCOMPARE(page(editor, 2)->toPlainText(), QStringLiteral("<b/>"));
+
+    // Apply and Save writes the pages back where they came from.
+    page(editor, 2)->setPlainText(QStringLiteral("<b2/>"));
+    button(editor, QStringLiteral("&Apply and Save"))->click();
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b2/>"));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("work/b.tmplt"))), QStringLiteral("<decoy/>"));
+    QVERIFY(editor.resultText().contains(QStringLiteral("<b2/>")));
+}
+
+void TstTemplateEditor::rendersAgainAfterAnEdit()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->windowModality(), Qt::WindowModal);
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
+    QCOMPARE(editor->resultText(), kRendered);
+
+    // Given an edit in the included page, Apply and Save writes it and renders again.
+    page(*editor, 1)->setPlainText(QStringLiteral("<part>{{ value }}!</part>"));
+    button(*editor, QStringLiteral("&Apply and Save"))->click();
+
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>{{ value }}!</part>"));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("root.tmplt"))), kRoot);
+    QCOMPARE(editor->resultText(), QString(kRendered).replace(QStringLiteral("V<"), QStringLiteral("V!<")));
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
+    QCoreApplication::processEvents();
+    QCOMPARE(errorTexts(), QStringList());
+}
+
+void TstTemplateEditor::applyStopsAtTheFirstUnwritablePage()
+{
+    const QString middle = QStringLiteral("<root>{% include \"a.tmplt\" %}{% include \"b.tmplt\" %}</root>");
+    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), middle);
+    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral("<a/>"));
+    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    TemplateEditor editor(QStringLiteral("out.xml"));
+    QVERIFY(editor.parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt"))));
+    const QString rendered = editor.resultText();
+
+    // Given a folder where the second page's file was, and edits on every page.
+    const QString aPath = m_dir->filePath(QStringLiteral("a.tmplt"));
+    QVERIFY(QFile::remove(aPath));
+    QVERIFY(QDir().mkdir(aPath));
+    page(editor, 0)->setPlainText(QStringLiteral("<edited>{% include \"b.tmplt\" %}</edited>"));
+    page(editor, 1)->setPlainText(QStringLiteral("<a2/>"));
+    page(editor, 2)->setPlainText(QStringLiteral("<b2/>"));
+
+    button(editor, QStringLiteral("&Apply and Save"))->click();
+
+    // Then the first page is written, the later ones are not, and nothing is rendered.
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("root.tmplt"))),
+            QStringLiteral("<edited>{% include \"b.tmplt\" %}</edited>"));
+    QVERIFY(QFileInfo(aPath).isDir());
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
+    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(aPath) });
+    QCOMPARE(editor.resultText(), rendered);
+    QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
+}
+
+void TstTemplateEditor::applyBeforeAnyTemplate()
+{
+    TemplateEditor editor(QStringLiteral("out.xml"));
+    button(editor, QStringLiteral("&Apply and Save"))->click();
+
+    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: ") });
+    QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
+    QCOMPARE(shared::ErrorHub::errors().constFirst().line, -1);
+}
+
+void TstTemplateEditor::validationSwitch()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const auto check = editor->findChild<QCheckBox *>();
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    page(*editor, 1)->setPlainText(QStringLiteral("<part>{{ value }}</part><!-- edited -->"));
+
+    // Switching off writes nothing and renders nothing.
+    check->setChecked(false);
+    QCOMPARE(readFile(partPath), kPart);
+    QCOMPARE(editor->resultText(), kRendered);
+
+    // Switching on writes every page and renders again, validated.
+    check->setChecked(true);
+    QCOMPARE(readFile(partPath), QStringLiteral("<part>{{ value }}</part><!-- edited -->"));
+    QCOMPARE(editor->resultText(),
+            QString(kRendered).replace(QStringLiteral("</part>"), QStringLiteral("</part>\n    <!-- edited -->")));
+}
+
+void TstTemplateEditor::indent_data()
+{
+    QTest::addColumn<bool>("validate");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("validation on re-indents at once")
+            << true << QString(kRendered).replace(QStringLiteral("    <part>"), QStringLiteral("  <part>"));
+    QTest::newRow("validation off leaves the text") << false << kRendered;
+}
+
+void TstTemplateEditor::indent()
+{
+    QFETCH(bool, validate);
+    QFETCH(QString, expected);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    editor->findChild<QCheckBox *>()->setChecked(validate);
+    editor->findChild<QSpinBox *>()->setValue(2);
+
+    QCOMPARE(editor->resultText(), expected);
+}
+
+void TstTemplateEditor::missingRootTemplate()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    page(*editor, 1)->setPlainText(QStringLiteral("<part>unsaved</part>"));
+    const QString missing = m_dir->filePath(QStringLiteral("missing.tmplt"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
+    QVERIFY(!editor->parseTemplate(kContext, missing));
+
+    // The pages stay with their edits and their files.
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
+    QCOMPARE(page(*editor, 0)->toPlainText(), kRoot);
+    QCOMPARE(page(*editor, 1)->toPlainText(), QStringLiteral("<part>unsaved</part>"));
+    QCOMPARE(editor->resultText(), kRendered);
+    QCOMPARE(errorTexts().size(), 1);
+    QVERIFY(errorTexts().constFirst().contains(missing));
+    QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
+    button(*editor, QStringLiteral("&Apply and Save"))->click();
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
+}
+
+void TstTemplateEditor::rendererErrorsArriveLater()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const QString broken = m_dir->filePath(QStringLiteral("broken.tmplt"));
+    writeFile(broken, QStringLiteral("<a>{% if %}</a>"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("parseFile")));
+    QVERIFY(!editor->parseTemplate(kContext, broken));
+    QCOMPARE(errorTexts(), QStringList());
+    QCOMPARE(editor->resultText(), kRendered);
+
+    QTRY_COMPARE(errorTexts().size(), 1);
+    QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
+}
+
+void TstTemplateEditor::saveResult_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("the default suffix is added") << "result" << "result.xml" << true;
+    QTest::newRow("a folder that does not exist") << "missing/result.xml" << "missing/result.xml" << false;
+}
+
+void TstTemplateEditor::saveResult()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+    QFETCH(bool, ok);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QSignalSpy fileSaved(editor.get(), &TemplateEditor::fileSaved);
+    resultView(*editor)->setPlainText(QStringLiteral("<typed/>"));
+    const QString savedPath = m_dir->filePath(saved);
+
+    FileDialogAnswer dialog(m_dir->filePath(chosen));
+    resultSaveButton(*editor)->click();
+    QVERIFY(dialog.answer.answered());
+    QCOMPARE(dialog.title, QStringLiteral("Save result to file"));
+    QCOMPARE(dialog.folder, QDir(m_dir->path()).absolutePath());
+    QCOMPARE(dialog.nameFilters, QStringList { "*.xml" });
+    QCOMPARE(dialog.defaultSuffix, QStringLiteral("xml"));
+
+    QCOMPARE(fileSaved.size(), 1);
+    QCOMPARE(fileSaved.at(0), QVariantList({ savedPath, ok }));
+    if (ok) {
+        QCOMPARE(readFile(savedPath), QStringLiteral("<typed/>"));
+        QCOMPARE(errorTexts(), QStringList());
+        // The next save starts where this one went.
+        FileDialogAnswer next { QString() };
+        resultSaveButton(*editor)->click();
+        QCOMPARE(next.folder, QFileInfo(savedPath).absolutePath());
+    } else {
+        QVERIFY(!QFile::exists(savedPath));
+        QCOMPARE(shared::ErrorHub::errors().size(), 1);
+        const shared::ErrorItem error = shared::ErrorHub::errors().constFirst();
+        QCOMPARE(error.type, shared::ErrorItem::Error);
+        QCOMPARE(error.fileName, savedPath);
+        QVERIFY2(error.description.startsWith(QStringLiteral("Can't open file for writing: "))
+                        && error.description.size() > 29,
+                qPrintable(error.description));
+        QVERIFY(!editor->saveResultToFile(savedPath));
+    }
+}
+
+void TstTemplateEditor::saveTemplateAs_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("written") << "copy.tmplt" << true;
+    QTest::newRow("a folder that does not exist") << "missing/copy.tmplt" << false;
+}
+
+void TstTemplateEditor::saveTemplateAs()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, ok);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QSignalSpy fileSaved(editor.get(), &TemplateEditor::fileSaved);
+    tabs(*editor)->setCurrentIndex(1);
+    page(*editor, 1)->setPlainText(QStringLiteral("<copy/>"));
+    const QString path = m_dir->filePath(chosen);
+
+    FileDialogAnswer dialog(path);
+    button(*editor, QStringLiteral("Save &Template As.."))->click();
+    QVERIFY(dialog.answer.answered());
+    QCOMPARE(dialog.title, QStringLiteral("Save template as"));
+    QCOMPARE(dialog.folder, QDir(m_dir->path()).absolutePath());
+
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), kPart);
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
+    QCOMPARE(fileSaved.size(), 0);
+    if (ok) {
+        QCOMPARE(readFile(path), QStringLiteral("<copy/>"));
+        QCOMPARE(errorTexts(), QStringList());
+        // The page still belongs to its own file.
+        button(*editor, QStringLiteral("&Apply and Save"))->click();
+        QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
+    } else {
+        QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
+    }
+}
+
+void TstTemplateEditor::openTemplate()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const QString other = m_dir->filePath(QStringLiteral("other/other.tmplt"));
+    writeFile(other, QStringLiteral("<other>{% include \"inc.tmplt\" %}</other>"));
+    writeFile(m_dir->filePath(QStringLiteral("other/inc.tmplt")), QStringLiteral("{{ name }}"));
+
+    FileDialogAnswer dialog(other);
+    button(*editor, QStringLiteral("&Open Template"))->click();
+    QVERIFY(dialog.answer.answered());
+    QCOMPARE(dialog.title, QStringLiteral("Choose a template file"));
+    QCOMPARE(dialog.folder, QDir(m_dir->path()).absolutePath());
+
+    // Pages come from the new template; the context is the one given before.
+    QCOMPARE(tabTitles(*editor), QStringList({ "other.tmplt", "inc.tmplt" }));
+    QCOMPARE(editor->resultText(), QStringLiteral("<?xml version=\"1.0\"?>\n<other>R</other>"));
+
+    // A cancelled dialog changes nothing.
+    FileDialogAnswer cancelled { QString() };
+    button(*editor, QStringLiteral("&Open Template"))->click();
+    QVERIFY(cancelled.answer.answered());
+    QCOMPARE(tabTitles(*editor), QStringList({ "other.tmplt", "inc.tmplt" }));
+}
+
+void TstTemplateEditor::help()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QPushButton *helpButton = nullptr;
+    const auto boxes = editor->findChildren<QDialogButtonBox *>();
+    helpButton = boxes.constFirst()->button(QDialogButtonBox::Help);
+    QVERIFY(helpButton);
+
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const QSize resultSize = resultView(*editor)->size();
+    QPointer<templating::TemplateSyntaxHelpDialog> first;
+    for (int round = 0; round < 2; ++round) {
+        ModalAnswer<templating::TemplateSyntaxHelpDialog> answer([&](templating::TemplateSyntaxHelpDialog *dialog) {
+            if (!first) {
+                first = dialog;
+            }
+            QCOMPARE(dialog, first.data());
+            dialog->reject();
+        });
+        helpButton->click();
+        QVERIFY(answer.answered());
+    }
+
+    QCOMPARE(editor->findChildren<templating::TemplateSyntaxHelpDialog *>().size(), 1);
+    QCOMPARE(first->windowTitle(), QStringLiteral("String Template Reference"));
+    QCOMPARE(first->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(first->findChild<QTextBrowser *>()->openExternalLinks());
+    QCOMPARE(first->parent(), editor.get());
+    QCOMPARE(first->minimumSize(), resultSize);
+
+    // The help page is not built in: one warning per editor.
+    QCOMPARE(shared::ErrorHub::errors().size(), 1);
+    const shared::ErrorItem warning = shared::ErrorHub::errors().constFirst();
+    QCOMPARE(warning.type, shared::ErrorItem::Warning);
+    QCOMPARE(warning.description, QStringLiteral("Unable to open file"));
+    QCOMPARE(warning.fileName, QStringLiteral(":/help/template_help.html"));
+}
+
+QTEST_MAIN(TstTemplateEditor)
+
+#include "tst_templateeditor.moc"
