@@ -208,6 +208,48 @@ QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionEndPointGraphicsItem::p
     return params;
 }
 
+void VEConnectionEndPointGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
+{
+    Q_UNUSED(grip)
+    VERectGraphicsItem *box = targetItem();
+    if (!scene() || !box || from == to) {
+        return;
+    }
+    const QPointF newPos = box->mapFromScene(to);
+    updateInternalItems(topohelp::geom::getNearestSide(box->boundingRect(), newPos));
+    setPos(newPos);
+    updateGripPoints();
+    VEConnectionGraphicsItem::layoutInterfaceConnections(
+            this, VEConnectionGraphicsItem::Default, VEConnectionGraphicsItem::Ignore, true);
+}
+
+void VEConnectionEndPointGraphicsItem::onManualMoveFinish(
+        GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
+{
+    Q_UNUSED(grip)
+    VERectGraphicsItem *box = targetItem();
+    if (!box) {
+        return;
+    }
+    if (releasedAt == pressedAt) {
+        // Nothing to commit; a drag that came back must not leave the scene unlike the model.
+        if (entity() && entity()->coordinates() != topohelp::geom::coordinates(scenePos())) {
+            updateFromEntity();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(d->connections)) {
+                if (connection) {
+                    connection->updateFromEntity();
+                }
+            }
+        }
+        return;
+    }
+    doLayout();
+    VEConnectionGraphicsItem::layoutInterfaceConnections(
+            this, VEConnectionGraphicsItem::Default, VEConnectionGraphicsItem::Rebuild, true);
+    updateEntity();
+    box->update();
+}
+
 void VEConnectionEndPointGraphicsItem::showHelperLines(bool show)
 {
     if (!show || !helpLinesSupported()) {

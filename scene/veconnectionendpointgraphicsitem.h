@@ -61,6 +61,10 @@ public:
     void showHelperLines(bool show) override;
 
 protected:
+    // A drag follows the mouse freely and re-routes the connections; the release lands on the
+    // border and commits.
+    void onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
+    void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
     void rebuildLayout() override;
     void updateTextPosition() override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;

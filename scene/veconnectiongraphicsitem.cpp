@@ -11,6 +11,7 @@
 #include "scene/verectgraphicsitem.h"
 
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QPainterPathStroker>
 #include <QPointer>
 #include <QtDebug>
@@ -519,17 +520,177 @@ void VEConnectionGraphicsItem::updateGripPoints()
         return;
     }
     const QList<GripPoint *> grips = handler->gripPoints();
-    const int count = qMax(points.size(), grips.size());
-    for (int i = 0; i < count; ++i) {
-        if (i >= points.size()) {
-            handler->removeGripPoint(grips.at(i));
-        } else if (i >= grips.size()) {
+    // Surplus grips go from the end down, so that the indexes of the others stay.
+    for (int i = grips.size() - 1; i >= points.size(); --i) {
+        handler->removeGripPoint(grips.at(i));
+    }
+    for (int i = 0; i < points.size(); ++i) {
+        if (i >= grips.size()) {
             handler->setGripPointPos(handler->createGripPoint(GripPoint::Absolute, -1), points.at(i));
         } else {
             handler->setGripPointPos(grips.at(i), points.at(i));
         }
     }
     VEInteractiveObject::updateGripPoints();
+}
+
+GripPoint *VEConnectionGraphicsItem::gripPointByPos(const QList<GripPoint *> &grips, const QPointF &pos) const
+{
+    for (GripPoint *grip : grips) {
+        if (grip && grip->sceneBoundingRect().contains(pos)) {
+            return grip;
+        }
+    }
+    return nullptr;
+}
+
+bool VEConnectionGraphicsItem::removeCollidedGrips(GripPoint *grip)
+{
+    GripPointsHandler *handler = gripPointsHandler();
+    if (!handler) {
+        return false;
+    }
+    const QList<GripPoint *> grips = handler->gripPoints();
+    const int i = grips.indexOf(grip);
+    if (i < 0) {
+        return false;
+    }
+    int j = -1;
+    const QRectF gripRect = grip->sceneBoundingRect();
+    for (int k = 0; k < grips.size(); ++k) {
+        if (k != i && grips.at(k)->sceneBoundingRect().intersects(gripRect)) {
+            j = k;
+            break;
+        }
+    }
+    if (j < 0) {
+        return false;
+    }
+    const int from = j < i ? j : i + 1;
+    const int to = j < i ? i - 1 : j;
+    // A polyline needs two points at least.
+    if (d->points.size() - (to - from + 1) < 2) {
+        return false;
+    }
+    for (int k = to; k >= from; --k) {
+        if (k < d->points.size()) {
+            d->points.removeAt(k);
+        }
+        handler->removeGripPoint(grips.at(k));
+    }
+    return true;
+}
+
+int VEConnectionGraphicsItem::gripIndex(GripPoint **grip, const QPointF &pos) const
+{
+    GripPointsHandler *handler = gripPointsHandler();
+    if (!handler) {
+        return -1;
+    }
+    const QList<GripPoint *> grips = handler->gripPoints();
+    if (!*grip) {
+        *grip = gripPointByPos(grips, pos);
+    }
+    const int index = *grip ? grips.indexOf(*grip) : -1;
+    return index < d->points.size() ? index : -1;
+}
+
+void VEConnectionGraphicsItem::restoreFromEntity()
+{
+    if (entity() && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
+        for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
+            if (endPoint) {
+                endPoint->updateFromEntity();
+            }
+        }
+        updateFromEntity();
+    }
+}
+
+void VEConnectionGraphicsItem::onManualMoveStart(GripPoint *grip, const QPointF &at)
+{
+    if (!QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
+        return;
+    }
+    const int i = gripIndex(&grip, at);
+    if (i < 0) {
+        return;
+    }
+    d->points.insert(i, at);
+    GripPointsHandler *handler = gripPointsHandler();
+    GripPoint *added = handler->createGripPoint(grip->location(), i);
+    handler->setGripPointPos(added, at);
+    // The pressed grip stays on top and takes the drag.
+    added->stackBefore(grip);
+    updateBoundingRect();
+}
+
+void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
+{
+    int i = gripIndex(&grip, from);
+    if (i < 0) {
+        return;
+    }
+    d->points[i] = to;
+    if (!QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
+        if (grip && removeCollidedGrips(grip)) {
+            i = gripPointsHandler()->gripPoints().indexOf(grip);
+        }
+        const int last = gripPointsHandler()->gripPoints().size() - 1;
+        VEConnectionEndPointGraphicsItem *carried = nullptr;
+        if (i == 0 && d->startItem) {
+            carried = d->startItem;
+        } else if (i == last && d->endItem) {
+            carried = d->endItem;
+        }
+        if (carried && carried->parentItem()) {
+            carried->setPos(carried->parentItem()->mapFromScene(to));
+            layoutInterfaceConnections(carried, Default, Ignore, false);
+        }
+    }
+    updateBoundingRect();
+}
+
+void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
+{
+    if (samePoint(pressedAt, releasedAt)) {
+        // Nothing to commit; a drag that came back must not leave the scene unlike the model.
+        restoreFromEntity();
+        return;
+    }
+    const int i = gripIndex(&grip, releasedAt);
+    if (i < 0) {
+        return;
+    }
+    QPointF p = releasedAt;
+    const int last = d->points.size() - 1;
+    if (i > 0 && i < last) {
+        QLineF toPrevious(d->points.at(i - 1), p);
+        if (topohelp::geom::alignedLine(toPrevious, 10)) {
+            p = toPrevious.p2();
+        }
+        QLineF toNext(d->points.at(i + 1), p);
+        if (topohelp::geom::alignedLine(toNext, 10)) {
+            p = toNext.p2();
+        }
+    }
+    d->points[i] = p;
+
+    const int lastGrip = gripPointsHandler()->gripPoints().size() - 1;
+    VEConnectionEndPointGraphicsItem *carried = nullptr;
+    if (i == 0 && d->startItem) {
+        carried = d->startItem;
+    } else if (i == lastGrip && d->endItem) {
+        carried = d->endItem;
+    }
+    if (carried) {
+        carried->instantLayoutUpdate();
+        layoutInterfaceConnections(carried, Default, Rebuild, true);
+    } else {
+        updateOverlappedSections();
+    }
+    updateBoundingRect();
+    updateEntity();
 }
 
 QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareChangeCoordinatesCommandParams() const

@@ -100,6 +100,10 @@ public:
 
     void initGripPoints() override;
     void updateGripPoints() override;
+    // The first grip whose scene rectangle holds pos.
+    GripPoint *gripPointByPos(const QList<GripPoint *> &grips, const QPointF &pos) const;
+    // Drops the loop between the grip and the first other grip it touches; true when it did.
+    bool removeCollidedGrips(GripPoint *grip);
     QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override;
 
 protected Q_SLOTS:
@@ -111,7 +115,17 @@ protected:
     void updateTextPosition() override;
     bool isItemVisible() const override;
 
+    // Bend-point editing: Ctrl+press pulls a new point out, a drag moves a point (the first and
+    // last carry their end points along), the release aligns the point and commits.
+    void onManualMoveStart(GripPoint *grip, const QPointF &at) override;
+    void onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
+    void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
+
 private:
+    // The grip that a drag works on and its index in the polyline; -1 when there is none.
+    int gripIndex(GripPoint **grip, const QPointF &pos) const;
+    void restoreFromEntity();
+
     std::unique_ptr<VEConnectionGraphicsItemPrivate> const d;
 };
 

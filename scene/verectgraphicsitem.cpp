@@ -368,6 +368,144 @@ QSizeF VERectGraphicsItem::minimumSize() const
     return QSizeF(100, 50);
 }
 
+QRectF VERectGraphicsItem::movedRect(const QPointF &from, const QPointF &to) const
+{
+    return sceneBoundingRect().translated(to - from);
+}
+
+QRectF VERectGraphicsItem::resizedRect(ResizeLimits limits)
+{
+    return resizeRectForConnectionEndpoints(limits).getLimitedRect();
+}
+
+ResizeLimits VERectGraphicsItem::resizeRectForConnectionEndpoints(ResizeLimits limits) const
+{
+    const QRectF rect = sceneBoundingRect();
+    const qreal left = rect.left();
+    const qreal top = rect.top();
+    const qreal right = rect.left() + rect.width();
+    const qreal bottom = rect.top() + rect.height();
+    qreal leftLimit = right;
+    qreal rightLimit = left;
+    qreal topLimit = bottom;
+    qreal bottomLimit = top;
+
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child);
+        if (!endPoint) {
+            continue;
+        }
+        const QRectF e = endPoint->sceneBoundingRect();
+        const Qt::Alignment side = endPoint->alignment();
+        if (side == Qt::AlignTop || side == Qt::AlignBottom) {
+            leftLimit = qMin(leftLimit, e.left());
+            rightLimit = qMax(rightLimit, e.left() + e.width());
+        } else if (side == Qt::AlignLeft || side == Qt::AlignRight) {
+            topLimit = qMin(topLimit, e.top());
+            bottomLimit = qMax(bottomLimit, e.top() + e.height());
+        }
+    }
+    if (limits.isTopEdgeMinimizing()) {
+        limits.setHorizontalLimit(topLimit);
+    }
+    if (limits.isBottomEdgeMinimizing()) {
+        limits.setHorizontalLimit(bottomLimit);
+    }
+    if (limits.isLeftEdgeMinimizing()) {
+        limits.setVerticalLimit(leftLimit);
+    }
+    if (limits.isRightEdgeMinimizing()) {
+        limits.setVerticalLimit(rightLimit);
+    }
+    return limits;
+}
+
+bool VERectGraphicsItem::differsFromEntity() const
+{
+    const VEObject *object = entity();
+    return object && object->coordinates() != topohelp::geom::coordinates(sceneBoundingRect());
+}
+
+void VERectGraphicsItem::restoreFromEntity()
+{
+    updateFromEntity();
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            endPoint->updateFromEntity();
+        }
+    }
+    layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
+}
+
+void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
+{
+    Q_UNUSED(grip)
+    if (from == to) {
+        return;
+    }
+    const QRectF rect = graphicsviewutils::snappedRect(scene(), movedRect(from, to));
+    if (const QGraphicsItem *parent = parentItem()) {
+        const QRectF inner = parent->sceneBoundingRect().adjusted(kBoxMargin, kBoxMargin, -kBoxMargin, -kBoxMargin);
+        if (!topohelp::geom::isRectBounded(inner, rect)) {
+            return;
+        }
+    }
+    setGeometry(rect);
+}
+
+void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
+{
+    Q_UNUSED(grip)
+    if (pressedAt == releasedAt && !isCollisionCursorSet()) {
+        // A click commits nothing; a drag that came back must not leave the scene unlike the model.
+        if (differsFromEntity()) {
+            restoreFromEntity();
+        }
+        return;
+    }
+    const QRectF rect = sceneBoundingRect();
+    if (!graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect)) {
+        layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
+        updateEntity();
+    } else {
+        updateFromEntity();
+        layoutConnectionsOnMove(VEConnectionGraphicsItem::Ignore);
+    }
+}
+
+void VERectGraphicsItem::onManualResizeProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
+{
+    if (from == to) {
+        return;
+    }
+    const ResizeLimits limits(grip, from, to, sceneBoundingRect());
+    setGeometry(graphicsviewutils::snappedRect(scene(), resizedRect(limits)));
+}
+
+void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
+{
+    Q_UNUSED(grip)
+    if (pressedAt == releasedAt && !isCollisionCursorSet()) {
+        if (differsFromEntity()) {
+            restoreFromEntity();
+        }
+        return;
+    }
+    const QRectF rect = sceneBoundingRect();
+    const bool accepted = !graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect);
+    if (accepted) {
+        layoutInterfaces();
+        layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);
+        updateEntity();
+    }
+    layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
+    if (!accepted) {
+        restoreFromEntity();
+    }
+}
+
 void VERectGraphicsItem::updateTextPosition()
 {
     if (TextItem *text = textItem()) {

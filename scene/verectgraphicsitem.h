@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/veconnectiongraphicsitem.h"
+#include "scene/resizelimits.h"
 #include "scene/veinteractiveobject.h"
 
 #include <QList>
@@ -59,17 +60,31 @@ public:
     QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override;
     virtual QSizeF minimumSize() const;
 
+    // The scene rectangle moved by to - from.
+    QRectF movedRect(const QPointF &from, const QPointF &to) const;
+    // The rectangle a resize step asks for.
+    virtual QRectF resizedRect(ResizeLimits limits);
+    // A shrinking edge stops at the outermost end point on the sides across it.
+    ResizeLimits resizeRectForConnectionEndpoints(ResizeLimits limits) const;
+
     // Whether this box has the forbidden cursor up, while a gesture brings it near a sibling.
     bool isCollisionCursorSet() const;
 
 protected:
     void updateTextPosition() override;
+    void onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
+    void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
+    void onManualResizeProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
+    void onManualResizeFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
 
 private Q_SLOTS:
     void onGeometryChanged();
 
 private:
     void setCollisionCursor(bool set);
+    // Whether the scene shows the box elsewhere than its entity stores it.
+    bool differsFromEntity() const;
+    void restoreFromEntity();
 
     std::unique_ptr<VERectGraphicsItemPrivate> const d;
 };
