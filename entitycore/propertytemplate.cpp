@@ -54,19 +54,38 @@ struct PropertyTemplatePrivate {
     bool system = false;
     bool optional = false;
     QMap<QString, QMap<QString, QString>> enumData;
-    // Validator patterns compiled on first use; keyed by the pattern text, so a change of the
-    // validators needs no invalidation.
-    mutable QHash<QString, QRegularExpression> compiledPatterns;
+    // Validator patterns compiled on first use, with the length of the first match in the texts
+    // already seen (values repeat from object to object). Keyed by the pattern text, so a change of
+    // the validators needs no invalidation.
+    struct Validator {
+        QRegularExpression expression;
+        QHash<QString, int> matchedLengths;
+    };
+    mutable QHash<QString, Validator> validators;
 
-    const QRegularExpression &compiled(const QString &pattern) const
+    // No match, also from a pattern that does not compile, is length 0.
+    int matchedLength(const QString &pattern, const QString &text) const
     {
-        auto it = compiledPatterns.find(pattern);
-        if (it == compiledPatterns.end()) {
+        auto it = validators.find(pattern);
+        if (it == validators.end()) {
             QRegularExpression expression(pattern);
             expression.optimize();
-            it = compiledPatterns.insert(pattern, expression);
+            it = validators.insert(pattern, { expression, {} });
         }
-        return it.value();
+        const auto known = it->matchedLengths.constFind(text);
+        if (known != it->matchedLengths.cend()) {
+            return known.value();
+        }
+        int length = 0;
+        if (it->expression.isValid()) {
+            const QRegularExpressionMatch match = it->expression.match(text);
+            length = match.hasMatch() ? match.capturedLength(0) : 0;
+        }
+        if (it->matchedLengths.size() >= 4096) {
+            it->matchedLengths.clear();
+        }
+        it->matchedLengths.insert(text, length);
+        return length;
     }
 };
 
@@ -460,13 +479,7 @@ bool PropertyTemplate::validate(const VEObject *object) const
         // Only the length of the first match counts: no match (also from a pattern that does not
         // compile) is length 0, so an empty value passes every validator.
         const QString text = it.value().value().toString();
-        const QRegularExpression &pattern = d->compiled(validator.second);
-        int matchedLength = 0;
-        if (pattern.isValid()) {
-            const QRegularExpressionMatch match = pattern.match(text);
-            matchedLength = match.hasMatch() ? match.capturedLength(0) : 0;
-        }
-        if (matchedLength == text.length()) {
+        if (d->matchedLength(validator.second, text) == text.length()) {
             return true;
         }
     }

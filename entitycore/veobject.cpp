@@ -17,6 +17,8 @@ struct VEObjectPrivate {
 
     Id id;
     QHash<QString, EntityAttribute> attrs;
+    // Counts the changes of attrs.
+    quint64 attrsRevision = 0;
     VEModel *model = nullptr; // not owned
     bool marked = false;
 };
@@ -160,6 +162,7 @@ void VEObject::setEntityAttributes(const QHash<QString, EntityAttribute> &attrs)
         return;
     }
     d->attrs.clear();
+    ++d->attrsRevision;
     const QList<EntityAttribute> values = sortedAttributesValues(attrs);
     for (const EntityAttribute &attribute : values) {
         setEntityAttribute(attribute);
@@ -171,12 +174,19 @@ void VEObject::removeEntityAttribute(const QString &name)
     if (name.isEmpty() || d->attrs.remove(name) == 0) {
         return;
     }
+    ++d->attrsRevision;
     Q_EMIT attributeChanged(name);
 }
 
 void VEObject::clearAttributes()
 {
     d->attrs.clear();
+    ++d->attrsRevision;
+}
+
+quint64 VEObject::attributesRevision() const
+{
+    return d->attrsRevision;
 }
 
 void VEObject::setAttributeExportable(const QString &name, bool exportable)
@@ -184,6 +194,7 @@ void VEObject::setAttributeExportable(const QString &name, bool exportable)
     const auto it = d->attrs.find(name);
     if (it != d->attrs.end()) {
         it->setExportable(exportable);
+        ++d->attrsRevision;
     }
 }
 
@@ -300,6 +311,7 @@ void VEObject::setAttributeImpl(const QString &name, const QVariant &value, Enti
         attribute.setExportable(it->isExportable());
     }
     d->attrs.insert(name, attribute);
+    ++d->attrsRevision;
     Q_EMIT attributeChanged(name);
 }
 

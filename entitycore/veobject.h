@@ -88,6 +88,9 @@ public:
     void setEntityAttributes(const QHash<QString, EntityAttribute> &attrs);
     void removeEntityAttribute(const QString &name);
     void clearAttributes();
+    // Changes whenever the table of named values does, so that values derived from it can be
+    // kept until then.
+    quint64 attributesRevision() const;
     void setAttributeExportable(const QString &name, bool exportable);
 
     // Every VEObject below this one, each object's descendants before the object itself.

@@ -20,11 +20,14 @@ namespace geom {
 
 namespace {
 
-// The search gives up (empty result) beyond these bounds. They sit far above what diagrams of
-// a few dozen boxes need and keep a route among a thousand obstacles well under a second.
+// The stub search gives up (empty result) beyond these bounds, so that no input makes it run
+// without end. Routes across a thousand boxes need up to about 17 passes and 1,500 kept
+// partial routes; a search that stalls is run again plainly, and that one can reach them.
 constexpr int kMaxSearchPasses = 64;
 constexpr int kMaxPartialPolylines = 16384; // kept over all passes of one search
-// Point-to-point detours: nesting depth, and distinct detours worked out per search.
+// Point-to-point detours: nesting depth, and distinct detours worked out per search. A branch
+// cut at the depth bound counts as a detour that failed, so the others can still give a route;
+// only running out of detours empties the result.
 constexpr int kMaxDetourDepth = 32;
 constexpr int kMaxDetourCalls = 16384;
 
@@ -88,9 +91,16 @@ bool samePolyline(const Polyline &a, const Polyline &b)
 // Crossing points of one segment with the border, in the order of intersectionPoints.
 int segmentCrossings(const QRectF &rect, const QLineF &segment, QPointF *points)
 {
+    // An edge runs exactly along an axis, and a segment along the same axis never crosses it
+    // (parallel lines do not intersect), so the test is skipped.
+    const bool horizontal = segment.y1() == segment.y2();
+    const bool vertical = segment.x1() == segment.x2();
+    const std::array<QLineF, 4> edges = detail::crossingEdges(rect); // Top, Right, Bottom, Left
     int count = 0;
-    for (const QLineF &edgeLine : detail::crossingEdges(rect)) {
-        if (detail::crosses(edgeLine, segment, points ? points + count : nullptr))
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if ((i % 2 == 0 ? horizontal : vertical))
+            continue;
+        if (detail::crosses(edges[i], segment, points ? points + count : nullptr))
             ++count;
     }
     return count;
@@ -106,19 +116,37 @@ int crossingCount(const QRectF &rect, const Polyline &points)
     return count;
 }
 
-bool crossesBorder(const QRectF &rect, const Polyline &points)
-{
-    for (int i = 1; i < points.size(); ++i) {
-        if (intersects(rect, QLineF(points.at(i - 1), points.at(i))))
-            return true;
-    }
-    return false;
-}
 
 // Slack added around bounds so that rounding in the exact test can never cut a crossing off.
 qreal boundsSlack(qreal a, qreal b, qreal c, qreal d)
 {
     return 1.0 + 1e-9 * (qAbs(a) + qAbs(b) + qAbs(c) + qAbs(d));
+}
+
+// As intersects(rect, line), but a line that stays clear of the rectangle is ruled out first.
+bool crossesBorder(const QRectF &rect, const QLineF &line)
+{
+    if (rect.isNull() || line.isNull())
+        return false;
+    const QRectF bounds = rect.normalized();
+    const qreal minX = qMin(line.x1(), line.x2());
+    const qreal maxX = qMax(line.x1(), line.x2());
+    const qreal minY = qMin(line.y1(), line.y2());
+    const qreal maxY = qMax(line.y1(), line.y2());
+    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
+    if (maxX < bounds.left() - slack || minX > bounds.right() + slack || maxY < bounds.top() - slack
+            || minY > bounds.bottom() + slack)
+        return false;
+    return segmentCrossings(rect, line, nullptr) > 0;
+}
+
+bool crossesBorder(const QRectF &rect, const Polyline &points)
+{
+    for (int i = 1; i < points.size(); ++i) {
+        if (crossesBorder(rect, QLineF(points.at(i - 1), points.at(i))))
+            return true;
+    }
+    return false;
 }
 
 bool isFinite(const QRectF &rect)
@@ -300,34 +328,11 @@ private:
 };
 
 // Hands fn(j, crossings, count) the border crossings of every obstacle j that the segment
-// crosses, in list order; scratch only saves allocations between calls.
-template<typename Fn>
-void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn)
-{
-    const qreal minX = qMin(segment.x1(), segment.x2());
-    const qreal maxX = qMax(segment.x1(), segment.x2());
-    const qreal minY = qMin(segment.y1(), segment.y2());
-    const qreal maxY = qMax(segment.y1(), segment.y2());
-    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
-    index.candidates(minX, maxX, minY, maxY, scratch);
-    for (const int j : *scratch) {
-        const QRectF &rect = index.rect(j);
-        const QRectF &bounds = index.bounds(j);
-        if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
-                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack)
-            continue;
-        QPointF crossings[4];
-        const int count = segmentCrossings(rect, segment, crossings);
-        if (count > 0)
-            fn(j, crossings, count);
-    }
-}
-
-// As forEachCrossing, walking from the segment's start where the index can, so that a search
-// for the nearest crossing can stop early; goOn as for ObstacleIndex::walk.
+// crosses, in no set order. Where the index can, it walks from the segment's start, so that a
+// search for the nearest crossing can stop early (goOn as for ObstacleIndex::walk); scratch
+// only saves allocations between calls.
 template<typename Fn, typename GoOn>
-void forEachCrossingFromStart(
-        const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn, GoOn goOn)
+void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vector<int> *scratch, Fn fn, GoOn goOn)
 {
     const qreal minX = qMin(segment.x1(), segment.x2());
     const qreal maxX = qMax(segment.x1(), segment.x2());
@@ -345,8 +350,11 @@ void forEachCrossingFromStart(
         if (count > 0)
             fn(j, crossings, count);
     };
-    if (!index.walk(segment, visit, goOn))
-        forEachCrossing(index, segment, scratch, fn);
+    if (index.walk(segment, visit, goOn))
+        return;
+    index.candidates(minX, maxX, minY, maxY, scratch);
+    for (const int j : *scratch)
+        visit(j);
 }
 
 // See getNearestIntersectedRect.
@@ -394,7 +402,7 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
                 nearestDistance = distance;
             }
         };
-        forEachCrossingFromStart(index, segment, scratch, consider,
+        forEachCrossing(index, segment, scratch, consider,
                 [&](qreal least) { return nearest < 0 || least <= nearestDistance; });
         if (nearest >= 0)
             return index.rect(nearest);
@@ -497,7 +505,7 @@ void forEachDetour(const QRectF &obstacle, const Polyline &prevPoints, const QPo
     const QRectF clearance = obstacle.adjusted(-kClearance, -kClearance, kClearance, kClearance);
     for (const QPointF &corner : cornersByDetour(clearance, from, to)) {
         const QLineF onward(corner, to);
-        const bool onwardAccepted = strict ? !intersects(obstacle, onward)
+        const bool onwardAccepted = strict ? !crossesBorder(obstacle, onward)
                                            : segmentCrossings(obstacle, onward, nullptr) < 2;
         if (!onwardAccepted)
             continue;
@@ -688,7 +696,9 @@ bool clearlyShorter(qreal b, qreal a)
 //   fewer points wins, then the shorter, then the one found first.
 // A route's future also depends on its border crossings that only its end point excuses (kept
 // with it, see Partial::excused), so a route drops another only when its excused points are
-// among the other's.
+// among the other's. It depends on the points the route holds too, as a detour leaves out a
+// point the route already has; that is not compared: routes that arrive alike seldom meet
+// their earlier points again, and the test against the plain search shows no difference.
 // Dropping routes leaves the no-progress test blind: the plain search ends there only after
 // every route it holds gave back itself, copies of dropped ones included. So a search that
 // runs out of routes without completing one is run again without dropping any, which gives
@@ -724,12 +734,15 @@ public:
         m_stubOrthogonal = isOrthogonal({ m_s1, startStub.p2() });
         const QLineF stub(m_s1, startStub.p2());
         if (stub.length() > kZeroLength) {
-            forEachCrossing(m_index, stub, &m_scratch, [&first, this](int, const QPointF *crossings, int count) {
-                for (int k = 0; k < count; ++k) {
-                    if (!(crossings[k] == m_s1))
-                        first.excused.push_back(crossings[k]);
-                }
-            });
+            forEachCrossing(
+                    m_index, stub, &m_scratch,
+                    [&first, this](int, const QPointF *crossings, int count) {
+                        for (int k = 0; k < count; ++k) {
+                            if (!(crossings[k] == m_s1))
+                                first.excused.push_back(crossings[k]);
+                        }
+                    },
+                    [](qreal) { return true; });
         }
         first.pass = -1;
         first.minX = qMin(m_s1.x(), startStub.p2().x());
@@ -756,6 +769,10 @@ public:
             m_unchanged = true;
             m_current = &current;
             m_compared = 0;
+            // When some route completes in this pass the search ends with it, and of the detours
+            // only those that complete matter.
+            m_lastPass = std::any_of(current.cbegin(), current.cend(),
+                    [this](int partial) { return m_partials[size_t(partial)].size >= 2 && elbowOf(partial).size > 0; });
             for (const int partial : current) {
                 if (m_partials[size_t(partial)].size < 2)
                     return {};
@@ -888,7 +905,7 @@ private:
 
         const QRectF clearance = hit.adjusted(-kClearance, -kClearance, kClearance, kClearance);
         for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
-            if (intersects(hit, QLineF(corner, m_e2)) || from == corner)
+            if (crossesBorder(hit, QLineF(corner, m_e2)) || from == corner)
                 continue;
             std::array<QPointF, 2> knees;
             int kneeCount = 0;
@@ -901,7 +918,7 @@ private:
             const bool straight = kneeCount == 1;
             for (int e = 0; e < kneeCount; ++e) {
                 const QPointF &knee = knees[size_t(e)];
-                if (intersects(hit, QLineF(from, knee)) || (!straight && intersects(hit, QLineF(knee, corner))))
+                if (crossesBorder(hit, QLineF(from, knee)) || (!straight && crossesBorder(hit, QLineF(knee, corner))))
                     continue;
                 // The elbow's points, each unless the route already holds it.
                 std::array<QPointF, 2> added;
@@ -921,6 +938,8 @@ private:
     {
         const Partial &p = m_partials[size_t(partial)];
         const QPointF newLast = count > 0 ? added[size_t(count - 1)] : p.last;
+        if (m_lastPass && !(newLast == m_e2))
+            return true;
 
         // Dropping a repeated point can leave a slanted segment; such a detour is no orthogonal
         // route and goes the way of one that hits an obstacle.
@@ -932,6 +951,26 @@ private:
             if (!sameCoordinate(at.x(), next.x()) && !sameCoordinate(at.y(), next.y()))
                 return true;
             at = next;
+        }
+
+        const int size = p.size + count;
+        qreal length = p.length;
+        at = p.last;
+        for (int k = 0; k < count; ++k) {
+            length += calcDistance(at, added[size_t(k)]);
+            at = added[size_t(k)];
+        }
+
+        // A route kept already that leads wherever this one does and no worse drops it before
+        // its hit test, whatever that would say.
+        const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
+        const PointPair key = arrivalKey(previous, newLast);
+        auto group = m_pruned && !(newLast == m_e2) ? m_groups.find(key) : m_groups.end();
+        Elbow elbow;
+        if (group != m_groups.end()) {
+            elbow = elbowFrom(previous, newLast);
+            if (dominated(group->second, elbow, size, length, nullptr))
+                return true;
         }
 
         std::vector<QPointF> excused;
@@ -954,7 +993,7 @@ private:
                 at = added[size_t(k)];
                 if (segment.length() <= kZeroLength)
                     continue;
-                forEachCrossingFromStart(
+                forEachCrossing(
                         m_index, segment, &m_scratch,
                         [&](int, const QPointF *crossings, int n) {
                             for (int c = 0; c < n && !crosses; ++c) {
@@ -973,13 +1012,6 @@ private:
             excused.insert(excused.begin(), p.excused.cbegin(), p.excused.cend());
         }
 
-        const int size = p.size + count;
-        qreal length = p.length;
-        at = p.last;
-        for (int k = 0; k < count; ++k) {
-            length += calcDistance(at, added[size_t(k)]);
-            at = added[size_t(k)];
-        }
         if (!m_pruned)
             noteForProgress(partial, added, count, size);
 
@@ -992,21 +1024,9 @@ private:
             return true;
         }
 
-        const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
-        const PointPair key = arrivalKey(previous, newLast);
-        auto group = m_pruned ? m_groups.find(key) : m_groups.end();
-        Elbow elbow;
         if (group != m_groups.end()) {
-            elbow = elbowFrom(previous, newLast);
-            for (int other = group->second; other >= 0; other = m_partials[size_t(other)].sameArrival) {
-                if (!(elbowOf(other) == elbow))
-                    continue;
-                const Partial &o = m_partials[size_t(other)];
-                if (!excusedWithin(o.excused, excused))
-                    continue;
-                if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
-                    return true;
-            }
+            if (dominated(group->second, elbow, size, length, &excused))
+                return true;
             for (int other = group->second; other >= 0; other = m_partials[size_t(other)].sameArrival) {
                 Partial &o = m_partials[size_t(other)];
                 const bool better = (size < o.size && length <= o.length)
@@ -1053,6 +1073,23 @@ private:
             m_groups.emplace(key, index);
         }
         return true;
+    }
+
+    // Whether a route of the chain from first, with the same elbow, leads to everything a
+    // route with these points, length and excused points would, and no worse. Without the
+    // excused points, only routes that excuse none count.
+    bool dominated(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> *excused)
+    {
+        for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
+            if (!(elbowOf(other) == elbow))
+                continue;
+            const Partial &o = m_partials[size_t(other)];
+            if (excused ? !excusedWithin(o.excused, *excused) : !o.excused.empty())
+                continue;
+            if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
+                return true;
+        }
+        return false;
     }
 
     static bool excusedWithin(const std::vector<QPointF> &some, const std::vector<QPointF> &all)
@@ -1108,6 +1145,7 @@ private:
     bool m_wholeTest = false;
     bool m_stubOrthogonal = true;
     bool m_partialAtEnd = false;
+    bool m_lastPass = false;
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
     // The last route kept of each arrivalKey, the others chained by Partial::sameArrival.

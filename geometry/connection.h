@@ -41,11 +41,13 @@ namespace geom {
 
 // Search from the start stub (s1 -> s2) to the end stub (e1 -> e2): a polyline from s1 to e1,
 // a partial polyline from s1 when the search stalls, or empty. Every segment is axis-parallel.
-// Work is bounded: a search that runs out of passes or partial polylines gives an empty list.
+// Work is bounded: a search that runs out of passes or partial polylines gives an empty list;
+// ordinary diagrams, even of a thousand boxes, stay far below the bounds.
 QList<QPointF> path(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection);
 
 // A detour from startPos to endPos around the rectangles in its way, both points included;
-// empty when none is found within the recursion bound.
+// empty when none is found. Detours nested deeper than a bound count as failed, and a search
+// that works out too many detours gives up with an empty result.
 QList<QPointF> path(const QList<QRectF> &existingRects, const QPointF &startPos, const QPointF &endPos);
 
 QList<QPointF> findPath(const QList<QRectF> &existingRects, const QLineF &startDirection,

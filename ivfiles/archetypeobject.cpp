@@ -29,6 +29,16 @@ QStringList idList(const QString &text)
     return text.split(QLatin1Char(','));
 }
 
+// One text joined with ","; an empty list removes the attribute.
+void storeIdList(shared::VEObject *object, const QString &attrName, const QStringList &ids)
+{
+    if (ids.isEmpty()) {
+        object->removeEntityAttribute(attrName);
+    } else {
+        object->setEntityAttribute(attrName, ids.join(QLatin1Char(',')));
+    }
+}
+
 // Archetype vocabulary first, by number; other names after them, by name so that the order
 // is the same on every run.
 std::pair<int, QString> exportKey(const QString &name)
@@ -156,12 +166,7 @@ QStringList ArchetypeObject::requirementIDs() const
 
 void ArchetypeObject::setRequirementIDs(const QStringList &ids)
 {
-    const QString attrName = ivName(meta::Props::Token::requirement_ids);
-    if (ids.isEmpty()) {
-        removeEntityAttribute(attrName);
-    } else {
-        setEntityAttribute(attrName, ids.join(QLatin1Char(',')));
-    }
+    storeIdList(this, ivName(meta::Props::Token::requirement_ids), ids);
 }
 
 QStringList ArchetypeObject::reviewIDs() const
@@ -171,12 +176,7 @@ QStringList ArchetypeObject::reviewIDs() const
 
 void ArchetypeObject::setReviewIDs(const QStringList &ids)
 {
-    const QString attrName = ivName(meta::Props::Token::review_ids);
-    if (ids.isEmpty()) {
-        removeEntityAttribute(attrName);
-    } else {
-        setEntityAttribute(attrName, ids.join(QLatin1Char(',')));
-    }
+    storeIdList(this, ivName(meta::Props::Token::review_ids), ids);
 }
 
 QVariantList ArchetypeObject::attributes() const

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -45,6 +46,7 @@ struct IVXMLReaderPrivate {
 
     QList<IVObject *> parsedObjects;
     QHash<QString, IVObject *> layers;
+    QStringList layerNames; // the layers table's names in order of first reading
     QHash<QString, GroupInfo> groupInfos;
     shared::UIReader *uiReader = nullptr; // owned
     CurrentObjectHolder current;
@@ -62,6 +64,7 @@ struct IVXMLReaderPrivate {
     QList<QPointer<IVConnectionLayerType>> allLayers;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
+    bool closing = false;
     bool layersTaken = false;
 };
 
@@ -85,6 +88,9 @@ void IVXMLReaderPrivate::setCurrentObject(IVObject *object)
         return;
     }
     if (auto layer = qobject_cast<IVConnectionLayerType *>(object)) {
+        if (!layers.contains(layer->title())) {
+            layerNames.append(layer->title());
+        }
         layers.insert(layer->title(), layer);
         return;
     }
@@ -103,7 +109,7 @@ void IVXMLReaderPrivate::appendParsed(IVObject *object)
     // a sibling interface renamed on collision); the index follows them.
     QObject::connect(object, &shared::VEObject::attributeChanged, indexContext,
             [this, object](const QString &name) {
-                if (name == meta::Props::token(Token::name)) {
+                if (!closing && name == meta::Props::token(Token::name)) {
                     indexTitle(object);
                 }
             });
@@ -155,6 +161,8 @@ IVXMLReader::IVXMLReader(QObject *parent)
 
 IVXMLReader::~IVXMLReader()
 {
+    // Objects being destroyed below may still store values; the title index is done with.
+    d->closing = true;
     // Whatever was not handed over goes with the reader; guarded, as deleting one parentless
     // object may take others with it.
     if (!d->objectsTaken) {
@@ -168,7 +176,7 @@ IVXMLReader::~IVXMLReader()
             }
         }
     }
-    const QList<IVObject *> handedLayers = d->layersTaken ? d->layers.values() : QList<IVObject *>();
+    const QList<IVObject *> handedLayers = d->layersTaken ? parsedLayers() : QList<IVObject *>();
     for (const QPointer<IVConnectionLayerType> &layer : qAsConst(d->allLayers)) {
         if (layer && !handedLayers.contains(layer.data())) {
             delete layer.data();
@@ -186,7 +194,11 @@ QList<IVObject *> IVXMLReader::parsedObjects() const
 QList<IVObject *> IVXMLReader::parsedLayers() const
 {
     d->layersTaken = true;
-    return d->layers.values();
+    QList<IVObject *> result;
+    for (const QString &name : qAsConst(d->layerNames)) {
+        result.append(d->layers.value(name));
+    }
+    return result;
 }
 
 QHash<QUuid, QHash<QString, EntityAttribute>> IVXMLReader::externalAttributes() const

@@ -147,7 +147,7 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
             continue;
         }
         const QString name = propTemplate->name();
-        if (!object->entityAttribute(name).isNull()) {
+        if (!EntityAttribute::isNullValue(object->entityAttributeValue(name, QVariant()))) {
             continue;
         }
         const QVariant defaultValue = propTemplate->defaultValue();

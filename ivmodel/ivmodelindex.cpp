@@ -44,7 +44,9 @@ IVModelIndex::IVModelIndex(const shared::VEModel *model)
 
 bool IVModelIndex::isValid(const IVObject *object, const Registration &registration) const
 {
-    return m_model->getObject(registration.id) == object;
+    // The plain table look-up: whatever a subclass adds to getObject() does not change which
+    // object is held under the id.
+    return m_model->shared::VEModel::getObject(registration.id) == object;
 }
 
 QVector<quint64> IVModelIndex::places(const IVObject *object) const

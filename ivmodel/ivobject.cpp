@@ -14,6 +14,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace ivm {
 
@@ -23,6 +24,10 @@ struct IVObjectPrivate {
     {
     }
     const IVObject::Type type;
+    // The title as last read, valid while the attribute table is at titleRevision.
+    QString title;
+    quint64 titleRevision = 0;
+    bool hasTitle = false;
 };
 
 namespace {
@@ -186,7 +191,14 @@ QStringList IVObject::path(const IVObject *object)
 
 QString IVObject::title() const
 {
-    return entityAttributeValue<QString>(nameOf(meta::Props::Token::name), QString());
+    // Asked for at every look-up by name: read again only after the table changed.
+    const quint64 revision = attributesRevision();
+    if (!d->hasTitle || d->titleRevision != revision) {
+        d->title = entityAttributeValue<QString>(nameOf(meta::Props::Token::name), QString());
+        d->titleRevision = revision;
+        d->hasTitle = true;
+    }
+    return d->title;
 }
 
 QString IVObject::titleUI() const
@@ -387,19 +399,25 @@ QVariantList IVObject::generateProperties(bool isProperty) const
 
 QList<EntityAttribute> IVObject::sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs)
 {
-    QList<EntityAttribute> result = attrs.values();
     // The reverse of the export order: the "Korvo::" properties first, "name" last among the
-    // vocabulary, unknown names after it.
-    std::sort(result.begin(), result.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        const int lhsToken = static_cast<int>(meta::Props::token(lhs.name()));
-        const int rhsToken = static_cast<int>(meta::Props::token(rhs.name()));
-        const int lhsKey = lhsToken == 0 ? -1 : lhsToken;
-        const int rhsKey = rhsToken == 0 ? -1 : rhsToken;
-        if (lhsKey != rhsKey) {
-            return lhsKey > rhsKey;
+    // vocabulary, unknown names after it. Each name's token is looked up once.
+    std::vector<std::pair<int, const EntityAttribute *>> keyed;
+    keyed.reserve(static_cast<size_t>(attrs.size()));
+    for (auto it = attrs.cbegin(); it != attrs.cend(); ++it) {
+        const int token = static_cast<int>(meta::Props::token(it->name()));
+        keyed.push_back({ token == 0 ? -1 : token, &it.value() });
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) {
+        if (lhs.first != rhs.first) {
+            return lhs.first > rhs.first;
         }
-        return lhs.name() < rhs.name();
+        return lhs.second->name() < rhs.second->name();
     });
+    QList<EntityAttribute> result;
+    result.reserve(static_cast<int>(keyed.size()));
+    for (const auto &entry : keyed) {
+        result.append(*entry.second);
+    }
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "entitycore/errorhub.h"
 #include "entitycore/vemodel.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,11 @@ namespace fendrill {
 namespace {
 
 const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("fendrill::Fendrill", text);
+}
 
 // Removed objects are no longer owned by anybody; the model keeps them until it dies.
 void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
@@ -207,7 +213,7 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
 
     if (!parseInterfaceView(target.get(), targetFileName)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(shared::ErrorItem::Error, QObject::tr("Error parsing target interface view"),
+        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"),
                 targetFileName);
         shared::ErrorHub::clearCurrentFile();
         qDebug() << "Cannot read target IV";
@@ -222,7 +228,7 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
     }
     if (!saveInterfaceView(target.get(), targetFileName)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(shared::ErrorItem::Error, QObject::tr("Error saving merged interface view"),
+        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"),
                 targetFileName);
         shared::ErrorHub::clearCurrentFile();
         return false;
@@ -233,7 +239,7 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
 bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, QObject::tr("Input file does not exist"), fileName);
+        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Input file does not exist"), fileName);
         shared::ErrorHub::clearCurrentFile();
         return false;
     }
@@ -248,15 +254,16 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
 
     // The layout file is rewritten from what was read: one that is there but could not be
     // read would lose every coordinate it holds.
+    // The reader reports such a file only as a warning and then hands over no layout data.
     const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
-    if (!uiFile.isEmpty()) {
+    if (!uiFile.isEmpty() && reader.externalAttributes().isEmpty()) {
         const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
         if (QFileInfo::exists(uiPath)) {
             shared::UIReader uiReader;
             if (!uiReader.readFile(uiPath)) {
                 shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        QObject::tr("Cannot read the layout file %1: %2")
-                                .arg(uiPath, uiReader.errorString().isEmpty() ? QObject::tr("malformed layout data")
+                        tr("Cannot read the layout file %1: %2")
+                                .arg(uiPath, uiReader.errorString().isEmpty() ? tr("malformed layout data")
                                                                               : uiReader.errorString()),
                         fileName);
                 shared::ErrorHub::clearCurrentFile();
@@ -306,7 +313,7 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
     QList<ivm::IVFunctionType *> sourceAll = allFunctions(source);
     if (sourceAll.isEmpty()) {
         shared::ErrorHub::addError(
-                shared::ErrorItem::Error, QObject::tr("Source Interface View file does not contain any functions"));
+                shared::ErrorItem::Error, tr("Source Interface View file does not contain any functions"));
         return false;
     }
 
@@ -319,8 +326,18 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
     ConnectionsMap connections;
     MergedSet merged;
     const IndexScope indexes(target, source);
+    QHash<const ivm::IVFunctionType *, int> documentOrder;
+    for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        documentOrder.insert(function, documentOrder.size());
+    }
     mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
     addNewFunctions(target, source, sourceTopLevel, targetTopLevel, connections, merged);
+    // Connections are made again function by function in the source file's order, whatever the
+    // order of replacing and placing was.
+    std::stable_sort(connections.begin(), connections.end(),
+            [&documentOrder](const SavedConnections &lhs, const SavedConnections &rhs) {
+                return documentOrder.value(lhs.function) < documentOrder.value(rhs.function);
+            });
 
     targetAll = allFunctions(target);
     targetTopLevel.clear();

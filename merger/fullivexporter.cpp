@@ -6,6 +6,7 @@
 
 #include "entitycore/errorhub.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ bool FullIVExporter::doExport(QString filePath)
     // Templates that could not be deployed would fail every rendering with a less telling text.
     if (!QFileInfo::exists(defaultTemplatePath()) || !QFileInfo::exists(uiExporter()->defaultTemplatePath())) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                QObject::tr("Cannot write the export templates into %1")
+                QCoreApplication::translate("fendrill::FullIVExporter", "Cannot write the export templates into %1")
                         .arg(QFileInfo(defaultTemplatePath()).absolutePath()));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "templating/exportableivobject.h"
 #include "templating/uiexporter.h"
 
+#include "ivfiles/archetypeintegrityhelper.h"
 #include "ivmodel/ivobject.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
@@ -108,14 +109,26 @@ QHash<QString, QVariant> IVXMLWriter::collectContext(const QList<shared::VEObjec
     return context;
 }
 
-bool IVXMLWriter::exportObjects(
-        const QList<shared::VEObject *> &objects, QIODevice *outputDevice, const QString &templatePath)
+void IVXMLWriter::checkArchetypeIntegrity(const QList<shared::VEObject *> &objects, ArchetypeModel *archetypesModel)
 {
+    if (!archetypesModel) {
+        return;
+    }
+    const QList<QString> messages = ArchetypeIntegrityHelper::checkArchetypeIntegrity(objects, archetypesModel);
+    for (const QString &message : messages) {
+        shared::ErrorHub::addError(shared::ErrorItem::Warning, message);
+    }
+}
+
+bool IVXMLWriter::exportObjects(const QList<shared::VEObject *> &objects, QIODevice *outputDevice,
+        ArchetypeModel *archetypesModel, const QString &templatePath)
+{
+    checkArchetypeIntegrity(objects, archetypesModel);
     return exportData(collectContext(objects), templatePath, outputDevice);
 }
 
-bool IVXMLWriter::exportObjectsSilently(
-        const QList<shared::VEObject *> &objects, const QString &outputFilePath, const QString &templatePath)
+bool IVXMLWriter::exportObjectsSilently(const QList<shared::VEObject *> &objects, const QString &outputFilePath,
+        ArchetypeModel *archetypesModel, const QString &templatePath)
 {
     if (outputFilePath.isEmpty()) {
         return false;
@@ -129,7 +142,7 @@ bool IVXMLWriter::exportObjectsSilently(
         return false;
     }
     // Without a commit the save file is discarded and the file on disk stays as it was.
-    if (!exportObjects(objects, &out, usedTemplate)) {
+    if (!exportObjects(objects, &out, archetypesModel, usedTemplate)) {
         return false;
     }
     if (!out.commit()) {

@@ -15,6 +15,7 @@ class UIExporter;
 
 namespace ivm {
 
+class ArchetypeModel;
 struct IVXMLWriterPrivate;
 
 /**
@@ -36,12 +37,17 @@ public:
     // The deployed template of the given name.
     static QString templatePath(const QString &templateName);
 
-    // Renders the objects with the template (the default one when empty) into the device.
+    // Reports, as warnings, every archetype interface that a function of the list lacks; does
+    // nothing without an archetype model. The file is written regardless.
+    void checkArchetypeIntegrity(const QList<shared::VEObject *> &objects, ArchetypeModel *archetypesModel);
+
+    // Renders the objects with the template (the default one when empty) into the device,
+    // after the archetype check. The archetype model is not owned and may be null.
     bool exportObjects(const QList<shared::VEObject *> &objects, QIODevice *outputDevice,
-            const QString &templatePath = QString());
+            ArchetypeModel *archetypesModel = nullptr, const QString &templatePath = QString());
     // Writes the file atomically: an existing file is replaced only by a complete rendering.
     bool exportObjectsSilently(const QList<shared::VEObject *> &objects, const QString &outputFilePath,
-            const QString &templatePath = QString());
+            ArchetypeModel *archetypesModel = nullptr, const QString &templatePath = QString());
 
 protected:
     // The writer's groups with the layout exporter's "Entities".

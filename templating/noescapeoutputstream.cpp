@@ -1,5 +1,7 @@
 #include "templating/noescapeoutputstream.h"
 
+#include <algorithm>
+
 namespace templating {
 
 NoEscapeOutputStream::NoEscapeOutputStream(QTextStream *stream, bool doEscape)
@@ -13,6 +15,25 @@ NoEscapeOutputStream::~NoEscapeOutputStream() = default;
 QString NoEscapeOutputStream::escape(const QString &input) const
 {
     if (!m_doEscape) {
+        return input;
+    }
+    // Most values need nothing: one scan instead of seven replacing passes.
+    static const auto needsEscaping = [](QChar c) {
+        switch (c.unicode()) {
+        case '&':
+        case '<':
+        case '>':
+        case '\'':
+        case '"':
+        case '\n':
+        case '\r':
+        case '\t':
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (std::none_of(input.cbegin(), input.cend(), needsEscaping)) {
         return input;
     }
     // The base escapes "&" first, so the entity added here is not escaped twice.

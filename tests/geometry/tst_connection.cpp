@@ -760,10 +760,10 @@ void tst_Connection::searchAgreesWithThePlainSearch()
         const QLineF endStub = geom::ifaceSegment(rects.at(1), endPoint, startPoint);
         const QString where = QStringLiteral("seed %1: ").arg(seed);
 
-        // The router's own bound on partial routes cuts the plain search's stalled ones short
-        // when they take longer than this.
+        // A search that stalls is run plainly by the router too, within its bound on partial
+        // routes; what the plain search finishes with half that much work stays within it.
         Points plain;
-        if (!plainRouteSearch(rects, startStub, endStub, 16384, &plain))
+        if (!plainRouteSearch(rects, startStub, endStub, 8192, &plain))
             continue;
         ++finished;
         const Points route = geom::path(rects, startStub, endStub);

@@ -12,6 +12,7 @@
 #include "ivtestsupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -117,11 +118,15 @@ private Q_SLOTS:
     void functionMessages_data();
     void functionMessages();
     void listOfObjects();
+
+private:
+    QTemporaryDir m_scratch; // definitions and the process's home
 };
 
 void TstArchetypeIntegrityHelper::initTestCase()
 {
-    ivtest::loadDefinitions(QDir::home().filePath(QStringLiteral("default_attributes.xml")));
+    QVERIFY(m_scratch.isValid());
+    ivtest::loadDefinitions(m_scratch.path());
 }
 
 void TstArchetypeIntegrityHelper::interfaceMatches_data()

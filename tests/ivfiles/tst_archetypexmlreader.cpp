@@ -6,9 +6,12 @@
 
 #include "entitycore/errorhub.h"
 
+#include "parsedobjects.h"
+
 #include <QPointer>
 #include <QTest>
 
+using readertest::deleteParsed;
 using ivm::ArchetypeObject;
 
 namespace {
@@ -46,20 +49,6 @@ QStringList warnings()
         result << item.description;
     }
     return result;
-}
-
-// The reader owns nothing: the parentless objects are the caller's to delete.
-void deleteParsed(const QList<ArchetypeObject *> &objects)
-{
-    QList<QPointer<ArchetypeObject>> guarded;
-    for (ArchetypeObject *object : objects) {
-        guarded << object;
-    }
-    for (const QPointer<ArchetypeObject> &object : qAsConst(guarded)) {
-        if (object && !object->parent()) {
-            delete object.data();
-        }
-    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "entitycore/errorhub.h"
 
+#include "parsedobjects.h"
+
 #include "ivtestsupport.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using readertest::deleteParsed;
 using ivm::IVObject;
 
 namespace {
@@ -162,20 +165,6 @@ QStringList describe(const QList<IVObject *> &objects)
     return lines;
 }
 
-// What a caller that took the objects and added none to a model has to delete.
-void deleteParsed(const QList<IVObject *> &objects)
-{
-    QList<QPointer<IVObject>> guarded;
-    for (IVObject *object : objects) {
-        guarded << object;
-    }
-    for (const QPointer<IVObject> &object : qAsConst(guarded)) {
-        if (object && !object->parent()) {
-            delete object.data();
-        }
-    }
-}
-
 QString fixture(const QString &name)
 {
     return QFINDTESTDATA(QStringLiteral("data/iv/") + name);
@@ -201,11 +190,15 @@ private Q_SLOTS:
     void readerDeletesWhatWasNotTaken();
     void freeFunctions();
     void richFileIntoModel();
+
+private:
+    QTemporaryDir m_scratch; // definitions and the process's home
 };
 
 void TstIVXMLReader::initTestCase()
 {
-    ivtest::loadDefinitions(QDir::home().filePath(QStringLiteral("default_attributes.xml")));
+    QVERIFY(m_scratch.isValid());
+    ivtest::loadDefinitions(m_scratch.path());
 }
 
 void TstIVXMLReader::init()
@@ -497,35 +490,35 @@ void TstIVXMLReader::elementAttributesBecomeEntityAttributes()
 
 void TstIVXMLReader::layersStayWithTheReader()
 {
-    QPointer<IVObject> first;
-    QPointer<IVObject> second;
+    QList<QPointer<IVObject>> taken;
     {
         ivm::IVXMLReader reader;
         QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
         deleteParsed(reader.parsedObjects());
+        // One per name, in the order the names first came, the last layer of a name winning.
         const QList<IVObject *> layers = reader.parsedLayers();
-        QCOMPARE(layers.size(), 1);
-        QCOMPARE(layers.first()->title(), QStringLiteral("bus"));
-        QCOMPARE(layers.first()->entityAttributeValue<QString>("order"), QStringLiteral("second"));
-        QVERIFY(qobject_cast<ivm::IVConnectionLayerType *>(layers.first()));
-        second = layers.first();
+        QStringList described;
+        for (const IVObject *layer : layers) {
+            QVERIFY(qobject_cast<const ivm::IVConnectionLayerType *>(layer));
+            QVERIFY(!layer->parent());
+            described << layer->title() + QLatin1Char(':') + layer->entityAttributeValue<QString>("order");
+        }
+        QCOMPARE(described, (QStringList { "bus:second", "net:other" }));
+        for (IVObject *layer : layers) {
+            taken << layer;
+        }
     }
-    // Taken through parsedLayers(): the caller owns it.
-    QVERIFY(second);
-    delete second.data();
+    // Taken through parsedLayers(): the caller owns them; the replaced one went with the reader
+    // (the sanitizer build sees a leak otherwise).
+    for (const QPointer<IVObject> &layer : qAsConst(taken)) {
+        QVERIFY(layer);
+        delete layer.data();
+    }
 
-    {
-        ivm::IVXMLReader reader;
-        QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
-        deleteParsed(reader.parsedObjects());
-        const auto children = reader.findChildren<IVObject *>();
-        QVERIFY(children.isEmpty());
-        first = qobject_cast<IVObject *>(reader.parsedLayers().first());
-        QVERIFY(first);
-        // The replaced layer was never handed over; it goes with the reader.
-    }
-    QVERIFY(first);
-    delete first.data();
+    // Not taken: all of them go with the reader.
+    ivm::IVXMLReader reader;
+    QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
+    deleteParsed(reader.parsedObjects());
 }
 
 void TstIVXMLReader::layoutDataReachesTheCaller()

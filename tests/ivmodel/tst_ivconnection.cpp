@@ -77,7 +77,7 @@ private:
 void tst_IVConnection::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 void tst_IVConnection::init()

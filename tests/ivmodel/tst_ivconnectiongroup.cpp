@@ -53,7 +53,7 @@ private:
 void tst_IVConnectionGroup::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 void tst_IVConnectionGroup::setUp(Fixture &f)

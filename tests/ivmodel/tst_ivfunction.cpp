@@ -91,7 +91,7 @@ private:
 void tst_IVFunction::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 void tst_IVFunction::init()

@@ -86,7 +86,7 @@ private:
 void tst_IVInterfaceClone::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(

@@ -43,7 +43,7 @@ private:
 void tst_IVInterfaceGroup::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 tst_IVInterfaceGroup::View tst_IVInterfaceGroup::buildView(IVModel &model)

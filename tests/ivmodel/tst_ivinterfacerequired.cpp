@@ -70,7 +70,7 @@ private:
 void tst_IVInterfaceRequired::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 void tst_IVInterfaceRequired::setUp(Fixture &f, const QString &piTitleB, const QString &piTitleC)

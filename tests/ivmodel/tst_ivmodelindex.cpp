@@ -127,7 +127,7 @@ private:
 void tst_IVModelIndex::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 bool tst_IVModelIndex::agree(const IVModel &model, const QList<QPointer<IVObject>> &known, QString *difference) const

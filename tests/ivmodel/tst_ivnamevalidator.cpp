@@ -73,7 +73,7 @@ private:
 void tst_IVNameValidator::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
 }
 
 void tst_IVNameValidator::encodeDecode_data()

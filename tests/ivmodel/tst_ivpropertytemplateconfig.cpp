@@ -89,7 +89,7 @@ private:
 void tst_IVPropertyTemplateConfig::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.path());
+    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
     QVERIFY(!ivm::IVPropertyTemplateConfig::instance()->propertyTemplatesForObject(nullptr).isEmpty());
 }
 

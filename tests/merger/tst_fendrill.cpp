@@ -1,4 +1,5 @@
 #include "merger/fendrill.h"
+#include "merger/fullivexporter.h"
 
 #include "filecontent.h"
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void nestedMatchBecomesTopLevel();
     void sourceWithoutFunctions();
     void layersAreKept();
+    void failedLayoutKeepsTheTarget();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -134,8 +136,9 @@ private:
 void TstFendrill::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
+    // The data folder (export templates) under this home, not under the definitions' one.
+    testsupport::useHomeFolder(m_home.path());
     shared::StandardPaths::setTestModeEnabled(false);
     m_previousFolder = QDir::currentPath();
 }
@@ -366,6 +369,30 @@ void TstFendrill::layersAreKept()
     QCOMPARE(layers.size(), 1);
     QCOMPARE(layers.first()->title(), QStringLiteral("signals"));
     QCOMPARE(layers.first()->isVisible(), false);
+}
+
+void TstFendrill::failedLayoutKeepsTheTarget()
+{
+    // Given: a target read into a model, and a layout template that is gone once the
+    // exporter has deployed the templates.
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString layoutPath = m_dir->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(writeFile(targetPath, view(fn(1, "A", QRect(0, 0, 100, 100)))));
+    QVERIFY(writeFile(layoutPath, QStringLiteral("<UI/>")));
+    fendrill::Fendrill merger;
+    IVModel model(IVPropertyTemplateConfig::instance());
+    QVERIFY(merger.parseInterfaceView(&model, targetPath));
+
+    fendrill::FullIVExporter exporter(&model);
+    QVERIFY(QFile::remove(ivm::IVXMLWriter::templatePath(QStringLiteral("style"))));
+
+    // Then: the export fails with an error item, and neither file was touched.
+    QVERIFY(!exporter.doExport(targetPath));
+    QVERIFY(!shared::ErrorHub::errors().isEmpty());
+    QCOMPARE(QString::fromUtf8(testsupport::readAll(targetPath)), view(fn(1, "A", QRect(0, 0, 100, 100))));
+    QCOMPARE(testsupport::readAll(layoutPath), QByteArray("<UI/>"));
+    // No save file is left behind either.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "interfaceview.ui.xml", "target.xml" }));
 }
 
 QTEST_GUILESS_MAIN(TstFendrill)

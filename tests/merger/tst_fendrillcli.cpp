@@ -79,6 +79,7 @@ private:
     Run run(const QStringList &arguments, const QString &home = QString());
     void copyExamples(const QString &folder);
 
+    QTemporaryDir m_definitions;
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_examples;
 };
@@ -88,7 +89,8 @@ void TstFendrillCli::initTestCase()
     QVERIFY(QFile::exists(kTool));
     m_examples = QFileInfo(QFINDTESTDATA("../../examples/target.xml")).absolutePath();
     QVERIFY(!m_examples.isEmpty());
-    ivtest::loadDefinitions(QDir::temp().filePath(QStringLiteral("tst_fendrillcli_custom.xml")));
+    QVERIFY(m_definitions.isValid());
+    ivtest::loadDefinitions(m_definitions.path());
 }
 
 void TstFendrillCli::init()

@@ -1,4 +1,5 @@
 #include "entitycore/errorhub.h"
+#include "testhome.h"
 #include "scene/colorhandlereditor.h"
 #include "scene/colormanager.h"
 #include "scene/colormanagerdialog.h"
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -131,6 +133,10 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     QString m_scheme;
+
+private:
+    // Settings and colour files go to a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 };
 
 void tst_ColorSettingsWidget::init()
@@ -269,6 +275,8 @@ void tst_ColorSettingsWidget::cancelWithoutRememberedFileLoadsBuiltIn()
     editor(*widget)->findChild<QDoubleSpinBox *>("sbWidth")->setValue(2.5);
     QVERIFY(QFile::remove(m_scheme));
 
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^File open failed:")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Can't reload the colors file")));
     dialog.reject();
 
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -343,14 +351,16 @@ void tst_ColorSettingsWidget::openFile_data()
     QTest::addColumn<QByteArray>("content"); // written there first unless empty
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("warning"); // the start of the message logged, if any
 
-    QTest::newRow("cancelled") << int(QDialog::Rejected) << QString() << QByteArray() << false << QString();
+    QTest::newRow("cancelled") << int(QDialog::Rejected) << QString() << QByteArray() << false << QString()
+                               << QString();
     QTest::newRow("missing file") << int(QDialog::Accepted) << "missing.json" << QByteArray() << false
-                                  << "File not exists";
+                                  << "File not exists" << "File not exists";
     QTest::newRow("not JSON") << int(QDialog::Accepted) << "broken.json" << QByteArray("{ colors") << false
-                              << QString();
+                              << QString() << "JSON parsing failed:";
     QTest::newRow("another scheme") << int(QDialog::Accepted) << "other.json" << QByteArray("write") << true
-                                    << QString();
+                                    << QString() << QString();
 }
 
 void tst_ColorSettingsWidget::openFile()
@@ -360,6 +370,7 @@ void tst_ColorSettingsWidget::openFile()
     QFETCH(QByteArray, content);
     QFETCH(bool, opened);
     QFETCH(QString, error);
+    QFETCH(QString, warning);
 
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     if (content == "write") {
@@ -382,6 +393,9 @@ void tst_ColorSettingsWidget::openFile()
         return answer;
     });
 
+    if (!warning.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
+    }
     widget.findChild<QToolButton *>("btnOpen")->click();
 
     QCOMPARE(startedAt, m_dir.path());
@@ -419,6 +433,7 @@ void tst_ColorSettingsWidget::saveIntoMissingFolderWarns()
     });
     QVERIFY(QDir(m_dir.filePath("gone")).removeRecursively());
 
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Can't save the colors to")));
     dialogButton(dialog, QDialogButtonBox::Ok)->click();
 
     QCOMPARE(title, QStringLiteral("Error saving"));

@@ -13,6 +13,7 @@
 #include "entitycore/standardpaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -21,16 +22,24 @@
 
 namespace ivtest {
 
-// Registers the resources and loads the built-in definitions, creating the custom file in
-// \a scratchFolder from the built-in one. The standard folders' test mode puts the data folder
-// (forbidden names) under the home, so the process takes a home inside \a scratchFolder too.
-inline void loadDefinitions(const QString &scratchFolder)
+// Registers the resources and loads the built-in definitions, creating the custom file at
+// \a customPath from the built-in one. The standard folders' test mode puts the data folder
+// (forbidden names) under the home, so the custom file's folder becomes the process's home; a
+// folder outside the temporary folder is never used for that (a test run by hand would write
+// into the real home), and a temporary home of the process's own holds the custom file instead.
+inline void loadDefinitions(const QString &customPath)
 {
-    testsupport::useHomeFolder(QDir(scratchFolder).filePath(QStringLiteral("home")));
+    const QFileInfo custom(customPath);
+    QString folder = custom.absolutePath();
+    if (!folder.startsWith(QDir::tempPath() + QLatin1Char('/'))) {
+        static testsupport::TemporaryHome home;
+        folder = home.path();
+    }
+    testsupport::useHomeFolder(folder);
     shared::initSharedLibrary();
     ivm::initIVLibrary();
     shared::StandardPaths::setTestModeEnabled(true);
-    ivm::IVPropertyTemplateConfig::instance()->init(QDir(scratchFolder).filePath(QStringLiteral("default_attributes.xml")));
+    ivm::IVPropertyTemplateConfig::instance()->init(QDir(folder).filePath(custom.fileName()));
 }
 
 // An invalid variant stands for "absent".

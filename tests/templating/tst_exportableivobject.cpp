@@ -48,7 +48,7 @@ private:
 void TstExportableIVObject::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_dir.filePath(QStringLiteral("definitions")));
 }
 
 QString TstExportableIVObject::render(const QString &templateText, const Context &context)

@@ -161,8 +161,9 @@ private:
 void TstIVXMLRoundTrip::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
+    // The data folder (export templates) under this home, not under the definitions' one.
+    testsupport::useHomeFolder(m_home.path());
 }
 
 void TstIVXMLRoundTrip::roundTrip_data()
@@ -205,7 +206,7 @@ void TstIVXMLRoundTrip::roundTrip()
     IVXMLWriter writer;
     const QString templatePath = IVXMLWriter::templatePath(templateName);
     const QString written = dir.filePath(QStringLiteral("written.xml"));
-    QVERIFY(writer.exportObjectsSilently(exported(first), written, templatePath));
+    QVERIFY(writer.exportObjectsSilently(exported(first), written, nullptr, templatePath));
 
     Loaded second;
     QVERIFY(load(written, second));
@@ -215,7 +216,7 @@ void TstIVXMLRoundTrip::roundTrip()
 
     // Writing the re-read model gives the same text: structure and attribute order are stable.
     const QString again = dir.filePath(QStringLiteral("again.xml"));
-    QVERIFY(writer.exportObjectsSilently(exported(second), again, templatePath));
+    QVERIFY(writer.exportObjectsSilently(exported(second), again, nullptr, templatePath));
     // Layout entries of objects that are made afresh at every read carry fresh ids; the
     // fixtures' own ids all start with zeros.
     const QRegularExpression freshId(QStringLiteral("\\{(?!00000000-)[0-9a-f-]{36}\\}"));

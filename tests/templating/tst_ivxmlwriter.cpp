@@ -75,8 +75,9 @@ private:
 void TstIVXMLWriter::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    ivtest::loadDefinitions(m_home.path());
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
+    // The data folder (export templates) under this home, not under the definitions' one.
+    testsupport::useHomeFolder(m_home.path());
     shared::StandardPaths::setTestModeEnabled(false);
     const QString dataDir = QDir::home().filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(dataDir));

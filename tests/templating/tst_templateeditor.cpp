@@ -1,4 +1,5 @@
 #include "templating/templateeditor.h"
+#include "testhome.h"
 
 #include "templating/templatesyntaxhelpdialog.h"
 
@@ -169,6 +170,10 @@ private:
     std::unique_ptr<TemplateEditor> loadedEditor();
 
     std::unique_ptr<QTemporaryDir> m_dir;
+
+private:
+    // Settings and colour files go to a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 };
 
 void TstTemplateEditor::init()
