@@ -1,4 +1,5 @@
-// Times connection routing among N random boxes and prints the time per route.
+// Times connection routing among N random boxes and prints, per N, how many layouts the search
+// routed (the rest got the straight pair) and the median and largest time per route.
 // Usage: routebench [layouts per N]
 //
 // "across": the two boxes sit on opposite sides of the field, so the route has to cross all
@@ -62,11 +63,21 @@ connection::ConnectionEnvInfo nearby(QRandomGenerator &rng, int count)
     return { start, facingPoint(start, end.center()), end, facingPoint(end, start.center()), obstacles };
 }
 
+// Whether the search itself found a route: the straight pair that createConnectionPath falls
+// back to can look like a route when the two interfaces are level.
+bool routed(const connection::ConnectionEnvInfo &info)
+{
+    const QLineF startStub = geom::ifaceSegment(info.startRect, info.startPoint, info.endPoint);
+    const QLineF endStub = geom::ifaceSegment(info.endRect, info.endPoint, info.startPoint);
+    const QList<QPointF> route = geom::path(info.obstacles, startStub, endStub);
+    return route.size() >= 2 && route.last() == info.endPoint;
+}
+
 void run(const char *name, connection::ConnectionEnvInfo (*layout)(QRandomGenerator &, int), int layouts)
 {
-    for (const int count : { 10, 100, 1000 }) {
+    for (const int count : { 10, 100, 200, 300, 500, 1000 }) {
         std::vector<double> times;
-        int routed = 0;
+        int found = 0;
         for (int i = 0; i < layouts; ++i) {
             QRandomGenerator rng(quint32(count * 1000 + i));
             const connection::ConnectionEnvInfo info = layout(rng, count);
@@ -75,17 +86,14 @@ void run(const char *name, connection::ConnectionEnvInfo (*layout)(QRandomGenera
             timer.start();
             const QList<QPointF> route = connection::createConnectionPath(info);
             times.push_back(timer.nsecsElapsed() / 1e6);
-            // The straight pair is what a search that found nothing (or gave up) returns.
-            const bool straight = route.size() == 2 && route.first() == info.startPoint && route.last() == info.endPoint;
-            if (!straight || info.startPoint.x() == info.endPoint.x() || info.startPoint.y() == info.endPoint.y())
-                ++routed;
+            if (route.isEmpty())
+                std::abort(); // every layout here is a usable request
+            if (routed(info))
+                ++found;
         }
         std::sort(times.begin(), times.end());
-        double sum = 0;
-        for (const double t : times)
-            sum += t;
-        std::printf("%-7s %6d %8d %7d %9d %10.3f %10.3f %10.3f\n", name, count, layouts, routed, layouts - routed,
-                sum / times.size(), times[times.size() / 2], times.back());
+        std::printf("%-7s %6d %8d %7d %8.0f%% %10.3f %10.3f\n", name, count, layouts, found, 100.0 * found / layouts,
+                times[times.size() / 2], times.back());
     }
 }
 
@@ -94,8 +102,8 @@ void run(const char *name, connection::ConnectionEnvInfo (*layout)(QRandomGenera
 int main(int argc, char **argv)
 {
     const int layouts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::printf("%-7s %6s %8s %7s %9s %10s %10s %10s\n", "layout", "N", "layouts", "routed", "straight", "mean ms",
-            "median ms", "max ms");
+    std::printf("%-7s %6s %8s %7s %9s %10s %10s\n", "layout", "N", "layouts", "routed", "share", "median ms",
+            "max ms");
     run("across", across, layouts);
     run("nearby", nearby, layouts);
     return 0;

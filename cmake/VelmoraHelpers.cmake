@@ -8,9 +8,13 @@ function(velmora_target_defaults target)
         QT_DISABLE_DEPRECATED_BEFORE=0x050E00
         QT_NO_FOREACH
         QT_USE_QSTRINGBUILDER)
-    if(VELMORA_SANITIZE)
+    if(VELMORA_SANITIZE OR VELMORA_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(VELMORA_FUZZ)
+        # Coverage for the fuzzer everywhere; only the fuzz targets link its main.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 endfunction()
 
@@ -27,10 +31,11 @@ function(add_velmora_library name)
     velmora_target_defaults(${name})
 endfunction()
 
-# add_velmora_test(<name> SOURCES ... LIBS ... [GUI])
-# Registers one Qt Test executable with CTest; every test runs headless.
+# add_velmora_test(<name> SOURCES ... LIBS ... [GUI] [RESOURCE_LOCK <resource>])
+# Registers one Qt Test executable with CTest; every test runs headless. Tests that name the same
+# RESOURCE_LOCK (a fixed port, say) never run at the same time under ctest -j.
 function(add_velmora_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
@@ -43,4 +48,7 @@ function(add_velmora_test name)
         list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    if(ARG_RESOURCE_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
 endfunction()

@@ -5,6 +5,8 @@
 #include "geometry/geometry.h"
 #include "entitycore/veobject.h"
 
+#include <algorithm>
+
 namespace shared {
 namespace cmd {
 
@@ -43,6 +45,8 @@ void CmdEntityGeometryChange::redo()
             if (!before.contains(it.key()))
                 data.createdNames.append(it.key());
         }
+        // Undo removes them in this order: never the hash's.
+        std::sort(data.createdNames.begin(), data.createdNames.end());
     }
 }
 

@@ -1,35 +1,15 @@
 #pragma once
 
-#include "commands/undocommand.h"
-
-#include <QPointer>
-#include <QUrl>
+#include "commands/cmdsetdocumenturl.h"
 
 namespace shared {
-class DataModel;
-
 namespace cmd {
 
-/*!
- * Changes a document's requirements URL. Consecutive changes of the same document merge into one
- * entry that undoes to the URL before the first change.
- */
-class CmdSetRequirementsUrl : public UndoCommand
+/// Changes a document's requirements URL; see CmdSetDocumentUrl.
+class CmdSetRequirementsUrl : public CmdSetDocumentUrl
 {
 public:
-    // \a model is guarded; its current URL is read now as the one undo gives back.
     CmdSetRequirementsUrl(DataModel *model, const QUrl &url, QObject *parent = nullptr);
-    ~CmdSetRequirementsUrl() override;
-
-    void redo() override;
-    void undo() override;
-    bool mergeWith(const QUndoCommand *command) override;
-    int id() const override;
-
-private:
-    QPointer<DataModel> m_model;
-    QUrl m_oldUrl;
-    QUrl m_newUrl;
 };
 
 } // namespace cmd

@@ -1,5 +1,7 @@
 #include "entitycore/entityattribute.h"
 
+#include <utility>
+
 namespace {
 // Lists of attributes travel in variants; QVariant equality must use operator== for them.
 bool registerMetaTypes()
@@ -19,6 +21,27 @@ EntityAttribute::EntityAttribute(const QString &name, const QVariant &value, Ent
     , m_type(type)
 {
     Q_UNUSED(kMetaTypesRegistered)
+}
+
+EntityAttribute::EntityAttribute(EntityAttribute &&other) noexcept
+    : m_name(std::exchange(other.m_name, QString()))
+    , m_value(std::exchange(other.m_value, QVariant()))
+    , m_type(other.m_type)
+    , m_exportable(other.m_exportable)
+{
+}
+
+// Qt 5's own move assignments swap, which would hand the target's old name and value to the
+// source.
+EntityAttribute &EntityAttribute::operator=(EntityAttribute &&other) noexcept
+{
+    if (this != &other) {
+        m_name = std::exchange(other.m_name, QString());
+        m_value = std::exchange(other.m_value, QVariant());
+        m_type = other.m_type;
+        m_exportable = other.m_exportable;
+    }
+    return *this;
 }
 
 QString EntityAttribute::name() const

@@ -17,6 +17,11 @@ public:
 
     EntityAttribute() = default;
     EntityAttribute(const QString &name, const QVariant &value, EntityAttribute::Type type);
+    EntityAttribute(const EntityAttribute &other) = default;
+    EntityAttribute &operator=(const EntityAttribute &other) = default;
+    // A moved-from attribute has an empty name and a null value; kind and flag stay.
+    EntityAttribute(EntityAttribute &&other) noexcept;
+    EntityAttribute &operator=(EntityAttribute &&other) noexcept;
 
     QString name() const;
     void setName(const QString &name);

@@ -54,6 +54,20 @@ struct PropertyTemplatePrivate {
     bool system = false;
     bool optional = false;
     QMap<QString, QMap<QString, QString>> enumData;
+    // Validator patterns compiled on first use; keyed by the pattern text, so a change of the
+    // validators needs no invalidation.
+    mutable QHash<QString, QRegularExpression> compiledPatterns;
+
+    const QRegularExpression &compiled(const QString &pattern) const
+    {
+        auto it = compiledPatterns.find(pattern);
+        if (it == compiledPatterns.end()) {
+            QRegularExpression expression(pattern);
+            expression.optimize();
+            it = compiledPatterns.insert(pattern, expression);
+        }
+        return it.value();
+    }
 };
 
 PropertyTemplate::PropertyTemplate()
@@ -425,8 +439,10 @@ bool PropertyTemplate::validate(const VEObject *object) const
         return true;
     }
 
-    const QList<std::pair<QString, QString>> validators = d->attrValidators.values(scope);
-    if (validators.isEmpty()) {
+    // The validators of the scope in the order values(scope) gives them, without copying them.
+    const PropertyTemplate::AttrValidators &validators = d->attrValidators;
+    const auto first = validators.lowerBound(scope);
+    if (first == validators.cend() || first.key() != scope) {
         return false;
     }
 
@@ -435,7 +451,8 @@ bool PropertyTemplate::validate(const VEObject *object) const
         return true;
     }
 
-    for (const auto &validator : validators) {
+    for (auto entry = first; entry != validators.cend() && entry.key() == scope; ++entry) {
+        const std::pair<QString, QString> &validator = entry.value();
         const auto it = objectAttributes.constFind(validator.first);
         if (it == objectAttributes.cend()) {
             return true;
@@ -443,7 +460,7 @@ bool PropertyTemplate::validate(const VEObject *object) const
         // Only the length of the first match counts: no match (also from a pattern that does not
         // compile) is length 0, so an empty value passes every validator.
         const QString text = it.value().value().toString();
-        const QRegularExpression pattern(validator.second);
+        const QRegularExpression &pattern = d->compiled(validator.second);
         int matchedLength = 0;
         if (pattern.isValid()) {
             const QRegularExpressionMatch match = pattern.match(text);

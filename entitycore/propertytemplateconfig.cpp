@@ -122,7 +122,10 @@ QList<PropertyTemplate *> PropertyTemplateConfig::parseAttributesList(
     }
 
     // Parsed through QXmlStreamReader: no external entities, and entity expansion is bounded.
+    // Namespace processing off: an attribute with an undeclared prefix is just an attribute and
+    // must not reject every definition of the file.
     QXmlStreamReader xml(content);
+    xml.setNamespaceProcessing(false);
     QDomDocument document;
     if (!document.setContent(&xml, false, errorMsg, errorLine, errorColumn)) {
         return {};

@@ -168,7 +168,12 @@ bool VEModel::removeObject(VEObject *object)
     object->aboutToBeRemoved();
 
     d->objects.remove(id);
-    d->objectsOrder.removeAll(id);
+    // Clearing goes from the end: no search then. An id is listed once.
+    if (!d->objectsOrder.isEmpty() && d->objectsOrder.constLast() == id) {
+        d->objectsOrder.removeLast();
+    } else {
+        d->objectsOrder.removeOne(id);
+    }
     d->extAttributes.remove(id);
     disconnect(d->destroyedConnections.take(id));
 

@@ -110,6 +110,7 @@ bool XmlReader::readSection(QXmlStreamReader &xml)
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (!processTagOpen(xml)) {
+                skipRestOfSection(xml, xml.isEndElement() ? depth : depth + 1);
                 return false;
             }
             // A handler may hand the element to a nested reader (or skip it), which leaves the
@@ -120,12 +121,32 @@ bool XmlReader::readSection(QXmlStreamReader &xml)
             break;
         case QXmlStreamReader::EndElement:
             if (!processTagClose(xml)) {
+                skipRestOfSection(xml, depth - 1);
                 return false;
             }
             if (depth == 0) {
                 return true;
             }
             --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void XmlReader::skipRestOfSection(QXmlStreamReader &xml, int openElements)
+{
+    // A refused tag leaves the stream inside the section; a reader that lent its stream for the
+    // section must get it back on the section's own end tag, or it would lose count of its own
+    // elements.
+    while (openElements >= 0 && !xml.atEnd() && !xml.hasError()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++openElements;
+            break;
+        case QXmlStreamReader::EndElement:
+            --openElements;
             break;
         default:
             break;

@@ -58,6 +58,9 @@ protected:
     void setMetaData(const QXmlStreamAttributes &xmlAttributes);
 
 private:
+    // Reads on until the section's end tag; openElements counts those still open below it.
+    static void skipRestOfSection(QXmlStreamReader &xml, int openElements);
+
     std::unique_ptr<XmlReaderPrivate> const d;
 };
 

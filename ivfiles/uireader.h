@@ -32,10 +32,11 @@ public:
     QHash<QString, EntityAttribute> entityData(const QUuid &id) const;
     QHash<QUuid, QHash<QString, EntityAttribute>> data() const;
 
+    QString rootElementName() const override;
+
 protected:
     bool processTagOpen(QXmlStreamReader &xml) override;
     bool processTagClose(QXmlStreamReader &xml) override;
-    QString rootElementName() const override;
 
 private:
     QHash<QUuid, QHash<QString, EntityAttribute>> m_data;

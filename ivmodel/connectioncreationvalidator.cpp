@@ -3,6 +3,7 @@
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 
 namespace ivm {

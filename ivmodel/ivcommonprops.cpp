@@ -1,5 +1,7 @@
 #include "ivmodel/ivcommonprops.h"
 
+#include <QVector>
+
 namespace ivm {
 namespace meta {
 
@@ -71,16 +73,23 @@ Props::Token Props::token(const QString &name)
 
 QString Props::token(Token t)
 {
-    if (t == Token::Unknown) {
+    // Built once from the table: the name of every token by its number.
+    static const QVector<QString> names = [] {
+        QVector<QString> result;
+        for (auto it = TokensByName.cbegin(); it != TokensByName.cend(); ++it) {
+            const int number = static_cast<int>(it.value());
+            if (number >= result.size()) {
+                result.resize(number + 1);
+            }
+            result[number] = it.key();
+        }
+        return result;
+    }();
+    const int number = static_cast<int>(t);
+    if (t == Token::Unknown || number < 0 || number >= names.size()) {
         return {};
     }
-    // Each token occurs once, so the hash order does not matter here.
-    for (auto it = TokensByName.cbegin(); it != TokensByName.cend(); ++it) {
-        if (it.value() == t) {
-            return it.key();
-        }
-    }
-    return {};
+    return names.at(number);
 }
 
 } // namespace meta

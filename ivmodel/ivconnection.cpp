@@ -7,6 +7,7 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivnamevalidator.h"
 
@@ -117,6 +118,9 @@ void IVConnection::setData(IVInterface *source, IVInterface *target)
     orderEnds(source, target);
     d->source = source;
     d->target = target;
+    if (IVModel *ivModel = model()) {
+        ivModel->noteConnectionEnds(this);
+    }
 }
 
 IVInterface *IVConnection::sourceInterface() const

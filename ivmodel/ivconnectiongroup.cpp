@@ -177,19 +177,31 @@ void IVConnectionGroup::removeConnection(const QPointer<IVConnection> &connectio
                         });
     };
 
-    // Each end leaves the interface group that addConnection() put it in, whichever way the
-    // connection runs, once no other grouped connection uses it.
+    // Only a connection between the group's two functions put its ends into the interface
+    // groups; running the other way, each end leaves the group of its own function.
     IVInterfaceGroup *sourceGroup = sourceInterfaceGroup();
     IVInterfaceGroup *targetGroup = targetInterfaceGroup();
-    for (IVInterface *iface : { connectionSource, connectionTarget }) {
-        if (!iface || stillUsed(iface)) {
-            continue;
-        }
-        if (sourceGroup && sameFunction(iface->parentObject(), sourceGroup->parentObject())) {
-            sourceGroup->removeEntity(iface);
-        } else if (targetGroup && sameFunction(iface->parentObject(), targetGroup->parentObject())) {
-            targetGroup->removeEntity(iface);
-        }
+    const IVObject *sourceFunction = sourceGroup ? sourceGroup->parentObject() : nullptr;
+    const IVObject *targetFunction = targetGroup ? targetGroup->parentObject() : nullptr;
+    auto runsBetween = [](const IVInterface *from, const IVInterface *to, const IVObject *fromFunction,
+                               const IVObject *toFunction) {
+        return from && to && sameFunction(from->parentObject(), fromFunction)
+                && sameFunction(to->parentObject(), toFunction);
+    };
+    IVInterfaceGroup *groupOfSource = nullptr;
+    IVInterfaceGroup *groupOfTarget = nullptr;
+    if (runsBetween(connectionSource, connectionTarget, sourceFunction, targetFunction)) {
+        groupOfSource = sourceGroup;
+        groupOfTarget = targetGroup;
+    } else if (runsBetween(connectionSource, connectionTarget, targetFunction, sourceFunction)) {
+        groupOfSource = targetGroup;
+        groupOfTarget = sourceGroup;
+    }
+    if (groupOfSource && !stillUsed(connectionSource)) {
+        groupOfSource->removeEntity(connectionSource);
+    }
+    if (groupOfTarget && !stillUsed(connectionTarget)) {
+        groupOfTarget->removeEntity(connectionTarget);
     }
 
     Q_EMIT connectionRemoved(connection);

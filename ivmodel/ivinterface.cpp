@@ -1,10 +1,12 @@
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterface_p.h"
 
 #include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivconnectionlayertype.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivnamevalidator.h"
 
@@ -16,44 +18,11 @@
 
 namespace ivm {
 
-struct IVInterfacePrivate {
-    IVInterface::InterfaceType direction = IVInterface::InterfaceType::Required;
-    QList<shared::InterfaceParameter> params;
-    QPointer<IVInterface> cloneOf;
-    QList<QPointer<IVInterface>> clones;
-};
-
 namespace {
 
 QString nameOf(meta::Props::Token token)
 {
     return meta::Props::token(token);
-}
-
-QList<IVInterface *> sameDirectionSiblings(const IVInterface *iface)
-{
-    const IVFunctionType *function = iface->function();
-    if (!function) {
-        return {};
-    }
-    return iface->isRequired() ? function->ris() : function->pis();
-}
-
-bool siblingHasTitle(const IVInterface *iface, const QString &title)
-{
-    const QList<IVInterface *> siblings = sameDirectionSiblings(iface);
-    return std::any_of(siblings.cbegin(), siblings.cend(),
-            [iface, &title](const IVInterface *sibling) { return sibling != iface && sibling->title() == title; });
-}
-
-// Puts \a source's entry of \a name into \a target; keeps \a target's when \a source has none.
-void copyAttribute(const QHash<QString, EntityAttribute> &source, const QString &name,
-        QHash<QString, EntityAttribute> &target)
-{
-    const auto it = source.constFind(name);
-    if (it != source.cend()) {
-        target.insert(name, it.value());
-    }
 }
 
 } // namespace
@@ -202,7 +171,7 @@ IVInterface::InterfaceType IVInterface::direction() const
     return d->direction;
 }
 
-void IVInterface::setDirection(InterfaceType direction) const
+void IVInterface::setDirection(InterfaceType direction)
 {
     d->direction = direction;
 }
@@ -308,9 +277,19 @@ shared::InterfaceParameter IVInterface::param(const QString &name) const
     return shared::InterfaceParameter();
 }
 
+QHash<QString, EntityAttribute> *IVInterface::savedAttributes()
+{
+    return d->hasSaved ? &d->savedAttrs : nullptr;
+}
+
+const QHash<QString, EntityAttribute> *IVInterface::savedAttributes() const
+{
+    return d->hasSaved ? &d->savedAttrs : nullptr;
+}
+
 QList<shared::InterfaceParameter> IVInterface::originalParams() const
 {
-    return m_originalParams;
+    return d->savedParams;
 }
 
 IVFunctionType *IVInterface::function() const
@@ -382,251 +361,6 @@ QString IVInterface::ifaceLabel() const
     return title();
 }
 
-IVInterface *IVInterface::cloneOf() const
-{
-    return d->cloneOf.data();
-}
-
-bool IVInterface::isClone() const
-{
-    return cloneOf() != nullptr;
-}
-
-bool IVInterface::isCloned() const
-{
-    return !d->clones.isEmpty();
-}
-
-QList<QPointer<IVInterface>> IVInterface::clones() const
-{
-    return d->clones;
-}
-
-void IVInterface::setCloneOrigin(IVInterface *origin)
-{
-    if (origin == cloneOf()) {
-        return;
-    }
-    d->cloneOf = origin;
-    if (origin) {
-        origin->rememberClone(this);
-    }
-}
-
-void IVInterface::rememberClone(IVInterface *clone)
-{
-    if (!clone) {
-        return;
-    }
-    const bool known = std::any_of(d->clones.cbegin(), d->clones.cend(),
-            [clone](const QPointer<IVInterface> &entry) { return entry && entry == clone; });
-    if (known) {
-        return;
-    }
-    clone->cloneInternals(this);
-    d->clones.append(QPointer<IVInterface>(clone));
-}
-
-void IVInterface::forgetClone(IVInterface *clone)
-{
-    if (clone) {
-        clone->restoreInternals(this);
-    }
-    // With null this drops the entries whose interface is gone.
-    d->clones.erase(std::remove_if(d->clones.begin(), d->clones.end(),
-                            [clone](const QPointer<IVInterface> &entry) { return entry.data() == clone; }),
-            d->clones.end());
-}
-
-void IVInterface::cloneInternals(const IVInterface *origin)
-{
-    if (!origin) {
-        return;
-    }
-
-    if (!m_hasOriginalFields) {
-        const IVInterface *source = isClone() ? cloneOf() : this;
-        m_originalFields = source->entityAttributes();
-        m_originalParams = source->params();
-        m_hasOriginalFields = true;
-    }
-
-    // Only a changed kind is announced; the rest is stored silently.
-    const bool wasBlocked = blockSignals(true);
-    reflectAttrs(origin);
-    reflectParams(origin);
-    blockSignals(wasBlocked);
-
-    if (storedKindDiffers()) {
-        Q_EMIT attributeChanged(nameOf(meta::Props::Token::kind));
-    }
-
-    auto sender = const_cast<IVInterface *>(origin);
-    connect(sender, &IVInterface::attributeChanged, this, &IVInterface::onReflectedAttrChanged,
-            Qt::UniqueConnection);
-    connect(sender, &IVInterface::paramsChanged, this, &IVInterface::onReflectedParamsChanged, Qt::UniqueConnection);
-}
-
-void IVInterface::restoreInternals(const IVInterface *origin)
-{
-    if (origin) {
-        auto sender = const_cast<IVInterface *>(origin);
-        disconnect(sender, &IVInterface::attributeChanged, this, &IVInterface::onReflectedAttrChanged);
-        disconnect(sender, &IVInterface::paramsChanged, this, &IVInterface::onReflectedParamsChanged);
-    }
-
-    if (!m_hasOriginalFields) {
-        return;
-    }
-
-    // The position stays the one the interface has now.
-    for (const meta::Props::Token token : { meta::Props::Token::RootCoordinates, meta::Props::Token::coordinates }) {
-        const QString name = nameOf(token);
-        const EntityAttribute current = entityAttribute(name);
-        if (current.name() == name) {
-            m_originalFields.insert(name, current);
-        } else {
-            m_originalFields.remove(name);
-        }
-    }
-
-    keepDerivedName(m_originalFields);
-
-    const bool kindDiffers = storedKindDiffers();
-
-    const bool wasBlocked = blockSignals(true);
-    setEntityAttributes(m_originalFields);
-    setParams(m_originalParams);
-    blockSignals(wasBlocked);
-
-    if (kindDiffers) {
-        Q_EMIT attributeChanged(nameOf(meta::Props::Token::kind));
-    }
-
-    m_originalFields.clear();
-    m_originalParams.clear();
-    m_hasOriginalFields = false;
-}
-
-void IVInterface::reflectAttrs(const IVInterface *origin)
-{
-    if (!origin) {
-        return;
-    }
-
-    QHash<QString, EntityAttribute> newAttrs = origin->entityAttributes();
-    const bool nested = origin->isNestedInFunctionType();
-    const QString nameAttr = nameOf(meta::Props::Token::name);
-
-    if (nested || isAutoNamed()) {
-        const QString name = nameFromCloneOrigin(origin);
-        auto it = newAttrs.find(nameAttr);
-        if (it != newAttrs.end() && !name.isEmpty()) {
-            it->setValue(name);
-        }
-    } else {
-        copyAttribute(m_originalFields, nameAttr, newAttrs);
-    }
-    keepDerivedName(newAttrs);
-    copyAttribute(m_originalFields, nameOf(meta::Props::Token::required_system_element), newAttrs);
-
-    const QHash<QString, EntityAttribute> current = entityAttributes();
-    if (nested) {
-        for (const meta::Props::Token token :
-                { meta::Props::Token::coordinates, meta::Props::Token::RootCoordinates, meta::Props::Token::Autonamed }) {
-            copyAttribute(current, nameOf(token), newAttrs);
-        }
-    } else {
-        for (const meta::Props::Token token : { meta::Props::Token::InheritPI, meta::Props::Token::coordinates,
-                     meta::Props::Token::RootCoordinates, meta::Props::Token::Autonamed }) {
-            // An RI inheriting from a PI keeps its own switch; a clone takes its origin's.
-            if (token == meta::Props::Token::InheritPI && !(isRequired() && origin->isProvided())) {
-                continue;
-            }
-            copyAttribute(current, nameOf(token), newAttrs);
-        }
-    }
-    // Multicast belongs to the RI's own connections: taking the PI's value would refuse the
-    // RI's further connections on load and be written back.
-    if (isRequired() && origin->isProvided()) {
-        const QString multicast = nameOf(meta::Props::Token::enable_multicast);
-        newAttrs.remove(multicast);
-        copyAttribute(current, multicast, newAttrs);
-    }
-
-    setEntityAttributes(newAttrs);
-}
-
-void IVInterface::keepDerivedName(QHash<QString, EntityAttribute> &attrs) const
-{
-    // A clone takes no name but the one derived from its clone origin (setAttributeImpl drops any
-    // other). A table is stored after the old one was cleared, so another name in it would leave
-    // the clone without any name, as when an instance's interface also mirrors the interface it
-    // is connected to.
-    const IVInterface *origin = cloneOf();
-    if (!origin) {
-        return;
-    }
-    const QString derived = nameFromCloneOrigin(origin);
-    if (derived.isEmpty()) {
-        return;
-    }
-    const QString nameAttr = nameOf(meta::Props::Token::name);
-    auto it = attrs.find(nameAttr);
-    if (it == attrs.end()) {
-        attrs.insert(nameAttr, EntityAttribute(nameAttr, derived, EntityAttribute::Type::Attribute));
-    } else {
-        it->setValue(derived);
-    }
-}
-
-void IVInterface::reflectParams(const IVInterface *origin)
-{
-    if (origin) {
-        setParams(origin->params());
-    }
-}
-
-QString IVInterface::nameFromCloneOrigin(const IVInterface *origin) const
-{
-    if (!origin) {
-        return {};
-    }
-    QString name = origin->title();
-    if (function() && siblingHasTitle(this, name)) {
-        if (const IVFunctionType *originFunction = origin->function()) {
-            name = originFunction->title() + QLatin1Char('_') + origin->title();
-        }
-    }
-    return name;
-}
-
-bool IVInterface::isAutoNamed() const
-{
-    const QString autonamed = nameOf(meta::Props::Token::Autonamed);
-    if (!m_hasOriginalFields) {
-        const QVariant value = entityAttributeValue(autonamed, QVariant());
-        return value.isNull() ? true : value.toBool();
-    }
-    const auto it = m_originalFields.constFind(autonamed);
-    return it == m_originalFields.cend() ? true : it->value().toBool();
-}
-
-QVariant IVInterface::originalAttributeValue(const QString &name) const
-{
-    return m_originalFields.value(name).value();
-}
-
-bool IVInterface::storedKindDiffers() const
-{
-    const QString kindAttr = nameOf(meta::Props::Token::kind);
-    const auto it = m_originalFields.constFind(kindAttr);
-    if (it == m_originalFields.cend()) {
-        return true;
-    }
-    return it->value() != entityAttribute(kindAttr).value();
-}
-
 bool IVInterface::postInit()
 {
     IVFunctionType *fn = function();
@@ -681,21 +415,6 @@ bool IVInterface::postInit()
     return IVObject::postInit();
 }
 
-void IVInterface::onReflectedAttrChanged(const QString &attrName)
-{
-    Q_UNUSED(attrName)
-    if (auto origin = qobject_cast<IVInterface *>(sender())) {
-        reflectAttrs(origin);
-    }
-}
-
-void IVInterface::onReflectedParamsChanged()
-{
-    if (auto origin = qobject_cast<IVInterface *>(sender())) {
-        reflectParams(origin);
-    }
-}
-
 void IVInterface::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
 {
     if (name == nameOf(meta::Props::Token::name) && value.isValid()) {
@@ -706,7 +425,7 @@ void IVInterface::setAttributeImpl(const QString &name, const QVariant &value, E
                 return;
             }
         }
-        const QList<IVInterface *> siblings = sameDirectionSiblings(this);
+        const QList<IVInterface *> siblings = ifacedetail::sameDirectionSiblings(this);
         for (const IVInterface *sibling : siblings) {
             if (sibling != this && sibling->title() == newName) {
                 IVObject::setAttributeImpl(name, IVNameValidator::nextNameFor(sibling), type);
@@ -723,305 +442,5 @@ IVInterfaceProvided::IVInterfaceProvided(const CreationInfo &info)
 }
 
 IVInterfaceProvided::~IVInterfaceProvided() = default;
-
-struct IVInterfaceRequired::Private {
-    // Guarded: a prototype may be destroyed before the connection that set it tells us.
-    QList<QPointer<const IVInterfaceProvided>> prototypes;
-    // Set while the saved state is put back, so that the name rules leave it as it was saved.
-    bool restoring = false;
-
-    QList<const IVInterfaceProvided *> livePrototypes() const
-    {
-        QList<const IVInterfaceProvided *> result;
-        for (const QPointer<const IVInterfaceProvided> &entry : prototypes) {
-            if (entry) {
-                result.append(entry.data());
-            }
-        }
-        return result;
-    }
-};
-
-IVInterfaceRequired::IVInterfaceRequired(const CreationInfo &info)
-    : IVInterface(IVObject::Type::RequiredInterface, info)
-    , d(std::make_unique<Private>())
-{
-}
-
-IVInterfaceRequired::~IVInterfaceRequired() = default;
-
-bool IVInterfaceRequired::isInheritPI() const
-{
-    return entityAttributeValue<bool>(nameOf(meta::Props::Token::InheritPI), false);
-}
-
-bool IVInterfaceRequired::hasPrototype(const IVInterfaceProvided *pi) const
-{
-    return pi && std::any_of(d->prototypes.cbegin(), d->prototypes.cend(),
-                         [pi](const QPointer<const IVInterfaceProvided> &entry) { return entry == pi; });
-}
-
-bool IVInterfaceRequired::hasPrototypePi() const
-{
-    return std::any_of(d->prototypes.cbegin(), d->prototypes.cend(),
-            [](const QPointer<const IVInterfaceProvided> &entry) { return !entry.isNull(); });
-}
-
-void IVInterfaceRequired::setPrototype(const IVInterfaceProvided *pi)
-{
-    if (!pi || !isInheritPI()) {
-        return;
-    }
-    if (!hasPrototype(pi)) {
-        d->prototypes.append(QPointer<const IVInterfaceProvided>(pi));
-    }
-    // Also for a known prototype: reflect it afresh.
-    cloneInternals(pi);
-    Q_EMIT inheritedLabelsChanged(inheritedLables());
-}
-
-void IVInterfaceRequired::unsetPrototype(const IVInterfaceProvided *pi)
-{
-    if (!pi) {
-        return;
-    }
-    const int count = d->prototypes.size();
-    d->prototypes.erase(std::remove_if(d->prototypes.begin(), d->prototypes.end(),
-                                [pi](const QPointer<const IVInterfaceProvided> &entry) {
-                                    return entry.isNull() || entry == pi;
-                                }),
-            d->prototypes.end());
-
-    // Only what was inherited is given back: a state saved for another binding (an instance's RI
-    // mirroring its function type) stays when a PI that never was a prototype is unset.
-    const bool dropped = d->prototypes.size() != count;
-    if (dropped && (d->prototypes.isEmpty() || !isInheritPI())) {
-        restoreInternals(pi);
-    } else {
-        // Other prototypes remain: keep the mirrored state, but stop following a PI that is no
-        // longer connected.
-        auto sender = const_cast<IVInterfaceProvided *>(pi);
-        disconnect(sender, &IVInterface::attributeChanged, this, &IVInterfaceRequired::onReflectedAttrChanged);
-        disconnect(sender, &IVInterface::paramsChanged, this, &IVInterfaceRequired::onReflectedParamsChanged);
-    }
-    Q_EMIT inheritedLabelsChanged(inheritedLables());
-}
-
-void IVInterfaceRequired::cloneInternals(const IVInterface *origin)
-{
-    IVInterface::cloneInternals(origin);
-    // An RI clone of a function type's RI repeats the type's switch changes.
-    if (auto ri = qobject_cast<const IVInterfaceRequired *>(origin)) {
-        connect(ri, &IVInterfaceRequired::propChanged_InheritPI, this, &IVInterfaceRequired::propChanged_InheritPI,
-                Qt::UniqueConnection);
-    }
-}
-
-void IVInterfaceRequired::restoreInternals(const IVInterface *origin)
-{
-    if (m_hasOriginalFields) {
-        // The switch is the user's current choice, not part of the state saved before mirroring:
-        // restoring the saved "on" after switching off would leave the RI switched on but idle.
-        const QString inheritName = nameOf(meta::Props::Token::InheritPI);
-        const EntityAttribute current = entityAttribute(inheritName);
-        if (current.name() == inheritName) {
-            m_originalFields.insert(inheritName, current);
-        } else {
-            m_originalFields.remove(inheritName);
-        }
-    }
-
-    d->restoring = true;
-    IVInterface::restoreInternals(origin);
-    d->restoring = false;
-
-    if (auto ri = qobject_cast<const IVInterfaceRequired *>(origin)) {
-        disconnect(ri, &IVInterfaceRequired::propChanged_InheritPI, this, &IVInterfaceRequired::propChanged_InheritPI);
-    }
-}
-
-QStringList IVInterfaceRequired::inheritedLables() const
-{
-    const QString title = this->title();
-    const QString savedName = m_hasOriginalFields
-            ? m_originalFields.value(nameOf(meta::Props::Token::name)).value().toString()
-            : QString();
-
-    QStringList result;
-    if (title != savedName) {
-        return { title };
-    }
-    if (IVNameValidator::isAutogeneratedName(this) && isInheritPI()) {
-        result = collectInheritedLabels();
-        namesForRIToPIs(result);
-        namesForRIsToPI(result);
-    }
-    if (result.isEmpty()) {
-        result.append(title);
-    }
-    return result;
-}
-
-QStringList IVInterfaceRequired::collectInheritedLabels() const
-{
-    const QList<const IVInterfaceProvided *> prototypes = d->livePrototypes();
-    QStringList titles;
-    for (const IVInterfaceProvided *pi : prototypes) {
-        titles.append(pi->title());
-    }
-
-    QStringList labels;
-    for (const IVInterfaceProvided *pi : prototypes) {
-        QString label = pi->title();
-        if (titles.count(label) > 1) {
-            const IVObject *parentObj = pi->parentObject();
-            label = (parentObj ? parentObj->title() : QString()) + QLatin1Char('.') + label;
-        }
-        labels.prepend(label);
-    }
-    return labels;
-}
-
-void IVInterfaceRequired::namesForRIToPIs(QStringList &labels) const
-{
-    for (int i = 0; i < labels.size(); ++i) {
-        const QString label = labels.at(i);
-        int remaining = labels.count(label);
-        if (remaining < 2) {
-            continue;
-        }
-        for (QString &entry : labels) {
-            if (entry == label) {
-                entry = label + QLatin1Char('#') + QString::number(remaining--);
-            }
-        }
-    }
-}
-
-void IVInterfaceRequired::namesForRIsToPI(QStringList &labels) const
-{
-    const IVModel *ivModel = model();
-    if (!function() || !ivModel) {
-        return;
-    }
-
-    const QList<const IVInterfaceProvided *> prototypes = d->livePrototypes();
-    for (const IVInterfaceProvided *pi : prototypes) {
-        const QList<IVConnection *> connections = ivModel->getConnectionsForIface(pi->id());
-        for (int i = connections.size() - 1; i >= 0; --i) {
-            const IVConnection *connection = connections.at(i);
-            IVInterface *source = connection->sourceInterface();
-            IVInterface *target = connection->targetInterface();
-            if (source == this || target == this) {
-                continue;
-            }
-            IVInterface *other = nullptr;
-            if (source && source != pi && source->isRequired()) {
-                other = source;
-            } else if (target && target != pi && target->isRequired()) {
-                other = target;
-            }
-            auto otherRi = qobject_cast<IVInterfaceRequired *>(other);
-            if (!otherRi || !otherRi->isInheritPI()) {
-                continue;
-            }
-            const int index = labels.indexOf(pi->title());
-            if (index >= 0) {
-                labels[index] = pi->title() + QLatin1Char('#') + QString::number(i);
-            }
-        }
-    }
-}
-
-QStringList IVInterfaceRequired::ifaceLabelList() const
-{
-    if (isInheritPI()) {
-        const QStringList labels = inheritedLables();
-        if (!labels.isEmpty()) {
-            return labels;
-        }
-    }
-    return { title() };
-}
-
-QString IVInterfaceRequired::ifaceLabel() const
-{
-    return ifaceLabelList().join(QLatin1String(", "));
-}
-
-void IVInterfaceRequired::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
-{
-    if (name.isEmpty()) {
-        return;
-    }
-
-    switch (meta::Props::token(name)) {
-    case meta::Props::Token::InheritPI: {
-        const bool inherit = value.toBool();
-        if (inherit == isInheritPI()) {
-            IVInterface::setAttributeImpl(name, value, type);
-            return;
-        }
-        Q_EMIT inheritedLabelsChanged(inheritedLables());
-        IVInterface::setAttributeImpl(name, value, type);
-        // The connections answer by setting or unsetting their PI as prototype.
-        Q_EMIT propChanged_InheritPI(inherit);
-        return;
-    }
-    case meta::Props::Token::name:
-        if (!d->restoring) {
-            setNameImpl(value.toString(), type);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    IVInterface::setAttributeImpl(name, value, type);
-}
-
-void IVInterfaceRequired::setNameImpl(QString text, EntityAttribute::Type type)
-{
-    const QList<const IVInterfaceProvided *> prototypes = d->livePrototypes();
-    bool autonamed = true;
-    if (text.isEmpty()) {
-        text = isInheritPI() && !prototypes.isEmpty() ? prototypes.first()->title() : IVNameValidator::nextNameFor(this);
-    } else if (!isInheritPI()) {
-        autonamed = IVNameValidator::isAutogeneratedName(this, text);
-    } else {
-        const auto it = std::find_if(prototypes.cbegin(), prototypes.cend(),
-                [this, &text](const IVInterfaceProvided *pi) { return nameFromCloneOrigin(pi) == text; });
-        const IVInterfaceProvided *matching = it == prototypes.cend() ? nullptr : *it;
-        if (!IVNameValidator::isAcceptableName(this, text)) {
-            const IVFunctionType *piFunction = matching ? matching->function() : nullptr;
-            if (!piFunction) {
-                return;
-            }
-            text = piFunction->title() + QLatin1Char('_') + matching->title();
-        } else {
-            autonamed = matching != nullptr;
-        }
-    }
-
-    if (m_hasOriginalFields) {
-        // A name of the user's choice survives the end of the inheritance.
-        auto autonamedIt = m_originalFields.find(nameOf(meta::Props::Token::Autonamed));
-        if (autonamedIt != m_originalFields.end()) {
-            autonamedIt->setValue(autonamed);
-        }
-        if (!autonamed) {
-            const QString nameAttr = nameOf(meta::Props::Token::name);
-            auto nameIt = m_originalFields.find(nameAttr);
-            if (nameIt == m_originalFields.end()) {
-                m_originalFields.insert(nameAttr, EntityAttribute(nameAttr, text, EntityAttribute::Type::Attribute));
-            } else {
-                nameIt->setValue(text);
-            }
-        }
-    }
-
-    setEntityProperty(nameOf(meta::Props::Token::Autonamed), autonamed);
-    IVInterface::setAttributeImpl(nameOf(meta::Props::Token::name), text, type);
-}
 
 } // namespace ivm

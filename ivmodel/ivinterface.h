@@ -94,7 +94,7 @@ public:
     static IVInterface *createIface(const CreationInfo &info);
 
     InterfaceType direction() const;
-    void setDirection(InterfaceType direction) const;
+    void setDirection(InterfaceType direction);
     bool isProvided() const;
     bool isRequired() const;
 
@@ -160,10 +160,10 @@ protected:
     // Puts the name derived from the clone origin into a table about to be stored whole.
     void keepDerivedName(QHash<QString, EntityAttribute> &attrs) const;
 
-    // The own state saved when this interface begins to mirror another one.
-    QHash<QString, EntityAttribute> m_originalFields;
-    QList<shared::InterfaceParameter> m_originalParams;
-    bool m_hasOriginalFields = false;
+    // The own state saved when this interface began to mirror another one; null while it mirrors
+    // nothing.
+    QHash<QString, EntityAttribute> *savedAttributes();
+    const QHash<QString, EntityAttribute> *savedAttributes() const;
 
 private:
     std::unique_ptr<IVInterfacePrivate> const d;
@@ -177,50 +177,8 @@ public:
     ~IVInterfaceProvided() override;
 };
 
-/*!
-  A required interface. While its "Korvo::InheritPI" is on, every provided interface connected to
-  it becomes a prototype that it mirrors.
- */
-class IVInterfaceRequired : public IVInterface
-{
-    Q_OBJECT
-public:
-    explicit IVInterfaceRequired(const CreationInfo &info = CreationInfo());
-    ~IVInterfaceRequired() override;
-
-    bool isInheritPI() const;
-    bool hasPrototype(const IVInterfaceProvided *pi) const;
-    bool hasPrototypePi() const;
-    void setPrototype(const IVInterfaceProvided *pi);
-    void unsetPrototype(const IVInterfaceProvided *pi);
-
-    void cloneInternals(const IVInterface *origin) override;
-    void restoreInternals(const IVInterface *origin) override;
-
-    QStringList inheritedLables() const;
-    QStringList collectInheritedLabels() const;
-    void namesForRIToPIs(QStringList &labels) const;
-    void namesForRIsToPI(QStringList &labels) const;
-    QStringList ifaceLabelList() const;
-    QString ifaceLabel() const override;
-
-Q_SIGNALS:
-    void propChanged_InheritPI(bool inheritance);
-    void inheritedLabelsChanged(const QStringList &labels);
-
-protected:
-    void setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type) override;
-
-private:
-    void setNameImpl(QString text, EntityAttribute::Type type);
-
-    struct Private;
-    std::unique_ptr<Private> const d;
-};
-
 } // namespace ivm
 
 Q_DECLARE_METATYPE(ivm::IVInterface::CreationInfo)
 Q_DECLARE_METATYPE(ivm::IVInterface *)
 Q_DECLARE_METATYPE(ivm::IVInterfaceProvided *)
-Q_DECLARE_METATYPE(ivm::IVInterfaceRequired *)

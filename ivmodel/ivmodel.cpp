@@ -9,7 +9,9 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodelindex.h"
 
 #include "entitycore/errorhub.h"
 #include "geometry/geometry.h"
@@ -31,6 +33,7 @@ struct IVModelPrivate {
     std::function<IVObject *(const QUuid &)> objectRequester;
     // Set while the copies of a referenced object are added: they are never expanded again.
     bool expandingReference = false;
+    std::unique_ptr<IVModelIndex> index;
 };
 
 namespace {
@@ -69,6 +72,7 @@ IVModel::IVModel(shared::PropertyTemplateConfig *config, QObject *parent)
     , d(std::make_unique<IVModelPrivate>())
 {
     d->config = config;
+    d->index = std::make_unique<IVModelIndex>(this);
 }
 
 IVModel::~IVModel() = default;
@@ -125,6 +129,10 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
     if (!shared::VEModel::addObjectImpl(object)) {
         return false;
     }
+    d->index->added(object);
+    if (auto connection = qobject_cast<IVConnection *>(object)) {
+        noteConnectionEnds(connection);
+    }
     d->visibleObjects.append(QPointer<IVObject>(object));
 
     if (!d->config) {
@@ -134,7 +142,8 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
     // In list order: a default stored here can make a later definition apply.
     const QList<shared::PropertyTemplate *> templates = d->config->propertyTemplatesForObject(object);
     for (const shared::PropertyTemplate *propTemplate : templates) {
-        if (!propTemplate->validate(object) || propTemplate->isOptional()) {
+        // The validators (regular expressions) last: only a default about to be stored needs them.
+        if (propTemplate->isOptional()) {
             continue;
         }
         const QString name = propTemplate->name();
@@ -142,7 +151,7 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
             continue;
         }
         const QVariant defaultValue = propTemplate->defaultValue();
-        if (defaultValue.isNull()) {
+        if (defaultValue.isNull() || !propTemplate->validate(object)) {
             continue;
         }
         switch (propTemplate->info()) {
@@ -207,6 +216,7 @@ bool IVModel::removeObject(shared::VEObject *obj)
         return false;
     }
     auto object = qobject_cast<IVObject *>(obj);
+    d->index->removed(object);
     IVObject *parentObj = object ? object->parentObject() : nullptr;
     if (isFunctionKind(parentObj)) {
         static_cast<IVFunctionType *>(parentObj)->removeChild(object);
@@ -219,6 +229,7 @@ void IVModel::clear()
     d->visibleObjects.clear();
     d->rootId = shared::Id();
     shared::VEModel::clear();
+    d->index->clear();
 }
 
 QUuid IVModel::rootObjectId() const
@@ -373,18 +384,10 @@ IVFunctionType *IVModel::getFunctionType(const shared::Id &id) const
 
 IVObject *IVModel::getObjectByName(const QString &name, IVObject::Type type, Qt::CaseSensitivity caseSensitivity) const
 {
-    if (name.isEmpty()) {
-        return nullptr;
-    }
-    // Insertion order decides "first", so results never depend on the hash.
-    for (const shared::Id &id : objectsOrder()) {
-        IVObject *object = getObject(id);
-        if (object && (type == IVObject::Type::Unknown || object->type() == type)
-                && titleMatches(object, name, caseSensitivity)) {
-            return object;
-        }
-    }
-    return nullptr;
+    const QList<IVObject *> found = d->index->named(name, caseSensitivity,
+            [type](const IVObject *object) { return type == IVObject::Type::Unknown || object->type() == type; },
+            true);
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 IVFunction *IVModel::getFunction(const QString &name, Qt::CaseSensitivity caseSensitivity) const
@@ -403,27 +406,34 @@ IVInterface *IVModel::getIfaceByName(const QString &name, IVInterface::Interface
     if (name.isEmpty()) {
         return nullptr;
     }
-    for (const shared::Id &id : objectsOrder()) {
-        auto iface = qobject_cast<IVInterface *>(getObject(id));
-        if (iface && iface->direction() == direction && (!parent || iface->parentObject() == parent)
-                && titleMatches(iface, name, caseSensitivity)) {
-            return iface;
+    auto accepted = [this, direction, &name, caseSensitivity](const IVObject *object) {
+        auto iface = qobject_cast<const IVInterface *>(object);
+        return iface && iface->direction() == direction && titleMatches(iface, name, caseSensitivity)
+                && d->index->contains(iface);
+    };
+    if (!parent) {
+        const QList<IVObject *> found = d->index->named(name, caseSensitivity, accepted, true);
+        return found.isEmpty() ? nullptr : static_cast<IVInterface *>(found.first());
+    }
+    // The interfaces of one function are among its object children.
+    IVInterface *first = nullptr;
+    const QObjectList children = parent->QObject::children();
+    for (QObject *child : children) {
+        auto iface = qobject_cast<IVInterface *>(child);
+        if (iface && accepted(iface) && (!first || d->index->order(iface) < d->index->order(first))) {
+            first = iface;
         }
     }
-    return nullptr;
+    return first;
 }
 
 QList<IVInterface *> IVModel::getIfacesByName(const QString &name, Qt::CaseSensitivity caseSensitivity) const
 {
     QList<IVInterface *> result;
-    if (name.isEmpty()) {
-        return result;
-    }
-    for (const shared::Id &id : objectsOrder()) {
-        auto iface = qobject_cast<IVInterface *>(getObject(id));
-        if (iface && titleMatches(iface, name, caseSensitivity)) {
-            result.append(iface);
-        }
+    const QList<IVObject *> found = d->index->named(name, caseSensitivity,
+            [](const IVObject *object) { return qobject_cast<const IVInterface *>(object) != nullptr; }, false);
+    for (IVObject *object : found) {
+        result.append(static_cast<IVInterface *>(object));
     }
     return result;
 }
@@ -450,14 +460,7 @@ IVConnection *IVModel::getConnectionForIface(const shared::Id &id) const
 
 QList<IVConnection *> IVModel::getConnectionsForIface(const shared::Id &id) const
 {
-    QList<IVConnection *> result;
-    for (const shared::Id &objectId : objectsOrder()) {
-        auto connection = qobject_cast<IVConnection *>(getObject(objectId));
-        if (connection && (hasId(connection->sourceInterface(), id) || hasId(connection->targetInterface(), id))) {
-            result.append(connection);
-        }
-    }
-    return result;
+    return d->index->connectionsOf(id);
 }
 
 QList<IVConnection *> IVModel::getRelatedConnections(IVInterface *iface) const
@@ -590,6 +593,27 @@ void IVModel::setArchetypeLibraryReferences(const QList<IVArchetypeLibraryRefere
     }
 }
 
+void IVModel::noteTitle(IVObject *object)
+{
+    d->index->titleChanged(object);
+}
+
+void IVModel::noteConnectionEnds(IVConnection *connection)
+{
+    d->index->endsChanged(connection);
+    for (IVInterface *end : { connection->sourceInterface(), connection->targetInterface() }) {
+        if (end) {
+            connect(end, &shared::VEObject::idChanged, this, &IVModel::onConnectionEndIdChanged, Qt::UniqueConnection);
+        }
+    }
+}
+
+void IVModel::onConnectionEndIdChanged(shared::VEObject *object, const shared::Id &oldId, const shared::Id &newId)
+{
+    Q_UNUSED(object)
+    d->index->endIdChanged(oldId, newId);
+}
+
 QList<IVFunctionType *> nestedFunctions(const IVFunctionType *fnt)
 {
     QList<IVFunctionType *> result;
@@ -608,22 +632,32 @@ QList<IVFunctionType *> nestedFunctions(const IVFunctionType *fnt)
     return result;
 }
 
-QSet<QString> IVModel::nestedFunctionNames(const IVFunctionType *fnt) const
+QList<const IVObject *> IVModel::functionsWithin(const IVFunctionType *fnt) const
 {
-    QSet<QString> result;
+    QList<const IVObject *> result;
     if (fnt) {
-        result.insert(fnt->title());
+        result.append(fnt);
         const QList<IVFunctionType *> nested = nestedFunctions(fnt);
         for (const IVFunctionType *function : nested) {
-            result.insert(function->title());
+            result.append(function);
         }
         return result;
     }
     for (const shared::Id &id : objectsOrder()) {
         const IVObject *object = getObject(id);
         if (isFunctionKind(object)) {
-            result.insert(object->title());
+            result.append(object);
         }
+    }
+    return result;
+}
+
+QSet<QString> IVModel::nestedFunctionNames(const IVFunctionType *fnt) const
+{
+    QSet<QString> result;
+    const QList<const IVObject *> functions = functionsWithin(fnt);
+    for (const IVObject *function : functions) {
+        result.insert(function->title());
     }
     return result;
 }
@@ -631,19 +665,9 @@ QSet<QString> IVModel::nestedFunctionNames(const IVFunctionType *fnt) const
 QSet<QStringList> IVModel::nestedFunctionPaths(const IVFunctionType *fnt) const
 {
     QSet<QStringList> result;
-    if (fnt) {
-        result.insert(fnt->path());
-        const QList<IVFunctionType *> nested = nestedFunctions(fnt);
-        for (const IVFunctionType *function : nested) {
-            result.insert(function->path());
-        }
-        return result;
-    }
-    for (const shared::Id &id : objectsOrder()) {
-        const IVObject *object = getObject(id);
-        if (isFunctionKind(object)) {
-            result.insert(object->path());
-        }
+    const QList<const IVObject *> functions = functionsWithin(fnt);
+    for (const IVObject *function : functions) {
+        result.insert(function->path());
     }
     return result;
 }
@@ -671,229 +695,6 @@ QStringList IVModel::availableFunctionLanguages() const
 {
     const shared::PropertyTemplate *languageTemplate = functionLanguageTemplate(d->config);
     return languageTemplate ? languageTemplate->value().toStringList() : QStringList();
-}
-
-} // namespace ivm
-
-namespace ivm {
-
-namespace {
-
-// The copy of \a original made earlier in \a result: an interface or interface group of the same
-// title, kind and operation kind on a function of the same title. Interface groups carry no
-// title, so their group name must match as well.
-IVInterface *findCopy(const QList<IVObject *> &result, const IVInterface *original)
-{
-    const IVObject *originalFunction = original->parentObject();
-    const QString functionTitle = originalFunction ? originalFunction->title() : QString();
-    for (IVObject *candidate : result) {
-        if (!candidate->isInterface() || candidate->type() != original->type()
-                || candidate->title() != original->title()) {
-            continue;
-        }
-        const IVObject *candidateFunction = candidate->parentObject();
-        if (!candidateFunction || candidateFunction->title() != functionTitle) {
-            continue;
-        }
-        auto iface = static_cast<IVInterface *>(candidate);
-        if (iface->kind() != original->kind()
-                || (original->isInterfaceGroup() && iface->groupName() != original->groupName())) {
-            continue;
-        }
-        return iface;
-    }
-    return nullptr;
-}
-
-// The end point of a copied connection: the one read from the file while it is still pending,
-// otherwise the living interface at that end.
-IVConnection::EndPointInfo endPointFor(const IVConnection::EndPointInfo &delayed, const IVInterface *iface)
-{
-    if (delayed.isReady() || !iface) {
-        return delayed;
-    }
-    IVConnection::EndPointInfo info;
-    const IVFunctionType *function = iface->function();
-    info.m_functionName = function ? function->title() : QString();
-    info.m_interfaceName = iface->title();
-    info.m_ifaceDirection = iface->direction();
-    info.m_interfaceId = iface->id();
-    return info;
-}
-
-// The children of a function in the order in which they are copied.
-QList<IVObject *> childrenToClone(const IVFunctionType *function)
-{
-    QList<IVObject *> children;
-    const QList<IVFunction *> functions = function->functions();
-    for (IVFunction *child : functions) {
-        children.append(child);
-    }
-    const QList<IVFunctionType *> types = function->functionTypes();
-    for (IVFunctionType *child : types) {
-        children.append(child);
-    }
-    const QList<IVInterface *> ifaces = function->allInterfaces();
-    for (IVInterface *child : ifaces) {
-        children.append(child);
-    }
-    const QList<IVConnectionGroup *> groups = function->connectionGroups();
-    for (IVConnectionGroup *child : groups) {
-        children.append(child);
-    }
-    const QList<IVConnection *> connections = function->connections();
-    for (IVConnection *child : connections) {
-        children.append(child);
-    }
-    // A grouped connection that the function lists too is copied once only.
-    for (const IVConnectionGroup *group : groups) {
-        const QList<QPointer<IVConnection>> grouped = group->groupedConnections();
-        for (const QPointer<IVConnection> &connection : grouped) {
-            if (connection && !children.contains(connection.data())) {
-                children.append(connection.data());
-            }
-        }
-    }
-    const QList<IVComment *> comments = function->comments();
-    for (IVComment *child : comments) {
-        children.append(child);
-    }
-    return children;
-}
-
-} // namespace
-
-void IVModel::clone(IVObject *object, QList<IVObject *> &result, CloneType type, IVFunctionType *parent,
-        const QPointF &position) const
-{
-    if (!object || type == CloneType::NoClone) {
-        return;
-    }
-
-    if (type == CloneType::Collect) {
-        result.append(object);
-        if (isFunctionKind(object)) {
-            auto function = static_cast<IVFunctionType *>(object);
-            const QList<IVObject *> children = childrenToClone(function);
-            for (IVObject *child : children) {
-                clone(child, result, type, function, QPointF());
-            }
-        }
-        return;
-    }
-
-    const shared::Id id = type == CloneType::NewIds ? shared::createId() : object->id();
-    if (getObject(id)) {
-        return;
-    }
-
-    IVObject *copy = nullptr;
-    IVConnectionGroup *joinedGroup = nullptr;
-    switch (object->type()) {
-    case IVObject::Type::Function:
-        copy = new IVFunction(parent, id);
-        break;
-    case IVObject::Type::FunctionType:
-        copy = new IVFunctionType(parent, id);
-        break;
-    case IVObject::Type::RequiredInterface:
-    case IVObject::Type::ProvidedInterface: {
-        IVInterface::CreationInfo info =
-                IVInterface::CreationInfo::cloneIface(static_cast<IVInterface *>(object), parent);
-        info.id = id;
-        copy = IVInterface::createIface(info);
-        break;
-    }
-    case IVObject::Type::Comment:
-        copy = new IVComment(parent, id);
-        break;
-    case IVObject::Type::InterfaceGroup: {
-        const IVInterface::CreationInfo info(nullptr, nullptr, QPointF(), IVInterface::InterfaceType::Required, id,
-                {}, IVInterface::OperationKind::Sporadic, nullptr, QString(), IVInterface::CreationInfo::Policy::Init,
-                nullptr);
-        auto group = new IVInterfaceGroup(info);
-        group->setGroupName(object->groupName());
-        if (parent && parent->isFunction()) {
-            parent->addChild(group);
-        } else {
-            group->setParentObject(parent);
-        }
-        const QList<QPointer<IVInterface>> members = static_cast<IVInterfaceGroup *>(object)->entities();
-        for (const QPointer<IVInterface> &member : members) {
-            if (IVInterface *memberCopy = member ? findCopy(result, member) : nullptr) {
-                group->addEntity(memberCopy);
-            }
-        }
-        copy = group;
-        break;
-    }
-    case IVObject::Type::ConnectionGroup: {
-        auto group = static_cast<IVConnectionGroup *>(object);
-        IVInterfaceGroup *source = group->sourceInterfaceGroup();
-        IVInterfaceGroup *target = group->targetInterfaceGroup();
-        auto sourceCopy = qobject_cast<IVInterfaceGroup *>(source ? findCopy(result, source) : nullptr);
-        auto targetCopy = qobject_cast<IVInterfaceGroup *>(target ? findCopy(result, target) : nullptr);
-        if (!sourceCopy || !targetCopy) {
-            return;
-        }
-        const QString name = group->groupName().isEmpty() ? group->title() : group->groupName();
-        copy = new IVConnectionGroup(name, sourceCopy, targetCopy, {}, parent, id);
-        break;
-    }
-    case IVObject::Type::Connection: {
-        auto connection = static_cast<IVConnection *>(object);
-        auto connectionCopy = new IVConnection(nullptr, nullptr, parent, id);
-        connectionCopy->setDelayedStart(endPointFor(connection->delayedStart(), connection->sourceInterface()));
-        connectionCopy->setDelayedEnd(endPointFor(connection->delayedEnd(), connection->targetInterface()));
-        const QString groupName = connection->groupName();
-        if (!groupName.isEmpty()) {
-            for (IVObject *candidate : qAsConst(result)) {
-                if (candidate->type() == IVObject::Type::ConnectionGroup && candidate->title() == groupName) {
-                    joinedGroup = static_cast<IVConnectionGroup *>(candidate);
-                    break;
-                }
-            }
-        }
-        copy = connectionCopy;
-        break;
-    }
-    default:
-        return;
-    }
-
-    if (parent) {
-        parent->addChild(copy);
-    }
-    // Grouped after the registration, so that the group is its owner, as when read from a file.
-    if (joinedGroup) {
-        joinedGroup->addGroupedConnection(QPointer<IVConnection>(static_cast<IVConnection *>(copy)));
-    }
-
-    const QList<EntityAttribute> values = copy->sortedAttributesValues(object->entityAttributes());
-    for (const EntityAttribute &value : values) {
-        copy->setEntityAttribute(value);
-    }
-    const QHash<QString, EntityAttribute> external = extEntityAttributes(object->id());
-    const QList<EntityAttribute> externalValues = copy->sortedAttributesValues(external);
-    for (const EntityAttribute &value : externalValues) {
-        copy->setEntityAttribute(value);
-    }
-
-    if (!position.isNull()) {
-        QRectF rect = topohelp::geom::rect(object->coordinates());
-        rect.moveTopLeft(position);
-        copy->setCoordinates(topohelp::geom::coordinates(rect));
-    }
-
-    result.append(copy);
-
-    if (isFunctionKind(object)) {
-        auto copyFunction = static_cast<IVFunctionType *>(copy);
-        const QList<IVObject *> children = childrenToClone(static_cast<IVFunctionType *>(object));
-        for (IVObject *child : children) {
-            clone(child, result, type, copyFunction, QPointF());
-        }
-    }
 }
 
 } // namespace ivm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivobject.h"
 
 #include "entitycore/common.h"
@@ -128,9 +129,18 @@ Q_SIGNALS:
     void rootObjectChanged(const shared::Id &rootId);
 
 private:
+    // Told by the objects themselves, so that the model's look-up tables follow every change.
+    friend class IVObject;
+    friend class IVConnection;
+    void noteTitle(IVObject *object);
+    void noteConnectionEnds(IVConnection *connection);
+    void onConnectionEndIdChanged(shared::VEObject *object, const shared::Id &oldId, const shared::Id &newId);
+
     // Adds copies of the object behind \a reference in its place; false when there is none.
     bool expandReference(IVObject *reference);
     bool insideExpandedReference(const IVObject *object) const;
+    // \a fnt and the functions and function types below it; without one, all of the model's.
+    QList<const IVObject *> functionsWithin(const IVFunctionType *fnt) const;
 
     std::unique_ptr<IVModelPrivate> const d;
 };

@@ -46,10 +46,11 @@ std::pair<int, QString> exportKey(const QString &name)
     return { token == 0 ? std::numeric_limits<int>::max() : token, name };
 }
 
-// A boolean attribute by the variant's rules, \a fallback when absent or null.
+// A boolean attribute by the variant's rules, \a fallback when absent or null. A null text is a
+// value (an empty text reads false), unlike what Qt 5's QVariant::isNull() says.
 bool boolValue(const QVariant &value, bool fallback)
 {
-    return value.isNull() ? fallback : value.toBool();
+    return EntityAttribute::isNullValue(value) ? fallback : value.toBool();
 }
 
 QStringList idList(const QString &text)
@@ -424,6 +425,9 @@ void IVObject::setAttributeImpl(const QString &name, const QVariant &value, Enti
             return;
         }
         shared::VEObject::setAttributeImpl(name, newTitle, type);
+        if (IVModel *ivModel = model()) {
+            ivModel->noteTitle(this);
+        }
         Q_EMIT titleChanged(newTitle);
         break;
     }

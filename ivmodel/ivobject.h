@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ivm {
 
@@ -118,14 +120,19 @@ public:
     template<typename List>
     static void sortObjectList(List &objects)
     {
-        std::stable_sort(objects.begin(), objects.end(), [](const auto *lhs, const auto *rhs) {
-            const int lhsLevel = utils::nestingLevel(lhs);
-            const int rhsLevel = utils::nestingLevel(rhs);
-            if (lhsLevel != rhsLevel) {
-                return lhsLevel < rhsLevel;
-            }
-            return static_cast<int>(lhs->type()) < static_cast<int>(rhs->type());
-        });
+        // The key of each object is computed once, not at each of the n log n comparisons.
+        using Entry = std::pair<std::pair<int, int>, typename List::value_type>;
+        std::vector<Entry> keyed;
+        keyed.reserve(static_cast<size_t>(objects.size()));
+        for (const auto &object : objects) {
+            keyed.push_back({ { utils::nestingLevel(object), static_cast<int>(object->type()) }, object });
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                [](const Entry &lhs, const Entry &rhs) { return lhs.first < rhs.first; });
+        int i = 0;
+        for (const Entry &entry : keyed) {
+            objects[i++] = entry.second;
+        }
     }
 
 public Q_SLOTS:

@@ -1,7 +1,7 @@
 #include "scene/graphicsviewbase.h"
 
-#include "entitycore/settingsmanager.h"
 #include "scene/dropdata.h"
+#include "scene/scenesettings.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -22,47 +22,11 @@ namespace {
 
 const QColor kBackgroundColor(231, 234, 237);
 const QColor kGridColor(238, 241, 241);
-constexpr double kDefaultGridSize = 10.0;
 
 // Halves away from zero, whatever the sign.
 double roundHalfAway(double value)
 {
     return std::round(value);
-}
-
-// A grid size that neither snapping nor the background can use (zero divides, a step below one
-// never advances, and absurd sizes only make lines nobody sees) falls back to the default.
-double gridSize()
-{
-    const QVariant value = SettingsManager::load<QVariant>(SettingsManager::Common::ViewGridSize, QVariant());
-    if (!value.isValid()) {
-        return kDefaultGridSize;
-    }
-    bool ok = false;
-    const double size = value.toDouble(&ok);
-    if (!ok || !std::isfinite(size) || size < 1.0 || size > 10000.0) {
-        return kDefaultGridSize;
-    }
-    return size;
-}
-
-// An absent value means snapping; a value that is no bool counts as false.
-bool snapToGridEnabled()
-{
-    const QVariant value = SettingsManager::load<QVariant>(SettingsManager::Common::SnapToGrid, QVariant());
-    if (!value.isValid()) {
-        return true;
-    }
-    if (value.type() == QVariant::Bool) {
-        return value.toBool();
-    }
-    const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true")) {
-        return true;
-    }
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok && number != 0;
 }
 
 } // namespace
@@ -160,10 +124,10 @@ void GraphicsViewBase::setZoomStepPercent(double percent)
 
 QPointF GraphicsViewBase::snappedPoint(const QPointF &point) const
 {
-    if (!gridSnapSupported() || !snapToGridEnabled()) {
+    if (!gridSnapSupported() || !isSnapToGridEnabled()) {
         return point;
     }
-    const double size = gridSize();
+    const double size = viewGridSize();
     return QPointF(roundHalfAway(point.x() / size) * size, roundHalfAway(point.y() / size) * size);
 }
 
@@ -331,7 +295,7 @@ void GraphicsViewBase::drawBackground(QPainter *painter, const QRectF &rect)
     const QRectF screenRect(rect.x() * factor, rect.y() * factor, rect.width() * factor, rect.height() * factor);
     painter->scale(1.0 / factor, 1.0 / factor);
 
-    const int step = 2 * int(gridSize());
+    const int step = 2 * int(viewGridSize());
     const int left = int(screenRect.left());
     const int top = int(screenRect.top());
     const int right = int(screenRect.left() + screenRect.width() + 1);

@@ -38,9 +38,9 @@ void processAttr(ExportableProperty &property, QStringView name, const QVariant 
 }
 
 void processObject(PropertyTemplateConfig *config, const VEObject *object, const QString &groupName,
-        QList<ExportableProperty> &list)
+        const ExportableProperty::ObjectFilter &skip, QList<ExportableProperty> &list)
 {
-    if (!object) {
+    if (!object || (skip && skip(object))) {
         return;
     }
 
@@ -63,7 +63,7 @@ void processObject(PropertyTemplateConfig *config, const VEObject *object, const
 
     for (const QObject *child : object->children()) {
         if (auto childObject = qobject_cast<const VEObject *>(child)) {
-            processObject(config, childObject, groupName, list);
+            processObject(config, childObject, groupName, skip, list);
         }
     }
 }
@@ -126,12 +126,12 @@ void ExportableProperty::updatePropertyFromAttribute(ExportableProperty &propert
     processAttr(property, attribute.name(), attribute.value());
 }
 
-QList<ExportableProperty> ExportableProperty::createPropertiesFromObject(
-        PropertyTemplateConfig *config, const VEObject *object, const QString &groupName)
+QList<ExportableProperty> ExportableProperty::createPropertiesFromObject(PropertyTemplateConfig *config,
+        const VEObject *object, const QString &groupName, const ObjectFilter &skip)
 {
     Q_UNUSED(kMetaTypesRegistered)
     QList<ExportableProperty> list;
-    processObject(config, object, groupName, list);
+    processObject(config, object, groupName, skip, list);
     return list;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class EntityAttribute;
 
 namespace shared {
@@ -49,9 +51,12 @@ public:
 
     static void updatePropertyFromAttribute(ExportableProperty &property, const EntityAttribute &attribute);
 
+    // Leaves out an object, with its subtree, when it answers true.
+    using ObjectFilter = std::function<bool(const VEObject *)>;
+
     // One "Entity" node per object of the subtree, each object before its children.
-    static QList<ExportableProperty> createPropertiesFromObject(
-            PropertyTemplateConfig *config, const VEObject *object, const QString &groupName);
+    static QList<ExportableProperty> createPropertiesFromObject(PropertyTemplateConfig *config,
+            const VEObject *object, const QString &groupName, const ObjectFilter &skip = ObjectFilter());
 
 private:
     QString m_name;

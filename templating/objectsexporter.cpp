@@ -3,6 +3,7 @@
 #include "templating/stringtemplate.h"
 
 #include "entitycore/diskutils.h"
+#include "entitycore/errorhub.h"
 #include "entitycore/standardpaths.h"
 
 #include <QStandardPaths>
@@ -46,6 +47,10 @@ bool ObjectsExporter::exportData(
     }
     const QString path = templatePath.isEmpty() ? defaultTemplatePath() : templatePath;
     std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    // The user learns why nothing was written from the error channel, not only from the log.
+    connect(renderer.get(), &StringTemplate::errorOccurred, renderer.get(), [](const QString &text) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error, text);
+    });
     return renderer->parseFile(content, path, outDevice);
 }
 

@@ -4,11 +4,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-#include <algorithm>
 
 class QIODevice;
 class QWidget;
@@ -44,23 +44,26 @@ public:
     template<typename T>
     QHash<QString, QVariant> collectObjects(const QList<T *> &objects) const
     {
-        QHash<QString, QVariant> grouppedObjects;
+        QSet<const shared::VEObject *> listed;
+        listed.reserve(objects.size());
+        for (const T *object : objects) {
+            listed.insert(object);
+        }
+        QHash<QString, QVariantList> groups;
         for (T *object : objects) {
             if (!object) {
                 continue;
             }
             object->updateForExport();
             const shared::VEObject *parent = object->parentObject();
-            if (parent
-                    && std::any_of(objects.cbegin(), objects.cend(),
-                            [parent](const T *other) { return static_cast<const shared::VEObject *>(other) == parent; })) {
+            if (parent && listed.contains(parent)) {
                 continue;
             }
-            const QVariant exported = createFrom(object);
-            const QString group = groupName(object);
-            QVariantList groupList = grouppedObjects.value(group).toList();
-            groupList.append(exported);
-            grouppedObjects.insert(group, groupList);
+            groups[groupName(object)].append(createFrom(object));
+        }
+        QHash<QString, QVariant> grouppedObjects;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            grouppedObjects.insert(it.key(), it.value());
         }
         return grouppedObjects;
     }

@@ -12,12 +12,46 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSet>
 #include <QTextStream>
 #include <QVariantList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace templating {
+
+namespace {
+
+// Remembers the names already found until forget(): the engine asks the file system again for
+// every include otherwise, which costs more than the rendering of a large file.
+class NameCachingLoader : public Grantlee::CachingLoaderDecorator
+{
+public:
+    using Grantlee::CachingLoaderDecorator::CachingLoaderDecorator;
+
+    bool canLoadTemplate(const QString &name) const override
+    {
+        if (m_found.contains(name)) {
+            return true;
+        }
+        const bool found = Grantlee::CachingLoaderDecorator::canLoadTemplate(name);
+        if (found) {
+            m_found.insert(name);
+        }
+        return found;
+    }
+
+    void forget()
+    {
+        m_found.clear();
+        clear();
+    }
+
+private:
+    mutable QSet<QString> m_found;
+};
+
+} // namespace
 
 struct StringTemplatePrivate {
     Grantlee::Engine *engine = nullptr; // owned by the renderer as its child
@@ -52,7 +86,7 @@ void StringTemplate::init()
     d->engine->setSmartTrimEnabled(true);
 
     d->fileLoader = QSharedPointer<Grantlee::FileSystemTemplateLoader>::create();
-    auto cachedLoader = QSharedPointer<Grantlee::CachingLoaderDecorator>::create(d->fileLoader);
+    auto cachedLoader = QSharedPointer<NameCachingLoader>::create(d->fileLoader);
     d->engine->addTemplateLoader(cachedLoader);
 }
 
@@ -70,8 +104,8 @@ bool StringTemplate::parseFile(
     // Without this a template edited on disk since the last rendering would not be read again.
     const auto loaders = d->engine->templateLoaders();
     if (!loaders.isEmpty()) {
-        if (auto cache = loaders.first().dynamicCast<Grantlee::CachingLoaderDecorator>()) {
-            cache->clear();
+        if (auto cache = loaders.first().dynamicCast<NameCachingLoader>()) {
+            cache->forget();
         }
     }
 

@@ -18,7 +18,12 @@ QString UIExporter::defaultTemplatePath() const
 QVariant UIExporter::createFrom(const shared::VEObject *object) const
 {
     return QVariant::fromValue(
-            shared::ExportableProperty::createPropertiesFromObject(m_config, object, QStringLiteral("UI")));
+            shared::ExportableProperty::createPropertiesFromObject(m_config, object, QStringLiteral("UI"), m_skip));
+}
+
+void UIExporter::setObjectFilter(const shared::ExportableProperty::ObjectFilter &skip)
+{
+    m_skip = skip;
 }
 
 QString UIExporter::groupName(const shared::VEObject *object) const

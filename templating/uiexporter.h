@@ -1,5 +1,6 @@
 #pragma once
 
+#include "templating/exportableproperty.h"
 #include "templating/objectsexporter.h"
 
 namespace shared {
@@ -24,7 +25,11 @@ public:
     QString groupName(const shared::VEObject *object) const override;
     QString defaultTemplatePath() const override;
 
+    // Objects the filter answers true for are left out of the layout data with their subtree.
+    void setObjectFilter(const shared::ExportableProperty::ObjectFilter &skip);
+
 private:
+    shared::ExportableProperty::ObjectFilter m_skip;
     shared::PropertyTemplateConfig *m_config = nullptr; // not owned
 };
 

@@ -13,31 +13,3 @@ int TestPropertyTemplate::objectScope(const shared::VEObject *object) const
         return entity->scope();
     return TestScopes::None;
 }
-
-TestPropertyTemplateConfig::TestPropertyTemplateConfig(const QString &definitions)
-    : shared::PropertyTemplateConfig(QString())
-{
-    initFromData(definitions);
-}
-
-QString TestPropertyTemplateConfig::title() const
-{
-    return QStringLiteral("Test");
-}
-
-shared::PropertyTemplate *TestPropertyTemplateConfig::createPropertyTemplate() const
-{
-    return new TestPropertyTemplate;
-}
-
-shared::PropertyTemplate *TestPropertyTemplateConfig::createPropertyTemplate(const QDomElement &element) const
-{
-    auto propertyTemplate = new TestPropertyTemplate;
-    propertyTemplate->initFromXml(element);
-    return propertyTemplate;
-}
-
-QString TestPropertyTemplateConfig::userAttrsResourceConfigPath() const
-{
-    return QString();
-}

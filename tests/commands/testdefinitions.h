@@ -1,11 +1,11 @@
 #pragma once
 
+#include "definitionset.h"
 #include "entitycore/propertytemplate.h"
-#include "entitycore/propertytemplateconfig.h"
 
 #include <QMetaEnum>
-#include <QString>
 
+// Definitions scoped by the test entity's own scope.
 class TestPropertyTemplate : public shared::PropertyTemplate
 {
 public:
@@ -13,14 +13,4 @@ public:
     int objectScope(const shared::VEObject *object) const override;
 };
 
-// Definitions read from a text, without system or custom files.
-class TestPropertyTemplateConfig : public shared::PropertyTemplateConfig
-{
-public:
-    explicit TestPropertyTemplateConfig(const QString &definitions);
-
-    QString title() const override;
-    shared::PropertyTemplate *createPropertyTemplate() const override;
-    shared::PropertyTemplate *createPropertyTemplate(const QDomElement &element) const override;
-    QString userAttrsResourceConfigPath() const override;
-};
+using TestPropertyTemplateConfig = testsupport::DefinitionSet<TestPropertyTemplate>;

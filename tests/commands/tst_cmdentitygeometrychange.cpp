@@ -9,6 +9,32 @@ using shared::cmd::CmdEntityGeometryChange;
 using Points = QList<QPointF>;
 using Coordinates = QList<int>;
 
+namespace {
+
+// Stores its geometry under several names, as a scene item with a root position does.
+class SpreadEntity : public TestEntity
+{
+public:
+    explicit SpreadEntity(const QStringList &extraNames)
+        : m_extraNames(extraNames)
+    {
+    }
+
+    void setCoordinates(const QList<int> &coordinates) override
+    {
+        TestEntity::setCoordinates(coordinates);
+        if (coordinates.isEmpty())
+            return;
+        for (const QString &name : m_extraNames)
+            setEntityProperty(name, coordinatesToString(coordinates));
+    }
+
+private:
+    QStringList m_extraNames;
+};
+
+} // namespace
+
 class tst_CmdEntityGeometryChange : public QObject
 {
     Q_OBJECT
@@ -18,6 +44,8 @@ private Q_SLOTS:
     void storesRoundedCoordinates();
     void entryText();
     void severalObjectsInTheGivenOrder();
+    void createdNamesLeaveInAFixedOrder_data();
+    void createdNamesLeaveInAFixedOrder();
 };
 
 void tst_CmdEntityGeometryChange::storesRoundedCoordinates_data()
@@ -93,6 +121,38 @@ void tst_CmdEntityGeometryChange::severalObjectsInTheGivenOrder()
     QCOMPARE(order, (QStringList { "second", "first" }));
     QCOMPARE(second.coordinates(), (Coordinates { 5, 5 }));
     QCOMPARE(first.coordinates(), (Coordinates { 0, 0, 10, 10 }));
+}
+
+void tst_CmdEntityGeometryChange::createdNamesLeaveInAFixedOrder_data()
+{
+    QTest::addColumn<QStringList>("extraNames");
+    QTest::addColumn<QStringList>("undoSignals");
+
+    QTest::newRow("one name") << QStringList() << QStringList { "Korvo::coordinates", "Korvo::coordinates" };
+    QTest::newRow("two names") << QStringList { "Korvo::RootCoordinates" }
+                               << QStringList { "Korvo::coordinates", "Korvo::RootCoordinates", "Korvo::coordinates" };
+    QTest::newRow("nine names, set in reverse")
+            << QStringList { "z", "y", "x", "w", "v", "u", "t", "s" }
+            << QStringList { "Korvo::coordinates", "Korvo::coordinates", "s", "t", "u", "v", "w", "x", "y", "z" };
+}
+
+// Given an object without coordinates, redo creates the geometry names; undo takes them away
+// again in the same order on every run.
+void tst_CmdEntityGeometryChange::createdNamesLeaveInAFixedOrder()
+{
+    QFETCH(QStringList, extraNames);
+    QFETCH(QStringList, undoSignals);
+
+    SpreadEntity entity(extraNames);
+    CmdEntityGeometryChange cmd({ { &entity, { { 1, 2 }, { 3, 4 } } } }, QString());
+    cmd.redo();
+    QCOMPARE(entity.entityAttributes().size(), extraNames.size() + 1);
+
+    QStringList order;
+    connect(&entity, &shared::VEObject::attributeChanged, this, [&order](const QString &name) { order << name; });
+    cmd.undo();
+    QCOMPARE(order, undoSignals);
+    QVERIFY(entity.entityAttributes().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_CmdEntityGeometryChange)

@@ -290,8 +290,10 @@ void tst_CommandsStackBase::macroOutlivedByNothing()
     QVERIFY(!macro.push(new JournalCommand(&doc, QStringLiteral("b"))));
     QCOMPARE(doc.deletedCommands, 2);
     QCOMPARE(doc.applied, QStringList { QStringLiteral("a") });
+    // and ending the macro undoes nothing and deletes nothing more.
     macro.setComplete(false);
-    // and ending the macro touches nothing.
+    QCOMPARE(doc.applied, QStringList { QStringLiteral("a") });
+    QCOMPARE(doc.deletedCommands, 2);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandsStackBase)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "entitycore/propertytemplate.h"
-#include "entitycore/propertytemplateconfig.h"
 #include "stubobject.h"
+#include "definitionset.h"
 
-#include <QDomElement>
 #include <QMetaEnum>
 #include <QObject>
 #include <QString>
@@ -57,31 +56,6 @@ inline int TestTemplate::objectScope(const shared::VEObject *object) const
     return int(testObject ? testObject->scope() : Scope::None);
 }
 
-class TestConfig : public shared::PropertyTemplateConfig
-{
-public:
-    TestConfig(const QString &systemPath, const QString &customSeedPath)
-        : shared::PropertyTemplateConfig(systemPath)
-        , m_customSeedPath(customSeedPath)
-    {
-    }
-
-    QString title() const override { return QStringLiteral("Test"); }
-    shared::PropertyTemplate *createPropertyTemplate() const override { return new TestTemplate; }
-    shared::PropertyTemplate *createPropertyTemplate(const QDomElement &element) const override
-    {
-        if (element.isNull() || element.tagName() != shared::PropertyTemplate::kAttributeTagName
-                || !element.hasAttribute(QStringLiteral("name"))) {
-            return nullptr;
-        }
-        auto propertyTemplate = new TestTemplate;
-        propertyTemplate->initFromXml(element);
-        return propertyTemplate;
-    }
-    QString userAttrsResourceConfigPath() const override { return m_customSeedPath; }
-
-private:
-    QString m_customSeedPath;
-};
+using TestConfig = testsupport::DefinitionSet<TestTemplate>;
 
 } // namespace testdefs

@@ -1,5 +1,6 @@
-#include <entitycore/delayedsignal.h>
+#include "entitycore/delayedsignal.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,9 +108,11 @@ void tst_DelayedSignal::zeroIntervalCoalescesUntilEventLoop()
     }
     QCOMPARE(spy.count(), 0); // nothing before the event loop runs
 
-    QTRY_COMPARE(spy.count(), 1);
+    // A zero interval is due at the next pass of the event loop: no clock involved.
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<QObject *>(), withParent ? &owner : nullptr);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 1);
 }
 
@@ -122,7 +125,7 @@ void tst_DelayedSignal::deletingDropsPendingSignal()
         connect(signal, &DelayedSignal::triggered, this, [&received] { ++received; });
         signal->triggerSignal();
     }
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(received, 0);
 }
 

@@ -1,11 +1,11 @@
 #include "childprocess.h"
 #include "warningcatcher.h"
 
-#include <entitycore/common.h>
-#include <entitycore/diskutils.h>
-#include <entitycore/settingsmanager.h>
-#include <entitycore/sharedlibrary.h>
-#include <entitycore/standardpaths.h>
+#include "entitycore/common.h"
+#include "entitycore/diskutils.h"
+#include "entitycore/settingsmanager.h"
+#include "entitycore/sharedlibrary.h"
+#include "entitycore/standardpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,7 @@ private Q_SLOTS:
 private:
     QString dataFolder(const QString &home) const;
 
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
 };
 
 QString tst_DiskUtils::dataFolder(const QString &home) const
@@ -103,7 +103,6 @@ QString tst_DiskUtils::dataFolder(const QString &home) const
 void tst_DiskUtils::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    testsupport::useHomeFolder(m_home.path());
     initSharedLibrary();
 }
 
@@ -241,6 +240,7 @@ void tst_DiskUtils::libraryLocations_data()
     QTest::addColumn<QString>("envState"); // "unset", "set", "empty"
     QTest::addColumn<bool>("settingPresent");
     QTest::addColumn<QString>("defaultName");
+    QTest::addColumn<QString>("source"); // "variable", "setting", "default" or "none"
 
     struct Row {
         const char *label;
@@ -262,16 +262,34 @@ void tst_DiskUtils::libraryLocations_data()
                 SettingsManager::keyText(SettingsManager::ZAZ::SharedTypesPath), "shared_types/" },
         { "archetypes", Location::Archetypes, "", {}, "archetypes" },
     };
+    // The variable wins, even when empty; then the setting; then the default in the data folder.
+    struct Case {
+        const char *envState;
+        bool settingPresent;
+        const char *source;
+    };
+    const QList<Case> withVariableAndSetting {
+        { "unset", false, "default" },
+        { "unset", true, "setting" },
+        { "set", false, "variable" },
+        { "set", true, "variable" },
+        { "empty", false, "none" },
+        { "empty", true, "none" },
+    };
+    const QList<Case> withVariableOnly {
+        { "unset", false, "default" },
+        { "set", false, "variable" },
+        { "empty", false, "none" },
+    };
+    const QList<Case> withNeither { { "unset", false, "default" } };
     for (const Row &row : rows) {
-        const QStringList envStates = qstrlen(row.variable) ? QStringList { "unset", "set", "empty" } : QStringList { "unset" };
-        const QList<bool> settingStates = row.settingKey.isEmpty() ? QList<bool> { false } : QList<bool> { false, true };
-        for (const QString &envState : envStates) {
-            for (bool settingPresent : settingStates) {
-                QTest::addRow("%s, variable %s, setting %s", row.label, qPrintable(envState),
-                        settingPresent ? "present" : "absent")
-                        << row.location << QByteArray(row.variable) << row.settingKey << envState << settingPresent
-                        << row.defaultName;
-            }
+        const QList<Case> &cases = qstrlen(row.variable) == 0 ? withNeither
+                : row.settingKey.isEmpty()                    ? withVariableOnly
+                                                              : withVariableAndSetting;
+        for (const Case &c : cases) {
+            QTest::addRow("%s, variable %s, setting %s", row.label, c.envState, c.settingPresent ? "present" : "absent")
+                    << row.location << QByteArray(row.variable) << row.settingKey << QString(c.envState)
+                    << c.settingPresent << row.defaultName << QString(c.source);
         }
     }
 }
@@ -284,6 +302,7 @@ void tst_DiskUtils::libraryLocations()
     QFETCH(QString, envState);
     QFETCH(bool, settingPresent);
     QFETCH(QString, defaultName);
+    QFETCH(QString, source);
 
     // Every location variable is cleared first, so that rows cannot leak into one another.
     for (const char *name : { env::kInterfaceAttrs, env::kDeploymentAttrs, env::kDeploymentLibrary,
@@ -305,14 +324,10 @@ void tst_DiskUtils::libraryLocations()
         settings->setValue(settingKey, fromSetting);
     }
 
-    QString expected = dataFolder(m_home.path()) + '/' + defaultName;
-    if (envState == "set") {
-        expected = fromVariable;
-    } else if (envState == "empty") {
-        expected = QString();
-    } else if (settingPresent) {
-        expected = fromSetting;
-    }
+    const QString expected = source == "variable" ? fromVariable
+            : source == "setting"                     ? fromSetting
+            : source == "default"                     ? dataFolder(m_home.path()) + '/' + defaultName
+                                                      : QString();
 
     QString actual;
     switch (location) {

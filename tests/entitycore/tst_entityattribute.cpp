@@ -15,6 +15,7 @@ private Q_SLOTS:
     void validityAndNull();
     void equality_data();
     void equality();
+    void moveLeavesSourceEmpty_data();
     void moveLeavesSourceEmpty();
     void listsInVariantsCompareByValue();
 };
@@ -92,19 +93,38 @@ void tst_EntityAttribute::equality()
     QCOMPARE(attr != other, !equal);
 }
 
+void tst_EntityAttribute::moveLeavesSourceEmpty_data()
+{
+    QTest::addColumn<bool>("assign");
+
+    QTest::newRow("move construction") << false;
+    QTest::newRow("move assignment over a named attribute") << true;
+}
+
 void tst_EntityAttribute::moveLeavesSourceEmpty()
 {
+    QFETCH(bool, assign);
+
     EntityAttribute source("name", 42, Type::Property);
     source.setExportable(false);
 
-    const EntityAttribute target(std::move(source));
+    EntityAttribute target("old", QStringLiteral("old value"), Type::Attribute);
+    if (assign) {
+        target = std::move(source);
+    } else {
+        const EntityAttribute constructed(std::move(source));
+        target = constructed;
+    }
     QCOMPARE(target.name(), QStringLiteral("name"));
     QCOMPARE(target.value(), QVariant(42));
     QVERIFY(target.isProperty());
     QVERIFY(!target.isExportable());
 
-    QVERIFY(source.name().isEmpty()); // NOLINT(bugprone-use-after-move)
-    QVERIFY(source.isNull());
+    // NOLINTNEXTLINE(bugprone-use-after-move)
+    QVERIFY(source.name().isEmpty());
+    QVERIFY(!source.value().isValid());
+    QVERIFY(source.isProperty());
+    QVERIFY(!source.isExportable());
 }
 
 void tst_EntityAttribute::listsInVariantsCompareByValue()

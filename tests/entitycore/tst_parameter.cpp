@@ -1,7 +1,7 @@
 #include "childprocess.h"
 
-#include <entitycore/parameter.h>
-#include <entitycore/sharedlibrary.h>
+#include "entitycore/parameter.h"
+#include "entitycore/sharedlibrary.h"
 
 #include <QMetaProperty>
 #include <QTemporaryDir>
@@ -36,14 +36,13 @@ private Q_SLOTS:
     void gadgetProperties();
 
 private:
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
 };
 
 void tst_Parameter::initTestCase()
 {
     // The name rules seed the forbidden-names list in the data folder.
     QVERIFY(m_home.isValid());
-    testsupport::useHomeFolder(m_home.path());
     shared::initSharedLibrary();
 }
 

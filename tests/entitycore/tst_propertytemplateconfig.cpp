@@ -54,6 +54,8 @@ private Q_SLOTS:
     void customFileProblems();
     void systemFileProblems_data();
     void systemFileProblems();
+    void undeclaredPrefix_data();
+    void undeclaredPrefix();
     void reinitReplacesTheSet();
     void lookups();
     void parseAttributesList();
@@ -218,6 +220,37 @@ void tst_PropertyTemplateConfig::systemFileProblems()
         QCOMPARE(errors.first().description, description);
     }
     QCOMPARE(errors.first().line, -1);
+}
+
+void tst_PropertyTemplateConfig::undeclaredPrefix_data()
+{
+    QTest::addColumn<bool>("asSystemFile");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList prefixed { "hinted", "plain" };
+    QTest::newRow("system file") << true << prefixed + QStringList({ "language", "is_type", "period", "layer" });
+    QTest::newRow("custom file") << false << kSystemNames + prefixed;
+}
+
+// An attribute with a prefix that no namespace declares is an ordinary attribute.
+void tst_PropertyTemplateConfig::undeclaredPrefix()
+{
+    QFETCH(bool, asSystemFile);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString prefixed = QFINDTESTDATA("data/prefixed_attributes.xml");
+    const QString customPath = dir.filePath(QStringLiteral("custom.xml"));
+    if (!asSystemFile) {
+        QVERIFY(QFile::copy(prefixed, customPath));
+    }
+    TestConfig config(asSystemFile ? prefixed : m_system, m_customSeed);
+    config.init(customPath);
+
+    QVERIFY2(!shared::ErrorHub::hasErrors(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), expected);
+    QCOMPARE(config.propertyTemplateForObject(nullptr, QStringLiteral("hinted"))->isSystem(), asSystemFile);
 }
 
 void tst_PropertyTemplateConfig::reinitReplacesTheSet()

@@ -1,7 +1,7 @@
 #include "childprocess.h"
 
-#include <entitycore/settingsmanager.h>
-#include <entitycore/standardpaths.h>
+#include "entitycore/settingsmanager.h"
+#include "entitycore/standardpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,14 +32,13 @@ private Q_SLOTS:
     void settingsFileLocation();
 
 private:
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
     QString m_settingsPath;
 };
 
 void tst_SettingsManager::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    testsupport::useHomeFolder(m_home.path());
 
     // Given a settings file in the platform's configuration folder before the manager's first use
     const QString configDir = m_home.path() + "/.config/" + QCoreApplication::applicationName();

@@ -1,6 +1,6 @@
 #include "childprocess.h"
 
-#include <entitycore/standardpaths.h>
+#include "entitycore/standardpaths.h"
 
 #include <QDir>
 #include <QFile>

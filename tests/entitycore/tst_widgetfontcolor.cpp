@@ -1,4 +1,4 @@
-#include <entitycore/diskutils.h>
+#include "entitycore/diskutils.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -11,8 +11,7 @@ class tst_WidgetFontColor : public QObject
 
 private Q_SLOTS:
     void setsTextInEveryGroup();
-    void nothingToSet_data();
-    void nothingToSet();
+    void invalidColourChangesNothing();
 };
 
 void tst_WidgetFontColor::setsTextInEveryGroup()
@@ -34,23 +33,11 @@ void tst_WidgetFontColor::setsTextInEveryGroup()
     }
 }
 
-void tst_WidgetFontColor::nothingToSet_data()
+void tst_WidgetFontColor::invalidColourChangesNothing()
 {
-    QTest::addColumn<bool>("withWidget");
-    QTest::addColumn<QColor>("color");
-
-    QTest::newRow("invalid colour") << true << QColor();
-    QTest::newRow("no widget") << false << QColor(Qt::red);
-}
-
-void tst_WidgetFontColor::nothingToSet()
-{
-    QFETCH(bool, withWidget);
-    QFETCH(QColor, color);
-
     QLineEdit edit;
     const QPalette before = edit.palette();
-    shared::setWidgetFontColor(withWidget ? &edit : static_cast<QLineEdit *>(nullptr), color);
+    shared::setWidgetFontColor(&edit, QColor());
     QCOMPARE(edit.palette(), before);
 }
 

@@ -3,6 +3,7 @@
 #include "entitycore/sharedlibrary.h"
 #include "entitycore/standardpaths.h"
 #include "entitycore/xmlreader.h"
+#include "testhome.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -86,11 +87,16 @@ private Q_SLOTS:
     void attributes();
     void addIfaceParameter_data();
     void addIfaceParameter();
+
+private:
+    testsupport::TemporaryHome m_home;
 };
 
 void tst_XmlReader::initTestCase()
 {
-    // The name rules behind addIfaceParameter seed their list in the data folder.
+    // The name rules behind addIfaceParameter seed their list in the data folder, which the
+    // test mode puts under the home: a home of this process's own.
+    QVERIFY(m_home.isValid());
     shared::StandardPaths::setTestModeEnabled(true);
     shared::initSharedLibrary();
 }

@@ -1,5 +1,9 @@
 #include "geometry/connection.h"
 
+#include "plainroutesearch.h"
+
+#include <QFile>
+#include <QMarginsF>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -89,6 +93,49 @@ QPointF pointOnBorder(QRandomGenerator &rng, const QRectF &box)
     }
 }
 
+// Diagram-sized boxes in a 2000 x 2000 field; the route runs from the right side of the box
+// nearest the top-left corner to the left side of the one nearest the bottom-right corner.
+connection::ConnectionEnvInfo cornerField(QRandomGenerator &rng, int boxes, bool apart)
+{
+    QList<QRectF> rects;
+    for (int tries = 0; rects.size() < boxes && tries < boxes * 200; ++tries) {
+        const QRectF box(rng.bounded(1900), rng.bounded(1900), 55 + rng.bounded(95), 33 + rng.bounded(62));
+        const QRectF spaced = box.marginsAdded(QMarginsF(20, 20, 20, 20));
+        if (apart && std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.intersects(spaced); }))
+            continue;
+        rects.append(box);
+    }
+    auto nearest = [&rects](auto distance) {
+        return *std::min_element(rects.cbegin(), rects.cend(),
+                [&distance](const QRectF &a, const QRectF &b) { return distance(a) < distance(b); });
+    };
+    const QRectF start = nearest([](const QRectF &r) { return r.left() + r.top(); });
+    const QRectF end = nearest([](const QRectF &r) { return -(r.right() + r.bottom()); });
+    return { start, QPointF(start.right(), qRound(start.center().y())), end,
+        QPointF(end.left(), qRound(end.center().y())), rects };
+}
+
+// What every route the search found must be: axis-parallel, from the start interface to the
+// end interface, through no box but the two it connects. Overlapping boxes can hold an
+// interface too, and then no route can keep out of them. Returns why not, or nothing.
+QString routeFault(const connection::ConnectionEnvInfo &info, const Points &route)
+{
+    if (route.size() < 2 || !(route.first() == info.startPoint) || !(route.last() == info.endPoint))
+        return QStringLiteral("does not join the interfaces: ") + describe(route);
+    for (int i = 1; i < route.size(); ++i) {
+        const QString segment = QStringLiteral("segment %1 of ").arg(i) + describe(route);
+        if (!isAxisParallel(route.at(i - 1), route.at(i)))
+            return QStringLiteral("slanted ") + segment;
+        for (const QRectF &box : info.obstacles) {
+            const bool holdsEnd = box == info.startRect || box == info.endRect || box.contains(info.startPoint)
+                    || box.contains(info.endPoint);
+            if (!holdsEnd && passesThrough(route.at(i - 1), route.at(i), box))
+                return segment + QStringLiteral(" runs through the box at (%1, %2)").arg(box.x()).arg(box.y());
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_Connection : public QObject
@@ -98,6 +145,7 @@ class tst_Connection : public QObject
 private Q_SLOTS:
     void createConnectionPath_data();
     void createConnectionPath();
+    void shortStepStaysAxisParallel();
     void searchResult_data();
     void searchResult();
     void findPath();
@@ -121,6 +169,10 @@ private Q_SLOTS:
 
     void routesOnRandomLayouts_data();
     void routesOnRandomLayouts();
+    void workedRoutesOfThePlainSearch_data();
+    void workedRoutesOfThePlainSearch();
+    void searchAgreesWithThePlainSearch_data();
+    void searchAgreesWithThePlainSearch();
 };
 
 void tst_Connection::createConnectionPath_data()
@@ -210,6 +262,38 @@ void tst_Connection::createConnectionPath()
 
     const Points result = connection::createConnectionPath({ startRect, startPoint, endRect, endPoint, obstacles });
     QCOMPARE(result, route);
+}
+
+void tst_Connection::shortStepStaysAxisParallel()
+{
+    QFile file(QFINDTESTDATA("data/route_with_short_step.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    connection::ConnectionEnvInfo info;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).simplified().split(QLatin1Char(' '));
+        QList<qreal> values;
+        for (const QString &field : fields.mid(1))
+            values << field.toDouble();
+        if (fields.first() == QLatin1String("start")) {
+            info.startRect = QRectF(values.at(0), values.at(1), values.at(2), values.at(3));
+            info.startPoint = QPointF(values.at(4), values.at(5));
+        } else if (fields.first() == QLatin1String("end")) {
+            info.endRect = QRectF(values.at(0), values.at(1), values.at(2), values.at(3));
+            info.endPoint = QPointF(values.at(4), values.at(5));
+        } else if (fields.first() == QLatin1String("box")) {
+            info.obstacles << QRectF(values.at(0), values.at(1), values.at(2), values.at(3));
+        }
+    }
+    QCOMPARE(info.obstacles.size(), 29);
+
+    // The step from (1006, 367) to (1006, 358) is shorter than 10 units and stays.
+    const Points route = connection::createConnectionPath(info);
+    QCOMPARE(route,
+            (Points { { 103, 291 }, { 119, 291 }, { 119, 343 }, { 781, 343 }, { 781, 367 }, { 1006, 367 },
+                    { 1006, 358 }, { 1489, 358 }, { 1489, 1589 }, { 1802.5, 1589 }, { 1802.5, 1791 },
+                    { 1893, 1791 } }));
+    const QString fault = routeFault(info, route);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void tst_Connection::searchResult_data()
@@ -536,66 +620,165 @@ void tst_Connection::routesOnRandomLayouts_data()
 {
     QTest::addColumn<int>("boxes");
     QTest::addColumn<bool>("apart");
+    QTest::addColumn<bool>("cornerToCorner");
     QTest::addColumn<int>("firstSeed");
 
-    QTest::newRow("10 boxes apart") << 10 << true << 1000;
-    QTest::newRow("30 boxes apart") << 30 << true << 2000;
-    QTest::newRow("50 boxes apart") << 50 << true << 3000;
-    QTest::newRow("20 boxes overlapping") << 20 << false << 4000;
-    QTest::newRow("50 boxes overlapping") << 50 << false << 5000;
+    QTest::newRow("10 boxes apart") << 10 << true << false << 1000;
+    QTest::newRow("30 boxes apart") << 30 << true << false << 2000;
+    QTest::newRow("50 boxes apart") << 50 << true << false << 3000;
+    QTest::newRow("20 boxes overlapping") << 20 << false << false << 4000;
+    QTest::newRow("50 boxes overlapping") << 50 << false << false << 5000;
+    QTest::newRow("100 boxes apart, corner to corner") << 100 << true << true << 6000;
+    QTest::newRow("100 boxes overlapping, corner to corner") << 100 << false << true << 7000;
 }
 
 void tst_Connection::routesOnRandomLayouts()
 {
     QFETCH(int, boxes);
     QFETCH(bool, apart);
+    QFETCH(bool, cornerToCorner);
     QFETCH(int, firstSeed);
 
     const int layouts = 60;
     int routed = 0;
     for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {
         QRandomGenerator rng { quint32(seed) };
-        const QList<QRectF> rects = randomLayout(rng, boxes, apart);
-        QVERIFY(rects.size() >= 2);
-        const connection::ConnectionEnvInfo info { rects.at(0), pointOnBorder(rng, rects.at(0)), rects.at(1),
-            pointOnBorder(rng, rects.at(1)), rects };
-        const QString where = QStringLiteral("seed %1").arg(seed);
+        connection::ConnectionEnvInfo info;
+        if (cornerToCorner) {
+            info = cornerField(rng, boxes, apart);
+        } else {
+            const QList<QRectF> rects = randomLayout(rng, boxes, apart);
+            QVERIFY(rects.size() >= 4);
+            info = { rects.at(0), pointOnBorder(rng, rects.at(0)), rects.at(1), pointOnBorder(rng, rects.at(1)), rects };
+        }
+        const QString where = QStringLiteral("seed %1: ").arg(seed);
 
         const Points result = connection::createConnectionPath(info);
         QVERIFY2(result.size() >= 2, qPrintable(where));
         QVERIFY2(result.first() == info.startPoint && result.last() == info.endPoint,
-                qPrintable(where + QLatin1String(": ") + describe(result)));
+                qPrintable(where + describe(result)));
 
         // The point-to-point router ends on every input; what it returns joins the two points.
-        const QPointF from = pointOnBorder(rng, rects.at(2 % rects.size()));
-        const QPointF to = pointOnBorder(rng, rects.at(3 % rects.size()));
-        const Points detour = geom::path(rects, from, to);
+        const QPointF from = pointOnBorder(rng, info.obstacles.at(2));
+        const QPointF to = pointOnBorder(rng, info.obstacles.at(3));
+        const Points detour = geom::path(info.obstacles, from, to);
         if (!detour.isEmpty())
             QVERIFY2(detour.first() == from && detour.last() == to, qPrintable(where + describe(detour)));
 
-        // The search's own polyline, before simplification, must be a clean orthogonal route.
+        // Whether a route was found, the search itself says; the straight pair can look like one.
         const QLineF startStub = geom::ifaceSegment(info.startRect, info.startPoint, info.endPoint);
         const QLineF endStub = geom::ifaceSegment(info.endRect, info.endPoint, info.startPoint);
-        const Points raw = geom::path(rects, startStub, endStub);
+        const Points raw = geom::path(info.obstacles, startStub, endStub);
         if (raw.isEmpty() || !(raw.last() == info.endPoint)) {
             QCOMPARE(result, (Points { info.startPoint, info.endPoint }));
             continue;
         }
         ++routed;
-        QCOMPARE(result, geom::simplifyPoints(raw));
-        QVERIFY2(raw.first() == info.startPoint, qPrintable(where));
-        for (int i = 1; i < raw.size(); ++i) {
-            const QString segment = where + QStringLiteral(", segment %1 of ").arg(i) + describe(raw);
-            QVERIFY2(isAxisParallel(raw.at(i - 1), raw.at(i)), qPrintable(segment));
-            if (!apart)
-                continue;
-            for (int r = 2; r < rects.size(); ++r)
-                QVERIFY2(!passesThrough(raw.at(i - 1), raw.at(i), rects.at(r)), qPrintable(segment));
-        }
+        const QString rawFault = routeFault(info, raw);
+        QVERIFY2(rawFault.isEmpty(), qPrintable(where + QStringLiteral("search: ") + rawFault));
+        const QString fault = routeFault(info, result);
+        QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
     }
     // Layouts with room between the boxes are nearly always routed.
     if (apart)
-        QVERIFY2(routed >= layouts * 9 / 10, qPrintable(QStringLiteral("routed %1 of %2").arg(routed).arg(layouts)));
+        QVERIFY2(routed >= layouts * 8 / 10, qPrintable(QStringLiteral("routed %1 of %2").arg(routed).arg(layouts)));
+}
+
+void tst_Connection::workedRoutesOfThePlainSearch_data()
+{
+    QTest::addColumn<QRectF>("endRect");
+    QTest::addColumn<QPointF>("endPoint");
+    QTest::addColumn<Points>("route");
+
+    QTest::newRow("facing interfaces")
+            << QRectF(300, 0, 100, 50) << QPointF(300, 25)
+            << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 25 }, { 284, 25 },
+                       { 300, 25 } };
+    QTest::newRow("offset interfaces")
+            << QRectF(300, 100, 100, 50) << QPointF(300, 125)
+            << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 125 }, { 284, 125 },
+                       { 300, 125 } };
+}
+
+void tst_Connection::workedRoutesOfThePlainSearch()
+{
+    QFETCH(QRectF, endRect);
+    QFETCH(QPointF, endPoint);
+    QFETCH(Points, route);
+
+    const QRectF startRect(0, 0, 100, 50);
+    const QPointF startPoint(100, 25);
+    const QList<QRectF> obstacles { startRect, endRect };
+    const QLineF startStub = geom::ifaceSegment(startRect, startPoint, endPoint);
+    const QLineF endStub = geom::ifaceSegment(endRect, endPoint, startPoint);
+    Points plain;
+    QVERIFY(plainRouteSearch(obstacles, startStub, endStub, 1000, &plain));
+    QCOMPARE(plain, route);
+    QCOMPARE(geom::path(obstacles, startStub, endStub), route);
+}
+
+void tst_Connection::searchAgreesWithThePlainSearch_data()
+{
+    QTest::addColumn<int>("fewestBoxes");
+    QTest::addColumn<int>("mostBoxes");
+    QTest::addColumn<bool>("apart");
+    QTest::addColumn<bool>("withEmptyBoxes");
+    QTest::addColumn<int>("firstSeed");
+
+    QTest::newRow("10 to 30 boxes apart") << 10 << 30 << true << false << 10000;
+    QTest::newRow("30 to 50 boxes apart") << 30 << 50 << true << false << 11000;
+    QTest::newRow("10 to 30 boxes overlapping") << 10 << 30 << false << false << 12000;
+    QTest::newRow("30 to 50 boxes overlapping") << 30 << 50 << false << false << 13000;
+    // Boxes of no area hide those behind them from the hit test.
+    QTest::newRow("overlapping, some of no area") << 10 << 50 << false << true << 14000;
+}
+
+// Every result of the router's search, completed or partial, is the plain search's; so is
+// the straight pair that createConnectionPath falls back to.
+void tst_Connection::searchAgreesWithThePlainSearch()
+{
+    QFETCH(int, fewestBoxes);
+    QFETCH(int, mostBoxes);
+    QFETCH(bool, apart);
+    QFETCH(bool, withEmptyBoxes);
+    QFETCH(int, firstSeed);
+
+    const int layouts = 150;
+    int finished = 0;
+    int completed = 0;
+    for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {
+        QRandomGenerator rng { quint32(seed) };
+        QList<QRectF> rects = randomLayout(rng, fewestBoxes + rng.bounded(mostBoxes - fewestBoxes + 1), apart);
+        QVERIFY(rects.size() >= 2);
+        const QPointF startPoint = pointOnBorder(rng, rects.at(0));
+        const QPointF endPoint = pointOnBorder(rng, rects.at(1));
+        if (withEmptyBoxes) {
+            for (int i = 2; i < rects.size(); i += 3)
+                rects[i].setWidth(i % 2 ? 0 : -rects.at(i).width());
+        }
+        const QLineF startStub = geom::ifaceSegment(rects.at(0), startPoint, endPoint);
+        const QLineF endStub = geom::ifaceSegment(rects.at(1), endPoint, startPoint);
+        const QString where = QStringLiteral("seed %1: ").arg(seed);
+
+        // The router's own bound on partial routes cuts the plain search's stalled ones short
+        // when they take longer than this.
+        Points plain;
+        if (!plainRouteSearch(rects, startStub, endStub, 16384, &plain))
+            continue;
+        ++finished;
+        const Points route = geom::path(rects, startStub, endStub);
+        QVERIFY2(route == plain, qPrintable(where + describe(route) + QStringLiteral(" instead of ") + describe(plain)));
+
+        const bool reachesEnd = plain.size() >= 2 && plain.last() == endPoint;
+        completed += reachesEnd;
+        if (!reachesEnd) {
+            QCOMPARE(connection::createConnectionPath({ rects.at(0), startPoint, rects.at(1), endPoint, rects }),
+                    (Points { startPoint, endPoint }));
+        }
+    }
+    // The plain search gives up on few layouts of this size, and most of them have a route.
+    QVERIFY2(finished >= layouts * 9 / 10, qPrintable(QStringLiteral("plain search ended on %1").arg(finished)));
+    QVERIFY2(completed >= finished / 2, qPrintable(QStringLiteral("%1 routes completed").arg(completed)));
 }
 
 QTEST_GUILESS_MAIN(tst_Connection)

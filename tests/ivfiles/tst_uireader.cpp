@@ -42,7 +42,7 @@ QStringList describe(const QHash<QUuid, QHash<QString, EntityAttribute>> &data)
 
 } // namespace
 
-class TstUIReader : public QObject
+class tst_UIReader : public QObject
 {
     Q_OBJECT
 
@@ -51,10 +51,11 @@ private Q_SLOTS:
     void readFile();
     void secondFileAddsAndReplaces();
     void embeddedSection();
+    void refusedSectionGivesTheStreamBack();
     void missingFile();
 };
 
-void TstUIReader::readFile_data()
+void tst_UIReader::readFile_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("ok");
@@ -99,7 +100,7 @@ void TstUIReader::readFile_data()
             << "truncated.ui.xml" << false << QStringList { kA + " kept a=1" } << QStringLiteral("*");
 }
 
-void TstUIReader::readFile()
+void tst_UIReader::readFile()
 {
     QFETCH(QString, fixture);
     QFETCH(bool, ok);
@@ -119,7 +120,7 @@ void TstUIReader::readFile()
     }
 }
 
-void TstUIReader::secondFileAddsAndReplaces()
+void tst_UIReader::secondFileAddsAndReplaces()
 {
     UIReader reader;
     QVERIFY(reader.readFile(QFINDTESTDATA("data/basic.ui.xml")));
@@ -134,7 +135,7 @@ void TstUIReader::secondFileAddsAndReplaces()
     QVERIFY(reader.entityData(QUuid::createUuid()).isEmpty());
 }
 
-void TstUIReader::embeddedSection()
+void tst_UIReader::embeddedSection()
 {
     // The interface-view reader hands its own stream over at an embedded "UI" element.
     const QByteArray document = "<InterfaceView><Function/><UI><Entity id=\"" + kA.toUtf8()
@@ -156,7 +157,27 @@ void TstUIReader::embeddedSection()
     QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
 }
 
-void TstUIReader::missingFile()
+void tst_UIReader::refusedSectionGivesTheStreamBack()
+{
+    // An "Entity" inside a nested element fails the section part-way; the outer reader must
+    // still get its stream back on the section's own end tag.
+    const QByteArray document = "<InterfaceView><UI><A><B><Entity id=\"" + kA.toUtf8()
+            + "\"/></B><C/></A><Entity id=\"" + kB.toUtf8() + "\"/></UI><Connection/></InterfaceView>";
+    QXmlStreamReader stream(document);
+    while (!stream.atEnd() && !(stream.isStartElement() && stream.name() == QLatin1String("UI"))) {
+        stream.readNext();
+    }
+
+    UIReader reader;
+    QVERIFY(!reader.readSection(stream));
+    QCOMPARE(describe(reader.data()), QStringList { kA + " (empty)" });
+    QVERIFY(stream.isEndElement());
+    QCOMPARE(stream.name().toString(), QStringLiteral("UI"));
+    QVERIFY(stream.readNextStartElement());
+    QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
+}
+
+void tst_UIReader::missingFile()
 {
     UIReader reader;
     const QString path = QStringLiteral("/nonexistent/folder/interfaceview.ui.xml");
@@ -166,6 +187,6 @@ void TstUIReader::missingFile()
     QCOMPARE(UIReader::filePathAttributeName(), QStringLiteral("UiFile"));
 }
 
-QTEST_GUILESS_MAIN(TstUIReader)
+QTEST_GUILESS_MAIN(tst_UIReader)
 
 #include "tst_uireader.moc"

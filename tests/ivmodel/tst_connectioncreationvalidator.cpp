@@ -33,7 +33,7 @@ private:
 void tst_ConnectionCreationValidator::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_ConnectionCreationValidator::reasonKeys()

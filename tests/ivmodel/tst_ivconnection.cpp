@@ -2,6 +2,7 @@
 #include "ivmodel/ivconnectionlayertype.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
@@ -76,7 +77,7 @@ private:
 void tst_IVConnection::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVConnection::init()

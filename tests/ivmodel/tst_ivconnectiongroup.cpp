@@ -13,28 +13,7 @@
 #include <memory>
 
 using namespace ivm;
-
-namespace {
-
-QList<IVInterface *> live(const QList<QPointer<IVInterface>> &entries)
-{
-    QList<IVInterface *> result;
-    for (const QPointer<IVInterface> &entry : entries) {
-        result.append(entry.data());
-    }
-    return result;
-}
-
-QList<IVConnection *> live(const QList<QPointer<IVConnection>> &entries)
-{
-    QList<IVConnection *> result;
-    for (const QPointer<IVConnection> &entry : entries) {
-        result.append(entry.data());
-    }
-    return result;
-}
-
-} // namespace
+using ivtest::live;
 
 class tst_IVConnectionGroup : public QObject
 {
@@ -47,6 +26,8 @@ private Q_SLOTS:
     void addingTwiceAndUngroupedConnections();
     void removingKeepsSharedInterfaceUntilTheLast();
     void removingReversedConnection();
+    void removingTakesOnlyItsOwnEnds_data();
+    void removingTakesOnlyItsOwnEnds();
     void removedAndAddedAgainRegroupsInReverse();
     void loadedAsTheReaderBuildsIt_data();
     void loadedAsTheReaderBuildsIt();
@@ -72,7 +53,7 @@ private:
 void tst_IVConnectionGroup::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVConnectionGroup::setUp(Fixture &f)
@@ -212,6 +193,45 @@ void tst_IVConnectionGroup::removingReversedConnection()
     QCOMPARE(live(f.group->groupedTargetInterfaces()), QList<IVInterface *> { f.ifaces.value("T.p1") });
     QCOMPARE(f.ifaces.value("S.p")->groupName(), QString());
     QCOMPARE(f.ifaces.value("T.r")->groupName(), QString());
+}
+
+void tst_IVConnectionGroup::removingTakesOnlyItsOwnEnds_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("membersAfter");
+
+    QTest::newRow("between the two functions") << "c1" << QStringList { "S.r1", "T.p1" } << QStringList {};
+    QTest::newRow("reversed between the two functions") << "c3" << QStringList { "S.p", "T.r" } << QStringList {};
+    QTest::newRow("to a third function") << "c4" << QStringList { "S.r2" } << QStringList { "S.r2" };
+}
+
+// Given a connection grouped as the reader does it (untested) and interfaces that are members
+// of the interface groups, removing the connection takes only the ends of a connection between
+// the group's two functions out of them.
+void tst_IVConnectionGroup::removingTakesOnlyItsOwnEnds()
+{
+    QFETCH(QString, connection);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, membersAfter);
+
+    Fixture f;
+    setUp(f);
+    f.group->addGroupedConnection(f.connections.value(connection));
+    for (const QString &member : qAsConst(members)) {
+        (member.startsWith("S.") ? f.onS : f.onT)->addEntity(f.ifaces.value(member));
+    }
+
+    f.group->removeConnection(f.connections.value(connection));
+
+    QStringList after;
+    for (IVInterface *iface : live(f.group->groupedSourceInterfaces()) + live(f.group->groupedTargetInterfaces())) {
+        after.append(f.ifaces.key(iface));
+    }
+    QCOMPARE(after, membersAfter);
+    for (const QString &member : qAsConst(members)) {
+        QCOMPARE(f.ifaces.value(member)->groupName(), membersAfter.contains(member) ? QString("bundle") : QString());
+    }
 }
 
 void tst_IVConnectionGroup::removedAndAddedAgainRegroupsInReverse()

@@ -2,7 +2,7 @@
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivifacehelpers.h"
+#include "ivviewbuilder.h"
 
 #include "entitycore/errorhub.h"
 #include "entitycore/parameter.h"
@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace ivm;
+using ivtest::valueOrAbsent;
 
 namespace {
 
@@ -36,13 +37,6 @@ QStringList implementationTexts(const IVFunction *function)
         result.append(implementation.name() + ":" + implementation.value().toString());
     }
     return result;
-}
-
-// An invalid variant stands for "absent".
-QVariant valueOrAbsent(const IVObject *object, const QString &name)
-{
-    const EntityAttribute attr = object->entityAttribute(name);
-    return attr.name() == name ? attr.value() : QVariant();
 }
 
 QStringList warnings()
@@ -97,7 +91,7 @@ private:
 void tst_IVFunction::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVFunction::init()

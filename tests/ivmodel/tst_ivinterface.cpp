@@ -2,10 +2,11 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivifacehelpers.h"
+#include "ivviewbuilder.h"
 
 #include "entitycore/parameter.h"
 
@@ -20,41 +21,12 @@
 #include <memory>
 
 using namespace ivm;
+using ivtest::valueOrAbsent;
+using ivtest::makeFunction;
+using ivtest::ifaceParam;
+using ivtest::paramNames;
 using Kind = IVInterface::OperationKind;
 using Direction = IVInterface::InterfaceType;
-
-namespace {
-
-// An invalid variant stands for "absent".
-QVariant valueOrAbsent(const IVObject *object, const QString &name)
-{
-    const EntityAttribute attr = object->entityAttribute(name);
-    return attr.name() == name ? attr.value() : QVariant();
-}
-
-shared::InterfaceParameter ifaceParam(const QString &name, const QString &type = "MyInt")
-{
-    return shared::InterfaceParameter(name, shared::BasicParameter::Type::Other, type, "NATIVE");
-}
-
-QStringList paramNames(const QList<shared::InterfaceParameter> &params)
-{
-    QStringList names;
-    for (const shared::InterfaceParameter &param : params) {
-        names.append(param.name());
-    }
-    return names;
-}
-
-IVFunction *makeFunction(const QString &title, const QList<int> &coordinates = {})
-{
-    auto function = new IVFunction;
-    function->setTitle(title);
-    function->setCoordinates(coordinates);
-    return function;
-}
-
-} // namespace
 
 class tst_IVInterface : public QObject
 {
@@ -95,7 +67,7 @@ private:
 void tst_IVInterface::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVInterface::kindFromStoredText_data()
@@ -579,14 +551,21 @@ void tst_IVInterface::flags_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("multicast");
     QTest::addColumn<bool>("requiredSystemElement");
+    QTest::addColumn<bool>("autonamed");
 
-    QTest::newRow("nothing stored") << QString() << QVariant() << false << false;
-    QTest::newRow("multicast true") << "enable_multicast" << QVariant(true) << true << false;
-    QTest::newRow("multicast as text") << "enable_multicast" << QVariant("true") << true << false;
-    QTest::newRow("multicast false") << "enable_multicast" << QVariant(false) << false << false;
-    QTest::newRow("system element YES") << "required_system_element" << QVariant("YES") << false << true;
-    QTest::newRow("system element yes") << "required_system_element" << QVariant("yes") << false << false;
-    QTest::newRow("system element as boolean") << "required_system_element" << QVariant(true) << false << false;
+    QTest::newRow("nothing stored") << QString() << QVariant() << false << false << true;
+    QTest::newRow("multicast true") << "enable_multicast" << QVariant(true) << true << false << true;
+    QTest::newRow("multicast as text") << "enable_multicast" << QVariant("true") << true << false << true;
+    QTest::newRow("multicast false") << "enable_multicast" << QVariant(false) << false << false << true;
+    QTest::newRow("system element YES") << "required_system_element" << QVariant("YES") << false << true << true;
+    QTest::newRow("system element yes") << "required_system_element" << QVariant("yes") << false << false << true;
+    QTest::newRow("system element as boolean") << "required_system_element" << QVariant(true) << false << false
+                                               << true;
+    QTest::newRow("autonamed false") << "Korvo::Autonamed" << QVariant(false) << false << false << false;
+    QTest::newRow("autonamed as text") << "Korvo::Autonamed" << QVariant("true") << false << false << true;
+    // A text is a value, also when null: it reads false.
+    QTest::newRow("autonamed null text") << "Korvo::Autonamed" << QVariant(QString()) << false << false << false;
+    QTest::newRow("autonamed empty text") << "Korvo::Autonamed" << QVariant("") << false << false << false;
 }
 
 void tst_IVInterface::flags()
@@ -595,14 +574,18 @@ void tst_IVInterface::flags()
     QFETCH(QVariant, value);
     QFETCH(bool, multicast);
     QFETCH(bool, requiredSystemElement);
+    QFETCH(bool, autonamed);
 
     IVFunction function;
     IVInterface *ri = ivtest::addRi(&function, "ri");
+    // Naming it marked it as named by hand; start from nothing stored.
+    ri->removeEntityAttribute("Korvo::Autonamed");
     if (!name.isEmpty()) {
         ri->setEntityAttribute(name, value);
     }
     QCOMPARE(ri->isMulticastEnabled(), multicast);
     QCOMPARE(ri->isRequiredSystemElement(), requiredSystemElement);
+    QCOMPARE(ri->isAutoNamed(), autonamed);
 }
 
 void tst_IVInterface::functionsStack()

@@ -55,7 +55,7 @@ private:
 void tst_IVInterfaceChain::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVInterfaceChain::emptyChain()

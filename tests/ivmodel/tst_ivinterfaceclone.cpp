@@ -2,9 +2,9 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivifacehelpers.h"
 #include "ivviewbuilder.h"
 
 #include "entitycore/errorhub.h"
@@ -18,30 +18,13 @@
 #include <memory>
 
 using namespace ivm;
+using ivtest::valueOrAbsent;
+using ivtest::makeFunction;
+using ivtest::ifaceParam;
+using ivtest::paramNames;
 using Kind = IVInterface::OperationKind;
 
 namespace {
-
-// An invalid variant stands for "absent".
-QVariant valueOrAbsent(const IVObject *object, const QString &name)
-{
-    const EntityAttribute attr = object->entityAttribute(name);
-    return attr.name() == name ? attr.value() : QVariant();
-}
-
-shared::InterfaceParameter ifaceParam(const QString &name)
-{
-    return shared::InterfaceParameter(name, shared::BasicParameter::Type::Other, "MyInt", "NATIVE");
-}
-
-QStringList paramNames(const QList<shared::InterfaceParameter> &params)
-{
-    QStringList names;
-    for (const shared::InterfaceParameter &param : params) {
-        names.append(param.name());
-    }
-    return names;
-}
 
 QStringList signalNames(const QSignalSpy &spy)
 {
@@ -50,23 +33,6 @@ QStringList signalNames(const QSignalSpy &spy)
         names.append(arguments.first().toString());
     }
     return names;
-}
-
-QList<IVInterface *> liveClones(const IVInterface *origin)
-{
-    QList<IVInterface *> result;
-    for (const QPointer<IVInterface> &clone : origin->clones()) {
-        result.append(clone.data());
-    }
-    return result;
-}
-
-IVFunction *makeFunction(const QString &title, const QList<int> &coordinates)
-{
-    auto function = new IVFunction;
-    function->setTitle(title);
-    function->setCoordinates(coordinates);
-    return function;
 }
 
 } // namespace
@@ -120,7 +86,7 @@ private:
 void tst_IVInterfaceClone::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 tst_IVInterfaceClone::View tst_IVInterfaceClone::buildInstanceView(
@@ -182,8 +148,8 @@ void tst_IVInterfaceClone::instanceInterfacesAreClones()
     QVERIFY(view.start->isClone());
     QVERIFY(!view.extra->isClone());
     QVERIFY(view.typeStart->isCloned());
-    QCOMPARE(liveClones(view.typeStart), QList<IVInterface *> { view.start });
-    QCOMPARE(liveClones(view.typeLog), QList<IVInterface *> { view.log });
+    QCOMPARE(ivtest::live(view.typeStart->clones()), QList<IVInterface *> { view.start });
+    QCOMPARE(ivtest::live(view.typeLog->clones()), QList<IVInterface *> { view.log });
 
     // The clone carries its origin's values, but stands where it stood.
     QCOMPARE(view.start->title(), QString("start"));
@@ -301,7 +267,7 @@ void tst_IVInterfaceClone::cloneOfATitleTakenOnTheInstance()
     QCOMPARE(second->cloneOf(), view.typeStart);
     QCOMPARE(second->title(), QString("Pump_Type_start"));
     QCOMPARE(view.start->title(), QString("start"));
-    QCOMPARE(liveClones(view.typeStart), (QList<IVInterface *> { view.start, second }));
+    QCOMPARE(ivtest::live(view.typeStart->clones()), (QList<IVInterface *> { view.start, second }));
     QCOMPARE(second->kind(), Kind::Cyclic);
 }
 
@@ -592,18 +558,18 @@ void tst_IVInterfaceClone::cloneRegistry()
     view.typeStart->rememberClone(view.start);
     view.start->setCloneOrigin(view.typeStart);
     QCOMPARE(valueOrAbsent(view.start, "typeOnly"), QVariant("local"));
-    QCOMPARE(liveClones(view.typeStart), QList<IVInterface *> { view.start });
+    QCOMPARE(ivtest::live(view.typeStart->clones()), QList<IVInterface *> { view.start });
 
     // An interface registered without a clone origin leaves a dead entry when it goes, which
     // still counts until forgetClone(nullptr) drops it.
     auto stray = ivtest::addPi(view.instance, "stray");
     view.typeStart->rememberClone(stray);
-    QCOMPARE(liveClones(view.typeStart), (QList<IVInterface *> { view.start, stray }));
+    QCOMPARE(ivtest::live(view.typeStart->clones()), (QList<IVInterface *> { view.start, stray }));
     view.instance->removeChild(stray);
     delete stray;
-    QCOMPARE(liveClones(view.typeStart), (QList<IVInterface *> { view.start, nullptr }));
+    QCOMPARE(ivtest::live(view.typeStart->clones()), (QList<IVInterface *> { view.start, nullptr }));
     view.typeStart->forgetClone(nullptr);
-    QCOMPARE(liveClones(view.typeStart), QList<IVInterface *> { view.start });
+    QCOMPARE(ivtest::live(view.typeStart->clones()), QList<IVInterface *> { view.start });
     QVERIFY(view.typeStart->isCloned());
     view.typeStart->rememberClone(nullptr);
     QCOMPARE(view.typeStart->clones().size(), 1);

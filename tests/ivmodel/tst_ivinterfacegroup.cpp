@@ -3,33 +3,14 @@
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
-#include "ivifacehelpers.h"
+#include "ivviewbuilder.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace ivm;
-
-namespace {
-
-// An invalid variant stands for "absent".
-QVariant valueOrAbsent(const IVObject *object, const QString &name)
-{
-    const EntityAttribute attr = object->entityAttribute(name);
-    return attr.name() == name ? attr.value() : QVariant();
-}
-
-QList<IVInterface *> members(const IVInterfaceGroup *group)
-{
-    QList<IVInterface *> result;
-    for (const QPointer<IVInterface> &entity : group->entities()) {
-        result.append(entity.data());
-    }
-    return result;
-}
-
-} // namespace
+using ivtest::valueOrAbsent;
 
 class tst_IVInterfaceGroup : public QObject
 {
@@ -62,7 +43,7 @@ private:
 void tst_IVInterfaceGroup::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 tst_IVInterfaceGroup::View tst_IVInterfaceGroup::buildView(IVModel &model)
@@ -122,7 +103,7 @@ void tst_IVInterfaceGroup::groupNameGoesToMembers()
     IVModel model(IVPropertyTemplateConfig::instance());
     const View view = buildView(model);
 
-    QCOMPARE(members(view.group), (QList<IVInterface *> { view.pi, view.ri }));
+    QCOMPARE(ivtest::live(view.group->entities()), (QList<IVInterface *> { view.pi, view.ri }));
     QCOMPARE(view.pi->groupName(), QString("G"));
     QCOMPARE(view.ri->groupName(), QString("G"));
     QVERIFY(!view.loose->isGrouped());
@@ -132,7 +113,7 @@ void tst_IVInterfaceGroup::groupNameGoesToMembers()
     QCOMPARE(view.pi->groupName(), QString("G"));
     QSignalSpy spy(view.pi, &IVObject::groupChanged);
     view.group->addEntity(view.pi);
-    QCOMPARE(members(view.group), (QList<IVInterface *> { view.pi, view.ri }));
+    QCOMPARE(ivtest::live(view.group->entities()), (QList<IVInterface *> { view.pi, view.ri }));
     QCOMPARE(view.pi->groupName(), QString("H"));
     QCOMPARE(spy.count(), 1);
 }
@@ -143,19 +124,19 @@ void tst_IVInterfaceGroup::membersLeave()
     const View view = buildView(model);
 
     view.group->removeEntity(view.pi);
-    QCOMPARE(members(view.group), QList<IVInterface *> { view.ri });
+    QCOMPARE(ivtest::live(view.group->entities()), QList<IVInterface *> { view.ri });
     QCOMPARE(valueOrAbsent(view.pi, "group_name"), QVariant());
 
     // Not a member, yet its group name is cleared.
     view.loose->setGroupName("Other");
     view.group->removeEntity(view.loose);
     QCOMPARE(valueOrAbsent(view.loose, "group_name"), QVariant());
-    QCOMPARE(members(view.group), QList<IVInterface *> { view.ri });
+    QCOMPARE(ivtest::live(view.group->entities()), QList<IVInterface *> { view.ri });
 
     // A destroyed member stays as an empty entry; the group never owned it.
     model.removeObject(view.ri);
     delete view.ri;
-    QCOMPARE(members(view.group), QList<IVInterface *> { nullptr });
+    QCOMPARE(ivtest::live(view.group->entities()), QList<IVInterface *> { nullptr });
 }
 
 void tst_IVInterfaceGroup::directionFromTheRecord_data()
@@ -197,7 +178,7 @@ void tst_IVInterfaceGroup::emptyGroupNameClearsMembers()
 
     group->addEntity(pi);
     QCOMPARE(valueOrAbsent(pi, "group_name"), QVariant());
-    QCOMPARE(members(group), QList<IVInterface *> { pi });
+    QCOMPARE(ivtest::live(group->entities()), QList<IVInterface *> { pi });
 }
 
 QTEST_GUILESS_MAIN(tst_IVInterfaceGroup)

@@ -1,5 +1,6 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
@@ -44,7 +45,9 @@ private Q_SLOTS:
 
     void switchSignalsAroundTheStore();
     void emptyNameTakesTheFirstPrototypesTitle();
+    void userChosenNameSurvivesTheInheritance_data();
     void userChosenNameSurvivesTheInheritance();
+    void ownNameAndFlagComeBack();
     void derivedNameMarksAutomaticallyNamed();
     void derivedNameTakenOnTheFunction();
     void cloneOfRiRepeatsTheSwitch();
@@ -67,7 +70,7 @@ private:
 void tst_IVInterfaceRequired::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVInterfaceRequired::setUp(Fixture &f, const QString &piTitleB, const QString &piTitleC)
@@ -271,20 +274,44 @@ void tst_IVInterfaceRequired::emptyNameTakesTheFirstPrototypesTitle()
     QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(true));
 }
 
+void tst_IVInterfaceRequired::userChosenNameSurvivesTheInheritance_data()
+{
+    QTest::addColumn<bool>("flagSaved");
+    QTest::addColumn<QVariant>("flagAfterwards");
+
+    QTest::newRow("saved state holds the flag") << true << QVariant(false);
+    // The entry made for the missing flag is not put back with the saved state.
+    QTest::newRow("saved state without the flag") << false << QVariant();
+}
+
 void tst_IVInterfaceRequired::userChosenNameSurvivesTheInheritance()
 {
+    QFETCH(bool, flagSaved);
+    QFETCH(QVariant, flagAfterwards);
+
     Fixture f;
     setUp(f, "x", "y");
+    if (!flagSaved) {
+        f.ri->removeEntityAttribute("Korvo::Autonamed");
+    }
     f.ri->setPrototype(f.onB);
     QCOMPARE(f.ri->title(), QString("x"));
 
     f.ri->setEntityAttribute("name", "mine");
     QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(false));
+    QVERIFY(!f.ri->isAutoNamed());
+
+    // A later change of the PI leaves the user's name alone.
+    f.onB->setTitle("z");
+    QCOMPARE(f.ri->title(), QString("mine"));
 
     f.ri->unsetPrototype(f.onB);
     QCOMPARE(f.ri->title(), QString("mine"));
-    QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed"), QVariant(false));
+    QCOMPARE(f.ri->entityAttributeValue("Korvo::Autonamed", QVariant()), flagAfterwards);
+}
 
+void tst_IVInterfaceRequired::ownNameAndFlagComeBack()
+{
     // Without a user's choice the RI gets its own name and flag back.
     Fixture g;
     setUp(g, "x", "y");

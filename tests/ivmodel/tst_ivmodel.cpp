@@ -67,7 +67,7 @@ private:
 void tst_IVModel::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVModel::defaultsOnAddedObjects_data()

@@ -72,7 +72,7 @@ private:
 void tst_IVModelClone::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVModelClone::init()

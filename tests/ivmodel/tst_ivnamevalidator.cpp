@@ -3,6 +3,7 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivnamevalidator.h"
@@ -72,7 +73,7 @@ private:
 void tst_IVNameValidator::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVNameValidator::encodeDecode_data()

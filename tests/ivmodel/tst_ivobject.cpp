@@ -77,7 +77,7 @@ private:
 void tst_IVObject::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
 }
 
 void tst_IVObject::writePathAnnouncesRealChangesOnly_data()
@@ -408,6 +408,9 @@ void tst_IVObject::visibility_data()
     QTest::newRow("text no") << QVariant("no") << true;
     QTest::newRow("boolean false") << QVariant(false) << false;
     QTest::newRow("text true") << QVariant("true") << true;
+    // A text is a value, also when null: it reads false.
+    QTest::newRow("null text") << QVariant(QString()) << false;
+    QTest::newRow("empty text") << QVariant("") << false;
 }
 
 void tst_IVObject::visibility()

@@ -5,6 +5,7 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivpropertytemplate.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
@@ -88,7 +89,7 @@ private:
 void tst_IVPropertyTemplateConfig::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    ivtest::loadDefinitions(m_dir.filePath("default_attributes.xml"));
+    ivtest::loadDefinitions(m_dir.path());
     QVERIFY(!ivm::IVPropertyTemplateConfig::instance()->propertyTemplatesForObject(nullptr).isEmpty());
 }
 

@@ -3,6 +3,8 @@
 // Runs the current test binary again as a child process with a home folder of its own, for
 // cases that depend on what a process does at its first use of a process-wide service.
 
+#include "testhome.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,13 +17,6 @@ namespace testsupport {
 inline const char *childSwitch()
 {
     return "--child";
-}
-
-// The folder variables that would point a process away from the folders under its home.
-inline QStringList xdgFolderVariables()
-{
-    return { QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"),
-        QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("XDG_DATA_DIRS") };
 }
 
 struct ChildResult
@@ -53,15 +48,6 @@ inline ChildResult runChild(const QString &home, const QStringList &arguments)
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
-}
-
-// Keeps tests that run in-process away from the real home folder.
-inline void useHomeFolder(const QString &home)
-{
-    qputenv("HOME", home.toUtf8());
-    for (const QString &name : xdgFolderVariables()) {
-        qunsetenv(qPrintable(name));
-    }
 }
 
 // The main of a test that re-runs itself: a child run does one case, any other run the tests.

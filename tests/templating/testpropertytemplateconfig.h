@@ -1,9 +1,8 @@
 #pragma once
 
+#include "definitionset.h"
 #include "entitycore/propertytemplate.h"
-#include "entitycore/propertytemplateconfig.h"
 
-#include <QDomElement>
 #include <QMetaEnum>
 
 // Definitions that apply to every object.
@@ -14,26 +13,7 @@ public:
     int objectScope(const shared::VEObject *) const override { return 0; }
 };
 
-class TestPropertyTemplateConfig : public shared::PropertyTemplateConfig
-{
-public:
-    // The definitions come from the given text; no system or user file is involved.
-    explicit TestPropertyTemplateConfig(const QString &definitions)
-        : shared::PropertyTemplateConfig(QString())
-    {
-        initFromData(definitions);
-    }
-
-    QString title() const override { return QStringLiteral("Test"); }
-    shared::PropertyTemplate *createPropertyTemplate() const override { return new TestPropertyTemplate; }
-    shared::PropertyTemplate *createPropertyTemplate(const QDomElement &element) const override
-    {
-        auto result = new TestPropertyTemplate;
-        result->initFromXml(element);
-        return result;
-    }
-    QString userAttrsResourceConfigPath() const override { return QString(); }
-};
+using TestPropertyTemplateConfig = testsupport::DefinitionSet<TestPropertyTemplate>;
 
 // The layout values of the built-in definitions, plus a few that are not layout.
 inline const QString kTestDefinitions = QStringLiteral(R"(<Attrs version="1.0">

@@ -36,7 +36,7 @@ QString dump(const ExportableProperty &node)
 
 } // namespace
 
-class TstExportableProperty : public QObject
+class tst_ExportableProperty : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ private Q_SLOTS:
     void objectWithoutLayoutValues();
 };
 
-void TstExportableProperty::filing_data()
+void tst_ExportableProperty::filing_data()
 {
     QTest::addColumn<QStringList>("values"); // "name=value", filed in this order
     QTest::addColumn<QString>("expected");
@@ -70,7 +70,7 @@ void TstExportableProperty::filing_data()
             << QStringList { "Style::a=1", "style::b=2" } << "Entity{Style[a=1] style[b=2]}";
 }
 
-void TstExportableProperty::filing()
+void tst_ExportableProperty::filing()
 {
     QFETCH(QStringList, values);
     QFETCH(QString, expected);
@@ -86,7 +86,7 @@ void TstExportableProperty::filing()
     QVERIFY(node.value().isNull());
 }
 
-void TstExportableProperty::childIsFoundOrCreated()
+void tst_ExportableProperty::childIsFoundOrCreated()
 {
     ExportableProperty node;
     ExportableProperty &first = node.child(QStringLiteral("Pen"));
@@ -98,7 +98,7 @@ void TstExportableProperty::childIsFoundOrCreated()
     QCOMPARE(dump(node), QStringLiteral("{Pen[color=red,width=2] pen}"));
 }
 
-void TstExportableProperty::objectTree()
+void tst_ExportableProperty::objectTree()
 {
     TestPropertyTemplateConfig config(kTestDefinitions);
 
@@ -150,7 +150,7 @@ void TstExportableProperty::objectTree()
     QCOMPARE(dump(lower.first()), "Entity[id=" + function.id().toString() + "]{Lower[value=1]}");
 }
 
-void TstExportableProperty::objectWithoutLayoutValues()
+void tst_ExportableProperty::objectWithoutLayoutValues()
 {
     TestPropertyTemplateConfig config(kTestDefinitions);
     TestObject object;
@@ -160,6 +160,6 @@ void TstExportableProperty::objectWithoutLayoutValues()
     QCOMPARE(dump(list.first()), "Entity[id=" + object.id().toString() + "]");
 }
 
-QTEST_GUILESS_MAIN(TstExportableProperty)
+QTEST_GUILESS_MAIN(tst_ExportableProperty)
 
 #include "tst_exportableproperty.moc"

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "templating/objectsexporter.h"
 
 #include "testobject.h"
@@ -61,7 +62,7 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-class TstObjectsExporter : public QObject
+class tst_ObjectsExporter : public QObject
 {
     Q_OBJECT
 
@@ -76,27 +77,26 @@ private Q_SLOTS:
     void exportData();
 
 private:
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
     QString m_dataDir;
 };
 
-void TstObjectsExporter::initTestCase()
+void tst_ObjectsExporter::initTestCase()
 {
     // The data folder lives under the home folder when it exists; keep it inside the test.
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
     m_dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(m_dataDir));
     QCOMPARE(shared::StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), m_dataDir);
 }
 
-void TstObjectsExporter::templatesFolder()
+void tst_ObjectsExporter::templatesFolder()
 {
     QCOMPARE(ObjectsExporter::templateFileExtension(), QStringLiteral("tmplt"));
     QCOMPARE(ObjectsExporter::templatesPath(), m_dataDir + QStringLiteral("/export_templates"));
 }
 
-void TstObjectsExporter::deployment_data()
+void tst_ObjectsExporter::deployment_data()
 {
     QTest::addColumn<QString>("folder"); // of the exporter's default template
     QTest::addColumn<Policy>("policy");
@@ -107,7 +107,7 @@ void TstObjectsExporter::deployment_data()
     QTest::newRow("another exporter's folder") << "elsewhere" << Policy::Overwrite << true;
 }
 
-void TstObjectsExporter::deployment()
+void tst_ObjectsExporter::deployment()
 {
     QFETCH(QString, folder);
     QFETCH(Policy, policy);
@@ -136,7 +136,7 @@ void TstObjectsExporter::deployment()
     QCOMPARE(readFile(target + "/mine.tmplt"), QByteArray("user's own"));
 }
 
-void TstObjectsExporter::deploymentFromMissingFolder()
+void tst_ObjectsExporter::deploymentFromMissingFolder()
 {
     const QString target = ObjectsExporter::templatesPath() + "/untouched";
     QVERIFY(writeFile(target + "/style.tmplt", "edited style"));
@@ -149,7 +149,7 @@ void TstObjectsExporter::deploymentFromMissingFolder()
 using Groups = QMap<QString, QStringList>;
 Q_DECLARE_METATYPE(Groups)
 
-void TstObjectsExporter::collectObjects_data()
+void tst_ObjectsExporter::collectObjects_data()
 {
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<Groups>("expected");
@@ -165,7 +165,7 @@ void TstObjectsExporter::collectObjects_data()
     QTest::newRow("nothing listed") << QStringList() << Groups();
 }
 
-void TstObjectsExporter::collectObjects()
+void tst_ObjectsExporter::collectObjects()
 {
     QFETCH(QStringList, listed);
     QFETCH(Groups, expected);
@@ -203,7 +203,7 @@ void TstObjectsExporter::collectObjects()
     }
 }
 
-void TstObjectsExporter::exportData()
+void tst_ObjectsExporter::exportData()
 {
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("default.tmplt"), "default {{ Functions|length }}"));
@@ -233,6 +233,6 @@ void TstObjectsExporter::exportData()
     QVERIFY(broken.data().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstObjectsExporter)
+QTEST_GUILESS_MAIN(tst_ObjectsExporter)
 
 #include "tst_objectsexporter.moc"

@@ -42,7 +42,7 @@ int renderWithoutApplication(const QString &templatePath, const QString &outPath
 
 } // namespace
 
-class TstStringTemplate : public QObject
+class tst_StringTemplate : public QObject
 {
     Q_OBJECT
 
@@ -62,7 +62,7 @@ private:
 using Files = QMap<QString, QByteArray>;
 Q_DECLARE_METATYPE(Files)
 
-void TstStringTemplate::render_data()
+void tst_StringTemplate::render_data()
 {
     QTest::addColumn<Files>("files"); // the rendered template is "main.tmplt"
     QTest::addColumn<QVariantHash>("context");
@@ -110,7 +110,7 @@ void TstStringTemplate::render_data()
             << Files { { "other.tmplt", "x" } } << QVariantHash() << true << false << false << QByteArray() << true;
 }
 
-void TstStringTemplate::render()
+void tst_StringTemplate::render()
 {
     QFETCH(Files, files);
     QFETCH(QVariantHash, context);
@@ -138,7 +138,7 @@ void TstStringTemplate::render()
     QCOMPARE(errors.isEmpty(), !errorReported);
 }
 
-void TstStringTemplate::hostileValueKeepsAttributeIntact()
+void tst_StringTemplate::hostileValueKeepsAttributeIntact()
 {
     // A name or value with quotes must not end the attribute and corrupt the file.
     const QString hostile = QStringLiteral("x\" evil=\"1\" y='2' <z/> &amp;");
@@ -160,7 +160,7 @@ void TstStringTemplate::hostileValueKeepsAttributeIntact()
     QCOMPARE(attributes.value("b").toString(), hostile);
 }
 
-void TstStringTemplate::oneElementListHoldingObject()
+void tst_StringTemplate::oneElementListHoldingObject()
 {
     QObject object;
     object.setObjectName(QStringLiteral("theObject"));
@@ -174,7 +174,7 @@ void TstStringTemplate::oneElementListHoldingObject()
     QCOMPARE(buffer.data(), QByteArray("theObject|"));
 }
 
-void TstStringTemplate::editedTemplateSeenAtNextRendering()
+void tst_StringTemplate::editedTemplateSeenAtNextRendering()
 {
     const QString path = m_dir.filePath("edited.tmplt");
     const QString part = m_dir.filePath("edited_part.tmplt");
@@ -197,7 +197,7 @@ void TstStringTemplate::editedTemplateSeenAtNextRendering()
     QCOMPARE(second.data(), QByteArray("second B"));
 }
 
-void TstStringTemplate::unusableDevice()
+void tst_StringTemplate::unusableDevice()
 {
     const QString path = m_dir.filePath("plain.tmplt");
     QVERIFY(writeFile(path, "text"));
@@ -229,7 +229,7 @@ void TstStringTemplate::unusableDevice()
     QVERIFY(open.data().isEmpty());
 }
 
-void TstStringTemplate::noApplicationObject()
+void tst_StringTemplate::noApplicationObject()
 {
     // The command-line tool renders without an application object; nothing may reach its stderr.
     const QString path = m_dir.filePath("noapp.tmplt");
@@ -255,7 +255,7 @@ int main(int argc, char **argv)
         return renderWithoutApplication(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
-    TstStringTemplate test;
+    tst_StringTemplate test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "templating/uiexporter.h"
 
 #include "testobject.h"
@@ -62,7 +63,7 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 } // namespace
 
-class TstUIExporter : public QObject
+class tst_UIExporter : public QObject
 {
     Q_OBJECT
 
@@ -76,17 +77,16 @@ private Q_SLOTS:
     void withoutLayoutTemplate();
 
 private:
-    QTemporaryDir m_home;
+    testsupport::TemporaryHome m_home;
     QString m_dataDir;
     TestPropertyTemplateConfig m_config { kTestDefinitions };
     QObject m_objects;
     QList<shared::VEObject *> m_all; // in an order that lists children before parents
 };
 
-void TstUIExporter::initTestCase()
+void tst_UIExporter::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
     m_dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(m_dataDir));
 
@@ -116,13 +116,13 @@ void TstUIExporter::initTestCase()
     m_all = { nestedIface, iface, connection, function, nested };
 }
 
-void TstUIExporter::init()
+void tst_UIExporter::init()
 {
     UIExporter exporter(&m_config);
     exporter.ensureDefaultTemplatesDeployed(kBuiltInTemplates, ObjectsExporter::RolloutDefaultsPolicy::Overwrite);
 }
 
-void TstUIExporter::paths()
+void tst_UIExporter::paths()
 {
     UIExporter exporter(&m_config);
     const QString expected = m_dataDir + QStringLiteral("/export_templates/aadl_xml/style.tmplt");
@@ -137,7 +137,7 @@ void TstUIExporter::paths()
     QCOMPARE(deployed.readAll(), shipped.readAll());
 }
 
-void TstUIExporter::roundTrip()
+void tst_UIExporter::roundTrip()
 {
     // Given the objects' layout values exported through the shipped layout template...
     UIExporter exporter(&m_config);
@@ -159,7 +159,7 @@ void TstUIExporter::roundTrip()
     QVERIFY(!reader.entityData(m_all.at(3)->id()).contains(QStringLiteral("name")));
 }
 
-void TstUIExporter::embeddedInAnotherTemplate()
+void tst_UIExporter::embeddedInAnotherTemplate()
 {
     // A root template of the same folder may embed the layout data; the names that the
     // layout template uses internally must not clash with the includer's.
@@ -193,7 +193,7 @@ void TstUIExporter::embeddedInAnotherTemplate()
     QCOMPARE(stream.name().toString(), QStringLiteral("After"));
 }
 
-void TstUIExporter::noObjects()
+void tst_UIExporter::noObjects()
 {
     UIExporter exporter(&m_config);
     QBuffer buffer;
@@ -205,7 +205,7 @@ void TstUIExporter::noObjects()
     QVERIFY(reader.data().isEmpty());
 }
 
-void TstUIExporter::withoutLayoutTemplate()
+void tst_UIExporter::withoutLayoutTemplate()
 {
     UIExporter exporter(&m_config);
     QVERIFY(QFile::remove(exporter.defaultTemplatePath()));
@@ -223,6 +223,6 @@ void TstUIExporter::withoutLayoutTemplate()
     QCOMPARE(kept.readAll(), QByteArray("previous"));
 }
 
-QTEST_GUILESS_MAIN(TstUIExporter)
+QTEST_GUILESS_MAIN(tst_UIExporter)
 
 #include "tst_uiexporter.moc"

@@ -6,14 +6,70 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
+#include "ivmodel/ivobject.h"
 
 #include "entitycore/errorhub.h"
+#include "entitycore/veobject.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace ivtest {
+
+// Sorted, then added in one batch, as the reader's caller does (the batch add calls postInit on
+// each).
+inline void loadSorted(ivm::IVModel &model, QList<ivm::IVObject *> objects)
+{
+    ivm::IVObject::sortObjectList(objects);
+    model.addObjects(objects);
+}
+
+// An interface created and registered as the reader does it; the kind is the direction's
+// natural default unless one is given.
+inline ivm::IVInterface *addIface(ivm::IVFunctionType *function, ivm::IVInterface::InterfaceType type,
+        const QString &name, const QList<int> &coordinates = {})
+{
+    ivm::IVInterface::CreationInfo info;
+    info.function = function;
+    info.type = type;
+    info.name = name;
+    info.resetKind();
+    ivm::IVInterface *iface = ivm::IVInterface::createIface(info);
+    function->addChild(iface);
+    if (!coordinates.isEmpty()) {
+        iface->setCoordinates(coordinates);
+    }
+    return iface;
+}
+
+inline ivm::IVInterface *addPi(ivm::IVFunctionType *function, const QString &name, const QList<int> &coordinates = {})
+{
+    return addIface(function, ivm::IVInterface::InterfaceType::Provided, name, coordinates);
+}
+
+inline ivm::IVInterface *addRi(ivm::IVFunctionType *function, const QString &name, const QList<int> &coordinates = {})
+{
+    return addIface(function, ivm::IVInterface::InterfaceType::Required, name, coordinates);
+}
+
+// Loads a view built in code as the reader's caller does: the top-level objects and everything
+// below them, children listed before their parents, sorted, then added in one batch (which
+// calls postInit on each).
+inline void load(ivm::IVModel &model, const QList<ivm::IVObject *> &topLevel)
+{
+    QList<ivm::IVObject *> objects;
+    for (ivm::IVObject *object : topLevel) {
+        const QList<shared::VEObject *> below = object->descendants();
+        for (shared::VEObject *child : below) {
+            if (auto ivObject = qobject_cast<ivm::IVObject *>(child)) {
+                objects.append(ivObject);
+            }
+        }
+        objects.append(object);
+    }
+    loadSorted(model, objects);
+}
 
 /*!
   Builds an interface view in code the way the file reader does: objects created under their
@@ -134,13 +190,7 @@ public:
 
     QList<ivm::IVObject *> objects() const { return m_objects; }
 
-    // Sorted, then added in one batch, as the reader's caller does.
-    void load(ivm::IVModel &model)
-    {
-        QList<ivm::IVObject *> objects = m_objects;
-        ivm::IVObject::sortObjectList(objects);
-        model.addObjects(objects);
-    }
+    void load(ivm::IVModel &model) { loadSorted(model, m_objects); }
 
 private:
     QList<ivm::IVObject *> m_objects;

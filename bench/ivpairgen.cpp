@@ -1,0 +1,159 @@
+// Writes a synthetic pair of interface views for timing the merger:
+//   ivpairgen <N> <folder>
+// The target holds N top-level functions in a grid, each with interfaces carrying parameters, a
+// nested function with its own connection, and a connection to its right neighbour; the source
+// replaces every tenth target function by id and adds N/10 new functions joined in a chain.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString uuid(int kind, int n)
+{
+    return QStringLiteral("{%1-0000-4000-8000-%2}").arg(kind, 8, 16, QLatin1Char('0')).arg(n, 12, 16, QLatin1Char('0'));
+}
+
+QString coords(std::initializer_list<int> values)
+{
+    QStringList parts;
+    for (int value : values) {
+        parts << QString::number(value * 100);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void writeParams(QTextStream &out)
+{
+    out << "            <Input_Parameter name=\"request\" type=\"T-Request\" encoding=\"UPER\"/>\n"
+           "            <Output_Parameter name=\"reply\" type=\"T-Reply\" encoding=\"NATIVE\"/>\n";
+}
+
+// One function of the grid (or of the source), x/y its top-left corner.
+void writeFunction(QTextStream &out, QTextStream &ui, int kind, int n, const QString &name, int x, int y)
+{
+    const int w = 200;
+    const int h = 120;
+    out << "    <Function id=\"" << uuid(kind, n) << "\" name=\"" << name
+        << "\" is_type=\"NO\" language=\"C\" default_implementation=\"default\">\n"
+        << "        <ContextParameter name=\"period\" type=\"Timer\" value=\"\"/>\n"
+        << "        <Provided_Interface id=\"" << uuid(kind + 1, n) << "\" name=\"serve\" kind=\"Protected\">\n";
+    writeParams(out);
+    out << "        </Provided_Interface>\n"
+        << "        <Required_Interface id=\"" << uuid(kind + 2, n) << "\" name=\"call\" kind=\"Protected\">\n";
+    writeParams(out);
+    out << "        </Required_Interface>\n"
+        << "        <Provided_Interface id=\"" << uuid(kind + 3, n) << "\" name=\"notify\" kind=\"Sporadic\"/>\n"
+        << "        <Function id=\"" << uuid(kind + 4, n) << "\" name=\"" << name << "_core\" is_type=\"NO\" language=\"SDL\">\n"
+        << "            <Provided_Interface id=\"" << uuid(kind + 5, n) << "\" name=\"step\" kind=\"Sporadic\"/>\n"
+        << "            <Required_Interface id=\"" << uuid(kind + 6, n) << "\" name=\"notify\" kind=\"Sporadic\"/>\n"
+        << "        </Function>\n"
+        << "        <Connection id=\"" << uuid(kind + 7, n) << "\">\n"
+        << "            <Source func_name=\"" << name << "_core\" ri_name=\"notify\"/>\n"
+        << "            <Target func_name=\"" << name << "\" pi_name=\"notify\"/>\n"
+        << "        </Connection>\n"
+        << "    </Function>\n";
+    ui << "    <Entity id=\"" << uuid(kind, n) << "\">\n        <Korvo coordinates=\"" << coords({ x, y, x + w, y + h })
+       << "\"/>\n    </Entity>\n"
+       << "    <Entity id=\"" << uuid(kind + 1, n) << "\">\n        <Korvo coordinates=\"" << coords({ x, y + 40 })
+       << "\"/>\n    </Entity>\n"
+       << "    <Entity id=\"" << uuid(kind + 2, n) << "\">\n        <Korvo coordinates=\"" << coords({ x + w, y + 40 })
+       << "\"/>\n    </Entity>\n"
+       << "    <Entity id=\"" << uuid(kind + 3, n) << "\">\n        <Korvo coordinates=\"" << coords({ x, y + 90 })
+       << "\"/>\n    </Entity>\n"
+       << "    <Entity id=\"" << uuid(kind + 4, n) << "\">\n        <Korvo coordinates=\""
+       << coords({ x + 20, y + 20, x + 120, y + 100 }) << "\"/>\n    </Entity>\n";
+}
+
+void writeConnection(QTextStream &out, int kind, int n, const QString &from, const QString &to)
+{
+    out << "    <Connection id=\"" << uuid(kind, n) << "\">\n"
+        << "        <Source func_name=\"" << from << "\" ri_name=\"call\"/>\n"
+        << "        <Target func_name=\"" << to << "\" pi_name=\"serve\"/>\n"
+        << "    </Connection>\n";
+}
+
+bool writeView(const QString &path, const QString &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    return file.write(content.toUtf8()) >= 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: ivpairgen <N> <folder>\n");
+        return 1;
+    }
+    const int count = QString::fromUtf8(argv[1]).toInt();
+    const QDir folder(QString::fromUtf8(argv[2]));
+    if (count < 10 || !QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "N must be at least 10 and the folder writable\n");
+        return 1;
+    }
+    const int columns = 50;
+    const auto gridX = [columns](int i) { return (i % columns) * 400; };
+    const auto gridY = [columns](int i) { return (i / columns) * 300; };
+    const auto name = [](int i) { return QStringLiteral("F%1").arg(i); };
+
+    QString target;
+    QString targetUi;
+    QTextStream out(&target);
+    QTextStream ui(&targetUi);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InterfaceView version=\"1.3\" UiFile=\"interfaceview.ui.xml\">\n";
+    ui << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UI version=\"1.2\">\n";
+    for (int i = 0; i < count; ++i) {
+        writeFunction(out, ui, 0x100, i, name(i), gridX(i), gridY(i));
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        if ((i + 1) % columns != 0) {
+            writeConnection(out, 0x200, i, name(i), name(i + 1));
+        }
+    }
+    out << "    <Comment id=\"" << uuid(0x300, 0) << "\" name=\"Synthetic view of " << count << " functions\"/>\n";
+    out << "    <Layer name=\"default\"/>\n</InterfaceView>\n";
+    ui << "</UI>\n";
+    out.flush();
+    ui.flush();
+
+    // Every tenth function replaced (same ids, a new size), and one new function per ten, in a chain.
+    QString source;
+    QString sourceUi;
+    QTextStream src(&source);
+    QTextStream srcUi(&sourceUi);
+    src << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InterfaceView version=\"1.3\" UiFile=\"source.ui.xml\">\n";
+    srcUi << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UI version=\"1.2\">\n";
+    for (int i = 0; i < count; i += 10) {
+        writeFunction(src, srcUi, 0x100, i, name(i), 0, 0);
+    }
+    const int added = count / 10;
+    for (int k = 0; k < added; ++k) {
+        writeFunction(src, srcUi, 0x400, k, QStringLiteral("N%1").arg(k), k * 400, 0);
+    }
+    for (int k = 0; k + 1 < added; ++k) {
+        writeConnection(src, 0x500, k, QStringLiteral("N%1").arg(k), QStringLiteral("N%1").arg(k + 1));
+    }
+    src << "</InterfaceView>\n";
+    srcUi << "</UI>\n";
+    src.flush();
+    srcUi.flush();
+
+    if (!writeView(folder.filePath(QStringLiteral("target.xml")), target)
+            || !writeView(folder.filePath(QStringLiteral("interfaceview.ui.xml")), targetUi)
+            || !writeView(folder.filePath(QStringLiteral("source.xml")), source)
+            || !writeView(folder.filePath(QStringLiteral("source.ui.xml")), sourceUi)) {
+        std::fprintf(stderr, "Cannot write into %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,571 @@
+#include "ivfiles/ivxmlreader.h"
+
+#include "ivfiles/readerwarnings.h"
+#include "ivfiles/uireader.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
+#include "ivmodel/ivarchetypereference.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivinterfacegroup.h"
+
+#include "entitycore/errorhub.h"
+#include "entitycore/parameter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVector>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <utility>
+
+namespace ivm {
+
+using Token = meta::Props::Token;
+
+struct IVXMLReaderPrivate {
+    struct GroupInfo {
+        QList<QUuid> connectionIds;
+        QList<QPointer<IVInterface>> interfaces;
+    };
+
+    // One per open element below the root, so that an element's end knows what its start did.
+    struct OpenElement {
+        QPointer<IVObject> previous;
+        bool created = false;
+    };
+
+    void setCurrentObject(IVObject *object);
+    void appendParsed(IVObject *object);
+    void indexTitle(IVObject *object);
+
+    QList<IVObject *> parsedObjects;
+    QHash<QString, IVObject *> layers;
+    QHash<QString, GroupInfo> groupInfos;
+    shared::UIReader *uiReader = nullptr; // owned
+    CurrentObjectHolder current;
+
+    // Look-up tables that keep reading linear in the number of objects.
+    QHash<QUuid, int> parsedIndex; // id -> position in parsedObjects
+    QHash<QString, int> titleCounts;
+    QHash<const IVObject *, QString> indexedTitles;
+    // Per name, a counter below which every "<name>_renamed_<n>" is a known title, so that many
+    // repeats of one name do not try the same candidates again. Dropped when a title goes away.
+    QHash<QString, int> renameCounters;
+
+    QVector<OpenElement> openElements;
+    // Every layer read, also those whose name a later layer took over.
+    QList<QPointer<IVConnectionLayerType>> allLayers;
+    QObject *indexContext = nullptr; // not owned: the reader
+    bool objectsTaken = false;
+    bool layersTaken = false;
+};
+
+void CurrentObjectHolder::set(IVObject *newObject)
+{
+    object = newObject;
+    function = qobject_cast<IVFunctionType *>(newObject);
+    iface = qobject_cast<IVInterface *>(newObject);
+    comment = qobject_cast<IVComment *>(newObject);
+    connection = qobject_cast<IVConnection *>(newObject);
+    connectionGroup = qobject_cast<IVConnectionGroup *>(newObject);
+    connectionLayer = qobject_cast<IVConnectionLayerType *>(newObject);
+    archetypeReference = qobject_cast<IVArchetypeReference *>(newObject);
+    archetypeLibraryReference = qobject_cast<IVArchetypeLibraryReference *>(newObject);
+}
+
+void IVXMLReaderPrivate::setCurrentObject(IVObject *object)
+{
+    current.set(object);
+    if (!object) {
+        return;
+    }
+    if (auto layer = qobject_cast<IVConnectionLayerType *>(object)) {
+        layers.insert(layer->title(), layer);
+        return;
+    }
+    appendParsed(object);
+}
+
+void IVXMLReaderPrivate::appendParsed(IVObject *object)
+{
+    if (!object || parsedIndex.contains(object->id())) {
+        return;
+    }
+    parsedIndex.insert(object->id(), parsedObjects.size());
+    parsedObjects.append(object);
+    indexTitle(object);
+    // Titles may change after an object is listed (a "Property" named "name", layout data,
+    // a sibling interface renamed on collision); the index follows them.
+    QObject::connect(object, &shared::VEObject::attributeChanged, indexContext,
+            [this, object](const QString &name) {
+                if (name == meta::Props::token(Token::name)) {
+                    indexTitle(object);
+                }
+            });
+}
+
+void IVXMLReaderPrivate::indexTitle(IVObject *object)
+{
+    const auto indexed = indexedTitles.constFind(object);
+    if (indexed != indexedTitles.constEnd()) {
+        const auto count = titleCounts.find(indexed.value());
+        if (count != titleCounts.end() && --count.value() <= 0) {
+            titleCounts.erase(count);
+            renameCounters.clear();
+        }
+    }
+    const QString title = object->title();
+    indexedTitles.insert(object, title);
+    ++titleCounts[title];
+}
+
+QString attrValue(const QHash<QString, EntityAttribute> &attrs, meta::Props::Token token, const QString &defaultValue)
+{
+    const auto it = attrs.constFind(meta::Props::token(token));
+    return it == attrs.constEnd() ? defaultValue : it->value().toString();
+}
+
+IVConnection::EndPointInfo addConnectionPart(const QHash<QString, EntityAttribute> &attrs)
+{
+    IVConnection::EndPointInfo info;
+    info.m_functionName = attrValue(attrs, Token::func_name);
+    if (attrs.contains(meta::Props::token(Token::ri_name))) {
+        info.m_interfaceName = attrValue(attrs, Token::ri_name);
+        info.m_ifaceDirection = IVInterface::InterfaceType::Required;
+    } else {
+        info.m_interfaceName = attrValue(attrs, Token::pi_name);
+        info.m_ifaceDirection = IVInterface::InterfaceType::Provided;
+    }
+    info.m_interfaceId = QUuid::fromString(attrValue(attrs, Token::iface_id));
+    return info;
+}
+
+IVXMLReader::IVXMLReader(QObject *parent)
+    : shared::XmlReader(parent)
+    , d(std::make_unique<IVXMLReaderPrivate>())
+{
+    d->uiReader = new shared::UIReader();
+    d->indexContext = this;
+}
+
+IVXMLReader::~IVXMLReader()
+{
+    // Whatever was not handed over goes with the reader; guarded, as deleting one parentless
+    // object may take others with it.
+    if (!d->objectsTaken) {
+        QList<QPointer<IVObject>> owned;
+        for (IVObject *object : qAsConst(d->parsedObjects)) {
+            owned.append(object);
+        }
+        for (const QPointer<IVObject> &object : qAsConst(owned)) {
+            if (object && !object->parent()) {
+                delete object.data();
+            }
+        }
+    }
+    const QList<IVObject *> handedLayers = d->layersTaken ? d->layers.values() : QList<IVObject *>();
+    for (const QPointer<IVConnectionLayerType> &layer : qAsConst(d->allLayers)) {
+        if (layer && !handedLayers.contains(layer.data())) {
+            delete layer.data();
+        }
+    }
+    delete d->uiReader;
+}
+
+QList<IVObject *> IVXMLReader::parsedObjects() const
+{
+    d->objectsTaken = true;
+    return d->parsedObjects;
+}
+
+QList<IVObject *> IVXMLReader::parsedLayers() const
+{
+    d->layersTaken = true;
+    return d->layers.values();
+}
+
+QHash<QUuid, QHash<QString, EntityAttribute>> IVXMLReader::externalAttributes() const
+{
+    return d->uiReader->data();
+}
+
+QString IVXMLReader::uiFileNameTag() const
+{
+    return shared::UIReader::filePathAttributeName();
+}
+
+QString IVXMLReader::rootElementName() const
+{
+    return meta::Props::token(Token::InterfaceView);
+}
+
+bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
+{
+    const QString tagName = xml.name().toString();
+    const Token token = meta::Props::token(tagName);
+    QHash<QString, EntityAttribute> attrs = attributes(xml.attributes());
+    const QString idName = QStringLiteral("id");
+    QUuid objectId = QUuid::fromString(attrs.take(idName).value().toString());
+
+    if (!isIdUnique(objectId)) {
+        const QUuid oldId = objectId;
+        objectId = QUuid::createUuid();
+        const QString nameKey = meta::Props::token(Token::name);
+        const QString oldName = attrValue(attrs, Token::name);
+        QString newName = oldName;
+        if (token == Token::Function) {
+            newName = uniqueName(oldName);
+            attrs.insert(nameKey, EntityAttribute(nameKey, newName, EntityAttribute::Type::Attribute));
+        }
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
+                        .arg(oldId.toString(), oldName, objectId.toString(), newName)
+                        .arg(xml.lineNumber()));
+    }
+
+    if (tagName == d->uiReader->rootElementName()) {
+        const QString uiFileKey = shared::UIReader::filePathAttributeName();
+        if (attrs.contains(uiFileKey)) {
+            processUIFile(attrs.value(uiFileKey).value().toString());
+        } else {
+            // The layout reader takes the stream up to the element's own end tag, which this
+            // reader then never sees: no open element is recorded.
+            if (d->uiReader->readSection(xml)) {
+                processUIData();
+            }
+            return true;
+        }
+        d->openElements.append({ d->current.object, false });
+        return true;
+    }
+
+    IVObject *created = nullptr;
+    switch (token) {
+    case Token::Function: {
+        const bool isType = attrValue(attrs, Token::is_type, QStringLiteral("no")).toLower() == QLatin1String("yes");
+        created = addFunction(objectId, isType ? IVObject::Type::FunctionType : IVObject::Type::Function);
+        break;
+    }
+    case Token::Property:
+        if (d->current.object) {
+            d->current.object->setEntityProperty(attrValue(attrs, Token::name), attrValue(attrs, Token::value));
+        }
+        break;
+    case Token::ContextParameter:
+        if (d->current.function) {
+            const QString typeName = attrValue(attrs, Token::type);
+            shared::BasicParameter::Type kind = shared::BasicParameter::Other;
+            if (typeName == QLatin1String("Timer")) {
+                kind = shared::BasicParameter::Timer;
+            } else if (typeName == QLatin1String("Directive")) {
+                kind = shared::BasicParameter::Directive;
+            }
+            d->current.function->addContextParam(shared::ContextParameter(
+                    attrValue(attrs, Token::name), kind, typeName, attrValue(attrs, Token::value)));
+        }
+        break;
+    case Token::Provided_Interface:
+    case Token::Required_Interface: {
+        IVInterface *iface = addIface(objectId, token == Token::Required_Interface);
+        const QString groupName = attrValue(attrs, Token::group_name);
+        if (iface && !groupName.isEmpty()) {
+            d->groupInfos[groupName].interfaces.append(iface);
+        }
+        created = iface;
+        break;
+    }
+    case Token::Input_Parameter:
+    case Token::Output_Parameter:
+        if (d->current.iface) {
+            d->current.iface->addParam(addIfaceParameter(attrs,
+                    token == Token::Input_Parameter ? shared::InterfaceParameter::Direction::IN
+                                                    : shared::InterfaceParameter::Direction::OUT));
+        }
+        break;
+    case Token::Connection: {
+        IVConnection *connection = addConnection(objectId);
+        const QString groupName = attrValue(attrs, Token::group_name);
+        if (!groupName.isEmpty()) {
+            d->groupInfos[groupName].connectionIds.append(connection->id());
+        }
+        created = connection;
+        break;
+    }
+    case Token::ConnectionGroup: {
+        const QString source = attrs.take(QStringLiteral("Source")).value().toString();
+        const QString target = attrs.take(QStringLiteral("Target")).value().toString();
+        created = addConnectionGroup(objectId, attrValue(attrs, Token::name), source, target);
+        break;
+    }
+    case Token::Comment:
+        created = addComment(objectId);
+        break;
+    case Token::Source:
+    case Token::Target:
+        if (d->current.connection) {
+            const IVConnection::EndPointInfo info = addConnectionPart(attrs);
+            if (!info.isReady()) {
+                shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                        tr("Invalid connection at line %1").arg(xml.lineNumber()));
+            } else if (token == Token::Source) {
+                d->current.connection->setDelayedStart(info);
+            } else {
+                d->current.connection->setDelayedEnd(info);
+            }
+        }
+        break;
+    case Token::Implementations:
+        break;
+    case Token::Implementation:
+        if (auto function = qobject_cast<IVFunction *>(d->current.object)) {
+            function->addImplementation(attrValue(attrs, Token::name), attrValue(attrs, Token::language));
+        }
+        break;
+    case Token::Layer: {
+        auto layer = new IVConnectionLayerType(nullptr, QUuid());
+        layer->rename(attrValue(attrs, Token::name));
+        d->allLayers.append(layer);
+        created = layer;
+        break;
+    }
+    case Token::ArchetypeReference:
+        created = addArchetypeReference(
+                attrValue(attrs, Token::archetype_library), attrValue(attrs, Token::archetype_function));
+        break;
+    case Token::ArchetypeLibraryReference:
+        created = new IVArchetypeLibraryReference(
+                attrValue(attrs, Token::archetype_library), attrValue(attrs, Token::path), nullptr);
+        break;
+    default:
+        warnUnexpectedElement(xml);
+        break;
+    }
+
+    d->openElements.append({ d->current.object, created != nullptr });
+    if (created) {
+        const QList<EntityAttribute> values = created->sortedAttributesValues(attrs);
+        for (const EntityAttribute &value : values) {
+            created->setEntityAttribute(value);
+        }
+        d->setCurrentObject(created);
+    }
+    return true;
+}
+
+bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
+{
+    if (d->openElements.isEmpty()) {
+        // The root's own end: every object is known now.
+        const QString uiFileKey = shared::UIReader::filePathAttributeName();
+        const QVariantMap meta = metaData();
+        if (xml.name() == rootElementName() && meta.contains(uiFileKey)) {
+            processUIFile(meta.value(uiFileKey).toString());
+        }
+        return true;
+    }
+
+    const IVXMLReaderPrivate::OpenElement element = d->openElements.takeLast();
+    if (!element.created) {
+        return true;
+    }
+    switch (meta::Props::token(xml.name().toString())) {
+    case Token::Function:
+    case Token::Provided_Interface:
+    case Token::Required_Interface:
+    case Token::Connection:
+    case Token::ConnectionGroup:
+    case Token::Comment:
+    case Token::ArchetypeReference:
+    case Token::Layer:
+    case Token::ArchetypeLibraryReference:
+        // Already listed (or, for a layer, already filed) when it first became current.
+        d->current.set(element.previous);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+IVFunctionType *IVXMLReader::addFunction(const QUuid &id, IVObject::Type type)
+{
+    IVFunctionType *function = type == IVObject::Type::FunctionType
+            ? new IVFunctionType(d->current.object, id)
+            : new IVFunction(d->current.object, id);
+    if (d->current.function) {
+        d->current.function->addChild(function);
+    }
+    return function;
+}
+
+IVInterface *IVXMLReader::addIface(const QUuid &id, bool required)
+{
+    if (!d->current.function) {
+        return nullptr;
+    }
+    IVInterface::CreationInfo info(nullptr, d->current.function, QPointF(0, 0),
+            required ? IVInterface::InterfaceType::Required : IVInterface::InterfaceType::Provided, id, {},
+            IVInterface::OperationKind::Sporadic, nullptr, QString(), IVInterface::CreationInfo::Policy::Init,
+            nullptr);
+    IVInterface *iface = IVInterface::createIface(info);
+    d->current.function->addChild(iface);
+    return iface;
+}
+
+IVComment *IVXMLReader::addComment(const QUuid &id)
+{
+    auto comment = new IVComment(d->current.object, id);
+    if (d->current.function) {
+        d->current.function->addChild(comment);
+    }
+    return comment;
+}
+
+IVConnection *IVXMLReader::addConnection(const QUuid &id)
+{
+    auto connection = new IVConnection(nullptr, nullptr, d->current.object, id);
+    if (d->current.function) {
+        d->current.function->addChild(connection);
+    }
+    if (d->current.connectionGroup) {
+        d->current.connectionGroup->addGroupedConnection(connection);
+    }
+    return connection;
+}
+
+IVArchetypeReference *IVXMLReader::addArchetypeReference(const QString &library, const QString &function)
+{
+    if (!d->current.function) {
+        return nullptr;
+    }
+    auto reference = new IVArchetypeReference(d->current.object, library, function);
+    d->current.function->addChild(reference);
+    return reference;
+}
+
+IVConnectionGroup *IVXMLReader::addConnectionGroup(
+        const QUuid &id, const QString &name, const QString &source, const QString &target)
+{
+    const IVXMLReaderPrivate::GroupInfo info = d->groupInfos.value(name);
+
+    // One interface group per function, keyed by the function's title, in order of creation.
+    QList<std::pair<QString, IVInterfaceGroup *>> groups;
+    const auto groupFor = [&groups](const QString &key) -> IVInterfaceGroup * {
+        for (const auto &entry : qAsConst(groups)) {
+            if (entry.first == key) {
+                return entry.second;
+            }
+        }
+        return nullptr;
+    };
+
+    for (const QPointer<IVInterface> &iface : info.interfaces) {
+        if (!iface) {
+            continue;
+        }
+        IVObject *owner = iface->parentObject();
+        const QString key = owner ? owner->title() : QString();
+        if (IVInterfaceGroup *group = groupFor(key)) {
+            group->addEntity(iface);
+            continue;
+        }
+        auto group = new IVInterfaceGroup(IVInterface::CreationInfo(nullptr, nullptr, QPointF(0, 0),
+                IVInterface::InterfaceType::Required, QUuid::createUuid(), {}, IVInterface::OperationKind::Sporadic,
+                nullptr, QString(), IVInterface::CreationInfo::Policy::Init, nullptr));
+        if (IVFunctionType *function = iface->function()) {
+            function->addChild(group);
+        } else {
+            group->setParentObject(iface->parentObject());
+        }
+        group->setGroupName(name);
+        group->addEntity(iface);
+        groups.append({ key, group });
+    }
+
+    if (groups.size() != 2) {
+        return nullptr;
+    }
+
+    IVInterfaceGroup *sourceGroup = source.isEmpty() ? groups.at(0).second : groupFor(source);
+    IVInterfaceGroup *targetGroup = target.isEmpty() ? groups.at(1).second : groupFor(target);
+    if (!sourceGroup || !targetGroup) {
+        return nullptr;
+    }
+
+    d->appendParsed(sourceGroup);
+    d->appendParsed(targetGroup);
+
+    auto group = new IVConnectionGroup(name, sourceGroup, targetGroup, {}, d->current.object, id);
+    group->setPendingConnectionIds(info.connectionIds);
+    if (d->current.function) {
+        d->current.function->addChild(group);
+    }
+    return group;
+}
+
+QString IVXMLReader::uniqueName(const QString &name) const
+{
+    if (!d->titleCounts.contains(name)) {
+        return name;
+    }
+    int counter = d->renameCounters.value(name, 1);
+    QString candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(counter);
+    while (d->titleCounts.contains(candidate)) {
+        candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(++counter);
+    }
+    d->renameCounters.insert(name, counter);
+    return candidate;
+}
+
+bool IVXMLReader::isIdUnique(const QUuid &id) const
+{
+    return !d->parsedIndex.contains(id);
+}
+
+void IVXMLReader::processUIFile(const QString &fileName)
+{
+    // A layout file that is not there is no error: the view simply has no layout yet.
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const QString path = QDir::cleanPath(QDir(QFileInfo(file()).absolutePath()).filePath(fileName));
+    if (!QFileInfo::exists(path)) {
+        return;
+    }
+    if (!d->uiReader->readFile(path)) {
+        const QString reason = d->uiReader->errorString().isEmpty() ? tr("malformed layout data")
+                                                                    : d->uiReader->errorString();
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Layout file '%1' could not be read: %2").arg(path, reason));
+        return;
+    }
+    processUIData();
+}
+
+void IVXMLReader::processUIData()
+{
+    const QHash<QUuid, QHash<QString, EntityAttribute>> data = d->uiReader->data();
+    // Applied in reading order, so that objects see their values in the same order every run.
+    QVector<int> positions;
+    for (auto entry = data.cbegin(); entry != data.cend(); ++entry) {
+        const auto position = d->parsedIndex.constFind(entry.key());
+        if (position != d->parsedIndex.constEnd()) {
+            positions.append(position.value());
+        }
+    }
+    std::sort(positions.begin(), positions.end());
+    for (const int position : qAsConst(positions)) {
+        IVObject *object = d->parsedObjects.at(position);
+        const QList<EntityAttribute> values = object->sortedAttributesValues(data.value(object->id()));
+        for (const EntityAttribute &value : values) {
+            object->setEntityAttribute(value);
+        }
+    }
+}
+
+} // namespace ivm

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivobject.h"
+
+#include "entitycore/entityattribute.h"
+#include "entitycore/xmlreader.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+class QXmlStreamReader;
+
+namespace ivm {
+
+class IVArchetypeLibraryReference;
+class IVArchetypeReference;
+class IVComment;
+class IVConnectionGroup;
+class IVConnectionLayerType;
+class IVFunctionType;
+class IVInterface;
+struct IVXMLReaderPrivate;
+
+/*!
+  The object the following elements of a file refer to, once as itself and once per class it
+  can be seen as. A typed view is empty unless the object is of that class (or derives from it).
+ */
+struct CurrentObjectHolder {
+    void set(IVObject *object);
+
+    QPointer<IVObject> object;
+    QPointer<IVFunctionType> function;
+    QPointer<IVInterface> iface;
+    QPointer<IVComment> comment;
+    QPointer<IVConnection> connection;
+    QPointer<IVConnectionGroup> connectionGroup;
+    QPointer<IVConnectionLayerType> connectionLayer;
+    QPointer<IVArchetypeReference> archetypeReference;
+    QPointer<IVArchetypeLibraryReference> archetypeLibraryReference;
+};
+
+/*!
+  Reads an interface-view file into a flat list of objects that belong to no model yet, and the
+  layout data the file names or embeds. Content never fails a read: problems are warnings in the
+  error channel; only unreadable files, another root element or malformed XML fail.
+
+  Ownership: parsedObjects() hands the parsed objects to the caller, parsedLayers() the connection
+  layers. What was not handed over is deleted with the reader (the parentless objects with
+  everything below them).
+ */
+class IVXMLReader : public shared::XmlReader
+{
+    Q_OBJECT
+
+public:
+    explicit IVXMLReader(QObject *parent = nullptr);
+    ~IVXMLReader() override;
+
+    /// In the order in which each first became current; the caller owns them from now on.
+    QList<IVObject *> parsedObjects() const;
+    /// One per layer name, the last read of that name; the caller owns them from now on.
+    QList<IVObject *> parsedLayers() const;
+    /// Per object id, its layout values.
+    QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
+
+    QString uiFileNameTag() const;
+    QString rootElementName() const override;
+
+protected:
+    bool processTagOpen(QXmlStreamReader &xml) override;
+    bool processTagClose(QXmlStreamReader &xml) override;
+
+private:
+    IVFunctionType *addFunction(const QUuid &id, IVObject::Type type);
+    IVInterface *addIface(const QUuid &id, bool required);
+    IVComment *addComment(const QUuid &id);
+    IVConnection *addConnection(const QUuid &id);
+    IVArchetypeReference *addArchetypeReference(const QString &library, const QString &function);
+    IVConnectionGroup *addConnectionGroup(
+            const QUuid &id, const QString &name, const QString &source, const QString &target);
+    QString uniqueName(const QString &name) const;
+    bool isIdUnique(const QUuid &id) const;
+    void processUIFile(const QString &fileName);
+    void processUIData();
+
+    std::unique_ptr<IVXMLReaderPrivate> const d;
+};
+
+/// The text of the attribute named by \a token, or \a defaultValue when there is none.
+QString attrValue(const QHash<QString, EntityAttribute> &attrs, meta::Props::Token token,
+        const QString &defaultValue = QString());
+
+/// The end point a "Source" or "Target" element describes; "ri_name" wins over "pi_name".
+IVConnection::EndPointInfo addConnectionPart(const QHash<QString, EntityAttribute> &attrs);
+
+} // namespace ivm
+
+Q_DECLARE_METATYPE(ivm::IVXMLReader *)

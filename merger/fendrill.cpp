@@ -1,0 +1,535 @@
+#include "merger/fendrill.h"
+
+#include "merger/fullivexporter.h"
+
+#include "ivfiles/ivxmlreader.h"
+#include "ivfiles/uireader.h"
+#include "ivmodel/ivcomment.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+
+#include "geometry/connection.h"
+#include "geometry/geometry.h"
+
+#include "entitycore/errorhub.h"
+#include "entitycore/vemodel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace fendrill {
+
+namespace {
+
+const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
+
+// Removed objects are no longer owned by anybody; the model keeps them until it dies.
+void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
+{
+    if (model.removeObject(object) && !object->parent()) {
+        object->setParent(&model);
+    }
+}
+
+// Every object below the function, deepest first.
+void collectDescendants(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
+{
+    const QList<ivm::IVObject *> children = function->children();
+    for (ivm::IVObject *child : children) {
+        if (auto nested = qobject_cast<const ivm::IVFunctionType *>(child)) {
+            collectDescendants(nested, result);
+        }
+        result.append(child);
+    }
+}
+
+QRectF functionRect(const ivm::IVObject *object)
+{
+    return topohelp::geom::rect(object->coordinates());
+}
+
+// The connection's two ends as saved: function id and interface name of each.
+Fendrill::Entry entryOf(const ivm::IVConnection *connection)
+{
+    const ivm::IVFunctionType *sourceFn = connection->source();
+    const ivm::IVFunctionType *targetFn = connection->target();
+    return { { sourceFn ? sourceFn->id() : shared::Id(), connection->sourceInterfaceName() },
+        { targetFn ? targetFn->id() : shared::Id(), connection->targetInterfaceName() } };
+}
+
+void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset)
+{
+    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    for (ivm::IVInterface *iface : interfaces) {
+        const QPointF position = topohelp::geom::pos(iface->coordinates()) + offset;
+        iface->setCoordinates(topohelp::geom::coordinates(position));
+    }
+}
+
+QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
+{
+    return model.allObjectsByType<ivm::IVFunctionType>();
+}
+
+/*
+  The connections of each function of a model, in the model's order, made once per merge: asking
+  the model scans every object, once per replaced or added function. Connections removed since
+  are skipped; none is added before the merge stops asking.
+ */
+class ConnectionIndex
+{
+public:
+    explicit ConnectionIndex(const ivm::IVModel &model)
+        : m_model(model)
+    {
+        const QList<ivm::IVConnection *> connections = model.allObjectsByType<ivm::IVConnection>();
+        for (ivm::IVConnection *connection : connections) {
+            const ivm::IVFunctionType *source = connection->source();
+            const ivm::IVFunctionType *target = connection->target();
+            if (source) {
+                m_byFunction[source->id()].append(connection);
+            }
+            if (target && target != source) {
+                m_byFunction[target->id()].append(connection);
+            }
+        }
+    }
+
+    const ivm::IVModel &model() const { return m_model; }
+
+    QList<ivm::IVConnection *> connectionsForFunction(const shared::Id &id) const
+    {
+        QList<ivm::IVConnection *> result;
+        const QList<ivm::IVConnection *> listed = m_byFunction.value(id);
+        for (ivm::IVConnection *connection : listed) {
+            if (m_model.getObject(connection->id()) == connection) {
+                result.append(connection);
+            }
+        }
+        return result;
+    }
+
+private:
+    const ivm::IVModel &m_model;
+    QHash<shared::Id, QList<ivm::IVConnection *>> m_byFunction;
+};
+
+// The indexes of the merge under way; outside a merge the models are asked directly.
+const ConnectionIndex *s_targetIndex = nullptr;
+const ConnectionIndex *s_sourceIndex = nullptr;
+
+QList<ivm::IVConnection *> connectionsForFunction(const ivm::IVModel &model, const shared::Id &id)
+{
+    for (const ConnectionIndex *index : { s_targetIndex, s_sourceIndex }) {
+        if (index && &index->model() == &model) {
+            return index->connectionsForFunction(id);
+        }
+    }
+    return model.getConnectionsForFunction(id);
+}
+
+class IndexScope
+{
+public:
+    IndexScope(const ivm::IVModel &target, const ivm::IVModel &source)
+        : m_target(target)
+        , m_source(source)
+    {
+        s_targetIndex = &m_target;
+        s_sourceIndex = &m_source;
+    }
+    ~IndexScope()
+    {
+        s_targetIndex = nullptr;
+        s_sourceIndex = nullptr;
+    }
+
+private:
+    ConnectionIndex m_target;
+    ConnectionIndex m_source;
+};
+
+QList<QRectF> obstaclesOf(const QList<ivm::IVFunctionType *> &functions)
+{
+    QList<QRectF> obstacles;
+    obstacles.reserve(functions.size());
+    for (const ivm::IVFunctionType *function : functions) {
+        obstacles.append(functionRect(function));
+    }
+    return obstacles;
+}
+
+// Re-creates one connection between the named interfaces, routed around the obstacles.
+void addRoutedConnection(ivm::IVModel &target, const QList<QRectF> &obstacles, ivm::IVFunctionType *sourceFunction,
+        const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction, const QString &targetIfaceName)
+{
+    ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
+    ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
+    if (!sourceIface || !targetIface) {
+        return;
+    }
+
+    topohelp::connection::ConnectionEnvInfo info;
+    info.startRect = functionRect(sourceFunction);
+    info.startPoint = topohelp::geom::pos(sourceIface->coordinates());
+    info.endRect = functionRect(targetFunction);
+    info.endPoint = topohelp::geom::pos(targetIface->coordinates());
+    info.obstacles = obstacles;
+    const QList<QPointF> route = topohelp::connection::createConnectionPath(info);
+
+    // Owned by the target model once added.
+    auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
+    if (!target.addObject(connection)) {
+        delete connection;
+        return;
+    }
+    connection->setCoordinates(topohelp::geom::coordinates(route));
+}
+
+} // namespace
+
+bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
+{
+    ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile);
+
+    // Declared target first: destroyed last, after the source that owns the moved functions.
+    auto target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    auto source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+
+    if (!parseInterfaceView(target.get(), targetFileName)) {
+        shared::ErrorHub::setCurrentFile(targetFileName);
+        shared::ErrorHub::addError(shared::ErrorItem::Error, QObject::tr("Error parsing target interface view"),
+                targetFileName);
+        shared::ErrorHub::clearCurrentFile();
+        qDebug() << "Cannot read target IV";
+        return false;
+    }
+    if (!parseInterfaceView(source.get(), sourceFileName)) {
+        qDebug() << "Cannot read source IV";
+        return false;
+    }
+    if (!mergeInterfaceViews(*target, *source)) {
+        return false;
+    }
+    if (!saveInterfaceView(target.get(), targetFileName)) {
+        shared::ErrorHub::setCurrentFile(targetFileName);
+        shared::ErrorHub::addError(shared::ErrorItem::Error, QObject::tr("Error saving merged interface view"),
+                targetFileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
+    }
+    return true;
+}
+
+bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error, QObject::tr("Input file does not exist"), fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
+    }
+    shared::ErrorHub::setCurrentFile(fileName);
+
+    ivm::IVXMLReader reader;
+    if (!reader.readFile(fileName)) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error, reader.errorString(), fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
+    }
+
+    // The layout file is rewritten from what was read: one that is there but could not be
+    // read would lose every coordinate it holds.
+    const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
+    if (!uiFile.isEmpty()) {
+        const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
+        if (QFileInfo::exists(uiPath)) {
+            shared::UIReader uiReader;
+            if (!uiReader.readFile(uiPath)) {
+                shared::ErrorHub::addError(shared::ErrorItem::Error,
+                        QObject::tr("Cannot read the layout file %1: %2")
+                                .arg(uiPath, uiReader.errorString().isEmpty() ? QObject::tr("malformed layout data")
+                                                                              : uiReader.errorString()),
+                        fileName);
+                shared::ErrorHub::clearCurrentFile();
+                return false;
+            }
+        }
+    }
+
+    QList<ivm::IVObject *> objects = reader.parsedObjects();
+    ivm::IVObject::sortObjectList(objects);
+    model->clear();
+    model->setExtAttributes(reader.externalAttributes());
+    try {
+        model->addObjects(objects);
+    } catch (const InconsistentModelException &e) {
+        // The model took what it could; what it did not take is deleted with nobody using it.
+        for (ivm::IVObject *object : qAsConst(objects)) {
+            if (!object->parent() && !model->getObject(object->id())) {
+                delete object;
+            }
+        }
+        shared::ErrorHub::addError(shared::ErrorItem::Error, QString::fromUtf8(e.what()), fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
+    }
+
+    // Layers stay with the reader's caller; the model carries them into the written file.
+    const QList<ivm::IVObject *> layers = reader.parsedLayers();
+    for (ivm::IVObject *layer : layers) {
+        if (!model->addObject(layer) && !layer->parent()) {
+            delete layer;
+        }
+    }
+
+    shared::ErrorHub::clearCurrentFile();
+    return true;
+}
+
+bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName)
+{
+    FullIVExporter exporter(model);
+    return exporter.doExport(fileName);
+}
+
+bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
+{
+    QList<ivm::IVFunctionType *> sourceAll = allFunctions(source);
+    if (sourceAll.isEmpty()) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, QObject::tr("Source Interface View file does not contain any functions"));
+        return false;
+    }
+
+    QList<ivm::IVFunctionType *> targetAll = allFunctions(target);
+    QList<ivm::IVFunctionType *> targetTopLevel;
+    collectTopLevelFunctions(targetAll, targetTopLevel);
+    QList<ivm::IVFunctionType *> sourceTopLevel;
+    collectTopLevelFunctions(sourceAll, sourceTopLevel);
+
+    ConnectionsMap connections;
+    MergedSet merged;
+    const IndexScope indexes(target, source);
+    mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
+    addNewFunctions(target, source, sourceTopLevel, targetTopLevel, connections, merged);
+
+    targetAll = allFunctions(target);
+    targetTopLevel.clear();
+    collectTopLevelFunctions(targetAll, targetTopLevel);
+    restoreConnections(target, targetTopLevel, connections);
+    return true;
+}
+
+void Fendrill::collectTopLevelFunctions(
+        QList<ivm::IVFunctionType *> &allFunctions, QList<ivm::IVFunctionType *> &topLevelFunctions)
+{
+    for (ivm::IVFunctionType *function : qAsConst(allFunctions)) {
+        if (!function->isNested()) {
+            topLevelFunctions.append(function);
+        }
+    }
+}
+
+void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source,
+        QList<ivm::IVFunctionType *> &sourceTopLevel, QList<ivm::IVFunctionType *> &targetAll,
+        ConnectionsMap &connections, MergedSet &merged)
+{
+    // Only membership is ever asked: a top-level source function is kept when some target
+    // function has another id.
+    QSet<shared::Id> targetIds;
+    for (const ivm::IVFunctionType *function : qAsConst(targetAll)) {
+        targetIds.insert(function->id());
+    }
+    QSet<shared::Id> keep;
+    for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        if (!function->isNested()
+                && (targetIds.size() > 1 || (targetIds.size() == 1 && !targetIds.contains(function->id())))) {
+            keep.insert(function->id());
+        }
+    }
+
+    QHash<shared::Id, ivm::IVFunctionType *> targetById;
+    for (ivm::IVFunctionType *function : qAsConst(targetAll)) {
+        targetById.insert(function->id(), function);
+    }
+    for (ivm::IVFunctionType *sourceFunction : qAsConst(sourceTopLevel)) {
+        ivm::IVFunctionType *targetFunction = targetById.value(sourceFunction->id());
+        if (!targetFunction) {
+            continue;
+        }
+        QList<Entry> entries;
+        replaceFunction(target, source, targetFunction, sourceFunction, entries, keep);
+        auto saved = std::find_if(connections.begin(), connections.end(),
+                [sourceFunction](const SavedConnections &item) { return item.function == sourceFunction; });
+        if (saved != connections.end()) {
+            saved->entries = entries;
+        } else {
+            connections.append({ sourceFunction, entries });
+        }
+        merged.insert(sourceFunction);
+    }
+}
+
+void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::IVFunctionType *targetFunction,
+        ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep)
+{
+    const QList<ivm::IVConnection *> targetConnections = connectionsForFunction(target, targetFunction->id());
+    for (ivm::IVConnection *connection : targetConnections) {
+        if (connection->isNested()) {
+            continue;
+        }
+        entries.append(entryOf(connection));
+        removeFromModel(target, connection);
+    }
+
+    const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, sourceFunction->id());
+    for (ivm::IVConnection *connection : sourceConnections) {
+        const bool sourceKept = connection->source() && keep.contains(connection->source()->id());
+        const bool targetKept = connection->target() && keep.contains(connection->target()->id());
+        if (!connection->isNested() && !sourceKept && !targetKept) {
+            removeFromModel(source, connection);
+        }
+    }
+
+    const QRectF targetRect = functionRect(targetFunction);
+    const QRectF sourceRect = functionRect(sourceFunction);
+    const QPointF offset = targetRect.topLeft() - sourceRect.topLeft();
+
+    removeFunctionAndItsChildren(target, targetFunction);
+    shiftInterfaces(sourceFunction, offset);
+    reparentRecursive(target, sourceFunction);
+    sourceFunction->setCoordinates(
+            topohelp::geom::coordinates(QRectF(targetRect.topLeft(), sourceRect.size())));
+}
+
+void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)
+{
+    // The whole content leaves: what stayed registered would be written as top-level elements.
+    QList<ivm::IVObject *> descendants;
+    collectDescendants(function, descendants);
+    for (ivm::IVObject *object : qAsConst(descendants)) {
+        removeFromModel(model, object);
+    }
+    removeFromModel(model, function);
+}
+
+void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object)
+{
+    if (object->isFunctionType()) {
+        const QList<ivm::IVObject *> children = static_cast<ivm::IVFunctionType *>(object)->children();
+        for (ivm::IVObject *child : children) {
+            reparentRecursive(model, child);
+        }
+    }
+    // A refused object (an id the target holds already) is skipped.
+    model.addObject(object);
+}
+
+void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source,
+        QList<ivm::IVFunctionType *> &sourceTopLevel, QList<ivm::IVFunctionType *> &targetTopLevel,
+        ConnectionsMap &connections, MergedSet &merged)
+{
+    static constexpr qreal kGap = 300.0;
+    qreal maxRight = 0.0;
+    qreal minTop = 0.0;
+    const auto extend = [&maxRight, &minTop](const ivm::IVObject *object) {
+        const QString text = object->entityAttributeValue(QStringLiteral("Korvo::coordinates")).toString();
+        const QRectF rect = topohelp::geom::rect(shared::VEObject::coordinatesFromString(text));
+        maxRight = std::max(maxRight, rect.right());
+        minTop = std::min(minTop, rect.top());
+    };
+    if (!targetTopLevel.isEmpty()) {
+        maxRight = std::numeric_limits<qreal>::min();
+        minTop = std::numeric_limits<qreal>::max();
+        for (const ivm::IVFunctionType *function : qAsConst(targetTopLevel)) {
+            extend(function);
+        }
+        if (maxRight == std::numeric_limits<qreal>::min()) {
+            maxRight = 0.0;
+        }
+        if (minTop == std::numeric_limits<qreal>::max()) {
+            minTop = 0.0;
+        }
+    }
+    const QList<ivm::IVComment *> comments = target.allObjectsByType<ivm::IVComment>();
+    for (const ivm::IVComment *comment : comments) {
+        extend(comment);
+    }
+
+    // Stable: functions with equal left edges keep the source's order, so runs agree.
+    std::stable_sort(sourceTopLevel.begin(), sourceTopLevel.end(),
+            [](const ivm::IVFunctionType *lhs, const ivm::IVFunctionType *rhs) {
+                return functionRect(lhs).left() < functionRect(rhs).left();
+            });
+
+    for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        if (merged.contains(function)) {
+            continue;
+        }
+        QList<Entry> entries;
+        const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, function->id());
+        for (ivm::IVConnection *connection : sourceConnections) {
+            if (connection->isNested()) {
+                continue;
+            }
+            entries.append(entryOf(connection));
+            removeFromModel(source, connection);
+        }
+
+        reparentRecursive(target, function);
+
+        const QRectF rect = functionRect(function);
+        const qreal x = maxRight + kGap;
+        shiftInterfaces(function, QPointF(x - rect.left(), minTop - rect.top()));
+        function->setCoordinates(topohelp::geom::coordinates(QRectF(QPointF(x, minTop), rect.size())));
+        maxRight = maxRight + kGap + rect.width();
+
+        connections.append({ function, entries });
+    }
+}
+
+void Fendrill::restoreConnections(
+        ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections)
+{
+    // No function moves while connections are made: the obstacles are the same for all.
+    const QList<QRectF> obstacles = obstaclesOf(topLevel);
+    QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
+    for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
+        topLevelById[function->id()].append(function);
+    }
+    for (const SavedConnections &saved : qAsConst(connections)) {
+        ivm::IVFunctionType *function = saved.function;
+        for (const Entry &entry : saved.entries) {
+            if (entry.first.first == function->id()) {
+                const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.second.first);
+                for (ivm::IVFunctionType *other : others) {
+                    addRoutedConnection(target, obstacles, function, entry.first.second, other, entry.second.second);
+                }
+            } else if (entry.second.first == function->id()) {
+                const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.first.first);
+                for (ivm::IVFunctionType *other : others) {
+                    addRoutedConnection(target, obstacles, other, entry.first.second, function, entry.second.second);
+                }
+            }
+        }
+    }
+}
+
+void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
+        ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
+        const QString &targetIfaceName)
+{
+    addRoutedConnection(
+            target, obstaclesOf(topLevel), sourceFunction, sourceIfaceName, targetFunction, targetIfaceName);
+}
+
+} // namespace fendrill

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "entitycore/common.h"
+
+#include <QList>
+#include <QMultiMap>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <utility>
+
+namespace ivm {
+class IVFunctionType;
+class IVModel;
+class IVObject;
+} // namespace ivm
+
+namespace fendrill {
+
+/**
+ * The merger: reads a target and a source interface view, moves the top-level functions of
+ * the source into the target and writes the target back. Keeps no state between calls.
+ *
+ * Ownership: objects moved from the source stay owned by the source model; objects that leave
+ * a model are handed to that model as QObject children, so that they die with it.
+ */
+class Fendrill
+{
+public:
+    // A saved connection: (function id, interface name) of its source and of its target end.
+    using End = std::pair<QUuid, QString>;
+    using Entry = std::pair<End, End>;
+    // The saved connections of one moved source function, in the order they were saved.
+    struct SavedConnections {
+        ivm::IVFunctionType *function = nullptr; // not owned
+        QList<Entry> entries;
+    };
+    // In the order the functions were moved, which follows the source file, never pointer values.
+    using ConnectionsMap = QList<SavedConnections>;
+    using MergedSet = QSet<ivm::IVFunctionType *>;
+
+    // The whole run on two files; true when the merged target was written.
+    bool mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName);
+    // Reads one file into the model; true on success.
+    bool parseInterfaceView(ivm::IVModel *model, const QString &fileName);
+    bool saveInterfaceView(ivm::IVModel *model, const QString &fileName);
+
+    // Moves the source's top-level functions into the target; false only when the source has none.
+    bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source);
+
+    void collectTopLevelFunctions(
+            QList<ivm::IVFunctionType *> &allFunctions, QList<ivm::IVFunctionType *> &topLevelFunctions);
+    void mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
+            QList<ivm::IVFunctionType *> &targetAll, ConnectionsMap &connections, MergedSet &merged);
+    void replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::IVFunctionType *targetFunction,
+            ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep);
+    void removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function);
+    void reparentRecursive(ivm::IVModel &model, ivm::IVObject *object);
+    void addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
+            QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged);
+    void restoreConnections(
+            ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections);
+    void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
+            ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName,
+            ivm::IVFunctionType *targetFunction, const QString &targetIfaceName);
+};
+
+} // namespace fendrill

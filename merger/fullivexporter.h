@@ -1,0 +1,29 @@
+#pragma once
+
+#include "templating/ivxmlwriter.h"
+
+namespace ivm {
+class IVModel;
+}
+
+namespace fendrill {
+
+/**
+ * Writes a merged model back: the interface-view file naming the layout file
+ * "interfaceview.ui.xml", and that layout file beside it. Both are rendered before either is
+ * committed, so a failed run leaves both files as they were.
+ */
+class FullIVExporter : public ivm::IVXMLWriter
+{
+public:
+    // The model is not owned and must outlive the exporter.
+    explicit FullIVExporter(ivm::IVModel *model);
+    ~FullIVExporter() override;
+
+    bool doExport(QString filePath);
+
+private:
+    ivm::IVModel *m_model = nullptr; // not owned
+};
+
+} // namespace fendrill

@@ -1,0 +1,373 @@
+#include "merger/fendrill.h"
+
+#include "filecontent.h"
+
+#include "../ivmodel/ivtestsupport.h"
+
+#include "ivfiles/ivxmlreader.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+
+#include "geometry/geometry.h"
+
+#include "entitycore/errorhub.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ivm;
+
+namespace {
+
+// Small interface views written the way a file holds them; coordinates in scene units.
+QString uuid(int n)
+{
+    return QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+QString coordinates(const QList<int> &values)
+{
+    QStringList parts;
+    for (int value : values) {
+        parts << QString::number(value * 100);
+    }
+    return QStringLiteral("<Property name=\"Korvo::coordinates\" value=\"%1\"/>").arg(parts.join(QLatin1Char(' ')));
+}
+
+QString fn(int id, const QString &name, const QRect &rect, const QString &content = QString())
+{
+    return QStringLiteral("<Function id=\"%1\" name=\"%2\" is_type=\"NO\">%3%4</Function>\n")
+            .arg(uuid(id), name,
+                    coordinates({ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() }),
+                    content);
+}
+
+QString iface(bool provided, int id, const QString &name, const QPoint &pos, const QString &extra = QString())
+{
+    const QString element = provided ? QStringLiteral("Provided_Interface") : QStringLiteral("Required_Interface");
+    return QStringLiteral("<%1 id=\"%2\" name=\"%3\" kind=\"Sporadic\"%4>%5</%1>")
+            .arg(element, uuid(id), name, extra, coordinates({ pos.x(), pos.y() }));
+}
+
+QString pi(int id, const QString &name, const QPoint &pos, const QString &extra = QString())
+{
+    return iface(true, id, name, pos, extra);
+}
+
+QString ri(int id, const QString &name, const QPoint &pos, const QString &extra = QString())
+{
+    return iface(false, id, name, pos, extra);
+}
+
+QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QString &targetFn,
+        const QString &targetPi, const QString &extra = QString())
+{
+    return QStringLiteral("<Connection id=\"%1\"%6><Source func_name=\"%2\" ri_name=\"%3\"/>"
+                          "<Target func_name=\"%4\" pi_name=\"%5\"/></Connection>\n")
+            .arg(uuid(id), sourceFn, sourceRi, targetFn, targetPi, extra);
+}
+
+QString comment(int id, const QRect &rect)
+{
+    return QStringLiteral("<Comment id=\"%1\" name=\"note\">%2</Comment>\n")
+            .arg(uuid(id), coordinates({ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() }));
+}
+
+QString view(const QString &body)
+{
+    return QStringLiteral("<InterfaceView version=\"1.3\">\n%1</InterfaceView>\n").arg(body);
+}
+
+bool writeFile(const QString &path, const QString &content)
+{
+    return testsupport::writeFile(path, content.toUtf8());
+}
+
+// One connection as "Function.iface -> Function.iface", from the required end.
+QString describe(const IVConnection *connection)
+{
+    return QStringLiteral("%1.%2 -> %3.%4")
+            .arg(connection->sourceName(), connection->sourceInterfaceName(), connection->targetName(),
+                    connection->targetInterfaceName());
+}
+
+} // namespace
+
+// The merge on small pairs, checked on the file as written and read again.
+class TstFendrill : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void placementOfNewFunctions_data();
+    void placementOfNewFunctions();
+    void replacement();
+    void connections_data();
+    void connections();
+    void nestedMatchBecomesTopLevel();
+    void sourceWithoutFunctions();
+    void layersAreKept();
+
+private:
+    // Writes the pair, merges and reads the target back into m_result.
+    bool merge(const QString &target, const QString &source);
+    QRect rectOf(int id) const;
+    QPoint posOf(int id) const;
+    QStringList connectionList() const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IVModel> m_result;
+    QString m_previousFolder;
+};
+
+void TstFendrill::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom.xml")));
+    shared::StandardPaths::setTestModeEnabled(false);
+    m_previousFolder = QDir::currentPath();
+}
+
+void TstFendrill::init()
+{
+    shared::ErrorHub::clearErrors();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // The custom definitions file of a run lies in the current folder.
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TstFendrill::cleanup()
+{
+    m_result.reset();
+    QDir::setCurrent(m_previousFolder);
+}
+
+bool TstFendrill::merge(const QString &target, const QString &source)
+{
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    if (!writeFile(targetPath, view(target)) || !writeFile(sourcePath, view(source))) {
+        return false;
+    }
+    fendrill::Fendrill merger;
+    if (!merger.mergeInterfaceViews(targetPath, sourcePath)) {
+        qWarning() << shared::ErrorHub::errorDescriptions();
+        return false;
+    }
+    m_result = std::make_unique<IVModel>(IVPropertyTemplateConfig::instance());
+    return merger.parseInterfaceView(m_result.get(), targetPath);
+}
+
+QRect TstFendrill::rectOf(int id) const
+{
+    const IVObject *object = m_result->getObject(QUuid(uuid(id)));
+    return object ? topohelp::geom::rect(object->coordinates()).toRect() : QRect();
+}
+
+QPoint TstFendrill::posOf(int id) const
+{
+    const IVObject *object = m_result->getObject(QUuid(uuid(id)));
+    return object ? topohelp::geom::pos(object->coordinates()).toPoint() : QPoint(-1, -1);
+}
+
+QStringList TstFendrill::connectionList() const
+{
+    QStringList result;
+    for (const IVConnection *connection : m_result->allObjectsByType<IVConnection>()) {
+        result << describe(connection);
+    }
+    result.sort();
+    return result;
+}
+
+void TstFendrill::placementOfNewFunctions_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    // The rectangles of source functions 101 and 102 after the merge.
+    QTest::addColumn<QRect>("first");
+    QTest::addColumn<QRect>("second");
+
+    const QString a = fn(101, "A", QRect(500, 20, 100, 50), pi(111, "p", QPoint(500, 40)));
+    const QString b = fn(102, "B", QRect(50, 10, 80, 40));
+    QTest::newRow("right of the rightmost function or comment, sorted by left edge")
+            << fn(1, "F1", QRect(0, 0, 200, 100)) + fn(2, "F2", QRect(300, 50, 200, 100)) + comment(3, QRect(100, -50, 50, 30))
+            << a + b << QRect(1180, -50, 100, 50) << QRect(800, -50, 80, 40);
+    QTest::newRow("empty target") << QString() << a + b << QRect(680, 0, 100, 50) << QRect(300, 0, 80, 40);
+    QTest::newRow("comments only, below the origin")
+            << comment(3, QRect(0, 100, 500, 100)) << a + b << QRect(1180, 0, 100, 50) << QRect(800, 0, 80, 40);
+    QTest::newRow("right edges not above zero")
+            << fn(1, "F1", QRect(-500, -300, 400, 100)) << a + b << QRect(680, -300, 100, 50) << QRect(300, -300, 80, 40);
+    QTest::newRow("equal left edges keep the source's order")
+            << QString() << fn(101, "A", QRect(0, 0, 100, 50)) + fn(102, "B", QRect(0, 0, 80, 40))
+            << QRect(300, 0, 100, 50) << QRect(700, 0, 80, 40);
+}
+
+void TstFendrill::placementOfNewFunctions()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QRect, first);
+    QFETCH(QRect, second);
+    QVERIFY(merge(target, source));
+    QCOMPARE(rectOf(101), first);
+    QCOMPARE(rectOf(102), second);
+    // Interfaces move with their function.
+    if (source.contains(uuid(111))) {
+        QCOMPARE(posOf(111), QPoint(first.left(), first.top() + 20));
+    }
+}
+
+void TstFendrill::replacement()
+{
+    // Given: target T connected to F through "In", and to G through "gone"; W stands between
+    // F and T. The source replaces T by S, which names its interface "IN" and has no "gone".
+    const QString target = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)) + ri(12, "x", QPoint(50, 100)))
+            + fn(2, "T", QRect(1000, 0, 200, 100), pi(21, "In", QPoint(1000, 50)) + pi(22, "gone", QPoint(1100, 100)))
+            + fn(3, "W", QRect(400, -100, 200, 400)) + fn(4, "G", QRect(0, 500, 100, 100), ri(41, "y", QPoint(100, 550)))
+            + conn(51, "F", "out", "T", "In") + conn(52, "G", "y", "T", "gone");
+    const QString source = fn(2, "S", QRect(0, 0, 300, 200), pi(23, "IN", QPoint(0, 100)) + ri(24, "more", QPoint(300, 50)));
+    QVERIFY(merge(target, source));
+
+    // Then: S at T's corner with its own size, its interfaces moved by the same offset.
+    QCOMPARE(rectOf(2), QRect(1000, 0, 300, 200));
+    QCOMPARE(posOf(23), QPoint(1000, 100));
+    QCOMPARE(posOf(24), QPoint(1300, 50));
+    QVERIFY(!m_result->getObject(QUuid(uuid(21))));
+    QCOMPARE(m_result->getFunction(QUuid(uuid(2)))->title(), QStringLiteral("S"));
+
+    // The connection to "In" comes back to "IN", with a new id and a route around W; the one
+    // to "gone" is dropped.
+    QCOMPARE(connectionList(), QStringList { QStringLiteral("F.out -> S.IN") });
+    const IVConnection *connection = m_result->allObjectsByType<IVConnection>().first();
+    QVERIFY(connection->id() != QUuid(uuid(51)));
+    const QList<QPointF> route = topohelp::geom::polygon(connection->coordinates());
+    QVERIFY(route.size() >= 2);
+    QCOMPARE(route.first(), QPointF(100, 50));
+    QCOMPARE(route.last(), QPointF(1000, 100));
+    QVERIFY(!topohelp::geom::intersects(QRectF(400, -100, 200, 400), route));
+}
+
+void TstFendrill::connections_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString p = QStringLiteral("p");
+    const QString r = QStringLiteral("r");
+    const auto box = [](int id, const QString &name, int x) {
+        return fn(id, name, QRect(x, 0, 100, 100),
+                pi(id * 10 + 1, QStringLiteral("p"), QPoint(x, 50)) + ri(id * 10 + 2, QStringLiteral("r"), QPoint(x + 100, 50)));
+    };
+    QTest::newRow("between two replaced functions, once")
+            << box(1, "A", 0) + box(2, "B", 300) + conn(90, "A", r, "B", p) << box(1, "A2", 0) + box(2, "B2", 0)
+            << QStringList { "A2.r -> B2.p" };
+    QTest::newRow("between two new functions, once")
+            << box(1, "A", 0) << box(5, "N1", 0) + box(6, "N2", 200) + conn(90, "N1", r, "N2", p)
+            << QStringList { "N1.r -> N2.p" };
+    QTest::newRow("between two replacing functions: not carried over")
+            << box(1, "A", 0) + box(2, "B", 300) << box(1, "A2", 0) + box(2, "B2", 0) + conn(90, "A2", r, "B2", p)
+            << QStringList();
+    QTest::newRow("a new function to a replacing one")
+            << box(1, "A", 0) << box(1, "A2", 0) + box(5, "N", 300) + conn(90, "N", r, "A2", p)
+            << QStringList { "N.r -> A2.p" };
+    QTest::newRow("untouched target connections stay")
+            << box(1, "A", 0) + box(2, "B", 300) + conn(90, "A", r, "B", p) << box(5, "N", 0)
+            << QStringList { "A.r -> B.p" };
+
+    // A group touching a replaced function comes back as its plain connections.
+    const QString grouped = fn(1, "A", QRect(0, 0, 100, 100),
+                                    ri(11, "r1", QPoint(100, 20), " group_name=\"G\"") + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+            + fn(2, "B", QRect(300, 0, 100, 100),
+                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"") + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
+            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\">").arg(uuid(80))
+            + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"") + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"")
+            + QStringLiteral("</ConnectionGroup>\n");
+    const QString replacingB = fn(2, "B", QRect(0, 0, 100, 100), pi(23, "P1", QPoint(0, 20)) + pi(24, "p2", QPoint(0, 60)));
+    QTest::newRow("connection group as plain connections")
+            << grouped << replacingB << QStringList { "A.r1 -> B.P1", "A.r2 -> B.p2" };
+}
+
+void TstFendrill::connections()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QStringList, expected);
+    QVERIFY(merge(target, source));
+    QCOMPARE(connectionList(), expected);
+    QVERIFY(m_result->allObjectsByType<IVConnectionGroup>().isEmpty());
+    // Re-created connections carry new ids; a connection the merge did not touch keeps its own.
+    const bool untouched = QByteArray(QTest::currentDataTag()) == "untouched target connections stay";
+    for (const IVConnection *connection : m_result->allObjectsByType<IVConnection>()) {
+        QVERIFY(!connection->isNested());
+        QCOMPARE(target.contains(connection->id().toString()), untouched);
+    }
+}
+
+void TstFendrill::nestedMatchBecomesTopLevel()
+{
+    // Given: the source replaces a function nested in the target's Outer, and Outer's sibling
+    // Deep holds a nested function of its own, which leaves with it.
+    const QString target = fn(1, "Outer", QRect(0, 0, 1000, 1000),
+            fn(2, "Inner", QRect(100, 100, 200, 200)) + fn(3, "Deep", QRect(400, 100, 300, 300), fn(4, "Deeper", QRect(450, 150, 100, 100))));
+    const QString source = fn(3, "NewDeep", QRect(0, 0, 50, 50)) + fn(2, "NewInner", QRect(0, 0, 60, 60));
+    QVERIFY(merge(target, source));
+
+    const IVFunction *replaced = m_result->getFunction(QUuid(uuid(3)));
+    QVERIFY(replaced);
+    QVERIFY(!replaced->isNested());
+    QCOMPARE(rectOf(3), QRect(400, 100, 50, 50));
+    QCOMPARE(m_result->getFunction(QUuid(uuid(2)))->isNested(), false);
+    // Nothing of the replaced subtree is left, not even as a top-level element.
+    QVERIFY(!m_result->getObject(QUuid(uuid(4))));
+    QCOMPARE(m_result->getFunction(QUuid(uuid(1)))->functions().size(), 0);
+}
+
+void TstFendrill::sourceWithoutFunctions()
+{
+    const QString target = fn(1, "A", QRect(0, 0, 100, 100));
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    QVERIFY(writeFile(sourcePath, view(comment(5, QRect(0, 0, 10, 10)))));
+    fendrill::Fendrill merger;
+    QVERIFY(!merger.mergeInterfaceViews(targetPath, sourcePath));
+    QCOMPARE(shared::ErrorHub::errorDescriptions().last(),
+            QStringLiteral("Source Interface View file does not contain any functions"));
+    QCOMPARE(shared::ErrorHub::errors().last().fileName, QString());
+    QFile written(targetPath);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), view(target));
+}
+
+void TstFendrill::layersAreKept()
+{
+    const QString target = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "p", QPoint(0, 50), " layer=\"signals\""))
+            + QStringLiteral("<Layer name=\"signals\" is_visible=\"false\"/>\n");
+    QVERIFY(merge(target, fn(5, "N", QRect(0, 0, 10, 10))));
+    IVXMLReader reader;
+    QVERIFY(reader.readFile(m_dir->filePath(QStringLiteral("target.xml"))));
+    const QList<IVObject *> layers = reader.parsedLayers(); // handed over
+    const auto cleanup = qScopeGuard([&layers] { qDeleteAll(layers); });
+    QCOMPARE(layers.size(), 1);
+    QCOMPARE(layers.first()->title(), QStringLiteral("signals"));
+    QCOMPARE(layers.first()->isVisible(), false);
+}
+
+QTEST_GUILESS_MAIN(TstFendrill)
+
+#include "tst_fendrill.moc"

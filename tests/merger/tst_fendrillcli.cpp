@@ -1,0 +1,270 @@
+#include "../ivmodel/ivtestsupport.h"
+
+#include "filecontent.h"
+
+#include "ivfiles/ivxmlreader.h"
+#include "ivfiles/uireader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::readAll;
+using testsupport::writeFile;
+
+namespace {
+
+const QString kTool = QStringLiteral(FENDRILL_PATH);
+const QByteArray kUsage = "Usage: fendrill <inputTargetFilename> <inputSourceFilename>\n";
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+
+
+// Every id in braces that is not in the given texts, replaced by one placeholder.
+QByteArray maskNewIds(QByteArray text, const QByteArray &inputs)
+{
+    static const QRegularExpression idPattern(QStringLiteral("\\{[0-9a-f-]{36}\\}"));
+    QString result = QString::fromUtf8(text);
+    QSet<QString> fresh;
+    auto matches = idPattern.globalMatch(result);
+    while (matches.hasNext()) {
+        const QString id = matches.next().captured();
+        if (!inputs.contains(id.toUtf8())) {
+            fresh.insert(id);
+        }
+    }
+    for (const QString &id : qAsConst(fresh)) {
+        result.replace(id, QStringLiteral("{new}"));
+    }
+    return result.toUtf8();
+}
+
+// What the tool reports on failure; diagnostics of the Qt log may come before it.
+QByteArray failureReport(const QByteArray &err)
+{
+    const int at = err.indexOf("Failure during merging\n");
+    return at < 0 ? QByteArray() : err.mid(at);
+}
+
+} // namespace
+
+// The tool as a user runs it: its texts, exit codes and files.
+class TstFendrillCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void wrongArgumentCount_data();
+    void wrongArgumentCount();
+    void missingTarget();
+    void missingSource();
+    void failedRunsLeaveTheFiles_data();
+    void failedRunsLeaveTheFiles();
+    void success();
+    void twoRunsSameOutput();
+
+private:
+    Run run(const QStringList &arguments, const QString &home = QString());
+    void copyExamples(const QString &folder);
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    QString m_examples;
+};
+
+void TstFendrillCli::initTestCase()
+{
+    QVERIFY(QFile::exists(kTool));
+    m_examples = QFileInfo(QFINDTESTDATA("../../examples/target.xml")).absolutePath();
+    QVERIFY(!m_examples.isEmpty());
+    ivtest::loadDefinitions(QDir::temp().filePath(QStringLiteral("tst_fendrillcli_custom.xml")));
+}
+
+void TstFendrillCli::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
+}
+
+Run TstFendrillCli::run(const QStringList &arguments, const QString &home)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.isEmpty() ? m_work->filePath(QStringLiteral("home")) : home);
+    for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
+        env.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_work->path());
+    process.start(kTool, arguments);
+    Run result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+void TstFendrillCli::copyExamples(const QString &folder)
+{
+    for (const QString &name : QDir(m_examples).entryList(QDir::Files)) {
+        QFile::remove(QDir(folder).filePath(name));
+        QVERIFY(QFile::copy(QDir(m_examples).filePath(name), QDir(folder).filePath(name)));
+    }
+}
+
+void TstFendrillCli::wrongArgumentCount_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one") << QStringList { QStringLiteral("target.xml") };
+    QTest::newRow("three") << QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml") };
+}
+
+void TstFendrillCli::wrongArgumentCount()
+{
+    QFETCH(QStringList, arguments);
+    copyExamples(m_work->path());
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, kUsage);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY(!QFile::exists(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
+}
+
+void TstFendrillCli::missingTarget()
+{
+    // A missing source too: had it been opened, its failure would be listed as well.
+    const Run result = run({ m_work->filePath(QStringLiteral("none.xml")), m_work->filePath(QStringLiteral("nosource.xml")) });
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(failureReport(result.err),
+            QByteArray("Failure during merging\nInput file does not exist\nError parsing target interface view\n"));
+    QVERIFY(result.out.isEmpty());
+
+    // An empty path is a missing file.
+    const Run empty = run({ QString(), m_work->filePath(QStringLiteral("nosource.xml")) });
+    QCOMPARE(empty.exitCode, 1);
+    QVERIFY(empty.err.contains("Input file does not exist\nError parsing target interface view\n"));
+}
+
+void TstFendrillCli::missingSource()
+{
+    copyExamples(m_work->path());
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("none.xml") });
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(failureReport(result.err), QByteArray("Failure during merging\nInput file does not exist\n"));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
+}
+
+void TstFendrillCli::failedRunsLeaveTheFiles_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("expectedError");
+    QTest::newRow("malformed target") << "target" << QByteArray("Error parsing target interface view\n");
+    QTest::newRow("unreadable layout file") << "layout" << QByteArray("Cannot read the layout file");
+    QTest::newRow("source without functions") << "source"
+                                              << QByteArray("Source Interface View file does not contain any functions\n");
+    QTest::newRow("data folder not writable") << "data" << QByteArray("Cannot write the export templates");
+}
+
+void TstFendrillCli::failedRunsLeaveTheFiles()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, expectedError);
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    if (change == QLatin1String("target")) {
+        QVERIFY(writeFile(target, "<InterfaceView version=\"1.3\"><Function id="));
+    } else if (change == QLatin1String("layout")) {
+        QVERIFY(writeFile(layout, "<UI><Entity id=\"{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}\">"));
+    } else if (change == QLatin1String("source")) {
+        QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+                "<InterfaceView version=\"1.3\"><Comment id=\"{6c0b1f2e-0003-4a6e-9d3c-7b1e2f000001}\" name=\"c\"/>"
+                "</InterfaceView>"));
+    } else {
+        // Nothing can be created below a file where the data folder should be.
+        QVERIFY(QDir().mkpath(m_work->filePath(QStringLiteral("home/.local"))));
+        QVERIFY(writeFile(m_work->filePath(QStringLiteral("home/.local/share")), "a file"));
+    }
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expectedError), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(QDir(m_work->path()).entryList({ "*.xml" }, QDir::Files),
+            QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+}
+
+void TstFendrillCli::success()
+{
+    copyExamples(m_work->path());
+    const Run result = run({ QStringLiteral("target.xml"), m_work->filePath(QStringLiteral("source.xml")) });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("Merging successful!\n"));
+    QVERIFY(QFile::exists(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))));
+
+    // The target re-reads with the root the tool writes, and with the layout file beside it.
+    ivm::IVXMLReader reader;
+    QVERIFY(reader.readFile(m_work->filePath(QStringLiteral("target.xml"))));
+    QCOMPARE(reader.metaData().value(QStringLiteral("version")).toString(), QStringLiteral("1.3"));
+    QCOMPARE(reader.metaData().value(QStringLiteral("UiFile")).toString(), QStringLiteral("interfaceview.ui.xml"));
+    QCOMPARE(reader.metaData().size(), 2);
+    const QList<ivm::IVObject *> layers = reader.parsedLayers(); // handed over
+    QCOMPARE(layers.size(), 1);
+    qDeleteAll(layers);
+
+    shared::UIReader layout;
+    QVERIFY(layout.readFile(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))));
+    const auto data = layout.data();
+    const auto coordinates = [&data](const char *id) {
+        return data.value(QUuid(QString::fromLatin1(id))).value(QStringLiteral("Korvo::coordinates")).value().toString();
+    };
+    // The replacing actuator at the replaced one's corner, the two new functions in one row.
+    QCOMPARE(coordinates("{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000006}"), QStringLiteral("70000 26000 94000 44000"));
+    QCOMPARE(coordinates("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000008}"), QStringLiteral("120000 0 140000 12000"));
+    QCOMPARE(coordinates("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}"), QStringLiteral("170000 0 190000 12000"));
+    QCOMPARE(coordinates("{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}"), QStringLiteral("10000 10000 50000 40000"));
+}
+
+void TstFendrillCli::twoRunsSameOutput()
+{
+    QByteArray outputs[2][2];
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = m_work->filePath(QStringLiteral("run%1").arg(i));
+        QVERIFY(QDir().mkpath(folder));
+        copyExamples(folder);
+        const Run result = run({ folder + QStringLiteral("/target.xml"), folder + QStringLiteral("/source.xml") });
+        QCOMPARE(result.exitCode, 0);
+        outputs[i][0] = readAll(folder + QStringLiteral("/target.xml"));
+        outputs[i][1] = readAll(folder + QStringLiteral("/interfaceview.ui.xml"));
+    }
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(outputs[1][0], inputs), maskNewIds(outputs[0][0], inputs));
+    QCOMPARE(maskNewIds(outputs[1][1], inputs), maskNewIds(outputs[0][1], inputs));
+    // Only the re-created connections are new.
+    QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 4);
+}
+
+QTEST_GUILESS_MAIN(TstFendrillCli)
+
+#include "tst_fendrillcli.moc"

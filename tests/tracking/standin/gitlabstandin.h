@@ -1,0 +1,156 @@
+#pragma once
+
+// A GitLab server of our own for the tracker tests: the REST API routes the clients use
+// (project search, issues, labels, uploads), on 127.0.0.1, over plain HTTP or TLS.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+#include <functional>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as it arrived on the wire.
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray path; // percent-encoded, as sent
+    QByteArray query; // percent-encoded, without "?"
+    HeaderList headers; // in wire order
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    QString decodedPath() const;
+    // Items of the query or of a form body, decoded as a form decoder would ("+" is a space).
+    QList<QPair<QString, QString>> queryItems() const;
+    QList<QPair<QString, QString>> formItems() const;
+    static QList<QPair<QString, QString>> decodeForm(const QByteArray &encoded);
+    // Everything that went over the wire, for checks that a text never left the client.
+    QByteArray raw() const;
+};
+
+struct StandInReply
+{
+    int status = 200;
+    QByteArray body;
+    HeaderList headers;
+
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    void removeHeader(const QByteArray &name);
+};
+
+struct Upload
+{
+    int projectId = -1;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray content;
+};
+
+class GitlabStandIn : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    explicit GitlabStandIn(QObject *parent = nullptr);
+    ~GitlabStandIn() override;
+
+    // Serve TLS with the certificate and key in these PEM files; call before start().
+    bool useTls(const QString &certificateFile, const QString &keyFile);
+    // Listens on 127.0.0.1; port 0 takes a free one.
+    bool start(quint16 port = 0);
+    // "http(s)://127.0.0.1:<port>"
+    QUrl rootUrl() const;
+
+    void setToken(const QString &token);
+    // Forgets projects, uploads, recorded and held requests and the interceptor; keeps the
+    // token and the listening socket.
+    void reset();
+    // Page size of listings that ask for none (GitLab's default is 20).
+    void setDefaultPageSize(int size);
+
+    void addProject(int id, const QString &name, const QString &webUrl);
+    // Stores an issue, filling id, iid, state, labels, web_url and dates that it lacks.
+    QJsonObject addIssue(int projectId, QJsonObject issue);
+    QList<QJsonObject> issues(int projectId) const;
+    void addLabel(int projectId, const QString &name, const QString &color = QStringLiteral("#428bca"));
+    QList<Upload> uploads() const;
+
+    // Lets a test change any reply before it goes out.
+    using Interceptor = std::function<void(const RecordedRequest &, StandInReply &)>;
+    void setInterceptor(Interceptor interceptor);
+
+    // While on, requests are recorded but not answered until releaseHeld().
+    void setHoldReplies(bool hold);
+    void releaseHeld();
+    int heldCount() const;
+
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
+
+Q_SIGNALS:
+    void requestRecorded();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    struct Project
+    {
+        int id = -1;
+        QString name;
+        QString webUrl;
+        QList<QJsonObject> issues;
+        QList<QJsonObject> labels;
+    };
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        StandInReply reply;
+    };
+
+    void readFrom(QTcpSocket *socket);
+    StandInReply route(const RecordedRequest &request);
+    StandInReply paged(const RecordedRequest &request, const QList<QJsonObject> &items);
+    StandInReply createIssue(Project &project, const RecordedRequest &request);
+    StandInReply editIssue(Project &project, int iid, const RecordedRequest &request);
+    StandInReply upload(Project &project, const RecordedRequest &request);
+    void send(QTcpSocket *socket, const StandInReply &reply);
+
+    bool m_tls = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QString m_token;
+    int m_defaultPageSize = 20;
+    QMap<int, Project> m_projects;
+    QList<Upload> m_uploads;
+    Interceptor m_interceptor;
+    bool m_hold = false;
+    QList<Held> m_held;
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_nextIssueId = 1000;
+};
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// Makes the test CA in this PEM file the only one that TLS connections of this process trust.
+bool trustOnlyCertificateAuthority(const QString &caFile);
+
+} // namespace testsupport

@@ -1,0 +1,563 @@
+#include "tracking/qgitlabclient.h"
+
+#include "gitlabstandin.h"
+#include "messagecollector.h"
+#include "signalrecorder.h"
+
+#include <QJsonArray>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTest>
+#include <memory>
+
+using namespace gitlab;
+using testsupport::GitlabStandIn;
+using testsupport::RecordedRequest;
+using testsupport::StandInReply;
+
+namespace {
+
+const QString kToken = QStringLiteral("glpat-Zq7xSecretTokenValue");
+constexpr int kProject = 3;
+
+QString item(const QList<QPair<QString, QString>> &items, const QString &key)
+{
+    for (const auto &pair : items) {
+        if (pair.first == key) {
+            return pair.second;
+        }
+    }
+    return QStringLiteral("<absent>");
+}
+
+QStringList keys(const QList<QPair<QString, QString>> &items)
+{
+    QStringList list;
+    for (const auto &pair : items) {
+        list << pair.first;
+    }
+    return list;
+}
+
+IssueRequestOptions openRequirements()
+{
+    IssueRequestOptions options;
+    options.projectID = kProject;
+    options.labels = QStringList { QStringLiteral("requirement") };
+    options.scope = QStringLiteral("all");
+    options.state = QStringLiteral("opened");
+    return options;
+}
+
+LabelsRequestOptions projectLabels()
+{
+    LabelsRequestOptions options;
+    options.projectID = kProject;
+    return options;
+}
+
+} // namespace
+
+class tst_QGitlabClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void projectLookup_data();
+    void projectLookup();
+    void issuesOverThreePages();
+    void labelsOverThreePages();
+    void refusedWhileBusy();
+    void errorTexts_data();
+    void errorTexts();
+    void pagingGoesOnAfterUnreadablePage();
+    void pagingEnds_data();
+    void pagingEnds();
+    void pagingStopsAtCap();
+    void createEditClose();
+    void credentialsReplaceThePath();
+    void tokenOnlyInItsHeader();
+    void destroyedWhileWaiting();
+    void overTls();
+
+private:
+    void start(GitlabStandIn *server);
+    void addIssues(int count, const QString &label, const QString &state = QStringLiteral("opened"));
+
+    std::unique_ptr<GitlabStandIn> m_server;
+    std::unique_ptr<QGitlabClient> m_client;
+    std::unique_ptr<SignalRecorder> m_recorder;
+};
+
+void tst_QGitlabClient::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+void tst_QGitlabClient::init()
+{
+    m_server = std::make_unique<GitlabStandIn>();
+    start(m_server.get());
+}
+
+void tst_QGitlabClient::start(GitlabStandIn *server)
+{
+    QVERIFY(server->start());
+    server->setToken(kToken);
+    server->addProject(kProject, QStringLiteral("alpha"), server->rootUrl().toString() + "/team/alpha");
+    m_client = std::make_unique<QGitlabClient>();
+    m_client->setCredentials(server->rootUrl().toString(), kToken);
+    m_recorder = std::make_unique<SignalRecorder>(m_client.get());
+}
+
+void tst_QGitlabClient::cleanup()
+{
+    m_recorder.reset();
+    m_client.reset();
+    m_server.reset();
+}
+
+void tst_QGitlabClient::addIssues(int count, const QString &label, const QString &state)
+{
+    for (int i = 0; i < count; ++i) {
+        m_server->addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Issue %1").arg(i) }, { "state", state },
+                        { "labels", QJsonArray { label } } });
+    }
+}
+
+void tst_QGitlabClient::projectLookup_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("pagesAsked");
+
+    QTest::newRow("top-level project") << QStringList { "team/beta" } << 20 << "team/beta" << 10 << 1;
+    QTest::newRow("subgroup, searched by its last segment")
+            << QStringList { "team/sub/beta" } << 20 << "team/sub/beta" << 10 << 1;
+    QTest::newRow("trailing slash differs") << QStringList { "team/beta" } << 20 << "team/beta/" << -1 << 1;
+    QTest::newRow("letter case differs") << QStringList { "team/beta" } << 20 << "team/Beta" << -1 << 1;
+    QTest::newRow("second of two of one name")
+            << QStringList { "one/beta", "two/beta" } << 20 << "two/beta" << 11 << 1;
+    QTest::newRow("match on a later search page")
+            << QStringList { "g1/beta", "g2/beta", "g3/beta", "g4/beta", "g5/beta" } << 2 << "g5/beta" << 14 << 3;
+    QTest::newRow("no project of that name") << QStringList() << 20 << "team/beta" << -1 << 1;
+}
+
+void tst_QGitlabClient::projectLookup()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, pageSize);
+    QFETCH(QString, asked);
+    QFETCH(int, expected);
+    QFETCH(int, pagesAsked);
+
+    const QString root = m_server->rootUrl().toString();
+    for (int i = 0; i < paths.size(); ++i) {
+        m_server->addProject(10 + i, paths.at(i).section('/', -1), root + '/' + paths.at(i));
+    }
+    m_server->setDefaultPageSize(pageSize);
+
+    QCOMPARE(m_client->requestProjectId(QUrl(root + '/' + asked)), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "project:*" }));
+    QCOMPARE(m_recorder->events, (QStringList { "busy", "idle", QStringLiteral("project:%1").arg(expected) }));
+
+    const QList<RecordedRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), pagesAsked);
+    for (int page = 1; page <= pagesAsked; ++page) {
+        const RecordedRequest &request = requests.at(page - 1);
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.decodedPath(), QStringLiteral("/api/v4/projects"));
+        QCOMPARE(item(request.queryItems(), "search"), asked.section('/', -1, -1, QString::SectionSkipEmpty));
+        QCOMPARE(item(request.queryItems(), "page"), page == 1 ? QStringLiteral("<absent>") : QString::number(page));
+    }
+}
+
+void tst_QGitlabClient::issuesOverThreePages()
+{
+    addIssues(170, "requirement");
+    addIssues(4, "requirement", "closed");
+    addIssues(3, "review");
+
+    QCOMPARE(m_client->requestIssues(openRequirements()), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
+    QCOMPARE(m_recorder->events,
+            (QStringList { "busy", "issues:80", "busy", "issues:80", "busy", "issues:10", "idle", "issuesDone" }));
+    QCOMPARE(m_recorder->issues.first().title, QStringLiteral("Issue 0"));
+    QCOMPARE(m_recorder->issues.last().title, QStringLiteral("Issue 169"));
+
+    const QList<RecordedRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(requests.at(i).decodedPath(), QStringLiteral("/api/v4/projects/3/issues"));
+        QCOMPARE(keys(requests.at(i).queryItems()), (QStringList { "labels", "page", "per_page", "scope", "state" }));
+        QCOMPARE(item(requests.at(i).queryItems(), "page"), QString::number(i + 1));
+        QCOMPARE(item(requests.at(i).queryItems(), "per_page"), QStringLiteral("80"));
+        QCOMPARE(item(requests.at(i).queryItems(), "labels"), QStringLiteral("requirement"));
+    }
+    QVERIFY(!m_client->isBusy());
+}
+
+void tst_QGitlabClient::labelsOverThreePages()
+{
+    m_server->setDefaultPageSize(2);
+    for (const char *name : { "requirement", "bug", "C++", "high", "low" }) {
+        m_server->addLabel(kProject, QString::fromLatin1(name));
+    }
+
+    QCOMPARE(m_client->requestListofLabels(projectLabels()), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "labelsDone", "error" }));
+    QCOMPARE(m_recorder->events,
+            (QStringList { "busy", "idle", "labels:2", "busy", "idle", "labels:2", "busy", "idle", "labels:1",
+                    "labelsDone" }));
+    QCOMPARE(m_recorder->labels.at(2).name, QStringLiteral("C++"));
+    QVERIFY(m_recorder->labels.at(2).color.isValid());
+
+    const QList<RecordedRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(keys(requests.at(i).queryItems()), QStringList { "page" });
+        QCOMPARE(item(requests.at(i).queryItems(), "page"), QString::number(i + 1));
+    }
+}
+
+void tst_QGitlabClient::refusedWhileBusy()
+{
+    addIssues(2, "requirement");
+    m_server->setHoldReplies(true);
+    QCOMPARE(m_client->requestIssues(openRequirements()), false);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+
+    Issue issue { QJsonObject() };
+    issue.iid = 1;
+    QCOMPARE(m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha")), true);
+    QCOMPARE(m_client->requestIssues(openRequirements()), true);
+    QCOMPARE(m_client->requestListofLabels(projectLabels()), true);
+    QCOMPARE(m_client->createIssue(kProject, "t", "d", {}), true);
+    QCOMPARE(m_client->editIssue(kProject, issue), true);
+    QCOMPARE(m_client->closeIssue(kProject, 1), true);
+    QTest::qWait(50);
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_recorder->events, QStringList { "busy" });
+    QVERIFY(m_client->isBusy());
+
+    // The first request is still under way and finishes normally.
+    m_server->releaseHeld();
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
+    QCOMPARE(m_recorder->events, (QStringList { "busy", "issues:2", "idle", "issuesDone" }));
+}
+
+void tst_QGitlabClient::errorTexts_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("afterReplyError");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("lookup, server error") << "lookup" << 500 << QByteArray("{}") << "Response 500 != 200" << true
+                                          << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("lookup, not JSON")
+            << "lookup" << 200 << QByteArray("<html>")
+            << "ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #1" << false
+            << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("issues, server error") << "issues" << 500 << QByteArray("{}") << "QGitlabClient::requestIssues"
+                                          << true << QStringList { "busy", "idle", "error" };
+    QTest::newRow("issues, not found") << "issues" << 404 << QByteArray() << "QGitlabClient::requestIssues" << true
+                                       << QStringList { "busy", "idle", "error" };
+    QTest::newRow("issues, not JSON")
+            << "issues" << 200 << QByteArray("[1,") << "ERROR: QGitlabClient::requestIssues: Parsing json data: "
+               "unterminated array, #3"
+            << false << QStringList { "busy", "error", "idle", "issuesDone" };
+    QTest::newRow("labels, server error") << "labels" << 500 << QByteArray("{}")
+                                          << "QGitlabClient::requestListofLabels" << true
+                                          << QStringList { "busy", "idle", "error" };
+    QTest::newRow("labels, not JSON") << "labels" << 200 << QByteArray("oops") << "QGitlabClient::requestListofLabels"
+                                      << false << QStringList { "busy", "idle", "error", "labelsDone" };
+    QTest::newRow("create, server error") << "create" << 500 << QByteArray("{}") << "QGitlabClient::createIssue"
+                                          << true << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create, created but not JSON") << "create" << 201 << QByteArray("done")
+                                                  << "QGitlabClient::createIssue" << false
+                                                  << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create, object without iid") << "create" << 201 << QByteArray(R"({"id": 4})")
+                                                << "QGitlabClient::createIssue" << false
+                                                << QStringList { "busy", "idle", "error" };
+    QTest::newRow("edit, not found") << "edit" << 404 << QByteArray("{}") << "QGitlabClient::editIssue" << true
+                                     << QStringList { "busy", "idle", "error" };
+    QTest::newRow("edit, accepted") << "edit" << 200 << QByteArray("{}") << QString() << false
+                                    << QStringList { "busy", "idle" };
+    QTest::newRow("close, not found") << "close" << 404 << QByteArray("{}") << "QGitlabClient::closeIssue" << true
+                                      << QStringList { "busy", "idle", "error" };
+    QTest::newRow("close, answered 201") << "close" << 201 << QByteArray("{}") << "QGitlabClient::closeIssue"
+                                         << false << QStringList { "busy", "idle", "error" };
+    QTest::newRow("close, answered 200") << "close" << 200 << QByteArray("{}") << QString() << false
+                                         << QStringList { "busy", "idle", "closed" };
+}
+
+void tst_QGitlabClient::errorTexts()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QFETCH(bool, afterReplyError);
+    QFETCH(QStringList, events);
+
+    addIssues(1, "requirement");
+    m_server->addLabel(kProject, "requirement");
+    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        reply.status = status;
+        reply.body = body;
+    });
+
+    Issue issue { QJsonObject() };
+    issue.iid = 1;
+    issue.title = QStringLiteral("changed");
+    bool busy = true;
+    if (operation == "lookup") {
+        busy = m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
+    } else if (operation == "issues") {
+        busy = m_client->requestIssues(openRequirements());
+    } else if (operation == "labels") {
+        busy = m_client->requestListofLabels(projectLabels());
+    } else if (operation == "create") {
+        busy = m_client->createIssue(kProject, "t", "d", {});
+    } else if (operation == "edit") {
+        busy = m_client->editIssue(kProject, issue);
+    } else if (operation == "close") {
+        busy = m_client->closeIssue(kProject, 1);
+    }
+    QCOMPARE(busy, false);
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    QTRY_COMPARE(m_recorder->events.size(), events.size());
+    QTest::qWait(20);
+    QCOMPARE(m_recorder->events, events);
+
+    if (text.isEmpty()) {
+        QVERIFY(m_recorder->errors.isEmpty());
+    } else if (afterReplyError) {
+        // The reply's own error text comes first, on the same line.
+        const QString error = m_recorder->errors.value(0);
+        QVERIFY2(error.endsWith(QLatin1Char(' ') + text) && error.size() > text.size() + 1, qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1Char('\n')), qPrintable(error));
+    } else {
+        QCOMPARE(m_recorder->errors.value(0), text);
+    }
+    QVERIFY(!m_client->isBusy());
+}
+
+void tst_QGitlabClient::pagingGoesOnAfterUnreadablePage()
+{
+    addIssues(170, "requirement");
+    m_server->setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.queryItems().contains({ "page", "2" })) {
+            reply.body = "not json";
+        }
+    });
+
+    m_client->requestIssues(openRequirements());
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
+    QCOMPARE(m_recorder->events,
+            (QStringList { "busy", "issues:80", "busy", "error", "busy", "issues:10", "idle", "issuesDone" }));
+    QCOMPARE(m_server->requests().size(), 3);
+}
+
+void tst_QGitlabClient::pagingEnds_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("totalPages");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("page number does not advance") << QByteArray("1") << QByteArray("3") << 2;
+    QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << 1;
+    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << 1;
+    QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << 1;
+    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << 1;
+    QTest::newRow("last page") << QByteArray("3") << QByteArray("3") << 1;
+}
+
+void tst_QGitlabClient::pagingEnds()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, totalPages);
+    QFETCH(int, requests);
+
+    addIssues(2, "requirement");
+    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        reply.removeHeader("X-Page");
+        reply.removeHeader("X-Total-Pages");
+        if (!page.isEmpty()) {
+            reply.setHeader("x-PAGE", page);
+        }
+        if (!totalPages.isEmpty()) {
+            reply.setHeader("X-Total-Pages", totalPages);
+        }
+    });
+
+    m_client->requestIssues(openRequirements());
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
+    QCOMPARE(m_server->requests().size(), requests);
+    QCOMPARE(m_recorder->events.filter(QRegularExpression("^issues:")).size(), requests);
+    QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 2), (QStringList { "idle", "issuesDone" }));
+}
+
+void tst_QGitlabClient::pagingStopsAtCap()
+{
+    // Every reply announces a further page: the listing still ends.
+    m_server->setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        reply.setHeader("X-Page", item(request.queryItems(), "page").toLatin1());
+        reply.setHeader("X-Total-Pages", "1000000");
+    });
+    MessageCollector messages;
+    // A real event loop: the polling of QTRY_* would sleep between the thousand replies.
+    QSignalSpy done(m_client.get(), &QGitlabClient::issueFetchingDone);
+    m_client->requestIssues(openRequirements());
+    QVERIFY(done.wait(60000));
+    QCOMPARE(m_server->requests().size(), 1000);
+    QCOMPARE(m_recorder->events.last(), QStringLiteral("issuesDone"));
+    QVERIFY2(messages.joined().contains(QStringLiteral("1000 pages")), qPrintable(messages.joined()));
+    QVERIFY(!m_client->isBusy());
+}
+
+void tst_QGitlabClient::createEditClose()
+{
+    const QString title = QStringLiteral("C++ a&b=c");
+    const QString description = QStringLiteral("x + y = 100% %2B\n#reqid R-1");
+
+    QCOMPARE(m_client->createIssue(kProject, title, description, { "requirement", "C++" }), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "created:*", "error" }));
+    QCOMPARE(m_recorder->events, (QStringList { "busy", "idle", "created:1" }));
+    QCOMPARE(m_recorder->created.first().title, title);
+
+    RecordedRequest request = m_server->requests().last();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.decodedPath(), QStringLiteral("/api/v4/projects/3/issues"));
+    QVERIFY2(request.query.isEmpty(), "the parameters travel in the body only");
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(keys(request.formItems()), (QStringList { "description", "id", "labels", "title" }));
+    QCOMPARE(m_server->issues(kProject).first().value("title").toString(), title);
+    QCOMPARE(m_server->issues(kProject).first().value("description").toString(), description);
+    QCOMPARE(m_server->issues(kProject).first().value("labels").toArray(), (QJsonArray { "requirement", "C++" }));
+
+    Issue issue = m_recorder->created.first();
+    issue.title = QStringLiteral("a+b");
+    issue.description.clear();
+    issue.labels = QStringList { "x", "y z" };
+    QCOMPARE(m_client->editIssue(kProject, issue), false);
+    QTRY_COMPARE(m_recorder->events.size(), 5);
+    request = m_server->requests().last();
+    QCOMPARE(request.method, QByteArray("PUT"));
+    QCOMPARE(request.decodedPath(), QStringLiteral("/api/v4/projects/3/issues/1"));
+    QVERIFY(request.body.isEmpty());
+    QCOMPARE(keys(request.queryItems()), (QStringList { "id", "issue_iid", "labels", "labels", "title" }));
+    QCOMPARE(m_server->issues(kProject).first().value("title").toString(), QStringLiteral("a+b"));
+    QCOMPARE(m_server->issues(kProject).first().value("labels").toArray(), (QJsonArray { "x", "y z" }));
+
+    QCOMPARE(m_client->closeIssue(kProject, 1), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "closed", "error" }));
+    QCOMPARE(m_recorder->events.mid(3), (QStringList { "busy", "idle", "busy", "idle", "closed" }));
+    request = m_server->requests().last();
+    QCOMPARE(request.queryItems(),
+            (QList<QPair<QString, QString>> { { "id", "3" }, { "issue_iid", "1" }, { "state_event", "close" } }));
+    QCOMPARE(m_server->issues(kProject).first().value("state").toString(), QStringLiteral("closed"));
+}
+
+void tst_QGitlabClient::credentialsReplaceThePath()
+{
+    m_client->setCredentials(m_server->rootUrl().toString() + "/some/deep/path/", kToken);
+    m_client->requestListofLabels(projectLabels());
+    QTRY_VERIFY(m_recorder->sawAny({ "labelsDone", "error" }));
+    QCOMPARE(m_server->requests().first().decodedPath(), QStringLiteral("/api/v4/projects/3/labels"));
+}
+
+void tst_QGitlabClient::tokenOnlyInItsHeader()
+{
+    MessageCollector messages;
+    addIssues(1, "requirement");
+
+    // Answers of every kind, failures included, then a client whose token the server refuses.
+    m_client->createIssue(kProject, "t", "d", { "requirement" });
+    QTRY_VERIFY(m_recorder->sawAny({ "created:*" }));
+    m_client->closeIssue(kProject, 99);
+    QTRY_VERIFY(m_recorder->sawAny({ "error" }));
+    m_client->setCredentials(m_server->rootUrl().toString(), kToken + "-wrong");
+    m_client->requestIssues(openRequirements());
+    QTRY_COMPARE(m_recorder->errors.size(), 2);
+    QVERIFY(m_recorder->errors.last().endsWith(QStringLiteral(" QGitlabClient::requestIssues")));
+
+    const QList<RecordedRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 3);
+    for (RecordedRequest request : requests) {
+        QVERIFY(request.header("PRIVATE-TOKEN").startsWith(kToken.toUtf8()));
+        for (int i = request.headers.size() - 1; i >= 0; --i) {
+            if (request.headers.at(i).first.compare("PRIVATE-TOKEN", Qt::CaseInsensitive) == 0) {
+                request.headers.removeAt(i);
+            }
+        }
+        QVERIFY2(!request.raw().contains(kToken.toUtf8()), request.raw().constData());
+    }
+    QVERIFY(!messages.all().isEmpty());
+    QVERIFY2(!messages.joined().contains(kToken), qPrintable(messages.joined()));
+    for (const QString &error : qAsConst(m_recorder->errors)) {
+        QVERIFY(!error.contains(kToken));
+    }
+}
+
+void tst_QGitlabClient::destroyedWhileWaiting()
+{
+    addIssues(1, "requirement");
+    m_server->setHoldReplies(true);
+    m_client->requestIssues(openRequirements());
+    QTRY_COMPARE(m_server->heldCount(), 1);
+
+    m_client.reset();
+    m_server->releaseHeld();
+    QTest::qWait(100);
+    QCOMPARE(m_recorder->events, QStringList { "busy" });
+}
+
+void tst_QGitlabClient::overTls()
+{
+    m_recorder.reset();
+    m_client.reset();
+    m_server = std::make_unique<GitlabStandIn>();
+    QVERIFY(m_server->useTls(QFINDTESTDATA("data/server.pem"), QFINDTESTDATA("data/server.key")));
+    start(m_server.get());
+    QCOMPARE(m_server->rootUrl().scheme(), QStringLiteral("https"));
+    addIssues(3, "requirement");
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+
+    // Not trusted: the handshake fails and nothing reaches the server.
+    QSslConfiguration untrusted = original;
+    untrusted.setCaCertificates({});
+    QSslConfiguration::setDefaultConfiguration(untrusted);
+    m_client->requestIssues(openRequirements());
+    QTRY_VERIFY(m_recorder->sawAny({ "error" }));
+    QCOMPARE(m_recorder->events, (QStringList { "busy", "idle", "error" }));
+    QVERIFY(m_server->requests().isEmpty());
+
+    // Trusted through the test CA; a new client, as the network manager keeps the connection
+    // settings of a host it has spoken to.
+    QVERIFY(testsupport::trustOnlyCertificateAuthority(QFINDTESTDATA("data/ca.pem")));
+    m_client = std::make_unique<QGitlabClient>();
+    m_client->setCredentials(m_server->rootUrl().toString(), kToken);
+    m_recorder = std::make_unique<SignalRecorder>(m_client.get());
+    m_client->requestIssues(openRequirements());
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
+    QCOMPARE(m_recorder->events, (QStringList { "busy", "issues:3", "idle", "issuesDone" }));
+    QCOMPARE(m_server->requests().first().header("PRIVATE-TOKEN"), kToken.toUtf8());
+
+    QSslConfiguration::setDefaultConfiguration(original);
+}
+
+QTEST_GUILESS_MAIN(tst_QGitlabClient)
+#include "tst_qgitlabclient.moc"

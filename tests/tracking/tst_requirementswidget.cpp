@@ -1,0 +1,505 @@
+#include "tracking/addnewrequirementdialog.h"
+#include "tracking/requirementsmanager.h"
+#include "tracking/requirementsmodelbase.h"
+#include "tracking/requirementswidget.h"
+#include "tracking/widgetbar.h"
+
+#include "httpsstandin.h"
+#include "modalanswer.h"
+#include "urlcatcher.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using requirement::AddNewRequirementDialog;
+using requirement::Requirement;
+using requirement::RequirementsManager;
+using requirement::RequirementsModelBase;
+using requirement::RequirementsWidget;
+using testsupport::GitlabStandIn;
+using testsupport::RecordedRequest;
+using testsupport::StandInReply;
+
+namespace {
+
+const QString kToken = QStringLiteral("glpat-PanelSecret77");
+const QString kProjectUrl = QStringLiteral("https://127.0.0.1/team/alpha");
+constexpr int kProject = 3;
+
+Requirement req(const QString &id, const QStringList &tags = {}, int issue = 0)
+{
+    Requirement r;
+    r.id = id;
+    r.title = QStringLiteral("Title of ") + id;
+    r.tags = tags;
+    r.issueID = issue;
+    return r;
+}
+
+// One panel with its manager and table model, as a host puts them together.
+struct Panel
+{
+    Panel()
+        : model(&manager)
+    {
+        widget.setManager(&manager);
+        widget.setModel(&model);
+        widget.resize(600, 450);
+        widget.show();
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return widget.findChild<T *>(QLatin1String(name));
+    }
+    QTableView *table() const { return child<QTableView>("allRequirements"); }
+    QList<QToolButton *> tagButtons() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return widget.findChild<tracecommon::WidgetBar *>()->findChildren<QToolButton *>();
+    }
+    QStringList tagTexts() const
+    {
+        QStringList texts;
+        for (QToolButton *button : tagButtons()) {
+            texts << button->text();
+        }
+        return texts;
+    }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        const QAbstractItemModel *shown = table()->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            ids << shown->index(row, 0).data().toString();
+        }
+        ids.sort();
+        return ids;
+    }
+    void enterCredentials(const QString &url, const QString &token)
+    {
+        widget.setUrl(QUrl(url));
+        widget.setToken(token);
+    }
+    void selectRowWithTitle(const QString &title)
+    {
+        const QAbstractItemModel *shown = table()->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, 1).data().toString() == title) {
+                table()->setCurrentIndex(shown->index(row, 0));
+                table()->selectRow(row);
+                return;
+            }
+        }
+    }
+
+    RequirementsManager manager;
+    RequirementsModelBase model;
+    RequirementsWidget widget;
+};
+
+} // namespace
+
+class tst_RequirementsWidget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void form();
+    void refreshListsAndTags();
+    void refreshWithoutCredentialsSendsNothing_data();
+    void refreshWithoutCredentialsSendsNothing();
+    void tagBarFollowsTags();
+    void showUsedToggle();
+    void removeButtonFollowsSelection();
+    void dialogOkRules_data();
+    void dialogOkRules();
+    void createThroughDialog();
+    void removeAsksFirst();
+    void connectionErrorBox();
+    void otherHostClearsToken_data();
+    void otherHostClearsToken();
+    void issueLinks();
+    void closedWhileEditingUrl();
+
+private:
+    void refreshAndWait(Panel &panel);
+
+    GitlabStandIn m_server;
+};
+
+void tst_RequirementsWidget::initTestCase()
+{
+    QVERIFY2(startOnHttpsPort(m_server), "port 443 on 127.0.0.1 must be free");
+    m_server.setToken(kToken);
+}
+
+void tst_RequirementsWidget::init()
+{
+    m_server.reset();
+    m_server.addProject(kProject, "alpha", kProjectUrl);
+    const struct
+    {
+        const char *title;
+        const char *description;
+        QStringList labels;
+    } issues[] = {
+        { "Boot", "#reqid R-1\n\nThe loader starts first", { "requirement", "A" } },
+        { "Stop", "#reqid R-2\n\nStops within 2 s", { "requirement", "B" } },
+        { "Stop again", "#reqid R-2\n\nSame id, own issue", { "requirement", "C" } },
+        { "Other", "not a requirement", { "review" } },
+    };
+    for (const auto &issue : issues) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", issue.title }, { "description", issue.description },
+                        { "labels", QJsonArray::fromStringList(issue.labels) } });
+    }
+    for (const char *label : { "requirement", "A", "B", "C" }) {
+        m_server.addLabel(kProject, QString::fromLatin1(label));
+    }
+}
+
+void tst_RequirementsWidget::refreshAndWait(Panel &panel)
+{
+    panel.enterCredentials(kProjectUrl, kToken);
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
+    QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_RequirementsWidget::form()
+{
+    Panel panel;
+    QCOMPARE(panel.widget.objectName(), QStringLiteral("RequirementsWidget"));
+    QCOMPARE(panel.child<QPushButton>("refreshButton")->text(), QStringLiteral("Refresh"));
+    QCOMPARE(panel.child<QPushButton>("createRequirementButton")->text(), QStringLiteral("Create requirement..."));
+    QCOMPARE(panel.child<QPushButton>("removeRequirementButton")->text(), QStringLiteral("Remove requirement"));
+    QCOMPARE(panel.child<QPushButton>("filterButton")->toolTip(), QStringLiteral("Toggle to show only used items"));
+    QCOMPARE(panel.child<QLabel>("filterLabel")->text(), QStringLiteral("Filter"));
+    QVERIFY(!panel.child<QPushButton>("filterButton")->icon().isNull());
+    QVERIFY(!panel.child<QPushButton>("removeRequirementButton")->isEnabled());
+    QVERIFY(panel.child<QPushButton>("createRequirementButton")->isEnabled());
+    QCOMPARE(panel.model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Selected"));
+    QCOMPARE(panel.widget.horizontalTableHeader(), panel.table()->horizontalHeader());
+    QVERIFY(panel.table()->verticalHeader()->isHidden());
+}
+
+void tst_RequirementsWidget::refreshListsAndTags()
+{
+    Panel panel;
+    refreshAndWait(panel);
+
+    QStringList paths;
+    for (const RecordedRequest &request : m_server.requests()) {
+        paths << request.decodedPath();
+    }
+    QCOMPARE(paths,
+            (QStringList { "/api/v4/projects", "/api/v4/projects/3/issues", "/api/v4/projects/3/labels" }));
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
+    QVERIFY(!panel.child<QLabel>("serverStatusLabel")->pixmap()->isNull());
+    QVERIFY(panel.child<QPushButton>("refreshButton")->isEnabled());
+    QVERIFY(panel.child<QPushButton>("createRequirementButton")->isEnabled());
+
+    // The same credentials again: no second look-up.
+    m_server.clearRequests();
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects/3/issues"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+
+    // The text filter over title and description.
+    panel.child<QLineEdit>("filterLineEdit")->setText("LOADER");
+    QCOMPARE(panel.shownIds(), QStringList { "R-1" });
+    panel.child<QLineEdit>("filterLineEdit")->clear();
+    QCOMPARE(panel.shownIds().size(), 3);
+}
+
+void tst_RequirementsWidget::refreshWithoutCredentialsSendsNothing_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("token");
+
+    QTest::newRow("no token") << kProjectUrl << QString();
+    QTest::newRow("no URL") << QString() << kToken;
+}
+
+void tst_RequirementsWidget::refreshWithoutCredentialsSendsNothing()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, token);
+
+    Panel panel;
+    panel.enterCredentials(url, token);
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());
+    const QPixmap *status = panel.child<QLabel>("serverStatusLabel")->pixmap();
+    QVERIFY(!status || status->isNull());
+}
+
+void tst_RequirementsWidget::tagBarFollowsTags()
+{
+    Panel panel;
+    panel.model.setRequirements({ req("R-A", { "A" }), req("R-B", { "B" }), req("R-C", { "C" }) });
+    Q_EMIT panel.manager.listOfTags({ "A", "B", "A" });
+    QCOMPARE(panel.tagTexts(), (QStringList { "A", "B" }));
+
+    panel.tagButtons().at(0)->click();
+    QCOMPARE(panel.shownIds(), QStringList { "R-A" });
+    panel.tagButtons().at(1)->click();
+    QCOMPARE(panel.shownIds(), (QStringList { "R-A", "R-B" }));
+    panel.tagButtons().at(1)->click();
+
+    // A goes while checked: it no longer filters. B keeps its state, C is new.
+    Q_EMIT panel.manager.listOfTags({ "B", "C" });
+    QCOMPARE(panel.tagTexts(), (QStringList { "B", "C" }));
+    QVERIFY(!panel.tagButtons().at(0)->isChecked());
+    QCOMPARE(panel.shownIds(), (QStringList { "R-A", "R-B", "R-C" }));
+    panel.tagButtons().at(1)->click();
+    QCOMPARE(panel.shownIds(), QStringList { "R-C" });
+    Q_EMIT panel.manager.listOfTags({ "C", "D" });
+    QVERIFY(panel.tagButtons().at(0)->isChecked());
+    QCOMPARE(panel.shownIds(), QStringList { "R-C" });
+}
+
+void tst_RequirementsWidget::showUsedToggle()
+{
+    Panel panel;
+    panel.model.setRequirements({ req("R-1"), req("R-2"), req("R-3") });
+    panel.model.setSelectedRequirements({ "R-2" });
+    auto *filterButton = panel.child<QPushButton>("filterButton");
+    const qint64 allIcon = filterButton->icon().cacheKey();
+
+    filterButton->click();
+    QCOMPARE(panel.shownIds(), QStringList { "R-2" });
+    QVERIFY(filterButton->icon().cacheKey() != allIcon);
+    // Checking another row in the full model shows it among the used ones.
+    panel.model.setData(panel.model.index(0, 2), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2" }));
+
+    filterButton->click();
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-3" }));
+    QVERIFY(!filterButton->icon().isNull());
+}
+
+void tst_RequirementsWidget::removeButtonFollowsSelection()
+{
+    Panel panel;
+    panel.model.setRequirements({ req("R-1"), req("R-2") });
+    panel.model.setSelectedRequirements({ "R-2" });
+    auto *remove = panel.child<QPushButton>("removeRequirementButton");
+
+    for (int pass = 0; pass < 2; ++pass) {
+        panel.selectRowWithTitle("Title of R-2");
+        QVERIFY(remove->isEnabled());
+        panel.table()->clearSelection();
+        QVERIFY(!remove->isEnabled());
+        panel.child<QPushButton>("filterButton")->click();
+    }
+}
+
+void tst_RequirementsWidget::dialogOkRules_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("notUniqueShown");
+
+    QTest::newRow("nothing typed") << "" << "" << false << false;
+    QTest::newRow("no title") << "" << "R-9" << false << false;
+    QTest::newRow("no id") << "T" << "" << false << false;
+    QTest::newRow("listed id") << "T" << "R-1" << false << true;
+    QTest::newRow("listed id, no title") << "" << "R-1" << false << true;
+    QTest::newRow("id differing in letter case") << "T" << "r-1" << true << false;
+    QTest::newRow("new id") << "T" << "R-9" << true << false;
+    QTest::newRow("blank id is not trimmed") << "T" << " " << true << false;
+    QTest::newRow("id with a comma") << "T" << "R-9,R-10" << false << false;
+}
+
+void tst_RequirementsWidget::dialogOkRules()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, id);
+    QFETCH(bool, ok);
+    QFETCH(bool, notUniqueShown);
+
+    RequirementsModelBase model;
+    model.setRequirements({ req("R-1") });
+    AddNewRequirementDialog dialog(&model);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Add requirement"));
+    auto *box = dialog.findChild<QComboBox *>("testMethodBox");
+    QCOMPARE(box->count(), 4);
+    QCOMPARE(box->itemText(3), QStringLiteral("review of design"));
+
+    dialog.findChild<QLineEdit *>("titleLineEdit")->setText(title);
+    dialog.findChild<QLineEdit *>("idLineEdit")->setText(id);
+    QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), ok);
+    QCOMPARE(!dialog.findChild<QLabel *>("notUniqueIDLabel")->isHidden(), notUniqueShown);
+}
+
+void tst_RequirementsWidget::createThroughDialog()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+
+    answerNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-%1");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s + margin");
+        dialog->findChild<QComboBox *>("testMethodBox")->setCurrentIndex(1);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(panel.child<QPushButton>("createRequirementButton"), Qt::LeftButton);
+
+    // Created, then listed again.
+    QTRY_COMPARE(panel.shownIds(), (QStringList { "R-%1", "R-1", "R-2", "R-2" }));
+    const QJsonObject created = m_server.issues(kProject).last();
+    QCOMPARE(created.value("description").toString(), QStringLiteral("#reqid R-%1\n\nWithin 5 s + margin"));
+    QCOMPARE(created.value("labels").toArray(), (QJsonArray { "requirement", "analysis" }));
+    QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_RequirementsWidget::removeAsksFirst()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+
+    // Second of two rows that share the id R-2.
+    panel.selectRowWithTitle("Stop again");
+    answerNextModal([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Remove requirement"));
+        QCOMPARE(box->text(), QStringLiteral("Are you sure you want to remove the selected requirement?"));
+        box->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(panel.child<QPushButton>("removeRequirementButton"), Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());
+
+    answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    QTest::mouseClick(panel.child<QPushButton>("removeRequirementButton"), Qt::LeftButton);
+    QTRY_VERIFY(!m_server.requests().isEmpty());
+    const RecordedRequest close = m_server.requests().first();
+    QCOMPARE(close.method, QByteArray("PUT"));
+    QCOMPARE(close.decodedPath(), QStringLiteral("/api/v4/projects/3/issues/3"));
+    QTRY_COMPARE(panel.shownIds(), (QStringList { "R-1", "R-2" }));
+    QCOMPARE(m_server.issues(kProject).at(1).value("state").toString(), QStringLiteral("opened"));
+}
+
+void tst_RequirementsWidget::connectionErrorBox()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setInterceptor([](const RecordedRequest &, StandInReply &reply) { reply.status = 500; });
+
+    QString title;
+    QString text;
+    answerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_VERIFY(!text.isEmpty());
+    QCOMPARE(title, QStringLiteral("Connection error"));
+    QVERIFY2(text.startsWith(QStringLiteral("Connection failed for this error:\n")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("QGitlabClient::requestIssues")), qPrintable(text));
+    QVERIFY(!text.contains(kToken));
+    QVERIFY(panel.child<QPushButton>("refreshButton")->isEnabled());
+}
+
+void tst_RequirementsWidget::otherHostClearsToken_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("tokenKept");
+
+    QTest::newRow("other project, same host") << "https://127.0.0.1/team/beta" << true;
+    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
+    QTest::newRow("other host, same path") << "https://127.0.0.2/team/alpha" << false;
+}
+
+void tst_RequirementsWidget::otherHostClearsToken()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, tokenKept);
+
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
+    QSignalSpy credentialsChanged(&panel.widget, &RequirementsWidget::requirementsCredentialsChanged);
+
+    auto *urlField = panel.child<QLineEdit>("urlLineEdit");
+    urlField->setText(url);
+    Q_EMIT urlField->editingFinished();
+    QCOMPARE(urlChanged.size(), 1);
+    QCOMPARE(urlChanged.first().first().toString(), url);
+    QCOMPARE(panel.widget.requirementsUrl(), url);
+    QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+    QCOMPARE(credentialsChanged.size(), tokenKept ? 1 : 0);
+    if (tokenKept) {
+        QTRY_COMPARE(m_server.requests().size(), 1);
+        QTRY_VERIFY(!panel.manager.isBusy());
+    } else {
+        QTest::qWait(100);
+        QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
+    }
+}
+
+void tst_RequirementsWidget::issueLinks()
+{
+    UrlCatcher browser;
+    Panel panel;
+    Requirement web = req("R-1");
+    web.issueLink = QUrl("https://127.0.0.1/team/alpha/-/issues/1");
+    Requirement local = req("R-2");
+    local.issueLink = QUrl("file:///etc/passwd");
+    panel.model.setRequirements({ web, local });
+
+    for (int row = 0; row < 2; ++row) {
+        Q_EMIT panel.table()->doubleClicked(panel.table()->model()->index(row, 1));
+    }
+    QCOMPARE(browser.opened, QList<QUrl> { web.issueLink });
+}
+
+void tst_RequirementsWidget::closedWhileEditingUrl()
+{
+    auto panel = std::make_unique<Panel>();
+    panel->widget.activateWindow();
+    auto *urlField = panel->child<QLineEdit>("urlLineEdit");
+    urlField->setFocus();
+    QTest::keyClicks(urlField, "https://127.0.0.1/x");
+    QTRY_VERIFY(urlField->hasFocus());
+    // Closing takes the focus away, which finishes the edit.
+    panel.reset();
+}
+
+QTEST_MAIN(tst_RequirementsWidget)
+#include "tst_requirementswidget.moc"

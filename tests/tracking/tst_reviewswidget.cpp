@@ -1,0 +1,500 @@
+#include "tracking/addnewreviewdialog.h"
+#include "tracking/reviewsmanager.h"
+#include "tracking/reviewsmodelbase.h"
+#include "tracking/reviewswidget.h"
+#include "tracking/widgetbar.h"
+
+#include "httpsstandin.h"
+#include "modalanswer.h"
+#include "urlcatcher.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using reviews::AddNewReviewDialog;
+using reviews::Review;
+using reviews::ReviewsManager;
+using reviews::ReviewsModelBase;
+using reviews::ReviewsWidget;
+using testsupport::GitlabStandIn;
+using testsupport::RecordedRequest;
+using testsupport::StandInReply;
+
+namespace {
+
+const QString kToken = QStringLiteral("glpat-ReviewSecret55");
+const QString kProjectUrl = QStringLiteral("https://127.0.0.1/team/alpha");
+constexpr int kProject = 3;
+
+Review review(const QString &id, const QStringList &tags = {}, const QString &link = QString())
+{
+    Review r;
+    r.id = id;
+    r.title = QStringLiteral("Title of ") + id;
+    r.author = QStringLiteral("Kim");
+    r.tags = tags;
+    r.issueLink = QUrl(link);
+    return r;
+}
+
+// Stands in for a host that keeps tokens per server: it fills in the token when a URL is set.
+class TokenFillingWidget : public ReviewsWidget
+{
+public:
+    void setUrl(const QUrl &url) override
+    {
+        ReviewsWidget::setUrl(url);
+        setToken(QStringLiteral("kept-for-") + url.host());
+    }
+};
+
+template<typename Widget = ReviewsWidget>
+struct Panel
+{
+    Panel()
+        : model(&manager)
+    {
+        widget.setManager(&manager);
+        widget.setModel(&model);
+        widget.resize(500, 500);
+        widget.show();
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return widget.template findChild<T *>(QLatin1String(name));
+    }
+    QTableView *table() const { return child<QTableView>("allReviews"); }
+    QList<QToolButton *> tagButtons() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return widget.template findChild<tracecommon::WidgetBar *>()->template findChildren<QToolButton *>();
+    }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (int row = 0; row < table()->model()->rowCount(); ++row) {
+            ids << table()->model()->index(row, 0).data().toString();
+        }
+        return ids;
+    }
+    void refresh(const QString &url = kProjectUrl, const QString &token = kToken)
+    {
+        widget.setUrl(QUrl(url));
+        widget.setToken(token);
+        QTest::mouseClick(child<QPushButton>("refreshButton"), Qt::LeftButton);
+    }
+
+    ReviewsManager manager;
+    ReviewsModelBase model;
+    Widget widget;
+};
+
+} // namespace
+
+class tst_ReviewsWidget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void form();
+    void twoListingsShowEachOnce();
+    void filters();
+    void refreshLooksUpOnlyForNewCredentials();
+    void createGivesOneSignalAndListing();
+    void removeSignalsAtOnce();
+    void removeButtonFollowsSelection();
+    void tagThatDisappears();
+    void failedLookup();
+    void connectionErrorShowsNoBox();
+    void dialogOkRules_data();
+    void dialogOkRules();
+    void urlErrorBox_data();
+    void urlErrorBox();
+    void setUrlBeforeTokenIsRead();
+    void otherHostClearsToken_data();
+    void otherHostClearsToken();
+
+private:
+    void waitUntilListed(Panel<> &panel, int rows);
+
+    GitlabStandIn m_server;
+};
+
+void tst_ReviewsWidget::initTestCase()
+{
+    QVERIFY2(startOnHttpsPort(m_server), "port 443 on 127.0.0.1 must be free");
+    m_server.setToken(kToken);
+}
+
+void tst_ReviewsWidget::init()
+{
+    m_server.reset();
+    m_server.addProject(kProject, "alpha", kProjectUrl);
+    const struct
+    {
+        const char *title;
+        const char *description;
+        const char *author;
+        QStringList labels;
+    } issues[] = {
+        { "Typo in header", "#revid RID-1\n\nSpelling", "Kim Doe", { "review", "editorial" } },
+        { "Wrong unit", "#revid RID-2\n\nmeters, not feet", "Lee Roe", { "review", "major" } },
+        { "Other", "#revid RID-3\n\nnot listed", "Moe", { "requirement" } },
+    };
+    for (const auto &issue : issues) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", issue.title }, { "description", issue.description },
+                        { "author", QJsonObject { { "name", issue.author } } },
+                        { "labels", QJsonArray::fromStringList(issue.labels) } });
+    }
+    for (const char *label : { "review", "editorial", "major" }) {
+        m_server.addLabel(kProject, QString::fromLatin1(label));
+    }
+}
+
+void tst_ReviewsWidget::waitUntilListed(Panel<> &panel, int rows)
+{
+    QTRY_COMPARE(panel.table()->model()->rowCount(), rows);
+    QTRY_VERIFY(panel.widget.tagButtonExists("major"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_ReviewsWidget::form()
+{
+    Panel<> panel;
+    QCOMPARE(panel.widget.objectName(), QStringLiteral("reviews__ReviewsWidget"));
+    QCOMPARE(panel.child<QPushButton>("createReviewButton")->text(), QStringLiteral("Add RID ..."));
+    QCOMPARE(panel.child<QPushButton>("createReviewButton")->toolTip(), QStringLiteral("Add Review Item Discrepancy"));
+    QCOMPARE(panel.child<QPushButton>("removeReviewButton")->text(), QStringLiteral("Remove review"));
+    QVERIFY(!panel.child<QPushButton>("removeReviewButton")->isEnabled());
+    QVERIFY(panel.child<QPushButton>("createReviewButton")->isEnabled());
+    QVERIFY(!panel.table()->isSortingEnabled());
+    QCOMPARE(panel.widget.horizontalTableHeader(), panel.table()->horizontalHeader());
+
+    panel.widget.showButtons(false);
+    QVERIFY(panel.child<QPushButton>("createReviewButton")->isHidden());
+    QVERIFY(panel.child<QPushButton>("removeReviewButton")->isHidden());
+    panel.widget.showButtons(true);
+    QVERIFY(!panel.child<QPushButton>("removeReviewButton")->isHidden());
+}
+
+void tst_ReviewsWidget::twoListingsShowEachOnce()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
+    QCOMPARE(panel.table()->model()->index(1, 2).data().toString(), QStringLiteral("Lee Roe"));
+    QCOMPARE(panel.table()->model()->index(1, 3).data().toString(), QStringLiteral("major"));
+
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_VERIFY(panel.manager.isBusy());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
+}
+
+void tst_ReviewsWidget::filters()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+
+    panel.child<QLineEdit>("filterLineEdit")->setText("lee");
+    QCOMPARE(panel.shownIds(), QStringList { "RID-2" });
+    panel.child<QLineEdit>("filterLineEdit")->setText("SPELLING");
+    QCOMPARE(panel.shownIds(), QStringList { "RID-1" });
+    panel.child<QLineEdit>("filterLineEdit")->clear();
+
+    for (QToolButton *button : panel.tagButtons()) {
+        if (button->text() == "editorial") {
+            button->click();
+        }
+    }
+    QCOMPARE(panel.shownIds(), QStringList { "RID-1" });
+}
+
+void tst_ReviewsWidget::refreshLooksUpOnlyForNewCredentials()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+
+    m_server.clearRequests();
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().at(0).decodedPath(), QStringLiteral("/api/v4/projects/3/issues"));
+    QCOMPARE(m_server.requests().at(1).decodedPath(), QStringLiteral("/api/v4/projects/3/labels"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+
+    // A changed token: the project is looked up first.
+    m_server.setToken(kToken + "2");
+    m_server.clearRequests();
+    panel.refresh(kProjectUrl, kToken + "2");
+    QTRY_COMPARE(m_server.requests().size(), 3);
+    QCOMPARE(m_server.requests().at(0).decodedPath(), QStringLiteral("/api/v4/projects"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    m_server.setToken(kToken);
+}
+
+void tst_ReviewsWidget::createGivesOneSignalAndListing()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
+
+    answerNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Review Item Discrepancy"));
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Add the unit");
+        dialog->findChild<QComboBox *>("methodBox")->setCurrentText("major");
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(panel.child<QPushButton>("createReviewButton"), Qt::LeftButton);
+    QTRY_COMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2", "RID-9" }));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
+    QCOMPARE(m_server.issues(kProject).last().value("labels").toArray(), (QJsonArray { "review", "major" }));
+    QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_ReviewsWidget::removeSignalsAtOnce()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    QSignalSpy removed(&panel.widget, &ReviewsWidget::reviewRemoved);
+
+    panel.table()->setCurrentIndex(panel.table()->model()->index(1, 1));
+    answerNextModal([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Remove review"));
+        QCOMPARE(box->text(), QStringLiteral("Are you sure you want to remove the selected review?"));
+        box->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
+    QCOMPARE(removed.size(), 0);
+
+    answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().first().toString(), QStringLiteral("RID-2"));
+
+    // Closed on the server, still shown until the next listing.
+    QTRY_COMPARE(m_server.issues(kProject).at(1).value("state").toString(), QStringLiteral("closed"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(panel.shownIds(), QStringList { "RID-1" });
+}
+
+void tst_ReviewsWidget::removeButtonFollowsSelection()
+{
+    Panel<> panel;
+    panel.model.setReviews({ review("A"), review("B") });
+    auto *remove = panel.child<QPushButton>("removeReviewButton");
+    panel.table()->selectRow(1);
+    QVERIFY(remove->isEnabled());
+    panel.table()->clearSelection();
+    QVERIFY(!remove->isEnabled());
+}
+
+void tst_ReviewsWidget::tagThatDisappears()
+{
+    Panel<> panel;
+    panel.model.setReviews({ review("A", { "x" }), review("B", { "y" }) });
+    Q_EMIT panel.manager.listOfTags({ "x", "y" });
+    QVERIFY(panel.widget.tagButtonExists("x"));
+    QVERIFY(!panel.widget.tagButtonExists("X"));
+    panel.tagButtons().first()->click();
+    QCOMPARE(panel.shownIds(), QStringList { "A" });
+
+    Q_EMIT panel.manager.listOfTags({ "y" });
+    QVERIFY(!panel.widget.tagButtonExists("x"));
+    QCOMPARE(panel.tagButtons().size(), 1);
+    QCOMPARE(panel.shownIds(), (QStringList { "A", "B" }));
+}
+
+void tst_ReviewsWidget::failedLookup()
+{
+    Panel<> panel;
+    panel.refresh(QStringLiteral("https://127.0.0.1/team/missing"));
+    QTRY_VERIFY(!m_server.requests().isEmpty());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
+    QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->pixmap()->size(), QSize(16, 16));
+
+    // Found, then lost: create follows the project id.
+    panel.refresh();
+    QTRY_VERIFY(panel.manager.hasValidProjectID());
+    QTRY_VERIFY(panel.child<QPushButton>("createReviewButton")->isEnabled());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    panel.refresh(QStringLiteral("https://127.0.0.1/team/missing"));
+    QTRY_VERIFY(!panel.child<QPushButton>("createReviewButton")->isEnabled());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
+}
+
+void tst_ReviewsWidget::connectionErrorShowsNoBox()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    m_server.setInterceptor([](const RecordedRequest &, StandInReply &reply) { reply.status = 500; });
+    QSignalSpy errors(&panel.manager, &tracecommon::IssuesManager::connectionError);
+
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(errors.size(), 1);
+    QTest::qWait(100);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+}
+
+void tst_ReviewsWidget::dialogOkRules_data()
+{
+    QTest::addColumn<bool>("withModel");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("notUniqueShown");
+
+    QTest::newRow("empty") << true << "" << "" << false << false;
+    QTest::newRow("no id") << true << "T" << "" << false << false;
+    QTest::newRow("no title") << true << "" << "RID-5" << false << false;
+    QTest::newRow("listed id") << true << "T" << "RID-1" << false << true;
+    QTest::newRow("listed id in other letter case") << true << "T" << "rid-1" << true << false;
+    QTest::newRow("new id") << true << "T" << "RID-5" << true << false;
+    QTest::newRow("no model, nothing is taken") << false << "T" << "RID-1" << true << false;
+}
+
+void tst_ReviewsWidget::dialogOkRules()
+{
+    QFETCH(bool, withModel);
+    QFETCH(QString, title);
+    QFETCH(QString, id);
+    QFETCH(bool, ok);
+    QFETCH(bool, notUniqueShown);
+
+    ReviewsModelBase model;
+    model.setReviews({ review("RID-1") });
+    AddNewReviewDialog dialog(withModel ? &model : nullptr);
+    QCOMPARE(dialog.objectName(), QStringLiteral("reviews__AddNewReviewDialog"));
+    auto *criticality = dialog.findChild<QComboBox *>("methodBox");
+    QCOMPARE(criticality->count(), 3);
+    QCOMPARE(dialog.testMethod(), QStringLiteral("minor"));
+
+    dialog.findChild<QLineEdit *>("titleLineEdit")->setText(title);
+    dialog.findChild<QLineEdit *>("idLineEdit")->setText(id);
+    QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), ok);
+    QCOMPARE(!dialog.findChild<QLabel *>("notUniqueIDLabel")->isHidden(), notUniqueShown);
+    QCOMPARE(dialog.reviewId(), id);
+}
+
+void tst_ReviewsWidget::urlErrorBox_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("https link opens") << "https://127.0.0.1/team/alpha/-/issues/1" << true;
+    QTest::newRow("file link refused") << "file:///etc/passwd" << false;
+    QTest::newRow("markup shown as text") << "javascript:<b>x</b>" << false;
+}
+
+void tst_ReviewsWidget::urlErrorBox()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+
+    UrlCatcher browser;
+    Panel<> panel;
+    panel.model.setReviews({ review("A", {}, link) });
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    if (!opened) {
+        answerNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Url error"));
+            text = box->text();
+            format = box->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+    Q_EMIT panel.table()->doubleClicked(panel.table()->model()->index(0, 1));
+    QCOMPARE(browser.opened.size(), opened ? 1 : 0);
+    if (!opened) {
+        QCOMPARE(text, QStringLiteral("Error opening the url\n") + QUrl(link).toString());
+        QCOMPARE(format, Qt::PlainText);
+    }
+}
+
+void tst_ReviewsWidget::setUrlBeforeTokenIsRead()
+{
+    Panel<TokenFillingWidget> panel;
+    QSignalSpy credentials(&panel.widget, &ReviewsWidget::reviewsCredentialsChanged);
+    QSignalSpy urls(&panel.widget, &ReviewsWidget::reviewsUrlChanged);
+
+    auto *urlField = panel.widget.findChild<QLineEdit *>("urlLineEdit");
+    urlField->setText(kProjectUrl);
+    Q_EMIT urlField->editingFinished();
+    QCOMPARE(urls.size(), 1);
+    QCOMPARE(credentials.size(), 1);
+    QCOMPARE(credentials.first().at(1).toString(), QStringLiteral("kept-for-127.0.0.1"));
+    QCOMPARE(panel.manager.token(), QStringLiteral("kept-for-127.0.0.1"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_ReviewsWidget::otherHostClearsToken_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("tokenKept");
+
+    QTest::newRow("same host") << "https://127.0.0.1/team/beta" << true;
+    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
+}
+
+void tst_ReviewsWidget::otherHostClearsToken()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, tokenKept);
+
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    m_server.clearRequests();
+    QSignalSpy credentials(&panel.widget, &ReviewsWidget::reviewsCredentialsChanged);
+
+    auto *urlField = panel.child<QLineEdit>("urlLineEdit");
+    urlField->setText(url);
+    Q_EMIT urlField->editingFinished();
+    QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+    QCOMPARE(credentials.size(), tokenKept ? 1 : 0);
+    if (tokenKept) {
+        QTRY_VERIFY(!panel.manager.isBusy());
+    } else {
+        QTest::qWait(100);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+}
+
+QTEST_MAIN(tst_ReviewsWidget)
+#include "tst_reviewswidget.moc"

@@ -1,0 +1,67 @@
+#include "credentialwidget.h"
+
+#include "ui_credentialwidget.h"
+
+#include <QDesktopServices>
+
+namespace tracecommon {
+
+CredentialWidget::CredentialWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::tracecommon__CredentialWidget)
+{
+    ui->setupUi(this);
+    const QString urlTip = tr("Set the Gitlab server URL including the project path");
+    ui->urlLabel->setToolTip(urlTip);
+    ui->urlLineEdit->setToolTip(urlTip);
+    const QString tokenTip =
+            tr("To create a personal access token, go to  Profile > Preferences > Access Tokens \n in your gitlab server");
+    ui->tokenLabel->setToolTip(tokenTip);
+    ui->tokenLineEdit->setToolTip(tokenTip);
+
+    connect(ui->urlLineEdit, &QLineEdit::textChanged, this, &CredentialWidget::updateTockenButton);
+    connect(ui->createTokenButton, &QPushButton::clicked, this, &CredentialWidget::openTokenSettingsPage);
+    connect(ui->urlLineEdit, &QLineEdit::editingFinished, this, &CredentialWidget::urlChanged);
+    connect(ui->tokenLineEdit, &QLineEdit::editingFinished, this, &CredentialWidget::tokenChanged);
+}
+
+CredentialWidget::~CredentialWidget() = default;
+
+QUrl CredentialWidget::url() const
+{
+    return QUrl(ui->urlLineEdit->text(), QUrl::TolerantMode);
+}
+
+void CredentialWidget::setUrl(const QUrl &url)
+{
+    const QString text = url.toString();
+    if (ui->urlLineEdit->text() != text) {
+        ui->urlLineEdit->setText(text);
+    }
+}
+
+QString CredentialWidget::token() const
+{
+    return ui->tokenLineEdit->text();
+}
+
+void CredentialWidget::setToken(const QString &token)
+{
+    if (ui->tokenLineEdit->text() != token) {
+        ui->tokenLineEdit->setText(token);
+    }
+}
+
+void CredentialWidget::updateTockenButton()
+{
+    ui->createTokenButton->setEnabled(url().isValid());
+}
+
+void CredentialWidget::openTokenSettingsPage()
+{
+    QUrl page(ui->urlLineEdit->text(), QUrl::TolerantMode);
+    page.setPath(QStringLiteral("/-/profile/personal_access_tokens"), QUrl::DecodedMode);
+    QDesktopServices::openUrl(page);
+}
+
+} // namespace tracecommon

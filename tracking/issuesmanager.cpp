@@ -1,0 +1,147 @@
+#include "issuesmanager.h"
+
+#include "tracking/issuesmanager_p.h"
+#include "tracking/labelsrequestoptions.h"
+#include "tracking/qgitlabclient.h"
+
+#include <QDebug>
+
+namespace tracecommon {
+
+void warnUnknownRepositoryType()
+{
+    qDebug() << "unknown repository type";
+}
+
+IssuesManagerPrivate::IssuesManagerPrivate(IssuesManager::REPO_TYPE type)
+    : repoType(type)
+    , client(type == IssuesManager::GITLAB ? new gitlab::QGitlabClient : nullptr)
+{
+}
+
+IssuesManagerPrivate::~IssuesManagerPrivate()
+{
+    delete converter;
+    delete client;
+}
+
+IssuesManager::IssuesManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+IssuesManager::~IssuesManager() = default;
+
+void IssuesManager::init(IssuesManagerPrivate *d)
+{
+    m_d = d;
+    if (!m_d || m_d->repoType != GITLAB || !m_d->client) {
+        warnUnknownRepositoryType();
+        return;
+    }
+    gitlab::QGitlabClient *client = m_d->client;
+    connect(client, &gitlab::QGitlabClient::connectionError, this, &IssuesManager::connectionError);
+    connect(client, &gitlab::QGitlabClient::busyStateChanged, this, &IssuesManager::busyChanged);
+    connect(client, &gitlab::QGitlabClient::requestedProjectID, this, &IssuesManager::setProjectID);
+    connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this,
+            [this]() { Q_EMIT listOfTags(m_tagsBuffer); });
+}
+
+IssuesManagerPrivate *IssuesManager::d_func() const
+{
+    return m_d;
+}
+
+bool IssuesManager::setCredentials(const QString &url, const QString &token)
+{
+    const QUrl projectUrl(url, QUrl::TolerantMode);
+    if (projectUrl == m_projectUrl && token == m_token) {
+        return true;
+    }
+    m_projectUrl = projectUrl;
+    m_token = token;
+    setProjectID(-1);
+    Q_EMIT projectUrlChanged(m_projectUrl);
+    Q_EMIT tokenChanged(m_token);
+
+    if (m_projectUrl.isEmpty() || m_token.isEmpty()) {
+        return false;
+    }
+    // Only the host is taken: the API is always reached over https on its default port.
+    const QString root = QStringLiteral("https://") + m_projectUrl.host(QUrl::FullyDecoded);
+    if (m_d && m_d->client) {
+        m_d->client->setCredentials(root, m_token);
+    }
+    return requestProjectID(QUrl(url, QUrl::TolerantMode));
+}
+
+bool IssuesManager::requestProjectID(const QUrl &url)
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    return !m_d->client->requestProjectId(url);
+}
+
+bool IssuesManager::requestTags()
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    gitlab::LabelsRequestOptions options;
+    options.page = 1;
+    options.projectID = m_projectID;
+    if (m_d->client->requestListofLabels(options)) {
+        return false;
+    }
+    m_tagsBuffer.clear();
+    return true;
+}
+
+void IssuesManager::setProjectID(int newProjectID)
+{
+    if (newProjectID == m_projectID) {
+        return;
+    }
+    m_projectID = newProjectID;
+    Q_EMIT projectIDChanged();
+}
+
+int IssuesManager::projectID() const
+{
+    return m_projectID;
+}
+
+bool IssuesManager::hasValidProjectID() const
+{
+    return m_projectID >= 0;
+}
+
+bool IssuesManager::isBusy() const
+{
+    return m_d && m_d->client && m_d->client->isBusy();
+}
+
+QString IssuesManager::projectUrl() const
+{
+    return m_projectUrl.toString();
+}
+
+const QString &IssuesManager::token() const
+{
+    return m_token;
+}
+
+QStringList IssuesManager::tagsBuffer()
+{
+    return m_tagsBuffer;
+}
+
+void IssuesManager::appendTags(const QStringList &tags)
+{
+    m_tagsBuffer.append(tags);
+}
+
+} // namespace tracecommon

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace tracecommon {
+
+class IssuesManagerPrivate;
+
+/*!
+ * The common part of the managers that keep work items as issues of one GitLab project: the
+ * project's web URL and access token, the project's id on the server, the client's busy state
+ * and errors, and the project's labels collected as tags.
+ *
+ * The token is kept in memory only and is handed to the client, nowhere else.
+ */
+class IssuesManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int projectID READ projectID WRITE setProjectID NOTIFY projectIDChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(QStringList tagsBuffer READ tagsBuffer)
+    Q_PROPERTY(QUrl projectUrl READ projectUrl NOTIFY projectUrlChanged)
+    Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
+
+public:
+    enum REPO_TYPE {
+        GITLAB = 0,
+    };
+    Q_ENUM(REPO_TYPE)
+
+    explicit IssuesManager(QObject *parent = nullptr);
+    ~IssuesManager() override;
+
+    /*!
+     * Stores the project's web URL and the token and looks the project up on the server at
+     * "https://<host of url>". True when nothing changed or the look-up was sent; false when
+     * the URL or token is empty or the client is busy.
+     */
+    bool setCredentials(const QString &url, const QString &token);
+    // True when the look-up request was sent.
+    bool requestProjectID(const QUrl &url);
+
+    int projectID() const;
+    virtual bool hasValidProjectID() const;
+    bool isBusy() const;
+    QString projectUrl() const;
+    const QString &token() const;
+    QStringList tagsBuffer();
+
+public Q_SLOTS:
+    // Asks for the project's labels; true when sent. The buffer is emptied when it is sent.
+    bool requestTags();
+    void setProjectID(int newProjectID);
+
+Q_SIGNALS:
+    void busyChanged();
+    void projectIDChanged();
+    void listOfTags(const QStringList &tags);
+    void connectionError(const QString &errorString);
+    void projectUrlChanged(const QUrl &url);
+    void tokenChanged(const QString &token);
+
+protected:
+    // Takes the record of the concrete manager (not owned) and wires its client.
+    void init(IssuesManagerPrivate *d);
+    IssuesManagerPrivate *d_func() const;
+    // The concrete managers add the tags of each label page here.
+    void appendTags(const QStringList &tags);
+
+private:
+    QUrl m_projectUrl;
+    QString m_token;
+    QStringList m_tagsBuffer;
+    int m_projectID = -1;
+    IssuesManagerPrivate *m_d = nullptr; // not owned
+};
+
+// The debug line written by every operation that needs a back end the manager does not have.
+void warnUnknownRepositoryType();
+
+} // namespace tracecommon

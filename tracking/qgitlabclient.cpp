@@ -1,0 +1,448 @@
+#include "qgitlabclient.h"
+
+#include "tracking/urlcomposer.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QVariant>
+
+namespace gitlab {
+
+const char kContentType[] = "application/x-www-form-urlencoded";
+
+namespace {
+
+// A server whose paging headers never end the listing must not keep the client busy forever.
+constexpr int kMaxPages = 1000;
+
+int httpStatus(QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+void warnReplyError(const char *where, QNetworkReply *reply)
+{
+    qWarning() << where << reply->error() << reply->errorString();
+}
+
+QString parseErrorText(const char *where, const QJsonParseError &error)
+{
+    return QStringLiteral("ERROR: %1: Parsing json data: %2, #%3")
+            .arg(QLatin1String(where), error.errorString(), QString::number(error.offset));
+}
+
+} // namespace
+
+class QGitlabClientPrivate
+{
+public:
+    UrlComposer composer;
+    QString token;
+    QNetworkAccessManager manager;
+    bool busy = false;
+    // Pages handled by the listing under way, counting the one being asked for.
+    int listingPages = 0;
+    bool continuingListing = false;
+};
+
+QGitlabClient::QGitlabClient(QObject *parent)
+    : QObject(parent)
+    , d(new QGitlabClientPrivate)
+{
+    qRegisterMetaType<gitlab::Issue>();
+    qRegisterMetaType<QList<gitlab::Issue>>();
+    qRegisterMetaType<gitlab::Label>();
+    qRegisterMetaType<QList<gitlab::Label>>();
+}
+
+QGitlabClient::~QGitlabClient()
+{
+    // Destroying the manager aborts the replies still under way; their handlers must not run
+    // on a client that is half gone.
+    const QList<QNetworkReply *> replies = d->manager.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        disconnect(reply, nullptr, this, nullptr);
+    }
+}
+
+bool QGitlabClient::isBusy() const
+{
+    return d->busy;
+}
+
+void QGitlabClient::setCredentials(const QString &url, const QString &token)
+{
+    QUrl apiUrl(url, QUrl::TolerantMode);
+    apiUrl.setPath(QStringLiteral("/api/v4"));
+    d->composer.setBaseURL(QUrl(apiUrl.toString(), QUrl::TolerantMode));
+    d->token = token;
+}
+
+void QGitlabClient::setBusy(bool busy)
+{
+    if (d->busy == busy) {
+        return;
+    }
+    d->busy = busy;
+    Q_EMIT busyStateChanged(busy);
+}
+
+void QGitlabClient::startListingPage()
+{
+    if (d->continuingListing) {
+        ++d->listingPages;
+    } else {
+        d->listingPages = 1;
+    }
+    d->continuingListing = false;
+}
+
+QNetworkReply *QGitlabClient::sendRequest(ReqType type, const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("PRIVATE-TOKEN", d->token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kContentType));
+    switch (type) {
+    case GET:
+        return d->manager.get(request);
+    case POST: {
+        // The parameters travel in the form body only.
+        QUrl target = url;
+        target.setQuery(QString());
+        request.setUrl(target);
+        return d->manager.post(request, url.query(QUrl::FullyEncoded).toUtf8());
+    }
+    case PUT:
+        return d->manager.sendCustomRequest(request, QByteArrayLiteral("PUT"));
+    }
+    qWarning() << "Unknown request";
+    return nullptr;
+}
+
+bool QGitlabClient::requestProjectId(const QUrl &projectUrl)
+{
+    if (d->busy) {
+        return true;
+    }
+    startListingPage();
+    setBusy(true);
+    const QString name = projectUrl.adjusted(QUrl::StripTrailingSlash).path(QUrl::FullyDecoded)
+                                 .section(QLatin1Char('/'), -1);
+    requestProjectPage(projectUrl, name, 1);
+    return false;
+}
+
+void QGitlabClient::requestProjectPage(const QUrl &projectUrl, const QString &name, int page)
+{
+    QNetworkReply *reply = sendRequest(GET, d->composer.composeProjectUrl(name, page));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, projectUrl, name, page]() {
+        handleProjectId(reply, projectUrl, name, page);
+        reply->deleteLater();
+    });
+}
+
+void QGitlabClient::handleProjectId(QNetworkReply *reply, const QUrl &projectUrl, const QString &name, int page)
+{
+    int id = -1;
+    const int status = httpStatus(reply);
+    if (status != 200) {
+        setBusy(false);
+        warnReplyError("QGitlabClient::requestProjectId", reply);
+        notifyError(reply, QStringLiteral("Response %1 != 200").arg(status));
+        Q_EMIT requestedProjectID(id);
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        setBusy(false);
+        qWarning() << "ERROR: Parsing json data: " << error.errorString();
+        const QString text = parseErrorText("QGitlabClient::requestProjectId", error);
+        qWarning() << text;
+        notifyError(reply, text);
+        Q_EMIT requestedProjectID(id);
+        return;
+    }
+    const QString wanted = projectUrl.toString();
+    const QJsonArray projects = document.array();
+    for (const QJsonValue &value : projects) {
+        const QJsonObject project = value.toObject();
+        if (project.isEmpty() || !project.contains(QStringLiteral("web_url"))
+                || !project.contains(QStringLiteral("id"))) {
+            continue;
+        }
+        if (project.value(QStringLiteral("web_url")).toString() == wanted) {
+            id = static_cast<int>(project.value(QStringLiteral("id")).toDouble());
+            break;
+        }
+    }
+    // Not on this page: the search goes on with the next one and the client stays busy.
+    if (id == -1 && hasNextPage(reply, page)) {
+        startListingPage();
+        requestProjectPage(projectUrl, name, pageNumberFromHeader(reply) + 1);
+        return;
+    }
+    setBusy(false);
+    Q_EMIT requestedProjectID(id);
+}
+
+bool QGitlabClient::requestIssues(const IssueRequestOptions &options)
+{
+    if (d->busy) {
+        return true;
+    }
+    startListingPage();
+    setBusy(true);
+    QNetworkReply *reply = sendRequest(GET, d->composer.composeGetIssuesUrl(options.projectID, options));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
+        handleIssues(reply, options);
+        reply->deleteLater();
+    });
+    return false;
+}
+
+void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions &options)
+{
+    if (httpStatus(reply) != 200) {
+        warnReplyError("QGitlabClient::requestIssues", reply);
+        setBusy(false);
+        notifyError(reply, QStringLiteral("QGitlabClient::requestIssues"));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        const QString text = parseErrorText("QGitlabClient::requestIssues", error);
+        qWarning() << text;
+        notifyError(reply, text);
+    } else {
+        QList<Issue> issues;
+        const QJsonArray values = document.array();
+        for (const QJsonValue &value : values) {
+            issues.append(Issue(value.toObject()));
+        }
+        Q_EMIT listOfIssues(issues);
+    }
+    if (!requestNextPage(reply, options)) {
+        setBusy(false);
+        Q_EMIT issueFetchingDone();
+    }
+}
+
+bool QGitlabClient::requestListofLabels(const LabelsRequestOptions &options)
+{
+    if (d->busy) {
+        return true;
+    }
+    startListingPage();
+    setBusy(true);
+    QNetworkReply *reply = sendRequest(GET, d->composer.composeProjectLabelsUrl(options));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
+        handleLabels(reply, options);
+        reply->deleteLater();
+    });
+    return false;
+}
+
+void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOptions &options)
+{
+    setBusy(false);
+    if (httpStatus(reply) != 200) {
+        warnReplyError("QGitlabClient::requestListofLabels", reply);
+        notifyError(reply, QStringLiteral("QGitlabClient::requestListofLabels"));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "ERROR: Parsing json data: " << error.errorString();
+        notifyError(reply, QStringLiteral("QGitlabClient::requestListofLabels"));
+    } else {
+        QList<Label> labels;
+        const QJsonArray values = document.array();
+        for (const QJsonValue &value : values) {
+            labels.append(Label(value.toObject()));
+        }
+        Q_EMIT listOfLabels(labels);
+    }
+    if (!requestNextPage(reply, options)) {
+        setBusy(false);
+        Q_EMIT labelsFetchingDone();
+    }
+}
+
+bool QGitlabClient::createIssue(const int &projectID, const QString &title, const QString &description,
+        const QStringList &labels)
+{
+    if (d->busy) {
+        return true;
+    }
+    setBusy(true);
+    QNetworkReply *reply = sendRequest(
+            POST, d->composer.composeCreateIssueUrl(projectID, title, description, labels, QString()));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() {
+        handleCreate(reply);
+        reply->deleteLater();
+    });
+    return false;
+}
+
+void QGitlabClient::handleCreate(QNetworkReply *reply)
+{
+    setBusy(false);
+    const int status = httpStatus(reply);
+    // Only an answer that carries the new issue counts: anything else would hand on an empty
+    // record as if the issue existed.
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+        if (error.error == QJsonParseError::NoError && document.isObject()
+                && document.object().contains(QStringLiteral("iid"))) {
+            Q_EMIT issueCreated(Issue(document.object()));
+            return;
+        }
+    }
+    warnReplyError("QGitlabClient::createIssue", reply);
+    notifyError(reply, QStringLiteral("QGitlabClient::createIssue"));
+}
+
+bool QGitlabClient::editIssue(const int &projectID, const Issue &issue)
+{
+    if (d->busy) {
+        return true;
+    }
+    setBusy(true);
+    QNetworkReply *reply = sendRequest(PUT,
+            d->composer.composeEditIssueUrl(projectID, issue.iid, issue.title, issue.description,
+                    issue.assignee, issue.stateEvent, issue.labels));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() {
+        handleEdit(reply);
+        reply->deleteLater();
+    });
+    return false;
+}
+
+void QGitlabClient::handleEdit(QNetworkReply *reply)
+{
+    setBusy(false);
+    if (httpStatus(reply) != 200) {
+        warnReplyError("QGitlabClient::editIssue", reply);
+        notifyError(reply, QStringLiteral("QGitlabClient::editIssue"));
+    }
+}
+
+bool QGitlabClient::closeIssue(const int &projectID, const int &issueIID)
+{
+    if (d->busy) {
+        return true;
+    }
+    setBusy(true);
+    QNetworkReply *reply = sendRequest(PUT,
+            d->composer.composeEditIssueUrl(
+                    projectID, issueIID, QString(), QString(), QString(), QStringLiteral("close"), {}));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() {
+        handleClose(reply);
+        reply->deleteLater();
+    });
+    return false;
+}
+
+void QGitlabClient::handleClose(QNetworkReply *reply)
+{
+    setBusy(false);
+    if (httpStatus(reply) == 200) {
+        Q_EMIT issueClosed();
+        return;
+    }
+    warnReplyError("QGitlabClient::closeIssue", reply);
+    notifyError(reply, QStringLiteral("QGitlabClient::closeIssue"));
+}
+
+void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
+{
+    // A reply without a network error still has the placeholder text "Unknown error".
+    const QString replyError =
+            reply && reply->error() != QNetworkReply::NoError ? reply->errorString() : QString();
+    const QString message = QString(replyError + QLatin1Char('\n') + text).simplified();
+    if (message.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Error message is empty, args were: reply='0x%1', text='%2'")
+                                        .arg(reinterpret_cast<quintptr>(reply), 16, 16, QLatin1Char('0'))
+                                        .arg(text);
+    }
+    Q_EMIT connectionError(message);
+}
+
+bool QGitlabClient::hasNextPage(QNetworkReply *reply, int requestedPage)
+{
+    const int page = pageNumberFromHeader(reply);
+    const int total = totalPagesFromHeader(reply);
+    if (page < 0 || total < 0 || page >= total) {
+        return false;
+    }
+    // A reply that does not move past the page asked for would ask for it again and again.
+    if (page < qMax(1, requestedPage)) {
+        return false;
+    }
+    if (d->listingPages >= kMaxPages) {
+        qWarning() << "QGitlabClient: paging stopped after" << kMaxPages << "pages";
+        return false;
+    }
+    d->continuingListing = true;
+    return true;
+}
+
+bool QGitlabClient::requestNextPage(QNetworkReply *reply, const RequestOptions &options)
+{
+    if (!hasNextPage(reply, options.page)) {
+        return false;
+    }
+    const int page = pageNumberFromHeader(reply);
+    if (const auto *issueOptions = dynamic_cast<const IssueRequestOptions *>(&options)) {
+        IssueRequestOptions next = *issueOptions;
+        next.page = page + 1;
+        d->busy = false;
+        requestIssues(next);
+        return true;
+    }
+    if (const auto *labelOptions = dynamic_cast<const LabelsRequestOptions *>(&options)) {
+        LabelsRequestOptions next = *labelOptions;
+        next.page = page + 1;
+        d->busy = false;
+        requestListofLabels(next);
+        return true;
+    }
+    d->continuingListing = false;
+    return false;
+}
+
+int QGitlabClient::numberHeaderAttribute(QNetworkReply *reply, const QString &name) const
+{
+    if (!reply) {
+        return -1;
+    }
+    const QString value = QString::fromUtf8(reply->rawHeader(name.toUtf8()));
+    if (value.isEmpty()) {
+        return -1;
+    }
+    bool ok = false;
+    const int number = value.toInt(&ok, 10);
+    return ok ? number : 0;
+}
+
+int QGitlabClient::pageNumberFromHeader(QNetworkReply *reply) const
+{
+    return numberHeaderAttribute(reply, QStringLiteral("x-page"));
+}
+
+int QGitlabClient::totalPagesFromHeader(QNetworkReply *reply) const
+{
+    return numberHeaderAttribute(reply, QStringLiteral("x-total-pages"));
+}
+
+} // namespace gitlab

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tracking/issue.h"
+#include "tracking/issuerequestoptions.h"
+#include "tracking/label.h"
+#include "tracking/labelsrequestoptions.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QNetworkReply;
+
+namespace gitlab {
+
+// The content type of every request.
+extern const char kContentType[];
+
+class QGitlabClientPrivate;
+
+/*!
+ * Talks to the REST API (version 4) of one GitLab server, one request at a time: every request
+ * operation returns at once and its outcome follows as signals. A listing counts as one request
+ * over all of its pages.
+ *
+ * Request operations return the busy flag as it was when called: false when the request was
+ * sent, true when it was refused because another one is still under way (then nothing is sent
+ * and nothing is signalled).
+ *
+ * The access token stays in memory and travels only in the "PRIVATE-TOKEN" header.
+ */
+class QGitlabClient : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyStateChanged)
+
+public:
+    enum ReqType {
+        GET = 0,
+        POST = 1,
+        PUT = 2,
+    };
+    Q_ENUM(ReqType)
+
+    explicit QGitlabClient(QObject *parent = nullptr);
+    ~QGitlabClient() override;
+
+    bool requestProjectId(const QUrl &projectUrl);
+    bool requestIssues(const IssueRequestOptions &options);
+    bool requestListofLabels(const LabelsRequestOptions &options);
+    bool createIssue(const int &projectID, const QString &title, const QString &description,
+            const QStringList &labels);
+    bool editIssue(const int &projectID, const Issue &issue);
+    bool closeIssue(const int &projectID, const int &issueIID);
+
+    // The API root is \a url with its path replaced by "/api/v4". A request under way keeps
+    // what it was sent with.
+    void setCredentials(const QString &url, const QString &token);
+    bool isBusy() const;
+
+Q_SIGNALS:
+    void listOfIssues(const QList<gitlab::Issue> &issues);
+    void busyStateChanged(bool busy);
+    void issueFetchingDone();
+    void labelsFetchingDone();
+    void listOfLabels(const QList<gitlab::Label> &labels);
+    void requestedProjectID(int projectID);
+    void connectionError(const QString &errorString);
+    void issueCreated(const gitlab::Issue &issue);
+    void issueClosed();
+
+private:
+    void setBusy(bool busy);
+    QNetworkReply *sendRequest(ReqType type, const QUrl &url);
+    void notifyError(QNetworkReply *reply, const QString &text);
+    bool requestNextPage(QNetworkReply *reply, const RequestOptions &options);
+    int numberHeaderAttribute(QNetworkReply *reply, const QString &name) const;
+    int pageNumberFromHeader(QNetworkReply *reply) const;
+    int totalPagesFromHeader(QNetworkReply *reply) const;
+
+    bool hasNextPage(QNetworkReply *reply, int requestedPage);
+    void startListingPage();
+    void requestProjectPage(const QUrl &projectUrl, const QString &name, int page);
+    void handleProjectId(QNetworkReply *reply, const QUrl &projectUrl, const QString &name, int page);
+    void handleIssues(QNetworkReply *reply, const IssueRequestOptions &options);
+    void handleLabels(QNetworkReply *reply, const LabelsRequestOptions &options);
+    void handleCreate(QNetworkReply *reply);
+    void handleEdit(QNetworkReply *reply);
+    void handleClose(QNetworkReply *reply);
+
+    std::unique_ptr<QGitlabClientPrivate> const d;
+};
+
+} // namespace gitlab

@@ -1,0 +1,14 @@
+#include "requestoptions.h"
+
+#include <QtGlobal>
+
+namespace gitlab {
+
+RequestOptions::~RequestOptions() = default;
+
+int RequestOptions::pageToSend() const
+{
+    return qMax(1, page);
+}
+
+} // namespace gitlab

@@ -1,0 +1,89 @@
+#include "requirementsmanager.h"
+
+#include "tracking/gitlabrequirements.h"
+#include "tracking/issuerequestoptions.h"
+#include "tracking/issuesmanager_p.h"
+#include "tracking/qgitlabclient.h"
+
+#include <QDebug>
+
+namespace requirement {
+
+RequirementsManager::RequirementsManager(REPO_TYPE type, QObject *parent)
+    : tracecommon::IssuesManager(parent)
+{
+    qRegisterMetaType<QList<requirement::Requirement>>();
+    auto *d = new tracecommon::IssuesManagerPrivate(type); // owned by this manager
+    if (type == GITLAB) {
+        d->converter = new GitLabRequirements;
+    }
+    init(d);
+    if (type != GITLAB) {
+        return;
+    }
+    auto *converter = static_cast<GitLabRequirements *>(d->converter);
+    gitlab::QGitlabClient *client = d->client;
+    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, &GitLabRequirements::listOfIssues);
+    connect(client, &gitlab::QGitlabClient::issueCreated, this, &RequirementsManager::requirementAdded);
+    connect(client, &gitlab::QGitlabClient::issueClosed, this, &RequirementsManager::requirementClosed);
+    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this,
+            &RequirementsManager::fetchingRequirementsEnded);
+    connect(client, &gitlab::QGitlabClient::listOfLabels, this,
+            [this](const QList<gitlab::Label> &labels) { appendTags(GitLabRequirements::tagsFromLabels(labels)); });
+    connect(converter, &GitLabRequirements::listOfRequirements, this, &RequirementsManager::listOfRequirements);
+}
+
+RequirementsManager::~RequirementsManager()
+{
+    delete d_func();
+}
+
+bool RequirementsManager::requestAllRequirements()
+{
+    tracecommon::IssuesManagerPrivate *d = d_func();
+    if (!d->client) {
+        tracecommon::warnUnknownRepositoryType();
+        return false;
+    }
+    gitlab::IssueRequestOptions options;
+    options.page = 1;
+    options.projectID = projectID();
+    options.labels = QStringList { QLatin1String(k_requirementsTypeLabel) };
+    options.scope = QStringLiteral("all");
+    options.state = QStringLiteral("opened");
+    if (d->client->requestIssues(options)) {
+        return false;
+    }
+    Q_EMIT startingFetchingRequirements();
+    return true;
+}
+
+bool RequirementsManager::createRequirement(const QString &title, const QString &reqIfId,
+        const QString &description, const QString &testMethod)
+{
+    tracecommon::IssuesManagerPrivate *d = d_func();
+    if (!d->client) {
+        tracecommon::warnUnknownRepositoryType();
+        return false;
+    }
+    if (reqIfId.contains(QLatin1Char(','))) {
+        qWarning() << "RequirementsManager::createRequirement(): a requirement id cannot hold \",\"";
+        return false;
+    }
+    // One pass: a "%2" typed inside the id stays as typed.
+    const QString text = QStringLiteral("#reqid %1\n\n%2").arg(reqIfId, description);
+    return !d->client->createIssue(
+            projectID(), title, text, QStringList { QLatin1String(k_requirementsTypeLabel), testMethod });
+}
+
+bool RequirementsManager::removeRequirement(const Requirement &requirement)
+{
+    tracecommon::IssuesManagerPrivate *d = d_func();
+    if (!d->client) {
+        tracecommon::warnUnknownRepositoryType();
+        return false;
+    }
+    return !d->client->closeIssue(projectID(), requirement.issueID);
+}
+
+} // namespace requirement

@@ -1,0 +1,186 @@
+#include "requirementsmodelbase.h"
+
+#include "tracking/requirementsmanager.h"
+
+namespace requirement {
+
+RequirementsModelBase::RequirementsModelBase(RequirementsManager *manager, QObject *parent)
+    : tracecommon::TraceCommonModelBase(parent)
+    , m_manager(manager)
+{
+    if (m_manager) {
+        connect(m_manager, &RequirementsManager::listOfRequirements, this, &RequirementsModelBase::addRequirements);
+        connect(m_manager, &RequirementsManager::startingFetchingRequirements, this,
+                &RequirementsModelBase::clearRequirements);
+    }
+}
+
+RequirementsModelBase::~RequirementsModelBase() = default;
+
+void RequirementsModelBase::clearRequirements()
+{
+    setRequirements({});
+}
+
+void RequirementsModelBase::setRequirements(const QList<Requirement> &requirements)
+{
+    beginResetModel();
+    m_requirements = requirements;
+    endResetModel();
+}
+
+void RequirementsModelBase::addRequirements(const QList<Requirement> &requirements)
+{
+    QList<Requirement> collected;
+    for (const Requirement &requirement : requirements) {
+        if (!m_requirements.contains(requirement)) {
+            collected.append(requirement);
+        }
+    }
+    // An empty insertion would announce a row that never comes.
+    if (collected.isEmpty()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_requirements.size(), m_requirements.size() + collected.size() - 1);
+    m_requirements.append(collected);
+    endInsertRows();
+}
+
+QStringList RequirementsModelBase::selectedRequirements() const
+{
+    return m_selectedRequirements;
+}
+
+void RequirementsModelBase::setSelectedRequirements(const QStringList &ids)
+{
+    beginResetModel();
+    m_selectedRequirements = ids;
+    endResetModel();
+}
+
+int RequirementsModelBase::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_requirements.size();
+}
+
+int RequirementsModelBase::columnCount(const QModelIndex &) const
+{
+    return 3;
+}
+
+QVariant RequirementsModelBase::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_requirements.size()) {
+        return QVariant();
+    }
+    const Requirement &requirement = m_requirements.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == IdColumn) {
+            return requirement.id;
+        }
+        if (index.column() == TitleColumn) {
+            return requirement.title;
+        }
+        return QVariant();
+    case Qt::CheckStateRole:
+        if (index.column() == CheckColumn) {
+            return m_selectedRequirements.contains(requirement.id) ? Qt::Checked : Qt::Unchecked;
+        }
+        return QVariant();
+    case Qt::ToolTipRole:
+    case DescriptionRole:
+        return requirement.description;
+    case IssueLinkRole:
+        return requirement.issueLink;
+    case IssueIdRole:
+        return requirement.issueID;
+    case TagsRole:
+        return requirement.tags;
+    case TitleRole:
+        return requirement.title;
+    case ItemIdRole:
+        return requirement.id;
+    default:
+        return QVariant();
+    }
+}
+
+bool RequirementsModelBase::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != CheckColumn || role != Qt::CheckStateRole) {
+        return tracecommon::TraceCommonModelBase::setData(index, value, role);
+    }
+    const QString id = getReqIfIdFromModelIndex(index);
+    if (value.toBool()) {
+        m_selectedRequirements.append(id);
+    } else {
+        m_selectedRequirements.removeAll(id);
+    }
+    Q_EMIT dataChanged(index, index, { Qt::CheckStateRole });
+    return true;
+}
+
+QVariant RequirementsModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QVariant();
+    }
+    switch (section) {
+    case IdColumn:
+        return tr("ID");
+    case TitleColumn:
+        return tr("Title");
+    case CheckColumn:
+        return tr("Selected");
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags RequirementsModelBase::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = tracecommon::TraceCommonModelBase::flags(index);
+    if (index.column() == CheckColumn) {
+        result |= Qt::ItemIsUserCheckable;
+    }
+    return result;
+}
+
+QString RequirementsModelBase::getReqIfIdFromModelIndex(const QModelIndex &index) const
+{
+    return data(this->index(index.row(), IdColumn), ItemIdRole).toString();
+}
+
+bool RequirementsModelBase::reqIfIDExists(const QString &id) const
+{
+    for (const Requirement &requirement : m_requirements) {
+        if (requirement.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Requirement RequirementsModelBase::requirementFromId(const QString &id) const
+{
+    for (const Requirement &requirement : m_requirements) {
+        if (requirement.id == id) {
+            return requirement;
+        }
+    }
+    return Requirement();
+}
+
+Requirement RequirementsModelBase::requirementFromIndex(const QModelIndex &index) const
+{
+    const int issueID = this->index(index.row(), IdColumn).data(IssueIdRole).toInt();
+    for (const Requirement &requirement : m_requirements) {
+        if (requirement.issueID == issueID) {
+            return requirement;
+        }
+    }
+    return Requirement();
+}
+
+} // namespace requirement

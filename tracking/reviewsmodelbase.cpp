@@ -1,0 +1,135 @@
+#include "reviewsmodelbase.h"
+
+#include "tracking/reviewsmanager.h"
+
+namespace reviews {
+
+ReviewsModelBase::ReviewsModelBase(ReviewsManager *manager, QObject *parent)
+    : tracecommon::TraceCommonModelBase(parent)
+    , m_manager(manager)
+{
+    if (m_manager) {
+        connect(m_manager, &ReviewsManager::listOfReviews, this, &ReviewsModelBase::addReviews);
+        connect(m_manager, &ReviewsManager::startingFetchingReviews, this, &ReviewsModelBase::clearReviews);
+    }
+}
+
+ReviewsModelBase::~ReviewsModelBase() = default;
+
+void ReviewsModelBase::clearReviews()
+{
+    setReviews({});
+}
+
+void ReviewsModelBase::setReviews(const QList<Review> &reviews)
+{
+    beginResetModel();
+    m_reviews = reviews;
+    endResetModel();
+}
+
+void ReviewsModelBase::addReviews(const QList<Review> &reviews)
+{
+    // An empty insertion would announce a row that never comes.
+    if (reviews.isEmpty()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_reviews.size(), m_reviews.size() + reviews.size() - 1);
+    m_reviews.append(reviews);
+    endInsertRows();
+}
+
+bool ReviewsModelBase::reviewIDExists(const QString &id) const
+{
+    for (const Review &review : m_reviews) {
+        if (review.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Review ReviewsModelBase::reviewFromIndex(const QModelIndex &index) const
+{
+    if (!index.model()) {
+        return Review();
+    }
+    const int issueID = index.data(IssueIdRole).toInt();
+    for (const Review &review : m_reviews) {
+        if (review.issueID == issueID) {
+            return review;
+        }
+    }
+    return Review();
+}
+
+int ReviewsModelBase::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_reviews.size();
+}
+
+int ReviewsModelBase::columnCount(const QModelIndex &) const
+{
+    return 4;
+}
+
+QVariant ReviewsModelBase::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_reviews.size()) {
+        return QVariant();
+    }
+    const Review &review = m_reviews.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case IdColumn:
+            return review.id;
+        case TitleColumn:
+            return review.title;
+        case AuthorColumn:
+            return review.author;
+        case CriticalityColumn:
+            return review.criticality();
+        default:
+            return QVariant();
+        }
+    case Qt::ToolTipRole:
+    case DescriptionRole:
+        return review.description;
+    case IssueLinkRole:
+        return review.issueLink;
+    case IssueIdRole:
+        return review.issueID;
+    case TagsRole:
+        return review.tags;
+    case TitleRole:
+        return review.title;
+    case AuthorRole:
+        return review.author;
+    case ItemIdRole:
+        return review.id;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ReviewsModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QVariant();
+    }
+    switch (section) {
+    case IdColumn:
+        return tr("ID");
+    case TitleColumn:
+        return tr("Title");
+    case AuthorColumn:
+        return tr("Author");
+    case CriticalityColumn:
+        return tr("Criticality");
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace reviews

@@ -1,0 +1,10 @@
+#include "tracecommonmodelbase.h"
+
+namespace tracecommon {
+
+TraceCommonModelBase::TraceCommonModelBase(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+} // namespace tracecommon
