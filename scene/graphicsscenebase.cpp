@@ -1,5 +1,11 @@
 #include "scene/graphicsscenebase.h"
 
+#include "scene/veinteractiveobject.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsSceneHelpEvent>
+#include <QToolTip>
+
 namespace shared {
 namespace ui {
 
@@ -41,6 +47,28 @@ void GraphicsSceneBase::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     setMousePressed(false);
     QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void GraphicsSceneBase::helpEvent(QGraphicsSceneHelpEvent *event)
+{
+    const QList<QGraphicsItem *> candidates =
+            items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem *item : candidates) {
+        if (item->type() < QGraphicsItem::UserType) {
+            continue;
+        }
+        const auto *object = qobject_cast<const VEInteractiveObject *>(item->toGraphicsObject());
+        if (!object) {
+            continue;
+        }
+        const QString tip = object->prepareTooltip();
+        if (!tip.isEmpty()) {
+            QToolTip::showText(event->screenPos(), tip, event->widget());
+            event->accept();
+            return;
+        }
+    }
+    QGraphicsScene::helpEvent(event);
 }
 
 } // namespace ui

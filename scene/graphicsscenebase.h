@@ -28,6 +28,8 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    // The topmost diagram item under the cursor with a tool tip of its own shows it.
+    void helpEvent(QGraphicsSceneHelpEvent *event) override;
 
 private:
     std::unique_ptr<GraphicsSceneBasePrivate> const d;

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "logcatcher.h"
 #include "entitycore/colorhandler.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/sharedlibrary.h"
@@ -103,29 +104,6 @@ QString storedSchemeFile()
 {
     return shared::SettingsManager::load<QString>(shared::SettingsManager::Common::ColorSchemeFile, QString());
 }
-
-// Keeps the warnings logged while it lives.
-class LogCatcher
-{
-public:
-    LogCatcher() : m_previous(qInstallMessageHandler(&LogCatcher::handle)) { messages().clear(); }
-    ~LogCatcher() { qInstallMessageHandler(m_previous); }
-    QStringList warnings() const { return messages(); }
-
-private:
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg) {
-            messages().append(message);
-        }
-    }
-    QtMessageHandler m_previous;
-};
 
 const QColor kBuiltInIfacePen(0x31, 0x57, 0xff);
 
@@ -246,7 +224,7 @@ void tst_ColorManager::loads()
     QStringList warnings;
     bool result = false;
     {
-        LogCatcher catcher;
+        testsupport::LogCatcher catcher;
         result = manager.setSourceFile(path);
         warnings = catcher.warnings();
     }
@@ -354,7 +332,7 @@ void tst_ColorManager::saveFailsInMissingFolder()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/saved.json"));
     {
-        LogCatcher catcher;
+        testsupport::LogCatcher catcher;
         QVERIFY(!manager.save(path));
     }
     QVERIFY(!QFileInfo::exists(path));

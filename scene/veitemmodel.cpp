@@ -1,0 +1,286 @@
+#include "scene/veitemmodel.h"
+
+#include "commands/commandsstackbase.h"
+#include "entitycore/vemodel.h"
+#include "entitycore/veobject.h"
+#include "scene/fuzzycompare.h"
+#include "scene/graphicsscenebase.h"
+#include "scene/veinteractiveobject.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QQueue>
+#include <QScreen>
+
+namespace shared {
+namespace ui {
+
+namespace {
+constexpr qreal kSceneMargin = 22.0;
+
+QRectF grown(const QRectF &rect, qreal margin)
+{
+    return rect.adjusted(-margin, -margin, margin, margin);
+}
+} // namespace
+
+class VEItemModelPrivate
+{
+public:
+    QPointer<VEModel> model;
+    QPointer<cmd::CommandsStackBase> commandsStack;
+    GraphicsSceneBase *scene = nullptr; // object child
+    QMutex mutex; // re-entrancy guard, only ever try-locked
+    QHash<Id, QPointer<VEInteractiveObject>> items;
+    QQueue<Id> removalQueue;
+    QRectF defaultSceneRect;
+    QRectF lastItemsRect;
+};
+
+VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<VEItemModelPrivate>())
+{
+    static const int idType = qRegisterMetaType<shared::Id>("shared::Id");
+    static const int idListType = qRegisterMetaType<QList<shared::Id>>("QList<shared::Id>");
+    Q_UNUSED(idType)
+    Q_UNUSED(idListType)
+
+    d->model = model;
+    d->commandsStack = commandsStack;
+    d->scene = new GraphicsSceneBase(this);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        d->defaultSceneRect = QRectF(screen->availableGeometry());
+    }
+    if (model) {
+        connect(model, &VEModel::modelReset, this, &VEItemModel::clearScene);
+        connect(model, &VEModel::objectsAdded, this, &VEItemModel::onObjectsAdded);
+        connect(model, &VEModel::objectRemoved, this, &VEItemModel::onObjectRemoved);
+    }
+    connect(d->scene, &QGraphicsScene::selectionChanged, this, &VEItemModel::onSceneSelectionChanged);
+}
+
+VEItemModel::~VEItemModel() = default;
+
+QGraphicsScene *VEItemModel::scene() const
+{
+    return d->scene;
+}
+
+QGraphicsItem *VEItemModel::getItem(const Id &id) const
+{
+    if (id.isNull()) {
+        return nullptr;
+    }
+    return d->items.value(id).data();
+}
+
+VEModel *VEItemModel::objectsModel() const
+{
+    return d->model;
+}
+
+VEInteractiveObject *VEItemModel::createItemForObject(const Id &id)
+{
+    VEModel *model = objectsModel();
+    if (!model || !model->getObject(id)) {
+        return nullptr;
+    }
+    VEInteractiveObject *item = createItem(id);
+    if (!item) {
+        return nullptr;
+    }
+    if (auto *parentObject = qobject_cast<VEInteractiveObject *>(
+                item->parentItem() ? item->parentItem()->toGraphicsObject() : nullptr)) {
+        connect(item, &InteractiveObjectBase::boundingBoxChanged, parentObject,
+                &VEInteractiveObject::childBoundingBoxChanged);
+    }
+    item->setCommandsStack(d->commandsStack);
+    item->init();
+    return item;
+}
+
+void VEItemModel::initItem(VEInteractiveObject *item)
+{
+    if (!item || !item->entity()) {
+        return;
+    }
+    VEModel *model = objectsModel();
+    if (!model) {
+        return;
+    }
+    VEObject *object = model->getObject(item->entity()->id());
+    if (!object) {
+        return;
+    }
+    const Id id = object->id();
+    connect(object, &VEObject::attributeChanged, this, &VEItemModel::onObjectAttributeChanged, Qt::UniqueConnection);
+    // Reported from the event loop, once the click itself has been handled.
+    connect(item, &VEInteractiveObject::clicked, this, [this, id]() { Q_EMIT itemClicked(id); }, Qt::QueuedConnection);
+    connect(item, &VEInteractiveObject::doubleClicked, this, [this, id]() { Q_EMIT itemDoubleClicked(id); });
+    d->items.insert(id, item);
+    if (item->scene() != d->scene) {
+        d->scene->addItem(item);
+    }
+}
+
+void VEItemModel::onObjectAdded(const Id &id)
+{
+    if (!d->scene || id.isNull()) {
+        return;
+    }
+    if (VEInteractiveObject *existing = d->items.value(id)) {
+        updateItem(existing);
+        return;
+    }
+    if (VEInteractiveObject *item = createItemForObject(id)) {
+        initItem(item);
+        updateItem(item);
+    }
+}
+
+void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
+{
+    for (const Id &id : objectsIds) {
+        onObjectAdded(id);
+    }
+    updateSceneRect();
+}
+
+void VEItemModel::updateItem(VEInteractiveObject *item)
+{
+    if (!item) {
+        return;
+    }
+    item->updateFromEntity();
+    if (d->mutex.tryLock()) {
+        updateSceneRect();
+        d->mutex.unlock();
+    }
+}
+
+void VEItemModel::onObjectAttributeChanged(const QString &name)
+{
+    auto *object = qobject_cast<VEObject *>(sender());
+    if (!object) {
+        return;
+    }
+    VEInteractiveObject *item = d->items.value(object->id());
+    if (!item) {
+        return;
+    }
+    updateItem(item);
+    if (name.startsWith(QLatin1String("Style::"))) {
+        item->applyColorScheme();
+    }
+}
+
+void VEItemModel::onObjectRemoved(const Id &id)
+{
+    if (!d->scene) {
+        return;
+    }
+    d->removalQueue.enqueue(id);
+    // A removal further up the call chain empties the queue.
+    if (!d->mutex.tryLock()) {
+        return;
+    }
+    while (!d->removalQueue.isEmpty()) {
+        removeItemForObject(d->removalQueue.dequeue());
+    }
+    d->mutex.unlock();
+}
+
+void VEItemModel::removeItemForObject(const Id &id)
+{
+    const QPointer<VEInteractiveObject> item = d->items.take(id);
+    if (!item) {
+        return;
+    }
+    // Everything below the item goes with it: drop those entries by item, so that no entry is
+    // left pointing at a deleted item, whatever happened to the entities.
+    for (auto it = d->items.begin(); it != d->items.end();) {
+        if (!it.value() || item->isAncestorOf(it.value())) {
+            it = d->items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    d->scene->removeItem(item);
+    delete item.data();
+    updateSceneRect();
+}
+
+void VEItemModel::clearScene()
+{
+    d->scene->clear();
+    d->items.clear();
+    updateSceneRect();
+}
+
+void VEItemModel::updateSceneRect()
+{
+    if (!d->scene) {
+        return;
+    }
+    const QRectF itemsRect = d->scene->itemsBoundingRect();
+    if (itemsRect.width() <= 0 || itemsRect.height() <= 0) {
+        d->lastItemsRect = QRectF();
+        d->scene->setSceneRect(d->defaultSceneRect);
+        return;
+    }
+    if (fuzzyEqual(itemsRect, d->lastItemsRect)) {
+        return;
+    }
+    const QRectF inner = grown(d->scene->sceneRect(), -kSceneMargin);
+    const QRectF united = inner.united(itemsRect);
+    if (fuzzyEqual(united, inner)) {
+        return;
+    }
+    d->scene->setSceneRect(grown(united, kSceneMargin));
+    d->lastItemsRect = itemsRect;
+}
+
+void VEItemModel::shrinkScene()
+{
+    QRectF united;
+    const QList<QGraphicsItem *> items = d->scene->items();
+    for (const QGraphicsItem *item : items) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType) {
+            united = united.united(item->sceneBoundingRect());
+        }
+    }
+    d->scene->setSceneRect(grown(united, kSceneMargin));
+}
+
+void VEItemModel::zoomChanged()
+{
+    const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (auto *object = qobject_cast<VEInteractiveObject *>(item->toGraphicsObject())) {
+            object->updateGripPoints();
+        }
+    }
+}
+
+void VEItemModel::onSceneSelectionChanged()
+{
+    // In stacking order: the scene's own list of selected items follows a hash.
+    QList<Id> ids;
+    const QList<QGraphicsItem *> items = d->scene->items(Qt::AscendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (!item->isSelected()) {
+            continue;
+        }
+        auto *object = qobject_cast<VEInteractiveObject *>(item->toGraphicsObject());
+        if (object && object->entity()) {
+            ids.append(object->entity()->id());
+        }
+    }
+    Q_EMIT itemsSelected(ids);
+}
+
+} // namespace ui
+} // namespace shared

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "entitycore/common.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class QGraphicsItem;
+class QGraphicsScene;
+
+namespace shared {
+class VEModel;
+
+namespace cmd {
+class CommandsStackBase;
+}
+
+namespace ui {
+
+class VEInteractiveObject;
+class VEItemModelPrivate;
+
+/*!
+ * Keeps a diagram scene in step with a document model: one item per object in a scene that
+ * this model owns, a scene rectangle that grows with the items, and clicks, double-clicks and
+ * the selection reported as object ids. The concrete editor builds the items (createItem).
+ */
+class VEItemModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Both are guarded, not owned.
+    VEItemModel(shared::VEModel *model, shared::cmd::CommandsStackBase *commandsStack, QObject *parent = nullptr);
+    ~VEItemModel() override;
+
+    QGraphicsScene *scene() const;
+    // Null for a null id, an id without item, or an item that is gone.
+    QGraphicsItem *getItem(const shared::Id &id) const;
+
+    virtual shared::VEModel *objectsModel() const;
+
+    VEInteractiveObject *createItemForObject(const shared::Id &id);
+    void updateItem(VEInteractiveObject *item);
+    void removeItemForObject(const shared::Id &id);
+    void clearScene();
+    void updateSceneRect();
+    // Fits the scene rectangle tightly around the diagram items, with the margin.
+    void shrinkScene();
+    // Grip points keep their screen size: selected items lay them out again.
+    void zoomChanged();
+
+    void onObjectsAdded(const QList<shared::Id> &objectsIds);
+    void onSceneSelectionChanged();
+
+Q_SIGNALS:
+    void itemClicked(shared::Id id);
+    void itemDoubleClicked(shared::Id id);
+    void itemsSelected(QList<shared::Id> ids);
+
+protected:
+    // Builds the item of an object, its parent item already set, without initialising it; null
+    // when the object gets no item.
+    virtual VEInteractiveObject *createItem(const shared::Id &id) = 0;
+    virtual void initItem(VEInteractiveObject *item);
+    virtual void onObjectAdded(const shared::Id &id);
+    virtual void onObjectRemoved(const shared::Id &id);
+    virtual void onObjectAttributeChanged(const QString &name);
+
+private:
+    std::unique_ptr<VEItemModelPrivate> const d;
+};
+
+} // namespace ui
+} // namespace shared
