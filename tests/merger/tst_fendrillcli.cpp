@@ -1,4 +1,4 @@
-#include "../ivmodel/ivtestsupport.h"
+#include "ivtestsupport.h"
 
 #include "filecontent.h"
 

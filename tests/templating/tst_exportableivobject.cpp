@@ -3,8 +3,8 @@
 #include "templating/exportableivobject.h"
 #include "templating/stringtemplate.h"
 
-#include "../ivmodel/ivtestsupport.h"
-#include "../ivmodel/ivviewbuilder.h"
+#include "ivtestsupport.h"
+#include "ivviewbuilder.h"
 
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnectiongroup.h"

@@ -2,7 +2,7 @@
 
 #include "filecontent.h"
 
-#include "../ivmodel/ivtestsupport.h"
+#include "ivtestsupport.h"
 
 #include "ivfiles/ivxmlreader.h"
 #include "ivmodel/ivcomment.h"

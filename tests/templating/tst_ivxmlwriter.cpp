@@ -2,8 +2,8 @@
 
 #include "filecontent.h"
 
-#include "../ivmodel/ivtestsupport.h"
-#include "../ivmodel/ivviewbuilder.h"
+#include "ivtestsupport.h"
+#include "ivviewbuilder.h"
 
 #include "ivmodel/ivarchetypereference.h"
 #include "ivmodel/ivcomment.h"
@@ -76,9 +76,9 @@ void TstIVXMLWriter::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qputenv("HOME", QFile::encodeName(m_home.path()));
-    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom.xml")));
+    ivtest::loadDefinitions(m_home.path());
     shared::StandardPaths::setTestModeEnabled(false);
-    const QString dataDir = m_home.filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
+    const QString dataDir = QDir::home().filePath(QStringLiteral(".local/share/QtProject/QtCreator"));
     QVERIFY(QDir().mkpath(dataDir));
     m_templates = dataDir + QStringLiteral("/export_templates/aadl_xml");
 }
