@@ -3,12 +3,19 @@
 #include "ui_colorhandlereditor.h"
 
 #include "entitycore/common.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
+#include "entitycore/veobject.h"
+#include "scene/veinteractiveobject.h"
 
 #include <QColor>
 #include <QFont>
 #include <QGroupBox>
+#include <QPointer>
+#include <QSet>
 #include <QSignalBlocker>
 
+#include <tuple>
 #include <vector>
 
 namespace shared {
@@ -18,6 +25,7 @@ class ColorHandlerEditorPrivate
 public:
     Ui::ColorHandlerEditor ui;
     std::optional<ColorHandler> handler;
+    QPointer<ui::VEInteractiveObject> item;
     // Style keys whose rows the attribute definitions keep hidden (object mode only).
     QSet<QString> unavailableKeys;
 };
@@ -73,6 +81,7 @@ void ColorHandlerEditor::setColorHandler(const std::optional<ColorHandler> &hand
     // (a pen width of 20, a fill type without entry) would otherwise clamp or drop it.
     Ui::ColorHandlerEditor &ui = d->ui;
     std::vector<QSignalBlocker> blockers;
+    blockers.reserve(11);
     for (QObject *control : std::initializer_list<QObject *> { ui.comboBoxPenStyle, ui.sbWidth, ui.btnColorStroke,
                  ui.cbFillType, ui.btnColor, ui.btnColorStop, ui.fontComboBox, ui.doubleSpinBoxFontSize,
                  ui.comboBoxFontWeight, ui.btnTextColor, ui.comboBoxTextAlignment }) {
@@ -99,6 +108,75 @@ void ColorHandlerEditor::setColorHandler(const std::optional<ColorHandler> &hand
 std::optional<ColorHandler> ColorHandlerEditor::colorHandler() const
 {
     return d->handler;
+}
+
+void ColorHandlerEditor::setInteractiveObject(ui::VEInteractiveObject *item, PropertyTemplateConfig *config)
+{
+    d->item = item;
+    const VEObject *object = item ? item->entity() : nullptr;
+    if (!object || !config) {
+        setColorHandler(std::nullopt);
+        return;
+    }
+
+    validateControls(object, config);
+    setColorHandler(item->colorHandler());
+    // Edits travel only as style properties: neither the scheme nor the item may change here.
+    d->handler->detach();
+}
+
+ui::VEInteractiveObject *ColorHandlerEditor::interactiveObject() const
+{
+    return d->item;
+}
+
+void ColorHandlerEditor::validateControls(const VEObject *object, PropertyTemplateConfig *config)
+{
+    using namespace StyleAttribute;
+    const Ui::ColorHandlerEditor &ui = d->ui;
+    const std::initializer_list<std::tuple<QString, QWidget *, QWidget *>> rows = {
+        { kPenStyle, ui.labelPenStyle, ui.comboBoxPenStyle },
+        { kPenColor, ui.labelPenColor, ui.btnColorStroke },
+        { kPenWidth, ui.labelPenWidth, ui.sbWidth },
+        { kBrushFillType, ui.labelFillType, ui.cbFillType },
+        { kBrushColor0, ui.labelBrushColor0, ui.btnColor },
+        { kBrushColor1, ui.labelBrushColor1, ui.btnColorStop },
+        { kFontFamily, ui.labelFontFamily, ui.fontComboBox },
+        { kFontPointSize, ui.labelFontPointSize, ui.doubleSpinBoxFontSize },
+        { kFontWeight, ui.labelFontWeight, ui.comboBoxFontWeight },
+        { kTextColor, ui.labelTextColor, ui.btnTextColor },
+        { kTextAlignment, ui.labelTextAlignment, ui.comboBoxTextAlignment },
+    };
+
+    d->unavailableKeys.clear();
+    for (const auto &[key, label, control] : rows) {
+        const bool applies = config->hasPropertyTemplateForObject(object, key);
+        label->setVisible(applies);
+        control->setVisible(applies);
+        if (!applies) {
+            d->unavailableKeys.insert(key);
+            continue;
+        }
+        const PropertyTemplate *propertyTemplate = config->propertyTemplateForObject(object, key);
+        control->setEnabled(propertyTemplate && propertyTemplate->validate(object));
+    }
+    updateGroupBoxes();
+}
+
+void ColorHandlerEditor::resetObjectAttributes()
+{
+    VEObject *object = d->item ? d->item->entity() : nullptr;
+    if (!object) {
+        return;
+    }
+    QStringList names = object->entityAttributes().keys();
+    names.sort();
+    for (const QString &name : qAsConst(names)) {
+        if (name.startsWith(QLatin1String("Style"))) {
+            object->removeEntityAttribute(name);
+        }
+    }
+    d->item->applyColorScheme();
 }
 
 void ColorHandlerEditor::applyEdit(

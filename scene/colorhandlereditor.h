@@ -14,7 +14,13 @@ class QFont;
 
 namespace shared {
 
+class PropertyTemplateConfig;
+class VEObject;
 class ColorHandlerEditorPrivate;
+
+namespace ui {
+class VEInteractiveObject;
+}
 
 /*!
  * The form that edits one drawing style. In scheme mode it edits a handler that shares its
@@ -36,6 +42,18 @@ public:
     // Shares the record of the held handler.
     std::optional<shared::ColorHandler> colorHandler() const;
 
+    // Object mode: shows the rows that the definitions allow for the item's object and a
+    // detached copy of the item's style. Neither is owned; the item is guarded. A null item, an
+    // item without object or no definitions load nothing and leave the form disabled. Call it
+    // before connecting to entityAttributeChanged.
+    void setInteractiveObject(shared::ui::VEInteractiveObject *item, shared::PropertyTemplateConfig *config);
+    shared::ui::VEInteractiveObject *interactiveObject() const;
+
+public Q_SLOTS:
+    // Removes the object's own "Style" values directly, not through an undo command, so that
+    // the item paints with the scheme again. The form is not reloaded.
+    void resetObjectAttributes();
+
 Q_SIGNALS:
     void colorHandlerValueChanged();
     void entityAttributeChanged(const EntityAttribute &entityAttr);
@@ -56,6 +74,7 @@ private Q_SLOTS:
 
 private:
     void applyEdit(const QString &key, const QVariant &value, const std::function<void(shared::ColorHandler &)> &change);
+    void validateControls(const shared::VEObject *object, shared::PropertyTemplateConfig *config);
     void updateStopColorRow(int fillType);
     void updateGroupBoxes();
 

@@ -169,41 +169,37 @@ int ColorSettingsWidget::runDialog(QDialog *dialog)
     return d->dialogRunner ? d->dialogRunner(dialog) : dialog->exec();
 }
 
-void ColorSettingsWidget::on_btnOpen_clicked()
+QString ColorSettingsWidget::chooseSchemeFile(QFileDialog::AcceptMode mode)
 {
     QPointer<QFileDialog> dialog =
             new QFileDialog(this, tr("Choose color scheme file"), d->ui.lePath->text(), kSchemeFileFilter);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog->setDefaultSuffix(kSchemeFileSuffix);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
     const int result = runDialog(dialog);
     if (!dialog) {
-        return;
+        return {};
     }
-    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    const QList<QUrl> urls = result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>();
     delete dialog;
-    if (!files.isEmpty()) {
-        openFile(files.first());
+    return urls.isEmpty() ? QString() : urls.first().toLocalFile();
+}
+
+void ColorSettingsWidget::on_btnOpen_clicked()
+{
+    const QString path = chooseSchemeFile(QFileDialog::AcceptOpen);
+    if (!path.isEmpty()) {
+        openFile(path);
     }
 }
 
 void ColorSettingsWidget::on_btnCreateNew_clicked()
 {
-    QPointer<QFileDialog> dialog =
-            new QFileDialog(this, tr("Choose color scheme file"), d->ui.lePath->text(), kSchemeFileFilter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(kSchemeFileSuffix);
-    const int result = runDialog(dialog);
-    if (!dialog) {
-        return;
-    }
-    const QList<QUrl> urls = result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>();
-    delete dialog;
-    if (urls.isEmpty()) {
-        return;
-    }
-
-    const QString path = urls.first().toLocalFile();
-    if (copyFile(ColorManager::defaultColorsResourceFile(), path, FileCopyingMode::Overwrite)) {
+    const QString path = chooseSchemeFile(QFileDialog::AcceptSave);
+    if (!path.isEmpty() && copyFile(ColorManager::defaultColorsResourceFile(), path, FileCopyingMode::Overwrite)) {
         openFile(path);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 #include <QWidget>
 
@@ -59,6 +60,8 @@ private:
     // The entry in the current row (the first when none) is current again afterwards.
     void refillKeepingRow();
     int runDialog(QDialog *dialog);
+    // The local path the user chose, empty when cancelled.
+    QString chooseSchemeFile(QFileDialog::AcceptMode mode);
 
     std::unique_ptr<ColorSettingsWidgetPrivate> const d;
 };

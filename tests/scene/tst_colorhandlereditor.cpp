@@ -1,3 +1,7 @@
+#include "testdefinitions.h"
+#include "testentity.h"
+#include "testitems.h"
+
 #include "entitycore/colorhandler.h"
 #include "entitycore/common.h"
 #include "entitycore/entityattribute.h"
@@ -6,6 +10,7 @@
 #include "scene/colorselectorbutton.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
@@ -19,6 +24,7 @@ using shared::ColorHandler;
 using shared::ColorHandlerEditor;
 using shared::ColorManager;
 using shared::ColorSelectorButton;
+using testsupport::TestBox;
 
 namespace {
 
@@ -66,6 +72,27 @@ ColorHandler sampleHandler()
     return h;
 }
 
+// The rows (label and control) of the form, by the style key they edit.
+const QList<std::pair<QString, std::pair<const char *, const char *>>> kRows = {
+    { shared::StyleAttribute::kPenStyle, { "labelPenStyle", "comboBoxPenStyle" } },
+    { shared::StyleAttribute::kPenColor, { "labelPenColor", "btnColorStroke" } },
+    { shared::StyleAttribute::kPenWidth, { "labelPenWidth", "sbWidth" } },
+    { shared::StyleAttribute::kBrushFillType, { "labelFillType", "cbFillType" } },
+    { shared::StyleAttribute::kBrushColor0, { "labelBrushColor0", "btnColor" } },
+    { shared::StyleAttribute::kBrushColor1, { "labelBrushColor1", "btnColorStop" } },
+    { shared::StyleAttribute::kFontFamily, { "labelFontFamily", "fontComboBox" } },
+    { shared::StyleAttribute::kFontPointSize, { "labelFontPointSize", "doubleSpinBoxFontSize" } },
+    { shared::StyleAttribute::kFontWeight, { "labelFontWeight", "comboBoxFontWeight" } },
+    { shared::StyleAttribute::kTextColor, { "labelTextColor", "btnTextColor" } },
+    { shared::StyleAttribute::kTextAlignment, { "labelTextAlignment", "comboBoxTextAlignment" } },
+};
+
+QString styleDefinitions()
+{
+    QFile file(QFINDTESTDATA("data/style_definitions.xml"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
 class tst_ColorHandlerEditor : public QObject
@@ -86,6 +113,12 @@ private Q_SLOTS:
     void fillTypeShowsStopColorRow();
     void schemeModeChangesSchemeAtOnce();
     void emptyHandlerDisablesAndKeepsValues();
+    void objectModeRows_data();
+    void objectModeRows();
+    void objectModeEditsOnlyReport();
+    void objectModeWithoutItem_data();
+    void objectModeWithoutItem();
+    void resetObjectAttributes();
 };
 
 void tst_ColorHandlerEditor::initTestCase()
@@ -414,6 +447,173 @@ void tst_ColorHandlerEditor::emptyHandlerDisablesAndKeepsValues()
     control<QDoubleSpinBox>(editor, "sbWidth")->setValue(4);
     QCOMPARE(valueSpy.count(), 0);
     QCOMPARE(handler.penWidth(), 3.5);
+}
+
+void tst_ColorHandlerEditor::objectModeRows_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("isType");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("hidden"); // style keys whose rows are hidden
+    QTest::addColumn<QStringList>("disabled"); // style keys whose controls are shown but disabled
+    QTest::addColumn<QStringList>("hiddenGroups");
+
+    using namespace shared::StyleAttribute;
+    const QStringList fonts { kFontFamily, kFontPointSize, kFontWeight };
+    QTest::newRow("port") << int(TestScopes::Port) << "NO" << int(ColorManager::Iface)
+                          << (fonts + QStringList { kBrushFillType, kBrushColor0, kBrushColor1, kTextAlignment })
+                          << QStringList() << QStringList { "groupBox_2" };
+    QTest::newRow("box with a gradient") << int(TestScopes::Box) << "NO" << int(ColorManager::FunctionRegular)
+                                         << fonts << QStringList() << QStringList();
+    QTest::newRow("box with a plain fill") << int(TestScopes::Box) << "NO" << int(ColorManager::Comment)
+                                           << (fonts + QStringList { kBrushColor1 }) << QStringList()
+                                           << QStringList();
+    QTest::newRow("type box") << int(TestScopes::Box) << "YES" << int(ColorManager::FunctionType) << fonts
+                              << QStringList { kTextAlignment } << QStringList();
+}
+
+void tst_ColorHandlerEditor::objectModeRows()
+{
+    QFETCH(int, scope);
+    QFETCH(QString, isType);
+    QFETCH(int, kind);
+    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, disabled);
+    QFETCH(QStringList, hiddenGroups);
+
+    TestPropertyTemplateConfig config(styleDefinitions());
+    TestEntity entity { TestScopes::Scope(scope) };
+    entity.setEntityAttribute(QStringLiteral("is_type"), isType);
+    TestBox item(&entity, nullptr, ColorManager::HandledColors(kind));
+
+    ColorHandlerEditor editor;
+    editor.setInteractiveObject(&item, &config);
+
+    QVERIFY(editor.isEnabled());
+    QCOMPARE(editor.interactiveObject(), &item);
+    for (const auto &[key, names] : kRows) {
+        const QWidget *label = editor.findChild<QWidget *>(QString::fromLatin1(names.first));
+        const QWidget *widget = editor.findChild<QWidget *>(QString::fromLatin1(names.second));
+        QVERIFY2(label->isHidden() == hidden.contains(key), qPrintable(key));
+        QVERIFY2(widget->isHidden() == hidden.contains(key), qPrintable(key));
+        QVERIFY2(widget->isEnabled() == !disabled.contains(key), qPrintable(key));
+        QVERIFY2(label->isEnabled(), qPrintable(key));
+    }
+    for (const char *box : { "groupBox", "groupBox_2", "groupBox_3" }) {
+        QVERIFY2(editor.findChild<QGroupBox *>(box)->isHidden() == hiddenGroups.contains(box), box);
+    }
+}
+
+void tst_ColorHandlerEditor::objectModeEditsOnlyReport()
+{
+    ColorManager *manager = ColorManager::instance();
+    TestPropertyTemplateConfig config(styleDefinitions());
+    TestEntity entity;
+    entity.setEntityProperty(shared::StyleAttribute::kPenWidth, 3.0);
+    TestBox item(&entity);
+    const QColor schemeText = manager->colorsForItem(ColorManager::FunctionRegular).textColor();
+    QVERIFY(schemeText != QColor(Qt::red));
+
+    ColorHandlerEditor editor;
+    QSignalSpy attrSpy(&editor, &ColorHandlerEditor::entityAttributeChanged);
+    editor.setInteractiveObject(&item, &config);
+    QCOMPARE(attrSpy.count(), 0);
+    // The item's own style is shown over the scheme's.
+    QCOMPARE(control<QDoubleSpinBox>(editor, "sbWidth")->value(), 3.0);
+
+    control<ColorSelectorButton>(editor, "btnTextColor")->setColor(QColor(Qt::red), ColorSelectorButton::AcceptAny);
+
+    QCOMPARE(attrSpy.count(), 1);
+    QCOMPARE(attrSpy.at(0).at(0).value<EntityAttribute>(),
+            EntityAttribute(shared::StyleAttribute::kTextColor, QStringLiteral("#ffff0000"),
+                    EntityAttribute::Type::Property));
+    QCOMPARE(editor.colorHandler()->textColor(), QColor(Qt::red));
+    QCOMPARE(manager->colorsForItem(ColorManager::FunctionRegular).textColor(), schemeText);
+    QCOMPARE(item.colorHandler().textColor(), schemeText);
+    QVERIFY(!entity.hasEntityAttribute(shared::StyleAttribute::kTextColor));
+
+    // Without own style values the item hands out the scheme's entry itself; that must not
+    // change either.
+    TestEntity plain;
+    TestBox plainItem(&plain);
+    ColorHandlerEditor plainEditor;
+    plainEditor.setInteractiveObject(&plainItem, &config);
+    control<QDoubleSpinBox>(plainEditor, "sbWidth")->setValue(9);
+    QVERIFY(manager->colorsForItem(ColorManager::FunctionRegular).penWidth() != 9);
+    QVERIFY(plainItem.colorHandler().penWidth() != 9);
+}
+
+void tst_ColorHandlerEditor::objectModeWithoutItem_data()
+{
+    QTest::addColumn<bool>("withItem");
+    QTest::addColumn<bool>("withEntity");
+    QTest::addColumn<bool>("withDefinitions");
+
+    QTest::newRow("no item") << false << false << true;
+    QTest::newRow("item without object") << true << false << true;
+    QTest::newRow("no definitions") << true << true << false;
+}
+
+void tst_ColorHandlerEditor::objectModeWithoutItem()
+{
+    QFETCH(bool, withItem);
+    QFETCH(bool, withEntity);
+    QFETCH(bool, withDefinitions);
+
+    TestPropertyTemplateConfig config(styleDefinitions());
+    TestEntity entity;
+    entity.setEntityProperty(shared::StyleAttribute::kPenColor, QStringLiteral("#ff00ff00"));
+    TestBox item(withEntity ? &entity : nullptr);
+
+    ColorHandlerEditor editor;
+    editor.setColorHandler(ColorHandler());
+    editor.setInteractiveObject(withItem ? &item : nullptr, withDefinitions ? &config : nullptr);
+
+    QVERIFY(!editor.isEnabled());
+    QVERIFY(!editor.colorHandler().has_value());
+    QCOMPARE(editor.interactiveObject(), withItem ? &item : nullptr);
+
+    editor.resetObjectAttributes();
+    QCOMPARE(entity.hasEntityAttribute(shared::StyleAttribute::kPenColor), !(withItem && withEntity));
+}
+
+void tst_ColorHandlerEditor::resetObjectAttributes()
+{
+    TestPropertyTemplateConfig config(styleDefinitions());
+    TestEntity entity;
+    entity.setEntityProperty(shared::StyleAttribute::kPenColor, QStringLiteral("#ff00ff00"));
+    entity.setEntityProperty(shared::StyleAttribute::kFontFamily, QStringLiteral("DejaVu Serif"));
+    entity.setEntityAttribute(QStringLiteral("Styled"), QStringLiteral("prefix only"));
+    entity.setEntityAttribute(QStringLiteral("style_note"), QStringLiteral("lower case"));
+    entity.setEntityAttribute(QStringLiteral("name"), QStringLiteral("Box"));
+    auto item = new TestBox(&entity);
+    item->init();
+    QCOMPARE(item->pen().color(), QColor(Qt::green));
+
+    ColorHandlerEditor editor;
+    editor.setInteractiveObject(item, &config);
+    QSignalSpy valueSpy(&editor, &ColorHandlerEditor::colorHandlerValueChanged);
+    QSignalSpy attrSpy(&editor, &ColorHandlerEditor::entityAttributeChanged);
+    const int runs = item->colourRuns;
+
+    editor.resetObjectAttributes();
+
+    QStringList names = entity.entityAttributes().keys();
+    names.sort();
+    QCOMPARE(names, (QStringList { QStringLiteral("name"), QStringLiteral("style_note") }));
+    QCOMPARE(item->colourRuns, runs + 1);
+    QCOMPARE(item->pen().color(),
+            ColorManager::instance()->colorsForItem(ColorManager::FunctionRegular).penColor());
+    QCOMPARE(valueSpy.count(), 0);
+    QCOMPARE(attrSpy.count(), 0);
+    QCOMPARE(control<ColorSelectorButton>(editor, "btnColorStroke")->color(), QColor(Qt::green));
+
+    // The item is guarded: once it is gone, nothing is reset.
+    entity.setEntityProperty(shared::StyleAttribute::kPenColor, QStringLiteral("#ff00ff00"));
+    delete item;
+    QCOMPARE(editor.interactiveObject(), nullptr);
+    editor.resetObjectAttributes();
+    QVERIFY(entity.hasEntityAttribute(shared::StyleAttribute::kPenColor));
 }
 
 QTEST_MAIN(tst_ColorHandlerEditor)

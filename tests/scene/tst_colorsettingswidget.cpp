@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -269,6 +270,8 @@ void tst_ColorSettingsWidget::cancelWithoutRememberedFileLoadsBuiltIn()
     editor(*widget)->findChild<QDoubleSpinBox *>("sbWidth")->setValue(2.5);
     QVERIFY(QFile::remove(m_scheme));
 
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^File open failed:")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Can't reload the colors file")));
     dialog.reject();
 
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -343,14 +346,16 @@ void tst_ColorSettingsWidget::openFile_data()
     QTest::addColumn<QByteArray>("content"); // written there first unless empty
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("warning"); // the start of the message logged, if any
 
-    QTest::newRow("cancelled") << int(QDialog::Rejected) << QString() << QByteArray() << false << QString();
+    QTest::newRow("cancelled") << int(QDialog::Rejected) << QString() << QByteArray() << false << QString()
+                               << QString();
     QTest::newRow("missing file") << int(QDialog::Accepted) << "missing.json" << QByteArray() << false
-                                  << "File not exists";
+                                  << "File not exists" << "File not exists";
     QTest::newRow("not JSON") << int(QDialog::Accepted) << "broken.json" << QByteArray("{ colors") << false
-                              << QString();
+                              << QString() << "JSON parsing failed:";
     QTest::newRow("another scheme") << int(QDialog::Accepted) << "other.json" << QByteArray("write") << true
-                                    << QString();
+                                    << QString() << QString();
 }
 
 void tst_ColorSettingsWidget::openFile()
@@ -360,6 +365,7 @@ void tst_ColorSettingsWidget::openFile()
     QFETCH(QByteArray, content);
     QFETCH(bool, opened);
     QFETCH(QString, error);
+    QFETCH(QString, warning);
 
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     if (content == "write") {
@@ -382,6 +388,9 @@ void tst_ColorSettingsWidget::openFile()
         return answer;
     });
 
+    if (!warning.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
+    }
     widget.findChild<QToolButton *>("btnOpen")->click();
 
     QCOMPARE(startedAt, m_dir.path());
@@ -419,6 +428,7 @@ void tst_ColorSettingsWidget::saveIntoMissingFolderWarns()
     });
     QVERIFY(QDir(m_dir.filePath("gone")).removeRecursively());
 
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Can't save the colors to")));
     dialogButton(dialog, QDialogButtonBox::Ok)->click();
 
     QCOMPARE(title, QStringLiteral("Error saving"));
