@@ -13,6 +13,17 @@
 
 namespace testsupport {
 
+// Shows its "name" value as its title.
+class TitledFunction : public testdefs::TestObject
+{
+public:
+    TitledFunction()
+        : testdefs::TestObject(testdefs::TestTemplate::Scope::Function)
+    {
+    }
+    QString titleUI() const override { return entityAttributeValue(QStringLiteral("name")).toString(); }
+};
+
 class RecordingStack : public shared::cmd::CommandsStackBase
 {
 public:
@@ -31,7 +42,7 @@ struct PropertiesFixture
 {
     QTemporaryDir folder;
     testdefs::TestConfig config { QFINDTESTDATA("data/table_attributes.xml"), QFINDTESTDATA("data/empty_attributes.xml") };
-    testdefs::TestObject function { testdefs::TestTemplate::Scope::Function };
+    TitledFunction function;
     RecordingStack stack;
 
     PropertiesFixture()
