@@ -3,6 +3,7 @@
 #include "geometry/geometry.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/positionlookuphelper.h"
+#include "scene/verectgraphicsitem.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsLineItem>
@@ -201,6 +202,63 @@ void drawText(QPainter *painter, const QRectF &rect, const QString &text, double
             y += line.height();
         }
     }
+}
+
+namespace {
+
+constexpr qreal kBoxMargin = 22.0;
+
+bool isBox(const QGraphicsItem *item)
+{
+    return item && qobject_cast<const ui::VERectGraphicsItem *>(item->toGraphicsObject());
+}
+
+QRectF shrunk(const QRectF &rect, qreal margin)
+{
+    return rect.adjusted(margin, margin, -margin, -margin);
+}
+
+} // namespace
+
+bool isBounded(const QGraphicsItem *item, const QRectF &rect)
+{
+    if (!item || rect.width() <= 0 || rect.height() <= 0) {
+        return false;
+    }
+    const auto *box = qobject_cast<const ui::VERectGraphicsItem *>(item->toGraphicsObject());
+    if (!box) {
+        return true;
+    }
+    if (const QGraphicsItem *parent = item->parentItem()) {
+        return topohelp::geom::isRectBounded(shrunk(parent->sceneBoundingRect(), kBoxMargin), rect);
+    }
+    return topohelp::geom::isRectBounded(shrunk(rect, kBoxMargin), box->nestedItemsSceneBoundingRect());
+}
+
+QList<QRectF> siblingItemsRects(const QGraphicsItem *item)
+{
+    QList<QRectF> rects;
+    if (!item || !item->scene()) {
+        return rects;
+    }
+    const QList<QGraphicsItem *> candidates = item->parentItem()
+            ? item->parentItem()->childItems()
+            : item->scene()->items(Qt::DescendingOrder);
+    for (const QGraphicsItem *candidate : candidates) {
+        if (candidate != item && candidate->parentItem() == item->parentItem() && isBox(candidate)) {
+            rects.append(candidate->sceneBoundingRect());
+        }
+    }
+    return rects;
+}
+
+bool isCollided(const QGraphicsItem *item, const QRectF &rect)
+{
+    if (!item || rect.width() <= 0 || rect.height() <= 0) {
+        return false;
+    }
+    const QRectF grown = rect.adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
+    return topohelp::geom::isCollided(siblingItemsRects(item), grown);
 }
 
 QPointF snappedPoint(QGraphicsScene *scene, const QPointF &point)

@@ -53,6 +53,15 @@ void findGeometryForPoint(
 // and ends the drawing.
 void drawText(QPainter *painter, const QRectF &rect, const QString &text, double margin);
 
+// Boxes (VERectGraphicsItem) against a rectangle. A nested box must lie 22 inside its parent;
+// a top-level box must keep its nested boxes 22 inside itself. Any other item is bounded.
+bool isBounded(const QGraphicsItem *item, const QRectF &rect);
+// The scene rectangles of the boxes with the same parent item as item (the top-level boxes for
+// a top-level item), item itself aside.
+QList<QRectF> siblingItemsRects(const QGraphicsItem *item);
+// Whether rect grown by 22 meets a sibling box.
+bool isCollided(const QGraphicsItem *item, const QRectF &rect);
+
 // Snapped through the scene's first view when that is a GraphicsViewBase; unchanged otherwise.
 QPointF snappedPoint(QGraphicsScene *scene, const QPointF &point);
 // Both corners snapped independently, so the size may change.

@@ -55,7 +55,8 @@ public:
     virtual void init();
     virtual void updateEntity();
     virtual void updateFromEntity() = 0;
-    virtual void doLayout() = 0;
+    // Places the item; true when it moved.
+    virtual bool doLayout() = 0;
     // Scene points of the nested items, in type order, consecutive repeats dropped.
     virtual QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const;
     virtual QString prepareTooltip() const;

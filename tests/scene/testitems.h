@@ -44,7 +44,7 @@ public:
         setPos(parentItem() ? parentItem()->mapFromScene(scenePos) : scenePos);
         setBoundingRect(QRectF(QPointF(0, 0), rect.size()));
     }
-    void doLayout() override { }
+    bool doLayout() override { return false; }
 
     QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override
     {

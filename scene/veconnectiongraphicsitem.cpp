@@ -1,0 +1,603 @@
+#include "scene/veconnectiongraphicsitem.h"
+
+#include "entitycore/veobject.h"
+#include "geometry/connection.h"
+#include "geometry/geometry.h"
+#include "scene/fuzzycompare.h"
+#include "scene/graphicsviewutils.h"
+#include "scene/grippointshandler.h"
+#include "scene/textitem.h"
+#include "scene/veconnectionendpointgraphicsitem.h"
+#include "scene/verectgraphicsitem.h"
+
+#include <QGraphicsScene>
+#include <QPainterPathStroker>
+#include <QPointer>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace shared {
+namespace ui {
+
+namespace {
+
+constexpr qreal kHitWidth = 10.0;
+constexpr qreal kSelectedPenFactor = 1.5;
+
+bool samePoint(const QPointF &first, const QPointF &second)
+{
+    return fuzzyEqual(first.x(), second.x()) && fuzzyEqual(first.y(), second.y());
+}
+
+QPointF roundedPoint(const QPointF &point)
+{
+    return QPointF(std::round(point.x()), std::round(point.y()));
+}
+
+} // namespace
+
+VEConnectionGraphicsItem::GraphicsPathItem::GraphicsPathItem(QGraphicsItem *parent)
+    : QGraphicsPathItem(parent)
+{
+}
+
+QPainterPath VEConnectionGraphicsItem::GraphicsPathItem::shape() const
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(kHitWidth);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return stroker.createStroke(path()).simplified();
+}
+
+class VEConnectionGraphicsItemPrivate
+{
+public:
+    bool keepRoute = true;
+    QList<QPointF> points;
+    QPointer<VEConnectionEndPointGraphicsItem> startItem;
+    QPointer<VEConnectionEndPointGraphicsItem> endItem;
+    VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
+};
+
+VEConnectionGraphicsItem::VEConnectionGraphicsItem(VEObject *entity, VEConnectionEndPointGraphicsItem *startItem,
+        VEConnectionEndPointGraphicsItem *endItem, QGraphicsItem *parent)
+    : VEInteractiveObject(entity, parent)
+    , d(std::make_unique<VEConnectionGraphicsItemPrivate>())
+{
+    d->startItem = startItem;
+    d->endItem = endItem;
+    d->pathItem = new GraphicsPathItem(this);
+}
+
+VEConnectionGraphicsItem::~VEConnectionGraphicsItem()
+{
+    d->points.clear();
+    updateInterfaceConnectionsReference(RemoveReference);
+}
+
+void VEConnectionGraphicsItem::init()
+{
+    VEInteractiveObject::init();
+    updateInterfaceConnectionsReference(AddReference);
+}
+
+void VEConnectionGraphicsItem::updateInterfaceConnectionsReference(ConnectionEndPointReference reference)
+{
+    for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
+        if (!endPoint) {
+            continue;
+        }
+        if (reference == RemoveReference) {
+            endPoint->removeConnection(this);
+        } else {
+            endPoint->addConnection(this);
+        }
+    }
+}
+
+VEConnectionEndPointGraphicsItem *VEConnectionGraphicsItem::startItem() const
+{
+    return d->startItem;
+}
+
+VEConnectionEndPointGraphicsItem *VEConnectionGraphicsItem::endItem() const
+{
+    return d->endItem;
+}
+
+VERectGraphicsItem *VEConnectionGraphicsItem::sourceItem() const
+{
+    return d->startItem ? d->startItem->targetItem() : nullptr;
+}
+
+VERectGraphicsItem *VEConnectionGraphicsItem::targetItem() const
+{
+    return d->endItem ? d->endItem->targetItem() : nullptr;
+}
+
+void VEConnectionGraphicsItem::setPoints(const QList<QPointF> &points)
+{
+    if (points.isEmpty()) {
+        if (d->startItem && d->endItem) {
+            doLayout();
+        } else {
+            d->points.clear();
+        }
+        return;
+    }
+    if (topohelp::geom::comparePolygones(d->points, points)) {
+        return;
+    }
+    d->points = points;
+    instantLayoutUpdate();
+}
+
+QList<QPointF> VEConnectionGraphicsItem::points() const
+{
+    return d->points;
+}
+
+QList<QPointF> VEConnectionGraphicsItem::graphicsPoints() const
+{
+    QPolygonF polygon = d->pathItem->path().toFillPolygon(QTransform());
+    if (polygon.size() > 1 && polygon.first() == polygon.last()) {
+        polygon.removeLast();
+    }
+    QList<QPointF> result;
+    for (const QPointF &point : qAsConst(polygon)) {
+        result.append(mapToScene(point));
+    }
+    return result;
+}
+
+QRectF VEConnectionGraphicsItem::boundingRect() const
+{
+    return d->pathItem->boundingRect();
+}
+
+QPainterPath VEConnectionGraphicsItem::shape() const
+{
+    return d->pathItem->shape();
+}
+
+void VEConnectionGraphicsItem::updateBoundingRect()
+{
+    prepareGeometryChange();
+    QPolygonF polygon;
+    for (const QPointF &point : qAsConst(d->points)) {
+        polygon.append(mapFromScene(point));
+    }
+    QPainterPath path;
+    path.addPolygon(polygon);
+    d->pathItem->setPath(path);
+    setBoundingRect(path.boundingRect());
+    updateGripPoints();
+}
+
+bool VEConnectionGraphicsItem::doLayout()
+{
+    VEConnectionEndPointGraphicsItem *start = d->startItem;
+    VEConnectionEndPointGraphicsItem *end = d->endItem;
+    if (!start || !end || !start->isVisible() || !end->isVisible()) {
+        setVisible(false);
+        return false;
+    }
+    if (d->keepRoute && !d->points.isEmpty()) {
+        return false;
+    }
+
+    const QList<QPointF> before = d->points;
+    VERectGraphicsItem *startBox = start->targetItem();
+    VERectGraphicsItem *endBox = end->targetItem();
+    if (scene() && startBox && endBox) {
+        const bool startInward = startBox->isAncestorOf(end);
+        const bool endInward = endBox->isAncestorOf(start);
+        topohelp::connection::ConnectionEnvInfo info;
+        info.startRect = startBox->sceneBoundingRect();
+        info.startPoint = start->connectionEndPoint(startInward);
+        info.endRect = endBox->sceneBoundingRect();
+        info.endPoint = end->connectionEndPoint(endInward);
+        info.obstacles = graphicsviewutils::siblingItemsRects(this);
+        d->points = topohelp::connection::createConnectionPath(info);
+    } else {
+        d->points.clear();
+    }
+    updateBoundingRect();
+    return !topohelp::geom::comparePolygones(before, d->points);
+}
+
+void VEConnectionGraphicsItem::rebuildLayout()
+{
+    VEConnectionEndPointGraphicsItem *start = d->startItem;
+    VEConnectionEndPointGraphicsItem *end = d->endItem;
+    if (!start || !end || !entity()) {
+        setVisible(false);
+        return;
+    }
+    for (VEConnectionEndPointGraphicsItem *endPoint : { start, end }) {
+        if (endPoint->entity() && endPoint->entity()->coordinates().isEmpty()) {
+            endPoint->doLayout();
+        }
+    }
+    if (d->points.size() <= 2) {
+        doLayout();
+    } else {
+        const bool startsInside = start->ifaceShape().boundingRect().contains(d->points.first());
+        const bool endsInside = end->ifaceShape().boundingRect().contains(d->points.last());
+        if (!startsInside || !endsInside) {
+            doLayout();
+        }
+    }
+    updateBoundingRect();
+    updateVisibility();
+}
+
+void VEConnectionGraphicsItem::updateFromEntity()
+{
+    VEObject *object = entity();
+    if (!object) {
+        return;
+    }
+    d->keepRoute = true;
+    const QList<QPointF> stored = topohelp::geom::polygon(object->coordinates());
+    setPoints(stored);
+    updateEndPoint(d->startItem);
+    updateEndPoint(d->endItem);
+    if (!topohelp::geom::comparePolygones(d->points, stored)) {
+        // Fitting a stored route to its end points is no user change: no undo step.
+        object->setCoordinates(topohelp::geom::coordinates(d->points));
+    }
+    updateVisibility();
+    d->keepRoute = false;
+}
+
+void VEConnectionGraphicsItem::layoutConnection(
+        VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy, CollisionsPolicy collisionsPolicy)
+{
+    switch (layoutPolicy) {
+    case Default:
+        doLayout();
+        return;
+    case LastSegment:
+        updateEndPoint(endPoint);
+        break;
+    case Scaling:
+        transformToEndPoint(endPoint);
+        break;
+    }
+    switch (collisionsPolicy) {
+    case Rebuild:
+        if (!intersectedItems(this).isEmpty()) {
+            doLayout();
+        }
+        break;
+    case PartialRebuild:
+        updateOverlappedSections();
+        break;
+    case Ignore:
+        break;
+    }
+}
+
+void VEConnectionGraphicsItem::layoutInterfaceConnections(VEConnectionEndPointGraphicsItem *endPoint,
+        LayoutPolicy layoutPolicy, CollisionsPolicy collisionsPolicy, bool includingNested)
+{
+    if (!endPoint) {
+        return;
+    }
+    const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+    for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+        if (!connection) {
+            continue;
+        }
+        if (includingNested || connection->parentItem() != endPoint->parentItem()) {
+            connection->layoutConnection(endPoint, layoutPolicy, collisionsPolicy);
+        }
+    }
+}
+
+void VEConnectionGraphicsItem::updateEndPoint(const VEConnectionEndPointGraphicsItem *endPoint)
+{
+    if (!endPoint || d->points.size() < 2) {
+        return;
+    }
+    if (endPoint != d->startItem && endPoint != d->endItem) {
+        qWarning() << "Attempt to update from an unknown interface";
+        return;
+    }
+    if (d->startItem) {
+        d->points.first() = d->startItem->connectionEndPoint(this);
+    }
+    if (d->endItem) {
+        d->points.last() = d->endItem->connectionEndPoint(this);
+    }
+    updateBoundingRect();
+}
+
+void VEConnectionGraphicsItem::transformToEndPoint(const VEConnectionEndPointGraphicsItem *endPoint)
+{
+    if (!endPoint || d->points.size() < 2) {
+        return;
+    }
+    const QPointF moved = endPoint->connectionEndPoint(this);
+    const QPointF rounded = roundedPoint(moved);
+    if (rounded == roundedPoint(d->points.first()) && rounded == roundedPoint(d->points.last())) {
+        return;
+    }
+    if (d->points.size() == 2) {
+        updateEndPoint(endPoint);
+        return;
+    }
+
+    QList<QPointF> stored = entity() ? topohelp::geom::polygon(entity()->coordinates()) : QList<QPointF>();
+    if (stored.size() < 2) {
+        stored.append(d->points.first());
+        stored.append(d->points.last());
+        d->points = stored;
+        updateEndPoint(endPoint);
+        return;
+    }
+
+    const QPointF origin = stored.first();
+    const QPointF extent = stored.last() - origin;
+    QPointF newOrigin;
+    QPointF newExtent;
+    if (endPoint == d->startItem) {
+        newOrigin = moved;
+        newExtent = d->points.last() - moved;
+    } else if (endPoint == d->endItem) {
+        newOrigin = d->points.first();
+        newExtent = moved - d->points.first();
+    } else {
+        qWarning() << "Attempt to update from an unknown interface";
+        return;
+    }
+
+    const auto scaleOf = [](qreal storedExtent, qreal newAxisExtent) {
+        return qAbs(storedExtent) <= 1e-12 ? newAxisExtent : newAxisExtent / storedExtent;
+    };
+    const qreal scaleX = scaleOf(extent.x(), newExtent.x());
+    const qreal scaleY = scaleOf(extent.y(), newExtent.y());
+    if (fuzzyEqual(scaleX, 1.0) && fuzzyEqual(scaleY, 1.0)) {
+        return;
+    }
+
+    // Points before the origin or beyond the far end keep their offsets; those between scale.
+    const auto mapAxis = [](qreal value, qreal o, qreal dd, qreal e, qreal n, qreal scale) {
+        if (value <= o && value < o + dd) {
+            return value - o + n;
+        }
+        if (value >= o + dd && value > o) {
+            return value - (o + dd) + e + n;
+        }
+        return (value - o) * scale + n;
+    };
+    for (int i = 1; i < stored.size() - 1; ++i) {
+        const QPointF p = stored.at(i);
+        stored[i] = QPointF(mapAxis(p.x(), origin.x(), extent.x(), newExtent.x(), newOrigin.x(), scaleX),
+                mapAxis(p.y(), origin.y(), extent.y(), newExtent.y(), newOrigin.y(), scaleY));
+    }
+    d->points = stored;
+    updateEndPoint(endPoint);
+}
+
+void VEConnectionGraphicsItem::updateOverlappedSections()
+{
+    if (d->points.isEmpty()) {
+        return;
+    }
+    const QList<QGraphicsItem *> crossed = intersectedItems(this);
+    if (crossed.isEmpty()) {
+        d->points = topohelp::geom::simplifyPoints(d->points);
+        updateBoundingRect();
+        return;
+    }
+
+    QList<QPointF> working = d->points;
+    const QPointF first = working.first();
+    const QPointF last = working.last();
+    QList<std::pair<QPointF, QPointF>> sections;
+    bool sectionOpen = false; // (0, 0) is a real scene point: the open state is a flag
+    QPointF openStart;
+
+    for (int j = 1; j < working.size(); ++j) {
+        const QPointF a = working.at(j - 1);
+        const QPointF b = working.at(j);
+        if (samePoint(a, b)) {
+            continue;
+        }
+        for (QGraphicsItem *box : crossed) {
+            const QList<QPointF> crossings =
+                    topohelp::geom::intersectionPoints(box->sceneBoundingRect(), QList<QPointF> { a, b });
+            int count = 0;
+            for (const QPointF &crossing : crossings) {
+                if (!samePoint(crossing, first) && !samePoint(crossing, last)) {
+                    ++count;
+                }
+            }
+            if (count == 0) {
+                continue;
+            }
+            if (sectionOpen) {
+                if (!sections.isEmpty() && samePoint(sections.last().second, openStart)) {
+                    sections.last().second = b;
+                } else {
+                    sections.append({ openStart, b });
+                }
+                sectionOpen = false;
+                break;
+            }
+            if (count == 2) {
+                sections.append({ a, b });
+                continue;
+            }
+            openStart = a;
+            sectionOpen = true;
+            break;
+        }
+    }
+    for (int i = sections.size() - 1; i > 0; --i) {
+        if (samePoint(sections.at(i).first, sections.at(i - 1).first)
+                && samePoint(sections.at(i).second, sections.at(i - 1).second)) {
+            sections.removeAt(i);
+        }
+    }
+
+    const QList<QRectF> obstacles = graphicsviewutils::siblingItemsRects(this);
+    for (const auto &section : qAsConst(sections)) {
+        const QList<QPointF> detour = topohelp::geom::path(obstacles, section.first, section.second);
+        if (detour.isEmpty()) {
+            continue; // no way round: the section stays as it is
+        }
+        int start = -1;
+        int end = -1;
+        for (int i = 0; i < working.size(); ++i) {
+            if (start < 0 && samePoint(working.at(i), section.first)) {
+                start = i;
+            }
+            if (end < 0 && samePoint(working.at(i), section.second)) {
+                end = i;
+            }
+        }
+        if (start < 0 || end < 0 || start > end) {
+            continue;
+        }
+        working.erase(working.begin() + start, working.begin() + end);
+        for (int i = 0; i < detour.size(); ++i) {
+            working.insert(start + i, detour.at(i));
+        }
+    }
+    d->points = topohelp::geom::simplifyPoints(working);
+    updateBoundingRect();
+}
+
+bool VEConnectionGraphicsItem::replaceInterface(
+        VEConnectionEndPointGraphicsItem *oldEndPoint, VEConnectionEndPointGraphicsItem *newEndPoint)
+{
+    QPointer<VEConnectionEndPointGraphicsItem> *slot = nullptr;
+    if (oldEndPoint == d->startItem) {
+        slot = &d->startItem;
+    } else if (oldEndPoint == d->endItem) {
+        slot = &d->endItem;
+    } else {
+        return false;
+    }
+    if (*slot) {
+        (*slot)->removeConnection(this);
+    }
+    *slot = newEndPoint;
+    if (newEndPoint) {
+        newEndPoint->addConnection(this);
+    }
+    transformToEndPoint(newEndPoint);
+    return true;
+}
+
+void VEConnectionGraphicsItem::simplify()
+{
+    d->points = topohelp::geom::simplifyPoints(d->points);
+}
+
+void VEConnectionGraphicsItem::initGripPoints()
+{
+    VEInteractiveObject::initGripPoints();
+    GripPointsHandler *handler = gripPointsHandler();
+    if (!handler) {
+        return;
+    }
+    for (int i = 0; i < d->points.size(); ++i) {
+        handler->createGripPoint(GripPoint::Absolute, -1);
+    }
+}
+
+void VEConnectionGraphicsItem::updateGripPoints()
+{
+    GripPointsHandler *handler = gripPointsHandler();
+    const QList<QPointF> points = graphicsPoints();
+    if (!handler || points.isEmpty()) {
+        return;
+    }
+    const QList<GripPoint *> grips = handler->gripPoints();
+    const int count = qMax(points.size(), grips.size());
+    for (int i = 0; i < count; ++i) {
+        if (i >= points.size()) {
+            handler->removeGripPoint(grips.at(i));
+        } else if (i >= grips.size()) {
+            handler->setGripPointPos(handler->createGripPoint(GripPoint::Absolute, -1), points.at(i));
+        } else {
+            handler->setGripPointPos(grips.at(i), points.at(i));
+        }
+    }
+    VEInteractiveObject::updateGripPoints();
+}
+
+QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareChangeCoordinatesCommandParams() const
+{
+    VEObject *start = d->startItem ? d->startItem->entity() : nullptr;
+    VEObject *end = d->endItem ? d->endItem->entity() : nullptr;
+    if (!entity() || !start || !end) {
+        return {};
+    }
+    return { { entity(), graphicsPoints() }, { start, { d->startItem->scenePos() } },
+        { end, { d->endItem->scenePos() } } };
+}
+
+void VEConnectionGraphicsItem::onSelectionChanged(bool isSelected)
+{
+    QPen pen = colorHandler().pen();
+    if (isSelected) {
+        pen.setWidthF(pen.widthF() * kSelectedPenFactor);
+        pen.setStyle(Qt::DotLine);
+    } else {
+        pen.setStyle(Qt::SolidLine);
+    }
+    d->pathItem->setPen(pen);
+    VEInteractiveObject::onSelectionChanged(isSelected);
+}
+
+void VEConnectionGraphicsItem::applyColorScheme()
+{
+    VEInteractiveObject::applyColorScheme();
+    if (!isSelected()) {
+        d->pathItem->setPen(pen());
+    }
+}
+
+void VEConnectionGraphicsItem::updateTextPosition()
+{
+    if (TextItem *text = textItem()) {
+        text->setExplicitSize(boundingRect().size());
+    }
+}
+
+bool VEConnectionGraphicsItem::isItemVisible() const
+{
+    return d->points.size() >= 2 && d->startItem && d->endItem && d->startItem->isVisible()
+            && d->endItem->isVisible() && entity();
+}
+
+QList<QGraphicsItem *> intersectedItems(VEConnectionGraphicsItem *connection)
+{
+    QList<QGraphicsItem *> result;
+    if (!connection || !connection->scene()) {
+        return result;
+    }
+    const QList<QPointF> points = connection->points();
+    QPainterPath polygonPath;
+    polygonPath.addPolygon(QPolygonF(points.toVector()));
+    const QList<QGraphicsItem *> items =
+            connection->scene()->items(polygonPath, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (!qobject_cast<VERectGraphicsItem *>(item->toGraphicsObject())) {
+            continue;
+        }
+        if (topohelp::geom::intersectionPoints(item->sceneBoundingRect(), points).size() >= 2) {
+            result.append(item);
+        }
+    }
+    return result;
+}
+
+} // namespace ui
+} // namespace shared

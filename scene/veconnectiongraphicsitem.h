@@ -1,0 +1,123 @@
+#pragma once
+
+#include "scene/veinteractiveobject.h"
+
+#include <QGraphicsPathItem>
+#include <QList>
+#include <QPointF>
+
+#include <memory>
+
+namespace shared {
+namespace ui {
+
+class VEConnectionEndPointGraphicsItem;
+class VERectGraphicsItem;
+class VEConnectionGraphicsItemPrivate;
+
+/*!
+ * The item of a connection: the orthogonal polyline (scene coordinates) between two end points,
+ * kept in step with the model and with every move of boxes and end points. A route read from the
+ * model is shown as stored and only fitted to the end points. A concrete connection kind gives
+ * its colour kind and stacking level.
+ */
+class VEConnectionGraphicsItem : public VEInteractiveObject
+{
+    Q_OBJECT
+
+public:
+    // Draws the polyline; hit within 5 units of it.
+    class GraphicsPathItem : public QGraphicsPathItem
+    {
+    public:
+        explicit GraphicsPathItem(QGraphicsItem *parent = nullptr);
+        QPainterPath shape() const override;
+    };
+
+    enum LayoutPolicy
+    {
+        Default = 0, // full re-route
+        LastSegment = 1, // move only the ends of the polyline
+        Scaling = 2, // fit the whole polyline to the moved end
+    };
+    Q_ENUM(LayoutPolicy)
+
+    enum CollisionsPolicy
+    {
+        Ignore = 0,
+        Rebuild = 1, // full re-route when the polyline crosses a box
+        PartialRebuild = 2, // re-route only the crossing sections
+    };
+    Q_ENUM(CollisionsPolicy)
+
+    enum ConnectionEndPointReference
+    {
+        AddReference = 0,
+        RemoveReference = 1,
+    };
+
+    // Either end point may be null; both are guarded.
+    VEConnectionGraphicsItem(shared::VEObject *entity, VEConnectionEndPointGraphicsItem *startItem,
+            VEConnectionEndPointGraphicsItem *endItem, QGraphicsItem *parent = nullptr);
+    ~VEConnectionGraphicsItem() override;
+
+    // Registers the connection with both end points.
+    void init() override;
+    void updateInterfaceConnectionsReference(ConnectionEndPointReference reference);
+
+    VEConnectionEndPointGraphicsItem *startItem() const;
+    VEConnectionEndPointGraphicsItem *endItem() const;
+    // The boxes of the two end points.
+    VERectGraphicsItem *sourceItem() const;
+    VERectGraphicsItem *targetItem() const;
+
+    // A polyline equal after rounding to integers changes nothing.
+    void setPoints(const QList<QPointF> &points);
+    QList<QPointF> points() const;
+    // The polyline as drawn, in scene coordinates: what is written to the model.
+    QList<QPointF> graphicsPoints() const;
+
+    QRectF boundingRect() const override;
+    virtual QPainterPath shape() const override;
+    virtual void updateBoundingRect();
+
+    // Routes the polyline anew; true when it changed.
+    bool doLayout() override;
+    void updateFromEntity() override;
+    void layoutConnection(VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy,
+            CollisionsPolicy collisionsPolicy);
+    static void layoutInterfaceConnections(VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy,
+            CollisionsPolicy collisionsPolicy, bool includingNested);
+
+    // Moves the first and last points onto the end points.
+    void updateEndPoint(const VEConnectionEndPointGraphicsItem *endPoint);
+    // Stretches the stored route between the fixed end and the moved end point.
+    void transformToEndPoint(const VEConnectionEndPointGraphicsItem *endPoint);
+    // Replaces the sections that pass through boxes by detours; writes nothing to the model.
+    void updateOverlappedSections();
+    bool replaceInterface(VEConnectionEndPointGraphicsItem *oldEndPoint, VEConnectionEndPointGraphicsItem *newEndPoint);
+    void simplify();
+
+    void initGripPoints() override;
+    void updateGripPoints() override;
+    QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override;
+
+protected Q_SLOTS:
+    void rebuildLayout() override;
+    void onSelectionChanged(bool isSelected) override;
+    void applyColorScheme() override;
+
+protected:
+    void updateTextPosition() override;
+    bool isItemVisible() const override;
+
+private:
+    std::unique_ptr<VEConnectionGraphicsItemPrivate> const d;
+};
+
+// The boxes that the connection's polyline passes through (meets in two points or more), in
+// descending stacking order.
+QList<QGraphicsItem *> intersectedItems(VEConnectionGraphicsItem *connection);
+
+} // namespace ui
+} // namespace shared

@@ -1,0 +1,379 @@
+#include "scene/verectgraphicsitem.h"
+
+#include "entitycore/veobject.h"
+#include "geometry/geometry.h"
+#include "scene/fuzzycompare.h"
+#include "scene/graphicsviewutils.h"
+#include "scene/grippointshandler.h"
+#include "scene/textitem.h"
+#include "scene/veconnectionendpointgraphicsitem.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+
+namespace shared {
+namespace ui {
+
+namespace {
+
+// The distance boxes keep from their siblings and from the inside of their parent's border.
+constexpr qreal kBoxMargin = 22.0;
+// The margin of a top-level box re-placed within the scene's items.
+constexpr qreal kTopLevelPlacementMargin = 50.0;
+constexpr qreal kHelperLineExtent = 9999.0;
+
+bool sameRect(const QRectF &first, const QRectF &second)
+{
+    return fuzzyEqual(first, second);
+}
+
+bool sameSize(const QSizeF &first, const QSizeF &second)
+{
+    return fuzzyEqual(first.width(), second.width()) && fuzzyEqual(first.height(), second.height());
+}
+
+template<typename T>
+T *itemCast(QGraphicsItem *item)
+{
+    return item ? qobject_cast<T *>(item->toGraphicsObject()) : nullptr;
+}
+
+} // namespace
+
+class VERectGraphicsItemPrivate
+{
+public:
+    bool collisionCursorSet = false;
+    QGraphicsLineItem *topLine = nullptr; // child items
+    QGraphicsLineItem *bottomLine = nullptr;
+    QGraphicsLineItem *leftLine = nullptr;
+    QGraphicsLineItem *rightLine = nullptr;
+};
+
+VERectGraphicsItem::VERectGraphicsItem(VEObject *entity, QGraphicsItem *parent)
+    : VEInteractiveObject(entity, parent)
+    , d(std::make_unique<VERectGraphicsItemPrivate>())
+{
+    connect(this, &InteractiveObjectBase::relocated, this, &VERectGraphicsItem::onGeometryChanged);
+    connect(this, &InteractiveObjectBase::boundingBoxChanged, this, &VERectGraphicsItem::onGeometryChanged);
+    // The forbidden cursor belongs to a gesture: it goes when the gesture ends.
+    connect(this, &InteractiveObjectBase::interactionModeChanged, this, [this]() {
+        if (interactionMode() == None) {
+            setCollisionCursor(false);
+        }
+    });
+    setHighlightable(true);
+}
+
+VERectGraphicsItem::~VERectGraphicsItem()
+{
+    setCollisionCursor(false);
+}
+
+void VERectGraphicsItem::setCollisionCursor(bool set)
+{
+    if (set == d->collisionCursorSet) {
+        return;
+    }
+    d->collisionCursorSet = set;
+    if (set) {
+        QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool VERectGraphicsItem::isCollisionCursorSet() const
+{
+    return d->collisionCursorSet;
+}
+
+void VERectGraphicsItem::setRect(const QRectF &geometry)
+{
+    if (setGeometry(geometry)) {
+        instantLayoutUpdate();
+    }
+}
+
+bool VERectGraphicsItem::setGeometry(const QRectF &geometry)
+{
+    const QRectF current = sceneBoundingRect();
+    if (sameRect(geometry, current)) {
+        return false;
+    }
+    const bool sizeChanged = !sameSize(geometry.size(), current.size());
+    const QPointF oldTopLeft = current.topLeft();
+
+    setPos(mapToParent(mapFromScene(geometry.topLeft())));
+
+    if (sizeChanged) {
+        const QPointF shift = oldTopLeft - geometry.topLeft();
+        const QList<QGraphicsItem *> children = childItems();
+        for (QGraphicsItem *child : children) {
+            if (itemCast<VERectGraphicsItem>(child)) {
+                child->moveBy(shift.x(), shift.y());
+            }
+        }
+    }
+    if (!sameSize(boundingRect().size(), geometry.size())) {
+        // Announced once, below.
+        const QSignalBlocker blocker(this);
+        setBoundingRect(QRectF(boundingRect().topLeft(), geometry.size()));
+    }
+    Q_EMIT boundingBoxChanged();
+    updateGripPoints();
+    return true;
+}
+
+void VERectGraphicsItem::updateFromEntity()
+{
+    VEObject *object = entity();
+    if (!object) {
+        return;
+    }
+    const QRectF rect = topohelp::geom::rect(object->coordinates());
+    if (rect.isValid()) {
+        setRect(rect);
+    }
+    doLayout();
+}
+
+bool VERectGraphicsItem::layoutShouldBeChanged() const
+{
+    const QRectF rect = sceneBoundingRect();
+    return !rect.isValid() || graphicsviewutils::isCollided(this, rect) || !graphicsviewutils::isBounded(this, rect);
+}
+
+bool VERectGraphicsItem::doLayout()
+{
+    if (!layoutShouldBeChanged()) {
+        return false;
+    }
+    QRectF area;
+    QMarginsF margins;
+    if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
+        area = parentBox->sceneBoundingRect();
+        margins = QMarginsF(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
+    } else {
+        area = scene() ? scene()->itemsBoundingRect() : QRectF();
+        margins = QMarginsF(kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin,
+                kTopLevelPlacementMargin);
+    }
+    // Started inside the margins: the search below moves the candidate only past siblings, so
+    // without any it would stay on the area's border, where a nested box is still not bounded.
+    QRectF candidate(area.marginsRemoved(margins).topLeft(), sceneBoundingRect().size());
+    topohelp::geom::findGeometryForRect(candidate, area, graphicsviewutils::siblingItemsRects(this), margins);
+    if (sameRect(candidate, sceneBoundingRect())) {
+        return false;
+    }
+    setRect(candidate);
+    return true;
+}
+
+void VERectGraphicsItem::onGeometryChanged()
+{
+    QRectF search = sceneBoundingRect().adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
+    bool nearSibling = false;
+    if (scene()) {
+        const QList<QGraphicsItem *> near = scene()->items(search, Qt::IntersectsItemShape, Qt::DescendingOrder);
+        for (QGraphicsItem *item : near) {
+            if (item != this && item->parentItem() == parentItem() && itemCast<VERectGraphicsItem>(item)) {
+                nearSibling = true;
+                break;
+            }
+        }
+    }
+    if (nearSibling) {
+        if (interactionMode() != None) {
+            setCollisionCursor(true);
+        }
+    } else {
+        setCollisionCursor(false);
+        clearHighlight();
+    }
+    updateChildrenGeometry();
+    layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
+    updateHelperLines();
+}
+
+void VERectGraphicsItem::updateChildrenGeometry()
+{
+    VEObject *object = entity();
+    if (!object) {
+        return;
+    }
+    const QRectF stored = topohelp::geom::rect(object->coordinates());
+    const QRectF current = sceneBoundingRect();
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child);
+        if (!endPoint) {
+            continue;
+        }
+        VEObject *pointEntity = endPoint->entity();
+        if (!pointEntity) {
+            break;
+        }
+        const QPointF stagePos = topohelp::geom::pos(pointEntity->coordinates());
+        if (stagePos.isNull()) {
+            endPoint->instantLayoutUpdate();
+            continue;
+        }
+        QPointF scenePoint;
+        if (interactionMode() == Moving) {
+            scenePoint = stagePos + (current.topLeft() - stored.topLeft());
+        } else {
+            const Qt::Alignment side = topohelp::geom::getNearestSide(stored, stagePos);
+            scenePoint = topohelp::geom::getSidePosition(current, stagePos, side);
+        }
+        endPoint->setPos(endPoint->parentItem()->mapFromScene(scenePoint));
+    }
+}
+
+void VERectGraphicsItem::layoutInterfaces()
+{
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            endPoint->adjustItem();
+        }
+    }
+}
+
+void VERectGraphicsItem::layoutConnectionsOnMove(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
+{
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            VEConnectionGraphicsItem::layoutInterfaceConnections(
+                    endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy, false);
+        }
+    }
+}
+
+void VERectGraphicsItem::layoutConnectionsOnResize(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
+{
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            VEConnectionGraphicsItem::layoutInterfaceConnections(
+                    endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy, true);
+        } else if (auto *connection = itemCast<VEConnectionGraphicsItem>(child)) {
+            if (connection->sourceItem() != this && connection->targetItem() != this) {
+                connection->doLayout();
+            }
+        }
+    }
+}
+
+QRectF VERectGraphicsItem::nestedItemsSceneBoundingRect() const
+{
+    QRectF united;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (itemCast<VERectGraphicsItem>(child)) {
+            const QRectF rect = child->sceneBoundingRect();
+            if (rect.isValid()) {
+                united = united.isNull() ? rect : united.united(rect);
+            }
+        }
+    }
+    return united;
+}
+
+QList<VERectGraphicsItem *> VERectGraphicsItem::findCollidingVERectGraphicsItems(
+        const QRectF &rect, const QMarginsF &margins) const
+{
+    QList<VERectGraphicsItem *> result;
+    if (!scene()) {
+        return result;
+    }
+    const QList<QGraphicsItem *> items = scene()->items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (item == this || item == parentItem()) {
+            continue;
+        }
+        auto *box = itemCast<VERectGraphicsItem>(item);
+        if (box && item->sceneBoundingRect().marginsAdded(margins).intersects(rect)) {
+            result.append(box);
+        }
+    }
+    return result;
+}
+
+void VERectGraphicsItem::showHelperLines(bool show)
+{
+    if (show && helpLinesSupported()) {
+        const QRectF b = boundingRect();
+        if (!d->topLine) {
+            d->topLine = graphicsviewutils::horizontalHelper(0, this);
+        }
+        if (!d->bottomLine) {
+            d->bottomLine = graphicsviewutils::horizontalHelper(b.height(), this);
+        }
+        if (!d->leftLine) {
+            d->leftLine = graphicsviewutils::verticalHelper(0, this);
+        }
+        if (!d->rightLine) {
+            d->rightLine = graphicsviewutils::verticalHelper(b.width(), this);
+        }
+        return;
+    }
+    for (QGraphicsLineItem **line : { &d->topLine, &d->bottomLine, &d->leftLine, &d->rightLine }) {
+        delete *line;
+        *line = nullptr;
+    }
+}
+
+void VERectGraphicsItem::updateHelperLines()
+{
+    const QRectF b = boundingRect();
+    if (d->topLine) {
+        d->topLine->setLine(-kHelperLineExtent, b.top(), kHelperLineExtent, b.top());
+    }
+    if (d->bottomLine) {
+        d->bottomLine->setLine(-kHelperLineExtent, b.top() + b.height(), kHelperLineExtent, b.top() + b.height());
+    }
+    if (d->leftLine) {
+        d->leftLine->setLine(b.left(), -kHelperLineExtent, b.left(), kHelperLineExtent);
+    }
+    if (d->rightLine) {
+        d->rightLine->setLine(b.left() + b.width(), -kHelperLineExtent, b.left() + b.width(), kHelperLineExtent);
+    }
+}
+
+void VERectGraphicsItem::initGripPoints()
+{
+    VEInteractiveObject::initGripPoints();
+    if (GripPointsHandler *handler = gripPointsHandler()) {
+        handler->setUsedPoints({ GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
+                GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight });
+    }
+}
+
+QList<std::pair<VEObject *, QList<QPointF>>> VERectGraphicsItem::prepareChangeCoordinatesCommandParams() const
+{
+    const QRectF rect = sceneBoundingRect();
+    QList<std::pair<VEObject *, QList<QPointF>>> params;
+    params.append({ entity(),
+            { rect.topLeft(), QPointF(rect.left() + rect.width(), rect.top() + rect.height()) } });
+    params.append(VEInteractiveObject::prepareChangeCoordinatesCommandParams());
+    return params;
+}
+
+QSizeF VERectGraphicsItem::minimumSize() const
+{
+    return QSizeF(100, 50);
+}
+
+void VERectGraphicsItem::updateTextPosition()
+{
+    if (TextItem *text = textItem()) {
+        text->setExplicitSize(boundingRect().size());
+    }
+}
+
+} // namespace ui
+} // namespace shared

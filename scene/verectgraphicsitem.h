@@ -1,0 +1,78 @@
+#pragma once
+
+#include "scene/veconnectiongraphicsitem.h"
+#include "scene/veinteractiveobject.h"
+
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+
+namespace shared {
+namespace ui {
+
+class VERectGraphicsItemPrivate;
+
+/*!
+ * A box: the diagram item of a model object drawn as a rectangle. Takes its rectangle from its
+ * entity, keeps nested boxes in their scene place when it grows at its top or left, moves to a
+ * free place when it is too close to a sibling or outside its parent, keeps its end points on
+ * its border and re-lays out their connections. Still abstract: a concrete box gives its colour
+ * kind and stacking level.
+ */
+class VERectGraphicsItem : public VEInteractiveObject
+{
+    Q_OBJECT
+
+public:
+    VERectGraphicsItem(shared::VEObject *entity, QGraphicsItem *parent = nullptr);
+    ~VERectGraphicsItem() override;
+
+    // A scene rectangle; lays the box out at once when it changed anything.
+    void setRect(const QRectF &geometry);
+    // A scene rectangle; false when nothing changed.
+    bool setGeometry(const QRectF &geometry);
+
+    void updateFromEntity() override;
+    // Moves the box to a free place when its rectangle is not acceptable; true when it moved.
+    bool doLayout() override;
+    bool layoutShouldBeChanged() const;
+
+    // Puts the end points back on the border after a change of the rectangle.
+    void updateChildrenGeometry();
+    // Lets every end point find a free spot of its own.
+    void layoutInterfaces();
+    void layoutConnectionsOnMove(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy);
+    void layoutConnectionsOnResize(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy);
+
+    // Union of the nested boxes' valid scene rectangles; null without any.
+    QRectF nestedItemsSceneBoundingRect() const;
+    // Boxes at any level, this one and its parent aside, whose grown rectangle meets rect.
+    QList<VERectGraphicsItem *> findCollidingVERectGraphicsItems(const QRectF &rect, const QMarginsF &margins) const;
+
+    void showHelperLines(bool show) override;
+    void updateHelperLines();
+
+    void initGripPoints() override;
+    QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override;
+    virtual QSizeF minimumSize() const;
+
+    // Whether this box has the forbidden cursor up, while a gesture brings it near a sibling.
+    bool isCollisionCursorSet() const;
+
+protected:
+    void updateTextPosition() override;
+
+private Q_SLOTS:
+    void onGeometryChanged();
+
+private:
+    void setCollisionCursor(bool set);
+
+    std::unique_ptr<VERectGraphicsItemPrivate> const d;
+};
+
+} // namespace ui
+} // namespace shared

@@ -1,0 +1,151 @@
+#include "childprocess.h"
+#include "entitycore/sharedlibrary.h"
+#include "entitycore/standardpaths.h"
+#include "geometry/geometry.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivlibrary.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+#include "ivviewbuilder.h"
+#include "scene/graphicsviewbase.h"
+#include "scene/veitemmodel.h"
+#include "testboxitems.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using shared::ui::VEInteractiveObject;
+using testsupport::TestConnection;
+using testsupport::TestEndPoint;
+using testsupport::TestRect;
+
+namespace {
+
+// Functions as boxes, interfaces as end points on them, connections between those.
+class IVItemModel : public shared::ui::VEItemModel
+{
+public:
+    using VEItemModel::VEItemModel;
+
+protected:
+    VEInteractiveObject *createItem(const shared::Id &id) override
+    {
+        auto *object = qobject_cast<ivm::IVObject *>(objectsModel()->getObject(id));
+        if (!object) {
+            return nullptr;
+        }
+        QGraphicsItem *parentItem = object->parentObject() ? getItem(object->parentObject()->id()) : nullptr;
+        switch (object->type()) {
+        case ivm::IVObject::Type::Function:
+        case ivm::IVObject::Type::FunctionType:
+            return new TestRect(object, parentItem);
+        case ivm::IVObject::Type::RequiredInterface:
+        case ivm::IVObject::Type::ProvidedInterface:
+            return new TestEndPoint(object, parentItem);
+        case ivm::IVObject::Type::Connection: {
+            auto *connection = static_cast<ivm::IVConnection *>(object);
+            const auto endPoint = [this](ivm::IVInterface *iface) {
+                return iface ? dynamic_cast<TestEndPoint *>(getItem(iface->id())) : nullptr;
+            };
+            return new TestConnection(object, endPoint(connection->sourceInterface()),
+                    endPoint(connection->targetInterface()), parentItem);
+        }
+        default:
+            return nullptr;
+        }
+    }
+};
+
+} // namespace
+
+class tst_SceneView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void itemsShowWhatTheModelHolds();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void tst_SceneView::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    testsupport::useHomeFolder(m_home.path());
+    shared::initSharedLibrary();
+    ivm::initIVLibrary();
+    shared::StandardPaths::setTestModeEnabled(true);
+    ivm::IVPropertyTemplateConfig::instance()->init(m_home.filePath(QStringLiteral("custom_attributes.xml")));
+}
+
+void tst_SceneView::itemsShowWhatTheModelHolds()
+{
+    // A layout that needs no re-placing: boxes apart, nested boxes well inside, interfaces on
+    // their borders, routes that end on their interfaces.
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *sensor = builder.function(QStringLiteral("Sensor"));
+    ivm::IVFunction *filter = builder.function(QStringLiteral("Filter"), sensor);
+    ivm::IVFunction *controller = builder.function(QStringLiteral("Controller"));
+    ivm::IVInterface *measured = builder.ri(sensor, QStringLiteral("measured"));
+    ivm::IVInterface *sample = builder.pi(filter, QStringLiteral("sample"));
+    ivm::IVInterface *input = builder.pi(controller, QStringLiteral("measured"));
+    ivm::IVConnection *connection = builder.connect(measured, input);
+
+    sensor->setCoordinates({ 100, 100, 400, 300 });
+    filter->setCoordinates({ 150, 150, 300, 250 });
+    controller->setCoordinates({ 600, 100, 900, 320 });
+    measured->setCoordinates({ 400, 200 });
+    sample->setCoordinates({ 150, 200 });
+    input->setCoordinates({ 600, 220 });
+    connection->setCoordinates({ 400, 200, 500, 200, 500, 220, 600, 220 });
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    IVItemModel items(&model, nullptr);
+    builder.load(model);
+    QVERIFY(connection->sourceInterface());
+
+    for (ivm::IVObject *object : builder.objects()) {
+        auto *item = dynamic_cast<VEInteractiveObject *>(items.getItem(object->id()));
+        QVERIFY2(item, qPrintable(object->title()));
+        QVERIFY2(item->isVisible(), qPrintable(object->title()));
+        item->updateText();
+        const QList<int> stored = object->coordinates();
+        switch (object->type()) {
+        case ivm::IVObject::Type::Function:
+            QCOMPARE(item->sceneBoundingRect(), topohelp::geom::rect(stored));
+            break;
+        case ivm::IVObject::Type::RequiredInterface:
+        case ivm::IVObject::Type::ProvidedInterface:
+            QCOMPARE(item->scenePos(), topohelp::geom::pos(stored));
+            break;
+        case ivm::IVObject::Type::Connection: {
+            auto *line = static_cast<TestConnection *>(item);
+            QCOMPARE(line->points(), topohelp::geom::polygon(stored));
+            QCOMPARE(line->graphicsPoints(), topohelp::geom::polygon(stored));
+            break;
+        }
+        default:
+            QFAIL("unexpected object");
+        }
+    }
+    QCOMPARE(connection->coordinates(), (QList<int> { 400, 200, 500, 200, 500, 220, 600, 220 }));
+
+    // Kept beside the test binary as an artifact to look at.
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.centerOn(500, 210);
+    const QImage picture = view.grab().toImage();
+    QVERIFY(picture.save(QDir::current().filePath(QStringLiteral("interfaceview_scene.png"))));
+}
+
+QTEST_MAIN(tst_SceneView)
+
+#include "tst_sceneview.moc"
