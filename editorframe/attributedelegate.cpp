@@ -16,6 +16,19 @@ int editValueType(const QModelIndex &index)
     return editValue.isValid() ? editValue.userType() : QMetaType::UnknownType;
 }
 
+// A range travels in the validator role as a pair of the spin box's value type.
+template<typename SpinBox, typename Value>
+SpinBox *createSpinBox(QWidget *parent, const QVariant &validator, QAbstractItemDelegate *delegate)
+{
+    auto spinBox = new SpinBox(parent);
+    if (!validator.isNull() && validator.userType() == qMetaTypeId<std::pair<Value, Value>>()) {
+        const auto range = validator.value<std::pair<Value, Value>>();
+        spinBox->setRange(range.first, range.second);
+    }
+    connectCommitData(spinBox, delegate);
+    return spinBox;
+}
+
 } // namespace
 
 AttributeDelegate::AttributeDelegate(QObject *parent)
@@ -43,26 +56,12 @@ QWidget *AttributeDelegate::createEditor(
         editor = checkBox;
         break;
     }
-    case QMetaType::Int: {
-        auto spinBox = new QSpinBox(parent);
-        if (!validator.isNull() && validator.userType() == qMetaTypeId<std::pair<int, int>>()) {
-            const auto range = validator.value<std::pair<int, int>>();
-            spinBox->setRange(range.first, range.second);
-        }
-        connectCommitData(spinBox, self);
-        editor = spinBox;
+    case QMetaType::Int:
+        editor = createSpinBox<QSpinBox, int>(parent, validator, self);
         break;
-    }
-    case QMetaType::Double: {
-        auto spinBox = new QDoubleSpinBox(parent);
-        if (!validator.isNull() && validator.userType() == qMetaTypeId<std::pair<double, double>>()) {
-            const auto range = validator.value<std::pair<double, double>>();
-            spinBox->setRange(range.first, range.second);
-        }
-        connectCommitData(spinBox, self);
-        editor = spinBox;
+    case QMetaType::Double:
+        editor = createSpinBox<QDoubleSpinBox, double>(parent, validator, self);
         break;
-    }
     case QMetaType::QString: {
         auto lineEdit = new ErrorIndicatingLineEdit(parent);
         const QString pattern =
