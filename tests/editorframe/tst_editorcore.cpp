@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "editorframe/actionsbar.h"
+#include "editorframe/breadcrumbwidget.h"
 #include "editorframe/editorcore.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/vemodel.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void settingActions_data();
     void settingActions();
     void actionsBar();
+    void breadcrumb();
 
 private:
     QTemporaryDir m_home;
@@ -413,6 +415,15 @@ void tst_EditorCore::actionsBar()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QCOMPARE(first->y(), 0);
     QVERIFY(second->geometry().bottom() < 100);
+}
+
+void tst_EditorCore::breadcrumb()
+{
+    shared::BreadcrumbWidget breadcrumb;
+    QSignalSpy clicked(&breadcrumb, &shared::BreadcrumbWidget::levelClicked);
+    Q_EMIT breadcrumb.linkActivated(QStringLiteral("system/function"));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("system/function"));
 }
 
 namespace {
