@@ -23,6 +23,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <utility>
 
 namespace shared {
 namespace ui {
@@ -67,6 +68,10 @@ class CreatorToolPrivate
 public:
     QList<QPointer<VEInteractiveObject>> markedItems;
     QPointer<GraphicsViewBase> view;
+    // The same view and its viewport as plain widgets: events still arrive while the view is
+    // being destroyed, when it is no longer a GraphicsViewBase.
+    QPointer<QWidget> viewWidget;
+    QPointer<QWidget> viewport;
     QPointer<VEItemModel> model;
     QGraphicsItem *previewItem = nullptr; // owned while set
     LifetimeMarker *previewMarker = nullptr; // child of previewItem
@@ -115,8 +120,10 @@ CreatorTool::CreatorTool(GraphicsViewBase *view, VEItemModel *model, QObject *pa
 {
     initEditorFrameResources();
     d->view = view;
+    d->viewWidget = view;
     d->model = model;
     if (view && view->viewport()) {
+        d->viewport = view->viewport();
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
     }
@@ -124,12 +131,18 @@ CreatorTool::CreatorTool(GraphicsViewBase *view, VEItemModel *model, QObject *pa
 
 CreatorTool::~CreatorTool()
 {
-    // The previews stay in their scene; they must not report to a tool that is gone.
-    if (d->previewMarker) {
-        d->previewMarker->release();
-    }
-    if (d->substituteMarker) {
-        d->substituteMarker->release();
+    // Previews in a scene stay there and must not report to a tool that is gone; one in no
+    // scene has no other owner.
+    for (auto preview : { std::make_pair(&d->previewItem, &d->previewMarker),
+                 std::make_pair(&d->substitutePreviewItem, &d->substituteMarker) }) {
+        if (!*preview.first) {
+            continue;
+        }
+        if ((*preview.first)->scene()) {
+            (*preview.second)->release();
+        } else {
+            CreatorToolPrivate::dispose(*preview.first, *preview.second);
+        }
     }
 }
 
@@ -229,10 +242,10 @@ VEItemModel *CreatorTool::model() const
 
 bool CreatorTool::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!d->view) {
+    if (d->viewWidget.isNull() || !watched) {
         return false;
     }
-    if (watched == d->view->viewport()) {
+    if (!d->viewport.isNull() && watched == d->viewport.data()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             return onMousePress(static_cast<QMouseEvent *>(event));
@@ -248,7 +261,7 @@ bool CreatorTool::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == d->view) {
+    if (watched == d->viewWidget.data()) {
         if (event->type() == QEvent::ContextMenu) {
             return onContextMenu(static_cast<QContextMenuEvent *>(event));
         }

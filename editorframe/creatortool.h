@@ -33,7 +33,7 @@ class CreatorTool : public QObject
     Q_OBJECT
 public:
     CreatorTool(shared::ui::GraphicsViewBase *view, shared::ui::VEItemModel *model, QObject *parent = nullptr);
-    // Leaves the preview items where they are.
+    // Leaves the preview items in their scene; deletes those in none.
     ~CreatorTool() override;
 
     // 0 while no creation tool is active.

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void previewDeletedByItsScene_data();
     void previewDeletedByItsScene();
     void toolType();
+    void toolDestroyed();
     void viewGone();
 
 private:
@@ -516,6 +518,22 @@ void tst_CreatorTool::toolType()
     QVERIFY(m_tool->handleToolType(3, QPointF(1, 1)));
     QCOMPARE(created.size(), 1);
     QCOMPARE(m_tool->previewItem(), nullptr);
+}
+
+// A preview in a scene stays there; one in no scene has no other owner.
+void tst_CreatorTool::toolDestroyed()
+{
+    auto shown = new QGraphicsTextItem(QStringLiteral("shown"));
+    m_items->scene()->addItem(shown);
+    m_tool->setPreviewItem(shown);
+    const QPointer<QGraphicsTextItem> loose = new QGraphicsTextItem(QStringLiteral("loose"));
+    m_tool->setSubstitutePreviewItem(loose);
+
+    m_tool.reset();
+    QVERIFY(m_items->scene()->items().contains(shown));
+    QVERIFY(!loose);
+    // The scene may delete it later without reaching the tool.
+    delete shown;
 }
 
 void tst_CreatorTool::viewGone()
