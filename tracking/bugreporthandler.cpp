@@ -125,6 +125,10 @@ void BugReportHandler::attachmentsEncoded()
 {
     const QList<Attachment> encoded = d->watcher->result();
     d->watcher->deleteLater();
+    // Cleared meanwhile: there is no report left to file.
+    if (!d->report) {
+        return;
+    }
     d->attachments.clear();
     for (const Attachment &attachment : encoded) {
         d->attachments.enqueue(attachment);
@@ -176,7 +180,7 @@ bool BugReportHandler::readReply(QObject *sender, QJsonObject *object)
 void BugReportHandler::attachmentUploaded()
 {
     QJsonObject answer;
-    if (!readReply(sender(), &answer)) {
+    if (!readReply(sender(), &answer) || !d->report) {
         return;
     }
     d->links.append(answer.value(QStringLiteral("markdown")).toString());
