@@ -106,7 +106,7 @@ void BugReportHandler::sendReport(QSharedPointer<BugReport> report)
     clear();
     d->report = report;
     // The id becomes part of the request path.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
     if (!digits.match(d->projectId).hasMatch()) {
         fail(tr("The project ID must be a number"));
         return;

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void emptyReplyData();
     void failedUploadStops();
     void unreadableReply();
+    void projectIdMustBeDigits_data();
     void projectIdMustBeDigits();
     void oneReportPerHandler();
     void deletedWhileEncoding();
@@ -233,9 +234,17 @@ void tst_BugReportHandler::unreadableReply()
     QCOMPARE(m_server.requests().size(), 1);
 }
 
+void tst_BugReportHandler::projectIdMustBeDigits_data()
+{
+    QTest::addColumn<QString>("projectId");
+    QTest::newRow("path") << "../../admin";
+    QTest::newRow("digits and a line break") << "7\n";
+}
+
 void tst_BugReportHandler::projectIdMustBeDigits()
 {
-    BugReportHandler h(m_server.rootUrl().toString(), QStringLiteral("../../admin"), kToken);
+    QFETCH(QString, projectId);
+    BugReportHandler h(m_server.rootUrl().toString(), projectId, kToken);
     QSignalSpy failed(&h, &BugReportHandler::error);
     h.sendReport(report("log"));
     QCOMPARE(failed.size(), 1);
