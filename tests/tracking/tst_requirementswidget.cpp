@@ -135,6 +135,8 @@ private Q_SLOTS:
     void connectionErrorBox();
     void otherHostClearsToken_data();
     void otherHostClearsToken();
+    void otherHostSetByHost_data();
+    void otherHostSetByHost();
     void issueLinks();
     void closedWhileEditingUrl();
 
@@ -463,6 +465,38 @@ void tst_RequirementsWidget::otherHostClearsToken()
     QCOMPARE(panel.widget.requirementsUrl(), url);
     QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
     QCOMPARE(credentialsChanged.size(), tokenKept ? 1 : 0);
+    if (tokenKept) {
+        QTRY_COMPARE(m_server.requests().size(), 1);
+        QTRY_VERIFY(!panel.manager.isBusy());
+    } else {
+        QTest::qWait(100);
+        QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
+    }
+}
+
+void tst_RequirementsWidget::otherHostSetByHost_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("tokenKept");
+
+    QTest::newRow("other project, same host") << "https://127.0.0.1/team/beta" << true;
+    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
+}
+
+// The host sets the URL: the token typed for another server does not follow it there.
+void tst_RequirementsWidget::otherHostSetByHost()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, tokenKept);
+
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+
+    panel.widget.setUrl(QUrl(url));
+    QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     if (tokenKept) {
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());

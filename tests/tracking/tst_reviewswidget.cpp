@@ -129,6 +129,8 @@ private Q_SLOTS:
     void setUrlBeforeTokenIsRead();
     void otherHostClearsToken_data();
     void otherHostClearsToken();
+    void otherHostSetByHost_data();
+    void otherHostSetByHost();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -493,6 +495,40 @@ void tst_ReviewsWidget::otherHostClearsToken()
     } else {
         QTest::qWait(100);
         QVERIFY(m_server.requests().isEmpty());
+    }
+}
+
+void tst_ReviewsWidget::otherHostSetByHost_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("tokenKept");
+
+    QTest::newRow("other project, same host") << "https://127.0.0.1/team/beta" << true;
+    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
+}
+
+// The host sets the URL: the token typed for another server does not follow it there.
+void tst_ReviewsWidget::otherHostSetByHost()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, tokenKept);
+
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    m_server.clearRequests();
+
+    panel.widget.setUrl(QUrl(url));
+    QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    if (tokenKept) {
+        QTRY_COMPARE(m_server.requests().size(), 1);
+        QTRY_VERIFY(!panel.manager.isBusy());
+    } else {
+        QTest::qWait(100);
+        QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
     }
 }
 
