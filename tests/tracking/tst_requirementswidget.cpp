@@ -135,8 +135,6 @@ private Q_SLOTS:
     void connectionErrorBox();
     void otherHostClearsToken_data();
     void otherHostClearsToken();
-    void otherHostSetByHost_data();
-    void otherHostSetByHost();
     void issueLinks();
     void closedWhileEditingUrl();
 
@@ -439,16 +437,21 @@ void tst_RequirementsWidget::connectionErrorBox()
 void tst_RequirementsWidget::otherHostClearsToken_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("byHost");
     QTest::addColumn<bool>("tokenKept");
 
-    QTest::newRow("other project, same host") << "https://127.0.0.1/team/beta" << true;
-    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
-    QTest::newRow("other host, same path") << "https://127.0.0.2/team/alpha" << false;
+    for (const bool byHost : { false, true }) {
+        const char *way = byHost ? "set by the host: " : "typed: ";
+        QTest::addRow("%sother project, same host", way) << "https://127.0.0.1/team/beta" << byHost << true;
+        QTest::addRow("%sother host", way) << "https://localhost/team/alpha" << byHost << false;
+        QTest::addRow("%sother host, same path", way) << "https://127.0.0.2/team/alpha" << byHost << false;
+    }
 }
 
 void tst_RequirementsWidget::otherHostClearsToken()
 {
     QFETCH(QString, url);
+    QFETCH(bool, byHost);
     QFETCH(bool, tokenKept);
 
     Panel panel;
@@ -457,46 +460,20 @@ void tst_RequirementsWidget::otherHostClearsToken()
     QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
     QSignalSpy credentialsChanged(&panel.widget, &RequirementsWidget::requirementsCredentialsChanged);
 
-    auto *urlField = panel.child<QLineEdit>("urlLineEdit");
-    urlField->setText(url);
-    Q_EMIT urlField->editingFinished();
-    QCOMPARE(urlChanged.size(), 1);
-    QCOMPARE(urlChanged.first().first().toString(), url);
-    QCOMPARE(panel.widget.requirementsUrl(), url);
-    QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
-    QCOMPARE(credentialsChanged.size(), tokenKept ? 1 : 0);
-    if (tokenKept) {
-        QTRY_COMPARE(m_server.requests().size(), 1);
-        QTRY_VERIFY(!panel.manager.isBusy());
+    if (byHost) {
+        panel.widget.setUrl(QUrl(url));
+        QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+        QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     } else {
-        QTest::qWait(100);
-        QVERIFY(m_server.requests().isEmpty());
-        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
+        auto *urlField = panel.child<QLineEdit>("urlLineEdit");
+        urlField->setText(url);
+        Q_EMIT urlField->editingFinished();
+        QCOMPARE(urlChanged.size(), 1);
+        QCOMPARE(urlChanged.first().first().toString(), url);
+        QCOMPARE(panel.widget.requirementsUrl(), url);
+        QCOMPARE(credentialsChanged.size(), tokenKept ? 1 : 0);
     }
-}
-
-void tst_RequirementsWidget::otherHostSetByHost_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("tokenKept");
-
-    QTest::newRow("other project, same host") << "https://127.0.0.1/team/beta" << true;
-    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
-}
-
-// The host sets the URL: the token typed for another server does not follow it there.
-void tst_RequirementsWidget::otherHostSetByHost()
-{
-    QFETCH(QString, url);
-    QFETCH(bool, tokenKept);
-
-    Panel panel;
-    refreshAndWait(panel);
-    m_server.clearRequests();
-
-    panel.widget.setUrl(QUrl(url));
     QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
-    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     if (tokenKept) {
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());
