@@ -106,7 +106,7 @@ void BugReportHandler::sendReport(QSharedPointer<BugReport> report)
     clear();
     d->report = report;
     // The id becomes part of the request path.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
     if (!digits.match(d->projectId).hasMatch()) {
         fail(tr("The project ID must be a number"));
         return;
@@ -125,6 +125,10 @@ void BugReportHandler::attachmentsEncoded()
 {
     const QList<Attachment> encoded = d->watcher->result();
     d->watcher->deleteLater();
+    // Cleared meanwhile: there is no report left to file.
+    if (!d->report) {
+        return;
+    }
     d->attachments.clear();
     for (const Attachment &attachment : encoded) {
         d->attachments.enqueue(attachment);
@@ -176,7 +180,7 @@ bool BugReportHandler::readReply(QObject *sender, QJsonObject *object)
 void BugReportHandler::attachmentUploaded()
 {
     QJsonObject answer;
-    if (!readReply(sender(), &answer)) {
+    if (!readReply(sender(), &answer) || !d->report) {
         return;
     }
     d->links.append(answer.value(QStringLiteral("markdown")).toString());

@@ -43,7 +43,18 @@ void IssuesManager::init(IssuesManagerPrivate *d)
     gitlab::QGitlabClient *client = m_d->client;
     connect(client, &gitlab::QGitlabClient::connectionError, this, &IssuesManager::connectionError);
     connect(client, &gitlab::QGitlabClient::busyStateChanged, this, &IssuesManager::busyChanged);
-    connect(client, &gitlab::QGitlabClient::requestedProjectID, this, &IssuesManager::setProjectID);
+    connect(client, &gitlab::QGitlabClient::requestedProjectID, this, [this](int id) {
+        // The answer is about a project the credentials no longer name; the lookup they could
+        // not start while the client was busy runs now.
+        if (m_lookupSerial != m_credentialsSerial) {
+            m_lookupSerial = -1;
+            if (!m_projectUrl.isEmpty() && !m_token.isEmpty()) {
+                requestProjectID(m_projectUrl);
+            }
+            return;
+        }
+        setProjectID(id);
+    });
     connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this,
             [this]() { Q_EMIT listOfTags(m_tagsBuffer); });
 }
@@ -61,6 +72,7 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
     }
     m_projectUrl = projectUrl;
     m_token = token;
+    ++m_credentialsSerial;
     setProjectID(-1);
     Q_EMIT projectUrlChanged(m_projectUrl);
     Q_EMIT tokenChanged(m_token);
@@ -82,7 +94,11 @@ bool IssuesManager::requestProjectID(const QUrl &url)
         warnUnknownRepositoryType();
         return false;
     }
-    return !m_d->client->requestProjectId(url);
+    if (m_d->client->requestProjectId(url)) {
+        return false;
+    }
+    m_lookupSerial = m_credentialsSerial;
+    return true;
 }
 
 bool IssuesManager::requestTags()

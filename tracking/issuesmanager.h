@@ -85,6 +85,9 @@ private:
     QStringList m_tagsBuffer;
     int m_projectID = -1;
     IssuesManagerPrivate *m_d = nullptr; // not owned
+    // Which credentials the project lookup under way was sent for.
+    int m_credentialsSerial = 0;
+    int m_lookupSerial = -1;
 };
 
 // The debug line written by every operation that needs a back end the manager does not have.

@@ -58,6 +58,10 @@ bool RequirementsModel::setData(const QModelIndex &index, const QVariant &value,
         return false;
     }
     const QString id = getReqIfIdFromModelIndex(index);
+    // The links are kept as one comma-separated text: such an id would read back as others.
+    if (id.contains(QLatin1Char(','))) {
+        return false;
+    }
     QStringList ids = m_dataObject->requirementIDs();
     if (value.toBool()) {
         ids.append(id);

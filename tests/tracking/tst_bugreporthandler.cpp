@@ -62,10 +62,12 @@ private Q_SLOTS:
     void emptyReplyData();
     void failedUploadStops();
     void unreadableReply();
+    void projectIdMustBeDigits_data();
     void projectIdMustBeDigits();
     void oneReportPerHandler();
     void deletedWhileEncoding();
     void deletedWhileRequestInFlight();
+    void clearedWhileFiling();
 
 private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
@@ -232,9 +234,17 @@ void tst_BugReportHandler::unreadableReply()
     QCOMPARE(m_server.requests().size(), 1);
 }
 
+void tst_BugReportHandler::projectIdMustBeDigits_data()
+{
+    QTest::addColumn<QString>("projectId");
+    QTest::newRow("path") << "../../admin";
+    QTest::newRow("digits and a line break") << "7\n";
+}
+
 void tst_BugReportHandler::projectIdMustBeDigits()
 {
-    BugReportHandler h(m_server.rootUrl().toString(), QStringLiteral("../../admin"), kToken);
+    QFETCH(QString, projectId);
+    BugReportHandler h(m_server.rootUrl().toString(), projectId, kToken);
     QSignalSpy failed(&h, &BugReportHandler::error);
     h.sendReport(report("log"));
     QCOMPARE(failed.size(), 1);
@@ -284,6 +294,31 @@ void tst_BugReportHandler::deletedWhileRequestInFlight()
     m_server.releaseHeld();
     QTest::qWait(50);
     QCOMPARE(m_server.requests().size(), 1);
+}
+
+// A cleared handler holds no report any more: nothing of it is sent afterwards.
+void tst_BugReportHandler::clearedWhileFiling()
+{
+    auto encoding = handler();
+    QSignalSpy encodingSent(encoding.get(), &BugReportHandler::reportSent);
+    encoding->sendReport(report("log", { picture(40, 30, Qt::red) }));
+    encoding->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(encodingSent.isEmpty());
+
+    m_server.setHoldReplies(true);
+    auto uploading = handler();
+    QSignalSpy uploadingSent(uploading.get(), &BugReportHandler::reportSent);
+    uploading->sendReport(report("log"));
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    uploading->clear();
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTest::qWait(200);
+    QCOMPARE(m_server.requests().size(), 1);
+    QVERIFY(uploadingSent.isEmpty());
 }
 
 QTEST_MAIN(tst_BugReportHandler)

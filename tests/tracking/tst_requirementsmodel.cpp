@@ -81,6 +81,7 @@ private Q_SLOTS:
     void toggles();
     void undoRestores();
     void otherAttributeName();
+    void idHoldingTheSeparator();
     void incompleteSetup();
 
 private:
@@ -224,6 +225,21 @@ void tst_RequirementsModel::otherAttributeName()
     QCOMPARE(m_object->entityAttributeValue(QStringLiteral("requirement_ids")).toString(), QStringLiteral("A"));
     // The check states still come from the object's requirement ids.
     QCOMPARE(checkedIds(), QStringList { "A" });
+    macro.setComplete(true);
+}
+
+// Ids come from the tracker's issue texts; the stored list is comma-separated.
+void tst_RequirementsModel::idHoldingTheSeparator()
+{
+    m_model->setRequirements({ req("A"), req("B"), req("A,B") });
+    m_object->setEntityAttribute(QStringLiteral("requirement_ids"), QStringLiteral("C"));
+    CommandsStackBase::Macro macro(m_stack.get(), QStringLiteral("Links"));
+    m_model->setCommandMacro(&macro);
+
+    QVERIFY(!toggle("A,B", true));
+    QCOMPARE(m_object->entityAttributeValue(QStringLiteral("requirement_ids")).toString(), QStringLiteral("C"));
+    QCOMPARE(checkedIds(), QStringList());
+    QCOMPARE(m_stack->undoStack()->count(), 0);
     macro.setComplete(true);
 }
 
