@@ -63,6 +63,7 @@ private Q_SLOTS:
     void rootTemplate();
     void writtenElements();
     void hostileValues();
+    void charactersXmlCannotCarry();
     void failedRenderingKeepsTheFile();
     void missingFolder();
     void sameModelTwiceSameBytes();
@@ -245,6 +246,33 @@ void TstIVXMLWriter::hostileValues()
     QVERIFY(values.contains(hostile));
     QVERIFY(values.contains(multiLine));
     QVERIFY(values.contains(QString(multiLine + hostile)));
+}
+
+void TstIVXMLWriter::charactersXmlCannotCarry()
+{
+    // Given: a comment pasted with control characters, which XML has no way to write, not
+    // even as character references.
+    const QString pasted = QStringLiteral("a\u0001b\u000bc\u000cd\u001fe\uffff f\u007fg\U0001F600");
+    IVModel model(IVPropertyTemplateConfig::instance());
+    ivtest::ViewBuilder builder;
+    auto comment = new IVComment;
+    comment->setEntityAttribute(QStringLiteral("name"), pasted);
+    builder.add(comment);
+    builder.load(model);
+
+    // When: it is saved. Then: the file can still be read, each such character marked by the
+    // replacement character and everything else kept.
+    const QString path = m_home.filePath(QStringLiteral("pasted.xml"));
+    IVXMLWriter writer;
+    QVERIFY(writer.exportObjectsSilently(inOrder(model), path));
+    const QByteArray written = readAll(path);
+    QCOMPARE(xmlError(written), QString());
+    QXmlStreamReader reader(written);
+    QVERIFY(reader.readNextStartElement());
+    QVERIFY(reader.readNextStartElement());
+    QCOMPARE(reader.name(), QStringLiteral("Comment"));
+    QCOMPARE(reader.attributes().value(QStringLiteral("name")).toString(),
+            QStringLiteral("a\ufffdb\ufffdc\ufffdd\ufffde\ufffd f\u007fg\U0001F600"));
 }
 
 void TstIVXMLWriter::failedRenderingKeepsTheFile()
