@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -304,6 +305,8 @@ void TstIVXMLWriter::missingFolder()
 {
     IVXMLWriter writer;
     const QString path = m_home.filePath(QStringLiteral("no/such/folder/out.xml"));
+    // The log line carries the error text as it stands, not as a quoted string.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Can't open device for writing: [^\"]+$")));
     QVERIFY(!writer.exportObjectsSilently({}, path));
     QCOMPARE(shared::ErrorHub::errors().size(), 1);
     QCOMPARE(shared::ErrorHub::errors().first().type, shared::ErrorItem::Error);
