@@ -17,11 +17,11 @@ QString NoEscapeOutputStream::escape(const QString &input) const
     if (!m_doEscape) {
         return input;
     }
-    // Most values need nothing: one scan instead of seven replacing passes.
     static const auto cannotBeWritten = [](QChar c) {
         const char16_t code = c.unicode();
         return (code < 0x20 && code != '\n' && code != '\r' && code != '\t') || code == 0xfffe || code == 0xffff;
     };
+    // Most values need nothing: one scan instead of several replacing passes.
     static const auto needsEscaping = [](QChar c) {
         if (cannotBeWritten(c)) {
             return true;
