@@ -236,8 +236,8 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         }
         shared::ErrorHub::addError(shared::ErrorItem::Warning,
                 tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
-                        .arg(oldId.toString(), oldName, objectId.toString(), newName)
-                        .arg(xml.lineNumber()));
+                        .arg(oldId.toString(), oldName, objectId.toString(), newName,
+                                QString::number(xml.lineNumber())));
     }
 
     if (tagName == d->uiReader->rootElementName()) {
@@ -525,10 +525,12 @@ QString IVXMLReader::uniqueName(const QString &name) const
     if (!d->titleCounts.contains(name)) {
         return name;
     }
+    // One pass over the pattern: a name may itself hold "%2".
+    const auto renamed = [&name](int n) { return QStringLiteral("%1_renamed_%2").arg(name, QString::number(n)); };
     int counter = d->renameCounters.value(name, 1);
-    QString candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(counter);
+    QString candidate = renamed(counter);
     while (d->titleCounts.contains(candidate)) {
-        candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(++counter);
+        candidate = renamed(++counter);
     }
     d->renameCounters.insert(name, counter);
     return candidate;

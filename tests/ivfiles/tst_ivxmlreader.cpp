@@ -247,6 +247,18 @@ void TstIVXMLReader::readFixture_data()
                    "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_2. Line 5",
                };
 
+    QTest::newRow("repeated id on names holding a per cent sign")
+            << "repeated_id_name_with_percent.xml"
+            << QStringList {
+                   "Function 'Pump%1' #01 in -",
+                   "Function 'Pump%1_renamed_1' new in -",
+                   "Comment '50%2' new in -",
+               }
+            << QStringList {
+                   "Duplicate ID found. Replacing #01/Pump%1 with new/Pump%1_renamed_1. Line 4",
+                   "Duplicate ID found. Replacing #01/50%2 with new/50%2. Line 5",
+               };
+
     QTest::newRow("a unique name that was given up is taken again")
             << "renamed_title_freed_again.xml"
             << QStringList {
