@@ -41,6 +41,7 @@ struct IVXMLReaderPrivate {
     };
 
     void setCurrentObject(IVObject *object);
+    IVObject *ownerOfNewObjects() const;
     void appendParsed(IVObject *object);
     void indexTitle(IVObject *object);
 
@@ -95,6 +96,13 @@ void IVXMLReaderPrivate::setCurrentObject(IVObject *object)
         return;
     }
     appendParsed(object);
+}
+
+IVObject *IVXMLReaderPrivate::ownerOfNewObjects() const
+{
+    // Layers stay with the reader and die with it; what is read inside one goes to the caller
+    // like any top-level object.
+    return current.connectionLayer ? nullptr : current.object.data();
 }
 
 void IVXMLReaderPrivate::appendParsed(IVObject *object)
@@ -407,8 +415,8 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
 IVFunctionType *IVXMLReader::addFunction(const QUuid &id, IVObject::Type type)
 {
     IVFunctionType *function = type == IVObject::Type::FunctionType
-            ? new IVFunctionType(d->current.object, id)
-            : new IVFunction(d->current.object, id);
+            ? new IVFunctionType(d->ownerOfNewObjects(), id)
+            : new IVFunction(d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(function);
     }
@@ -431,7 +439,7 @@ IVInterface *IVXMLReader::addIface(const QUuid &id, bool required)
 
 IVComment *IVXMLReader::addComment(const QUuid &id)
 {
-    auto comment = new IVComment(d->current.object, id);
+    auto comment = new IVComment(d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(comment);
     }
@@ -440,7 +448,7 @@ IVComment *IVXMLReader::addComment(const QUuid &id)
 
 IVConnection *IVXMLReader::addConnection(const QUuid &id)
 {
-    auto connection = new IVConnection(nullptr, nullptr, d->current.object, id);
+    auto connection = new IVConnection(nullptr, nullptr, d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(connection);
     }
@@ -455,7 +463,7 @@ IVArchetypeReference *IVXMLReader::addArchetypeReference(const QString &library,
     if (!d->current.function) {
         return nullptr;
     }
-    auto reference = new IVArchetypeReference(d->current.object, library, function);
+    auto reference = new IVArchetypeReference(d->ownerOfNewObjects(), library, function);
     d->current.function->addChild(reference);
     return reference;
 }
@@ -512,7 +520,7 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
     d->appendParsed(sourceGroup);
     d->appendParsed(targetGroup);
 
-    auto group = new IVConnectionGroup(name, sourceGroup, targetGroup, {}, d->current.object, id);
+    auto group = new IVConnectionGroup(name, sourceGroup, targetGroup, {}, d->ownerOfNewObjects(), id);
     group->setPendingConnectionIds(info.connectionIds);
     if (d->current.function) {
         d->current.function->addChild(group);

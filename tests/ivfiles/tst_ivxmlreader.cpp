@@ -361,6 +361,16 @@ void TstIVXMLReader::readFixture_data()
                }
             << QStringList();
 
+    QTest::newRow("objects inside a layer are top-level objects")
+            << "function_inside_layer.xml"
+            << QStringList {
+                   "Function 'InLayer' #01 in -",
+                   "ProvidedInterface 'pi' #11 in 'InLayer'",
+                   "Comment 'note' #21 in -",
+                   "Function 'After' #02 in -",
+               }
+            << QStringList();
+
     QTest::newRow("element contents and elements without their owner")
             << "element_contents.xml"
             << QStringList {
@@ -593,21 +603,23 @@ void TstIVXMLReader::readerDeletesWhatWasNotTaken()
         QVERIFY(reader.readFile(fixture("rich.xml")));
     }
 
-    // Taken: they outlive the reader.
-    QList<QPointer<IVObject>> kept;
-    QList<IVObject *> taken;
-    {
-        ivm::IVXMLReader reader;
-        QVERIFY(reader.readFile(fixture("connection_group.xml")));
-        taken = reader.parsedObjects();
-        for (IVObject *object : qAsConst(taken)) {
-            kept << object;
+    // Taken: they outlive the reader, also those read inside a layer, which stays with it.
+    for (const QString &file : { QStringLiteral("connection_group.xml"), QStringLiteral("function_inside_layer.xml") }) {
+        QList<QPointer<IVObject>> kept;
+        QList<IVObject *> taken;
+        {
+            ivm::IVXMLReader reader;
+            QVERIFY(reader.readFile(fixture(file)));
+            taken = reader.parsedObjects();
+            for (IVObject *object : qAsConst(taken)) {
+                kept << object;
+            }
         }
+        for (const QPointer<IVObject> &object : qAsConst(kept)) {
+            QVERIFY2(object, qPrintable(file));
+        }
+        deleteParsed(taken);
     }
-    for (const QPointer<IVObject> &object : qAsConst(kept)) {
-        QVERIFY(object);
-    }
-    deleteParsed(taken);
 }
 
 void TstIVXMLReader::freeFunctions()
