@@ -100,9 +100,9 @@ void IVXMLReaderPrivate::setCurrentObject(IVObject *object)
 
 IVObject *IVXMLReaderPrivate::ownerOfNewObjects() const
 {
-    // Layers stay with the reader and die with it; what is read inside one goes to the caller
-    // like any top-level object.
-    return current.connectionLayer ? nullptr : current.object.data();
+    // Layers stay with the reader and die with it, and nothing is written out below a layer or
+    // a library reference: what is read inside one is a top-level object.
+    return current.connectionLayer || current.archetypeLibraryReference ? nullptr : current.object.data();
 }
 
 void IVXMLReaderPrivate::appendParsed(IVObject *object)

@@ -371,6 +371,16 @@ void TstIVXMLReader::readFixture_data()
                }
             << QStringList();
 
+    QTest::newRow("objects inside an archetype library reference are top-level objects")
+            << "function_inside_library_reference.xml"
+            << QStringList {
+                   "ArchetypeLibraryReference '' new in - Lib at lib.xml",
+                   "Function 'InReference' #01 in -",
+                   "ProvidedInterface 'pi' #11 in 'InReference'",
+                   "Function 'After' #02 in -",
+               }
+            << QStringList();
+
     QTest::newRow("element contents and elements without their owner")
             << "element_contents.xml"
             << QStringList {
