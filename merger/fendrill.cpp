@@ -254,9 +254,10 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
 
     // The layout file is rewritten from what was read: one that is there but could not be
     // read would lose every coordinate it holds.
-    // The reader reports such a file only as a warning and then hands over no layout data.
+    // The reader reports such a file only as a warning, and may still hand over the entries
+    // read before the fault, so only a read of its own tells.
     const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
-    if (!uiFile.isEmpty() && reader.externalAttributes().isEmpty()) {
+    if (!uiFile.isEmpty()) {
         const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
         if (QFileInfo::exists(uiPath)) {
             shared::UIReader uiReader;
