@@ -431,6 +431,12 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
 
 void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)
 {
+    // A connection beside the function (inside its parent) would be written with an end that
+    // is gone; the top-level ones were saved and removed before.
+    const QList<ivm::IVConnection *> connections = connectionsForFunction(model, function->id());
+    for (ivm::IVConnection *connection : connections) {
+        removeFromModel(model, connection);
+    }
     // The whole content leaves: what stayed registered would be written as top-level elements.
     QList<ivm::IVObject *> descendants;
     collectDescendants(function, descendants);
