@@ -254,9 +254,10 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
 
     // The layout file is rewritten from what was read: one that is there but could not be
     // read would lose every coordinate it holds.
-    // The reader reports such a file only as a warning and then hands over no layout data.
+    // The reader reports such a file only as a warning, and may still hand over the entries
+    // read before the fault, so only a read of its own tells.
     const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
-    if (!uiFile.isEmpty() && reader.externalAttributes().isEmpty()) {
+    if (!uiFile.isEmpty()) {
         const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
         if (QFileInfo::exists(uiPath)) {
             shared::UIReader uiReader;
@@ -430,6 +431,12 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
 
 void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)
 {
+    // A connection beside the function (inside its parent) would be written with an end that
+    // is gone; the top-level ones were saved and removed before.
+    const QList<ivm::IVConnection *> connections = connectionsForFunction(model, function->id());
+    for (ivm::IVConnection *connection : connections) {
+        removeFromModel(model, connection);
+    }
     // The whole content leaves: what stayed registered would be written as top-level elements.
     QList<ivm::IVObject *> descendants;
     collectDescendants(function, descendants);

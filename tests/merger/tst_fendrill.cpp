@@ -325,8 +325,12 @@ void TstFendrill::nestedMatchBecomesTopLevel()
 {
     // Given: the source replaces a function nested in the target's Outer, and Outer's sibling
     // Deep holds a nested function of its own, which leaves with it.
+    // Inner is connected to its sibling Stay inside Outer: that connection cannot stay behind.
     const QString target = fn(1, "Outer", QRect(0, 0, 1000, 1000),
-            fn(2, "Inner", QRect(100, 100, 200, 200)) + fn(3, "Deep", QRect(400, 100, 300, 300), fn(4, "Deeper", QRect(450, 150, 100, 100))));
+            fn(2, "Inner", QRect(100, 100, 200, 200), ri(21, "r", QPoint(300, 200)))
+                    + fn(3, "Deep", QRect(400, 100, 300, 300), fn(4, "Deeper", QRect(450, 150, 100, 100)))
+                    + fn(5, "Stay", QRect(100, 500, 200, 200), pi(51, "r", QPoint(100, 600)))
+                    + conn(91, "Inner", "r", "Stay", "r"));
     const QString source = fn(3, "NewDeep", QRect(0, 0, 50, 50)) + fn(2, "NewInner", QRect(0, 0, 60, 60));
     QVERIFY(merge(target, source));
 
@@ -337,7 +341,8 @@ void TstFendrill::nestedMatchBecomesTopLevel()
     QCOMPARE(m_result->getFunction(QUuid(uuid(2)))->isNested(), false);
     // Nothing of the replaced subtree is left, not even as a top-level element.
     QVERIFY(!m_result->getObject(QUuid(uuid(4))));
-    QCOMPARE(m_result->getFunction(QUuid(uuid(1)))->functions().size(), 0);
+    QCOMPARE(m_result->getFunction(QUuid(uuid(1)))->functions().size(), 1);
+    QVERIFY(!testsupport::readAll(m_dir->filePath(QStringLiteral("target.xml"))).contains(uuid(91).toUtf8()));
 }
 
 void TstFendrill::sourceWithoutFunctions()

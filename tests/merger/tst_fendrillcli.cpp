@@ -179,6 +179,7 @@ void TstFendrillCli::failedRunsLeaveTheFiles_data()
     QTest::addColumn<QByteArray>("expectedError");
     QTest::newRow("malformed target") << "target" << QByteArray("Error parsing target interface view\n");
     QTest::newRow("unreadable layout file") << "layout" << QByteArray("Cannot read the layout file");
+    QTest::newRow("layout file cut off after whole entries") << "cut layout" << QByteArray("Cannot read the layout file");
     QTest::newRow("source without functions") << "source"
                                               << QByteArray("Source Interface View file does not contain any functions\n");
     QTest::newRow("data folder not writable") << "data" << QByteArray("Cannot write the export templates");
@@ -195,6 +196,9 @@ void TstFendrillCli::failedRunsLeaveTheFiles()
         QVERIFY(writeFile(target, "<InterfaceView version=\"1.3\"><Function id="));
     } else if (change == QLatin1String("layout")) {
         QVERIFY(writeFile(layout, "<UI><Entity id=\"{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}\">"));
+    } else if (change == QLatin1String("cut layout")) {
+        const QByteArray whole = readAll(layout);
+        QVERIFY(writeFile(layout, whole.left(whole.indexOf("</Entity>", whole.size() / 2))));
     } else if (change == QLatin1String("source")) {
         QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
                 "<InterfaceView version=\"1.3\"><Comment id=\"{6c0b1f2e-0003-4a6e-9d3c-7b1e2f000001}\" name=\"c\"/>"
