@@ -107,7 +107,7 @@ void addReference(ivm::IVFunctionType *function, const QString &library, const Q
 
 } // namespace
 
-class TstArchetypeIntegrityHelper : public QObject
+class tst_ArchetypeIntegrityHelper : public QObject
 {
     Q_OBJECT
 
@@ -123,13 +123,13 @@ private:
     QTemporaryDir m_scratch; // definitions and the process's home
 };
 
-void TstArchetypeIntegrityHelper::initTestCase()
+void tst_ArchetypeIntegrityHelper::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
     ivtest::loadDefinitions(m_scratch.path());
 }
 
-void TstArchetypeIntegrityHelper::interfaceMatches_data()
+void tst_ArchetypeIntegrityHelper::interfaceMatches_data()
 {
     QTest::addColumn<QString>("iface");
     QTest::addColumn<QString>("archetype");
@@ -161,7 +161,7 @@ void TstArchetypeIntegrityHelper::interfaceMatches_data()
             << "RI::set::" << "REQUIRED:9:set::" << true;
 }
 
-void TstArchetypeIntegrityHelper::interfaceMatches()
+void tst_ArchetypeIntegrityHelper::interfaceMatches()
 {
     QFETCH(QString, iface);
     QFETCH(QString, archetype);
@@ -174,7 +174,7 @@ void TstArchetypeIntegrityHelper::interfaceMatches()
     QCOMPARE(ivm::ArchetypeIntegrityHelper::checkInterfaceArchetypeIntegrity(viewInterface, interfaceArchetype), matches);
 }
 
-void TstArchetypeIntegrityHelper::functionMessages_data()
+void tst_ArchetypeIntegrityHelper::functionMessages_data()
 {
     QTest::addColumn<QStringList>("archetypes"); // function archetypes of the library "Control"
     QTest::addColumn<QStringList>("interfaces"); // of the function "Pump"
@@ -212,7 +212,7 @@ void TstArchetypeIntegrityHelper::functionMessages_data()
                    "The archetype interface A::a is not implemented in function Pump" };
 }
 
-void TstArchetypeIntegrityHelper::functionMessages()
+void tst_ArchetypeIntegrityHelper::functionMessages()
 {
     QFETCH(QStringList, archetypes);
     QFETCH(QStringList, interfaces);
@@ -231,7 +231,7 @@ void TstArchetypeIntegrityHelper::functionMessages()
     QCOMPARE(ivm::ArchetypeIntegrityHelper::checkFunctionArchetypeIntegrity(&function, model.get()), messages);
 }
 
-void TstArchetypeIntegrityHelper::listOfObjects()
+void tst_ArchetypeIntegrityHelper::listOfObjects()
 {
     const auto model = makeModel({ "Regulator=PROVIDED:SPORADIC:PI_a::", "Sensor=REQUIRED:SPORADIC:RI_s::" });
 
@@ -253,6 +253,6 @@ void TstArchetypeIntegrityHelper::listOfObjects()
     QCOMPARE(ivm::ArchetypeIntegrityHelper::checkArchetypeIntegrity({ &comment }, model.get()), QList<QString>());
 }
 
-QTEST_GUILESS_MAIN(TstArchetypeIntegrityHelper)
+QTEST_GUILESS_MAIN(tst_ArchetypeIntegrityHelper)
 
 #include "tst_archetypeintegrityhelper.moc"

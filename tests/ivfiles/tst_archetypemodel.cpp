@@ -17,7 +17,7 @@ using ivm::InterfaceArchetype;
 using ivm::ParameterArchetype;
 using Token = ivm::meta::ArchetypeProps::Token;
 
-class TstArchetypeModel : public QObject
+class tst_ArchetypeModel : public QObject
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ private Q_SLOTS:
     void clearDeletesWhatTheModelOwned();
 };
 
-void TstArchetypeModel::vocabulary()
+void tst_ArchetypeModel::vocabulary()
 {
     QCOMPARE(ivm::meta::ArchetypeProps::TokensByName.size(), 13);
     for (auto it = ivm::meta::ArchetypeProps::TokensByName.cbegin(); it != ivm::meta::ArchetypeProps::TokensByName.cend();
@@ -53,7 +53,7 @@ void TstArchetypeModel::vocabulary()
     QCOMPARE(ArchetypeObject::typeToString(static_cast<ArchetypeObject::Type>(42)), QString());
 }
 
-void TstArchetypeModel::enumerationText()
+void tst_ArchetypeModel::enumerationText()
 {
     using Direction = ParameterArchetype::ParameterDirection;
     using Kind = InterfaceArchetype::OperationKind;
@@ -76,7 +76,7 @@ void TstArchetypeModel::enumerationText()
     QCOMPARE(int(Kind::CYCLIC), 0);
 }
 
-void TstArchetypeModel::titles()
+void tst_ArchetypeModel::titles()
 {
     ivm::FunctionArchetype untitled;
     QVERIFY(!untitled.entityAttributes().contains("name"));
@@ -107,7 +107,7 @@ void TstArchetypeModel::titles()
     QVERIFY(iface.coordinates().isEmpty());
 }
 
-void TstArchetypeModel::titleUI_data()
+void tst_ArchetypeModel::titleUI_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shown");
@@ -118,7 +118,7 @@ void TstArchetypeModel::titleUI_data()
     QTest::newRow("double separators") << "a__b" << "a  b";
 }
 
-void TstArchetypeModel::titleUI()
+void tst_ArchetypeModel::titleUI()
 {
     QFETCH(QString, title);
     QFETCH(QString, shown);
@@ -127,7 +127,7 @@ void TstArchetypeModel::titleUI()
     QCOMPARE(layer.titleUI().size(), title.size());
 }
 
-void TstArchetypeModel::identifierLists()
+void tst_ArchetypeModel::identifierLists()
 {
     ivm::LayerArchetype layer(QStringLiteral("l"));
     QSignalSpy changes(&layer, &shared::VEObject::attributeChanged);
@@ -145,7 +145,7 @@ void TstArchetypeModel::identifierLists()
     QCOMPARE(layer.reviewIDs(), (QStringList { "r1", "r2" }));
 }
 
-void TstArchetypeModel::attributeOrder()
+void tst_ArchetypeModel::attributeOrder()
 {
     InterfaceArchetype iface(QStringLiteral("i"));
     iface.setEntityAttribute(QStringLiteral("kind"), QStringLiteral("CYCLIC"));
@@ -171,7 +171,7 @@ void TstArchetypeModel::attributeOrder()
     QCOMPARE(QSet<QString>(stored.begin() + 7, stored.end()), (QSet<QString> { "interfaceType", "direction" }));
 }
 
-void TstArchetypeModel::containers()
+void tst_ArchetypeModel::containers()
 {
     ivm::ArchetypeLibrary library(QStringLiteral("Lib"));
     auto function = new ivm::FunctionArchetype(QStringLiteral("F"));
@@ -210,7 +210,7 @@ void TstArchetypeModel::containers()
     delete function;
 }
 
-void TstArchetypeModel::entryDestroyedElsewhereLeavesTheList()
+void tst_ArchetypeModel::entryDestroyedElsewhereLeavesTheList()
 {
     ivm::FunctionArchetype function(QStringLiteral("F"));
     auto first = new InterfaceArchetype(QStringLiteral("a"));
@@ -221,7 +221,7 @@ void TstArchetypeModel::entryDestroyedElsewhereLeavesTheList()
     QCOMPARE(function.getInterfaces(), QList<InterfaceArchetype *> { second });
 }
 
-void TstArchetypeModel::modelLookups()
+void tst_ArchetypeModel::modelLookups()
 {
     ivm::ArchetypeModel model;
     auto control = new ivm::ArchetypeLibrary(QStringLiteral("Control"));
@@ -257,7 +257,7 @@ void TstArchetypeModel::modelLookups()
     QCOMPARE(model.getObject(shared::createId()), nullptr);
 }
 
-void TstArchetypeModel::modelLifecycle()
+void tst_ArchetypeModel::modelLifecycle()
 {
     ivm::ArchetypeModel model;
     QSignalSpy rootChanges(&model, &ivm::ArchetypeModel::rootObjectChanged);
@@ -280,14 +280,14 @@ void TstArchetypeModel::modelLifecycle()
     QCOMPARE(rootChanges.count(), 2);
 }
 
-void TstArchetypeModel::clearDeletesWhatTheModelOwned_data()
+void tst_ArchetypeModel::clearDeletesWhatTheModelOwned_data()
 {
     QTest::addColumn<bool>("everyObjectAdded");
     QTest::newRow("only the library added") << false;
     QTest::newRow("every object added, library first") << true;
 }
 
-void TstArchetypeModel::clearDeletesWhatTheModelOwned()
+void tst_ArchetypeModel::clearDeletesWhatTheModelOwned()
 {
     QFETCH(bool, everyObjectAdded);
 
@@ -322,6 +322,6 @@ void TstArchetypeModel::clearDeletesWhatTheModelOwned()
     QCOMPARE(foreign->parent(), &owner);
 }
 
-QTEST_GUILESS_MAIN(TstArchetypeModel)
+QTEST_GUILESS_MAIN(tst_ArchetypeModel)
 
 #include "tst_archetypemodel.moc"

@@ -53,7 +53,7 @@ QStringList warnings()
 
 } // namespace
 
-class TstArchetypeXMLReader : public QObject
+class tst_ArchetypeXMLReader : public QObject
 {
     Q_OBJECT
 
@@ -66,12 +66,12 @@ private Q_SLOTS:
     void failedReads();
 };
 
-void TstArchetypeXMLReader::init()
+void tst_ArchetypeXMLReader::init()
 {
     shared::ErrorHub::clearErrors();
 }
 
-void TstArchetypeXMLReader::readFixture_data()
+void tst_ArchetypeXMLReader::readFixture_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("objects");
@@ -133,7 +133,7 @@ void TstArchetypeXMLReader::readFixture_data()
             << QStringList { "The 'ArchetypeLibrary' is unknown/unexpected here: 4@22 StartElement" };
 }
 
-void TstArchetypeXMLReader::readFixture()
+void tst_ArchetypeXMLReader::readFixture()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, objects);
@@ -157,7 +157,7 @@ void TstArchetypeXMLReader::readFixture()
     deleteParsed(parsed);
 }
 
-void TstArchetypeXMLReader::containersHoldWhatWasRead()
+void tst_ArchetypeXMLReader::containersHoldWhatWasRead()
 {
     QList<ArchetypeObject *> parsed;
     {
@@ -181,7 +181,7 @@ void TstArchetypeXMLReader::containersHoldWhatWasRead()
     deleteParsed(parsed);
 }
 
-void TstArchetypeXMLReader::failedReads_data()
+void tst_ArchetypeXMLReader::failedReads_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("error");
@@ -194,7 +194,7 @@ void TstArchetypeXMLReader::failedReads_data()
             << "Opening and ending tag mismatch." << 2;
 }
 
-void TstArchetypeXMLReader::failedReads()
+void tst_ArchetypeXMLReader::failedReads()
 {
     QFETCH(QByteArray, document);
     QFETCH(QString, error);
@@ -211,6 +211,6 @@ void TstArchetypeXMLReader::failedReads()
     QVERIFY(missing.errorString().startsWith(QStringLiteral("Can't open file /nonexistent/library.xml")));
 }
 
-QTEST_GUILESS_MAIN(TstArchetypeXMLReader)
+QTEST_GUILESS_MAIN(tst_ArchetypeXMLReader)
 
 #include "tst_archetypexmlreader.moc"

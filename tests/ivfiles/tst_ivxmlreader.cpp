@@ -172,7 +172,7 @@ QString fixture(const QString &name)
 
 } // namespace
 
-class TstIVXMLReader : public QObject
+class tst_IVXMLReader : public QObject
 {
     Q_OBJECT
 
@@ -195,18 +195,18 @@ private:
     QTemporaryDir m_scratch; // definitions and the process's home
 };
 
-void TstIVXMLReader::initTestCase()
+void tst_IVXMLReader::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
     ivtest::loadDefinitions(m_scratch.path());
 }
 
-void TstIVXMLReader::init()
+void tst_IVXMLReader::init()
 {
     shared::ErrorHub::clearErrors();
 }
 
-void TstIVXMLReader::readFixture_data()
+void tst_IVXMLReader::readFixture_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("objects");
@@ -424,7 +424,7 @@ void TstIVXMLReader::readFixture_data()
                        + "' could not be read: Error parsing XML" };
 }
 
-void TstIVXMLReader::readFixture()
+void tst_IVXMLReader::readFixture()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, objects);
@@ -453,7 +453,7 @@ void TstIVXMLReader::readFixture()
     deleteParsed(parsed);
 }
 
-void TstIVXMLReader::failedReads_data()
+void tst_IVXMLReader::failedReads_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("error");
@@ -468,7 +468,7 @@ void TstIVXMLReader::failedReads_data()
                                          << "Premature end of document." << 1;
 }
 
-void TstIVXMLReader::failedReads()
+void tst_IVXMLReader::failedReads()
 {
     QFETCH(QByteArray, document);
     QFETCH(QString, error);
@@ -488,7 +488,7 @@ void TstIVXMLReader::failedReads()
     QVERIFY(reader.errorString().startsWith(QStringLiteral("Can't open file /nonexistent/interfaceview.xml")));
 }
 
-void TstIVXMLReader::elementAttributesBecomeEntityAttributes()
+void tst_IVXMLReader::elementAttributesBecomeEntityAttributes()
 {
     ivm::IVXMLReader reader;
     QVERIFY(reader.readFile(fixture("connection_group.xml")));
@@ -520,7 +520,7 @@ void TstIVXMLReader::elementAttributesBecomeEntityAttributes()
     deleteParsed(contents);
 }
 
-void TstIVXMLReader::layersStayWithTheReader()
+void tst_IVXMLReader::layersStayWithTheReader()
 {
     QList<QPointer<IVObject>> taken;
     {
@@ -553,7 +553,7 @@ void TstIVXMLReader::layersStayWithTheReader()
     deleteParsed(reader.parsedObjects());
 }
 
-void TstIVXMLReader::layoutDataReachesTheCaller()
+void tst_IVXMLReader::layoutDataReachesTheCaller()
 {
     // Embedded before the objects: not applied, yet handed to the caller.
     {
@@ -604,7 +604,7 @@ void TstIVXMLReader::layoutDataReachesTheCaller()
     }
 }
 
-void TstIVXMLReader::readerDeletesWhatWasNotTaken()
+void tst_IVXMLReader::readerDeletesWhatWasNotTaken()
 {
     // Not taken: the reader deletes them (the sanitizer build sees a leak otherwise), nested
     // objects with their parents.
@@ -632,7 +632,7 @@ void TstIVXMLReader::readerDeletesWhatWasNotTaken()
     }
 }
 
-void TstIVXMLReader::freeFunctions()
+void tst_IVXMLReader::freeFunctions()
 {
     const auto table = [](const QList<std::pair<QString, QString>> &values) {
         QHash<QString, EntityAttribute> attrs;
@@ -659,7 +659,7 @@ void TstIVXMLReader::freeFunctions()
     QCOMPARE(reader.uiFileNameTag(), QStringLiteral("UiFile"));
 }
 
-void TstIVXMLReader::richFileIntoModel()
+void tst_IVXMLReader::richFileIntoModel()
 {
     // Given a file with every kind of object and a layout file beside it
     ivm::IVXMLReader reader;
@@ -746,6 +746,6 @@ void TstIVXMLReader::richFileIntoModel()
     QCOMPARE(model.extAttributes().size(), 5);
 }
 
-QTEST_GUILESS_MAIN(TstIVXMLReader)
+QTEST_GUILESS_MAIN(tst_IVXMLReader)
 
 #include "tst_ivxmlreader.moc"

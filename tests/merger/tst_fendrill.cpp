@@ -102,7 +102,7 @@ QString describe(const IVConnection *connection)
 } // namespace
 
 // The merge on small pairs, checked on the file as written and read again.
-class TstFendrill : public QObject
+class tst_Fendrill : public QObject
 {
     Q_OBJECT
 
@@ -133,7 +133,7 @@ private:
     QString m_previousFolder;
 };
 
-void TstFendrill::initTestCase()
+void tst_Fendrill::initTestCase()
 {
     QVERIFY(m_home.isValid());
     ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
@@ -143,7 +143,7 @@ void TstFendrill::initTestCase()
     m_previousFolder = QDir::currentPath();
 }
 
-void TstFendrill::init()
+void tst_Fendrill::init()
 {
     shared::ErrorHub::clearErrors();
     m_dir = std::make_unique<QTemporaryDir>();
@@ -152,13 +152,13 @@ void TstFendrill::init()
     QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
-void TstFendrill::cleanup()
+void tst_Fendrill::cleanup()
 {
     m_result.reset();
     QDir::setCurrent(m_previousFolder);
 }
 
-bool TstFendrill::merge(const QString &target, const QString &source)
+bool tst_Fendrill::merge(const QString &target, const QString &source)
 {
     const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
     const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
@@ -174,19 +174,19 @@ bool TstFendrill::merge(const QString &target, const QString &source)
     return merger.parseInterfaceView(m_result.get(), targetPath);
 }
 
-QRect TstFendrill::rectOf(int id) const
+QRect tst_Fendrill::rectOf(int id) const
 {
     const IVObject *object = m_result->getObject(QUuid(uuid(id)));
     return object ? topohelp::geom::rect(object->coordinates()).toRect() : QRect();
 }
 
-QPoint TstFendrill::posOf(int id) const
+QPoint tst_Fendrill::posOf(int id) const
 {
     const IVObject *object = m_result->getObject(QUuid(uuid(id)));
     return object ? topohelp::geom::pos(object->coordinates()).toPoint() : QPoint(-1, -1);
 }
 
-QStringList TstFendrill::connectionList() const
+QStringList tst_Fendrill::connectionList() const
 {
     QStringList result;
     for (const IVConnection *connection : m_result->allObjectsByType<IVConnection>()) {
@@ -196,7 +196,7 @@ QStringList TstFendrill::connectionList() const
     return result;
 }
 
-void TstFendrill::placementOfNewFunctions_data()
+void tst_Fendrill::placementOfNewFunctions_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("source");
@@ -219,7 +219,7 @@ void TstFendrill::placementOfNewFunctions_data()
             << QRect(300, 0, 100, 50) << QRect(700, 0, 80, 40);
 }
 
-void TstFendrill::placementOfNewFunctions()
+void tst_Fendrill::placementOfNewFunctions()
 {
     QFETCH(QString, target);
     QFETCH(QString, source);
@@ -234,7 +234,7 @@ void TstFendrill::placementOfNewFunctions()
     }
 }
 
-void TstFendrill::replacement()
+void tst_Fendrill::replacement()
 {
     // Given: target T connected to F through "In", and to G through "gone"; W stands between
     // F and T. The source replaces T by S, which names its interface "IN" and has no "gone".
@@ -264,7 +264,7 @@ void TstFendrill::replacement()
     QVERIFY(!topohelp::geom::intersects(QRectF(400, -100, 200, 400), route));
 }
 
-void TstFendrill::connections_data()
+void tst_Fendrill::connections_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("source");
@@ -305,7 +305,7 @@ void TstFendrill::connections_data()
             << grouped << replacingB << QStringList { "A.r1 -> B.P1", "A.r2 -> B.p2" };
 }
 
-void TstFendrill::connections()
+void tst_Fendrill::connections()
 {
     QFETCH(QString, target);
     QFETCH(QString, source);
@@ -321,7 +321,7 @@ void TstFendrill::connections()
     }
 }
 
-void TstFendrill::nestedMatchBecomesTopLevel()
+void tst_Fendrill::nestedMatchBecomesTopLevel()
 {
     // Given: the source replaces a function nested in the target's Outer, and Outer's sibling
     // Deep holds a nested function of its own, which leaves with it.
@@ -345,7 +345,7 @@ void TstFendrill::nestedMatchBecomesTopLevel()
     QVERIFY(!testsupport::readAll(m_dir->filePath(QStringLiteral("target.xml"))).contains(uuid(91).toUtf8()));
 }
 
-void TstFendrill::sourceWithoutFunctions()
+void tst_Fendrill::sourceWithoutFunctions()
 {
     const QString target = fn(1, "A", QRect(0, 0, 100, 100));
     const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
@@ -362,7 +362,7 @@ void TstFendrill::sourceWithoutFunctions()
     QCOMPARE(QString::fromUtf8(written.readAll()), view(target));
 }
 
-void TstFendrill::layersAreKept()
+void tst_Fendrill::layersAreKept()
 {
     const QString target = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "p", QPoint(0, 50), " layer=\"signals\""))
             + QStringLiteral("<Layer name=\"signals\" is_visible=\"false\"/>\n");
@@ -376,7 +376,7 @@ void TstFendrill::layersAreKept()
     QCOMPARE(layers.first()->isVisible(), false);
 }
 
-void TstFendrill::failedLayoutKeepsTheTarget()
+void tst_Fendrill::failedLayoutKeepsTheTarget()
 {
     // Given: a target read into a model, and a layout template that is gone once the
     // exporter has deployed the templates.
@@ -400,6 +400,6 @@ void TstFendrill::failedLayoutKeepsTheTarget()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "interfaceview.ui.xml", "target.xml" }));
 }
 
-QTEST_GUILESS_MAIN(TstFendrill)
+QTEST_GUILESS_MAIN(tst_Fendrill)
 
 #include "tst_fendrill.moc"

@@ -59,7 +59,7 @@ QByteArray failureReport(const QByteArray &err)
 } // namespace
 
 // The tool as a user runs it: its texts, exit codes and files.
-class TstFendrillCli : public QObject
+class tst_FendrillCli : public QObject
 {
     Q_OBJECT
 
@@ -84,7 +84,7 @@ private:
     QString m_examples;
 };
 
-void TstFendrillCli::initTestCase()
+void tst_FendrillCli::initTestCase()
 {
     QVERIFY(QFile::exists(kTool));
     m_examples = QFileInfo(QFINDTESTDATA("../../examples/target.xml")).absolutePath();
@@ -93,14 +93,14 @@ void TstFendrillCli::initTestCase()
     ivtest::loadDefinitions(m_definitions.path());
 }
 
-void TstFendrillCli::init()
+void tst_FendrillCli::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
     QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
 }
 
-Run TstFendrillCli::run(const QStringList &arguments, const QString &home)
+Run tst_FendrillCli::run(const QStringList &arguments, const QString &home)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -121,7 +121,7 @@ Run TstFendrillCli::run(const QStringList &arguments, const QString &home)
     return result;
 }
 
-void TstFendrillCli::copyExamples(const QString &folder)
+void tst_FendrillCli::copyExamples(const QString &folder)
 {
     for (const QString &name : QDir(m_examples).entryList(QDir::Files)) {
         QFile::remove(QDir(folder).filePath(name));
@@ -129,7 +129,7 @@ void TstFendrillCli::copyExamples(const QString &folder)
     }
 }
 
-void TstFendrillCli::wrongArgumentCount_data()
+void tst_FendrillCli::wrongArgumentCount_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("none") << QStringList();
@@ -137,7 +137,7 @@ void TstFendrillCli::wrongArgumentCount_data()
     QTest::newRow("three") << QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml") };
 }
 
-void TstFendrillCli::wrongArgumentCount()
+void tst_FendrillCli::wrongArgumentCount()
 {
     QFETCH(QStringList, arguments);
     copyExamples(m_work->path());
@@ -149,7 +149,7 @@ void TstFendrillCli::wrongArgumentCount()
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
 }
 
-void TstFendrillCli::missingTarget()
+void tst_FendrillCli::missingTarget()
 {
     // A missing source too: had it been opened, its failure would be listed as well.
     const Run result = run({ m_work->filePath(QStringLiteral("none.xml")), m_work->filePath(QStringLiteral("nosource.xml")) });
@@ -164,7 +164,7 @@ void TstFendrillCli::missingTarget()
     QVERIFY(empty.err.contains("Input file does not exist\nError parsing target interface view\n"));
 }
 
-void TstFendrillCli::missingSource()
+void tst_FendrillCli::missingSource()
 {
     copyExamples(m_work->path());
     const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("none.xml") });
@@ -173,7 +173,7 @@ void TstFendrillCli::missingSource()
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
 }
 
-void TstFendrillCli::failedRunsLeaveTheFiles_data()
+void tst_FendrillCli::failedRunsLeaveTheFiles_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArray>("expectedError");
@@ -185,7 +185,7 @@ void TstFendrillCli::failedRunsLeaveTheFiles_data()
     QTest::newRow("data folder not writable") << "data" << QByteArray("Cannot write the export templates");
 }
 
-void TstFendrillCli::failedRunsLeaveTheFiles()
+void tst_FendrillCli::failedRunsLeaveTheFiles()
 {
     QFETCH(QString, change);
     QFETCH(QByteArray, expectedError);
@@ -221,7 +221,7 @@ void TstFendrillCli::failedRunsLeaveTheFiles()
             QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
 }
 
-void TstFendrillCli::success()
+void tst_FendrillCli::success()
 {
     copyExamples(m_work->path());
     const Run result = run({ QStringLiteral("target.xml"), m_work->filePath(QStringLiteral("source.xml")) });
@@ -252,7 +252,7 @@ void TstFendrillCli::success()
     QCOMPARE(coordinates("{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}"), QStringLiteral("10000 10000 50000 40000"));
 }
 
-void TstFendrillCli::twoRunsSameOutput()
+void tst_FendrillCli::twoRunsSameOutput()
 {
     QByteArray outputs[2][2];
     for (int i = 0; i < 2; ++i) {
@@ -271,6 +271,6 @@ void TstFendrillCli::twoRunsSameOutput()
     QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 4);
 }
 
-QTEST_GUILESS_MAIN(TstFendrillCli)
+QTEST_GUILESS_MAIN(tst_FendrillCli)
 
 #include "tst_fendrillcli.moc"

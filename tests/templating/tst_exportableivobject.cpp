@@ -26,7 +26,7 @@ using Context = QHash<QString, QVariant>;
 } // namespace
 
 // Wrapper values as the template engine reads them.
-class TstExportableIVObject : public QObject
+class tst_ExportableIVObject : public QObject
 {
     Q_OBJECT
 
@@ -45,13 +45,13 @@ private:
     int m_count = 0;
 };
 
-void TstExportableIVObject::initTestCase()
+void tst_ExportableIVObject::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     ivtest::loadDefinitions(m_dir.filePath(QStringLiteral("definitions")));
 }
 
-QString TstExportableIVObject::render(const QString &templateText, const Context &context)
+QString tst_ExportableIVObject::render(const QString &templateText, const Context &context)
 {
     const QString path = m_dir.filePath(QStringLiteral("t%1.tmplt").arg(++m_count));
     QFile file(path);
@@ -68,7 +68,7 @@ QString TstExportableIVObject::render(const QString &templateText, const Context
     return QString::fromUtf8(out.data());
 }
 
-void TstExportableIVObject::orderOfNestedLists()
+void tst_ExportableIVObject::orderOfNestedLists()
 {
     // Given: a nested function added before a nested function type, and interfaces added
     // required first.
@@ -96,7 +96,7 @@ void TstExportableIVObject::orderOfNestedLists()
             QStringLiteral("B A |P1+ P2+ R1- |none|F"));
 }
 
-void TstExportableIVObject::connectionPaths()
+void tst_ExportableIVObject::connectionPaths()
 {
     // Given: a connection inside Outer from its nested Inner to its nested Other.
     IVModel model(IVPropertyTemplateConfig::instance());
@@ -123,7 +123,7 @@ void TstExportableIVObject::connectionPaths()
             QStringLiteral("in"));
 }
 
-void TstExportableIVObject::connectionGroupInterfaces()
+void tst_ExportableIVObject::connectionGroupInterfaces()
 {
     // Given: a group whose source side holds the required a and b and the provided c.
     IVModel model(IVPropertyTemplateConfig::instance());
@@ -150,7 +150,7 @@ void TstExportableIVObject::connectionGroupInterfaces()
     QVERIFY(!ive::ExportableIVObject::createFrom(onS).isValid());
 }
 
-void TstExportableIVObject::identityAndKinds()
+void tst_ExportableIVObject::identityAndKinds()
 {
     IVModel model(IVPropertyTemplateConfig::instance());
     ivtest::ViewBuilder builder;
@@ -174,7 +174,7 @@ void TstExportableIVObject::identityAndKinds()
             QStringLiteral("a note|F|false"));
 }
 
-void TstExportableIVObject::destroyedObjectReadsEmpty()
+void tst_ExportableIVObject::destroyedObjectReadsEmpty()
 {
     auto fn = std::make_unique<IVFunction>();
     fn->setEntityAttribute(QStringLiteral("name"), QStringLiteral("gone"));
@@ -187,6 +187,6 @@ void TstExportableIVObject::destroyedObjectReadsEmpty()
     QVERIFY(wrapper.id().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstExportableIVObject)
+QTEST_GUILESS_MAIN(tst_ExportableIVObject)
 
 #include "tst_exportableivobject.moc"

@@ -51,7 +51,7 @@ QString resultDialogFolder(TemplateEditor *editor)
 
 } // namespace
 
-class TstExportDialog : public QObject
+class tst_ExportDialog : public QObject
 {
     Q_OBJECT
 
@@ -70,7 +70,7 @@ private:
     QList<shared::VEObject *> m_all;
 };
 
-void TstExportDialog::initTestCase()
+void tst_ExportDialog::initTestCase()
 {
     QVERIFY(m_home.isValid());
     qputenv("HOME", QFile::encodeName(m_home.path()));
@@ -92,18 +92,18 @@ void TstExportDialog::initTestCase()
     QVERIFY(QFile::exists(exporter.defaultTemplatePath()));
 }
 
-void TstExportDialog::init()
+void tst_ExportDialog::init()
 {
     shared::ErrorHub::clearErrors();
     QCOMPARE(editorWindows().size(), 0);
 }
 
-QHash<QString, QVariant> TstExportDialog::content(const UIExporter &exporter) const
+QHash<QString, QVariant> tst_ExportDialog::content(const UIExporter &exporter) const
 {
     return exporter.collectObjects(m_all);
 }
 
-void TstExportDialog::oneSharedEditor()
+void tst_ExportDialog::oneSharedEditor()
 {
     UIExporter first(&m_config);
     UIExporter second(&m_config);
@@ -151,7 +151,7 @@ void TstExportDialog::oneSharedEditor()
 
 // Renders the editor with the shipped layout template into a PNG: into the folder that
 // VELMORA_SCREENSHOT_DIR names when it is set, so that a developer can look at it.
-void TstExportDialog::screenshot()
+void tst_ExportDialog::screenshot()
 {
     UIExporter exporter(&m_config);
     QVERIFY(exporter.showExportDialog(content(exporter), exporter.defaultTemplatePath(),
@@ -182,6 +182,6 @@ void TstExportDialog::screenshot()
     QTRY_VERIFY(editor.isNull());
 }
 
-QTEST_MAIN(TstExportDialog)
+QTEST_MAIN(tst_ExportDialog)
 
 #include "tst_exportdialog.moc"

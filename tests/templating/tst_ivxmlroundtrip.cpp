@@ -145,7 +145,7 @@ QStringList signature(const Loaded &loaded, bool withLayout)
 } // namespace
 
 // read → write → read gives the same model, and writing that again gives the same file.
-class TstIVXMLRoundTrip : public QObject
+class tst_IVXMLRoundTrip : public QObject
 {
     Q_OBJECT
 
@@ -158,7 +158,7 @@ private:
     QTemporaryDir m_home;
 };
 
-void TstIVXMLRoundTrip::initTestCase()
+void tst_IVXMLRoundTrip::initTestCase()
 {
     QVERIFY(m_home.isValid());
     ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
@@ -166,7 +166,7 @@ void TstIVXMLRoundTrip::initTestCase()
     testsupport::useHomeFolder(m_home.path());
 }
 
-void TstIVXMLRoundTrip::roundTrip_data()
+void tst_IVXMLRoundTrip::roundTrip_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("templateName");
@@ -182,7 +182,7 @@ void TstIVXMLRoundTrip::roundTrip_data()
     }
 }
 
-void TstIVXMLRoundTrip::roundTrip()
+void tst_IVXMLRoundTrip::roundTrip()
 {
     QFETCH(QString, fixture);
     QFETCH(QString, templateName);
@@ -224,6 +224,6 @@ void TstIVXMLRoundTrip::roundTrip()
             QString::fromUtf8(readAll(written)).replace(freshId, QStringLiteral("{fresh}")));
 }
 
-QTEST_GUILESS_MAIN(TstIVXMLRoundTrip)
+QTEST_GUILESS_MAIN(tst_IVXMLRoundTrip)
 
 #include "tst_ivxmlroundtrip.moc"

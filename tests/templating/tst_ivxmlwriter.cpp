@@ -53,7 +53,7 @@ QString xmlError(const QByteArray &text)
 
 } // namespace
 
-class TstIVXMLWriter : public QObject
+class tst_IVXMLWriter : public QObject
 {
     Q_OBJECT
 
@@ -77,7 +77,7 @@ private:
     QString m_templates;
 };
 
-void TstIVXMLWriter::initTestCase()
+void tst_IVXMLWriter::initTestCase()
 {
     QVERIFY(m_home.isValid());
     ivtest::loadDefinitions(m_home.filePath(QStringLiteral("definitions")));
@@ -89,12 +89,12 @@ void TstIVXMLWriter::initTestCase()
     m_templates = dataDir + QStringLiteral("/export_templates/aadl_xml");
 }
 
-void TstIVXMLWriter::init()
+void tst_IVXMLWriter::init()
 {
     shared::ErrorHub::clearErrors();
 }
 
-void TstIVXMLWriter::deployment()
+void tst_IVXMLWriter::deployment()
 {
     // Given: a fresh home. When: a writer is made. Then: every built-in template is there.
     IVXMLWriter writer;
@@ -116,7 +116,7 @@ void TstIVXMLWriter::deployment()
     QCOMPARE(readAll(m_templates + QStringLiteral("/mine.tmplt")), QByteArray("mine"));
 }
 
-void TstIVXMLWriter::rootTemplate_data()
+void tst_IVXMLWriter::rootTemplate_data()
 {
     QTest::addColumn<Context>("context");
     QTest::addColumn<QString>("expected");
@@ -136,7 +136,7 @@ void TstIVXMLWriter::rootTemplate_data()
                "creatorHash=\"c\" modifierHash=\"h\" requirementsURL=\"q\" reviewsURL=\"r\">\n</InterfaceView>";
 }
 
-void TstIVXMLWriter::rootTemplate()
+void tst_IVXMLWriter::rootTemplate()
 {
     QFETCH(Context, context);
     QFETCH(QString, expected);
@@ -155,7 +155,7 @@ void TstIVXMLWriter::rootTemplate()
     QCOMPARE(ui.data(), QByteArray("<InterfaceView version=\"1.2\">\n</InterfaceView>"));
 }
 
-void TstIVXMLWriter::writtenElements()
+void tst_IVXMLWriter::writtenElements()
 {
     IVModel model(IVPropertyTemplateConfig::instance());
     ivtest::ViewBuilder builder;
@@ -212,7 +212,7 @@ void TstIVXMLWriter::writtenElements()
     QCOMPARE(QString::fromUtf8(out.data()), expected);
 }
 
-void TstIVXMLWriter::listTemplates_data()
+void tst_IVXMLWriter::listTemplates_data()
 {
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<bool>("interfacesAlone");
@@ -231,7 +231,7 @@ void TstIVXMLWriter::listTemplates_data()
     row("archetypeLibraryReferences", false, "ArchetypeLibraryReferences", { "ArchetypeLibraryReference" });
 }
 
-void TstIVXMLWriter::listTemplates()
+void tst_IVXMLWriter::listTemplates()
 {
     QFETCH(QString, templateName);
     QFETCH(bool, interfacesAlone);
@@ -293,7 +293,7 @@ void TstIVXMLWriter::listTemplates()
     QCOMPARE(written, children);
 }
 
-void TstIVXMLWriter::hostileValues()
+void tst_IVXMLWriter::hostileValues()
 {
     // Given: names and values that a careless writer would break the file with.
     const QString hostile = QStringLiteral("a\"b'c<d>e&f&amp;g \u00fc\u4e2d");
@@ -333,7 +333,7 @@ void TstIVXMLWriter::hostileValues()
     QVERIFY(values.contains(QString(multiLine + hostile)));
 }
 
-void TstIVXMLWriter::charactersXmlCannotCarry()
+void tst_IVXMLWriter::charactersXmlCannotCarry()
 {
     // Given: a comment pasted with control characters, which XML has no way to write, not
     // even as character references.
@@ -360,7 +360,7 @@ void TstIVXMLWriter::charactersXmlCannotCarry()
             QStringLiteral("a\ufffdb\ufffdc\ufffdd\ufffde\ufffd f\u007fg\U0001F600"));
 }
 
-void TstIVXMLWriter::failedRenderingKeepsTheFile()
+void tst_IVXMLWriter::failedRenderingKeepsTheFile()
 {
     IVModel model(IVPropertyTemplateConfig::instance());
     ivtest::ViewBuilder builder;
@@ -385,7 +385,7 @@ void TstIVXMLWriter::failedRenderingKeepsTheFile()
     QVERIFY(shared::ErrorHub::errors().isEmpty());
 }
 
-void TstIVXMLWriter::missingFolder()
+void tst_IVXMLWriter::missingFolder()
 {
     IVXMLWriter writer;
     const QString path = m_home.filePath(QStringLiteral("no/such/folder/out.xml"));
@@ -398,7 +398,7 @@ void TstIVXMLWriter::missingFolder()
     QVERIFY(!QFile::exists(path));
 }
 
-void TstIVXMLWriter::sameModelTwiceSameBytes()
+void tst_IVXMLWriter::sameModelTwiceSameBytes()
 {
     // Given: many top-level objects of every group, a connection group among them.
     IVModel model(IVPropertyTemplateConfig::instance());
@@ -452,6 +452,6 @@ void TstIVXMLWriter::sameModelTwiceSameBytes()
     QVERIFY(text.indexOf(grouped->id().toString(QUuid::WithBraces).toLatin1()) > groupAt);
 }
 
-QTEST_GUILESS_MAIN(TstIVXMLWriter)
+QTEST_GUILESS_MAIN(tst_IVXMLWriter)
 
 #include "tst_ivxmlwriter.moc"

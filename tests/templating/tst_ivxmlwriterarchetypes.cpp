@@ -18,7 +18,7 @@
 
 using namespace ivm;
 
-class TstIVXMLWriterArchetypes : public QObject
+class tst_IVXMLWriterArchetypes : public QObject
 {
     Q_OBJECT
 
@@ -36,18 +36,18 @@ private:
     bool loadView(const QString &path, IVModel &model);
 };
 
-void TstIVXMLWriterArchetypes::initTestCase()
+void tst_IVXMLWriterArchetypes::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
     ivtest::loadDefinitions(m_scratch.path());
 }
 
-void TstIVXMLWriterArchetypes::init()
+void tst_IVXMLWriterArchetypes::init()
 {
     shared::ErrorHub::clearErrors();
 }
 
-bool TstIVXMLWriterArchetypes::loadLibrary(const QString &path, ArchetypeModel &model)
+bool tst_IVXMLWriterArchetypes::loadLibrary(const QString &path, ArchetypeModel &model)
 {
     ArchetypeXMLReader reader;
     if (!reader.readFile(path)) {
@@ -64,7 +64,7 @@ bool TstIVXMLWriterArchetypes::loadLibrary(const QString &path, ArchetypeModel &
     return model.addObject(library);
 }
 
-bool TstIVXMLWriterArchetypes::loadView(const QString &path, IVModel &model)
+bool tst_IVXMLWriterArchetypes::loadView(const QString &path, IVModel &model)
 {
     IVXMLReader reader;
     if (!reader.readFile(path)) {
@@ -76,7 +76,7 @@ bool TstIVXMLWriterArchetypes::loadView(const QString &path, IVModel &model)
     return true;
 }
 
-void TstIVXMLWriterArchetypes::writesAndReports_data()
+void tst_IVXMLWriterArchetypes::writesAndReports_data()
 {
     QTest::addColumn<bool>("withArchetypes");
     QTest::addColumn<QStringList>("warnings");
@@ -86,7 +86,7 @@ void TstIVXMLWriterArchetypes::writesAndReports_data()
     QTest::newRow("without one no check runs") << false << QStringList();
 }
 
-void TstIVXMLWriterArchetypes::writesAndReports()
+void tst_IVXMLWriterArchetypes::writesAndReports()
 {
     QFETCH(bool, withArchetypes);
     QFETCH(QStringList, warnings);
@@ -124,6 +124,6 @@ void TstIVXMLWriterArchetypes::writesAndReports()
     QCOMPARE(reported, warnings);
 }
 
-QTEST_GUILESS_MAIN(TstIVXMLWriterArchetypes)
+QTEST_GUILESS_MAIN(tst_IVXMLWriterArchetypes)
 
 #include "tst_ivxmlwriterarchetypes.moc"

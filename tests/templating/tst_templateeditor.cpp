@@ -141,7 +141,7 @@ struct FileDialogAnswer {
 
 } // namespace
 
-class TstTemplateEditor : public QObject
+class tst_TemplateEditor : public QObject
 {
     Q_OBJECT
 
@@ -176,7 +176,7 @@ private:
     testsupport::TemporaryHome m_home;
 };
 
-void TstTemplateEditor::init()
+void tst_TemplateEditor::init()
 {
     shared::ErrorHub::clearErrors();
     m_dir = std::make_unique<QTemporaryDir>();
@@ -184,7 +184,7 @@ void TstTemplateEditor::init()
 }
 
 // An editor showing root.tmplt, which includes part.tmplt, rendered with kContext.
-std::unique_ptr<TemplateEditor> TstTemplateEditor::loadedEditor()
+std::unique_ptr<TemplateEditor> tst_TemplateEditor::loadedEditor()
 {
     writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
     writeFile(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
@@ -195,7 +195,7 @@ std::unique_ptr<TemplateEditor> TstTemplateEditor::loadedEditor()
     return editor;
 }
 
-void TstTemplateEditor::window()
+void tst_TemplateEditor::window()
 {
     TemplateEditor editor(QStringLiteral("out.xml"));
 
@@ -231,7 +231,7 @@ void TstTemplateEditor::window()
     QVERIFY(!spin->isEnabled());
 }
 
-void TstTemplateEditor::pages_data()
+void tst_TemplateEditor::pages_data()
 {
     QTest::addColumn<QStringList>("files"); // pairs of name and text; the first is the root
     QTest::addColumn<QStringList>("titles");
@@ -262,7 +262,7 @@ void TstTemplateEditor::pages_data()
             << QStringList { "root.tmplt", "a.tmplt" } << QStringList { "gone\\.tmplt" };
 }
 
-void TstTemplateEditor::pages()
+void tst_TemplateEditor::pages()
 {
     QFETCH(QStringList, files);
     QFETCH(QStringList, titles);
@@ -286,7 +286,7 @@ void TstTemplateEditor::pages()
     }
 }
 
-void TstTemplateEditor::includesResolvedInTheRootFolder()
+void tst_TemplateEditor::includesResolvedInTheRootFolder()
 {
     // Given a root named relative to the working folder, and decoys next to the working folder.
     writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
@@ -313,7 +313,7 @@ void TstTemplateEditor::includesResolvedInTheRootFolder()
     QVERIFY(editor.resultText().contains(QStringLiteral("<b2/>")));
 }
 
-void TstTemplateEditor::rendersAgainAfterAnEdit()
+void tst_TemplateEditor::rendersAgainAfterAnEdit()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -334,7 +334,7 @@ void TstTemplateEditor::rendersAgainAfterAnEdit()
     QCOMPARE(errorTexts(), QStringList());
 }
 
-void TstTemplateEditor::applyStopsAtTheFirstUnwritablePage()
+void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
 {
     const QString middle = QStringLiteral("<root>{% include \"a.tmplt\" %}{% include \"b.tmplt\" %}</root>");
     writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), middle);
@@ -364,7 +364,7 @@ void TstTemplateEditor::applyStopsAtTheFirstUnwritablePage()
     QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
 }
 
-void TstTemplateEditor::applyBeforeAnyTemplate()
+void tst_TemplateEditor::applyBeforeAnyTemplate()
 {
     TemplateEditor editor(QStringLiteral("out.xml"));
     button(editor, QStringLiteral("&Apply and Save"))->click();
@@ -374,7 +374,7 @@ void TstTemplateEditor::applyBeforeAnyTemplate()
     QCOMPARE(shared::ErrorHub::errors().constFirst().line, -1);
 }
 
-void TstTemplateEditor::validationSwitch()
+void tst_TemplateEditor::validationSwitch()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -394,7 +394,7 @@ void TstTemplateEditor::validationSwitch()
             QString(kRendered).replace(QStringLiteral("</part>"), QStringLiteral("</part>\n    <!-- edited -->")));
 }
 
-void TstTemplateEditor::indent_data()
+void tst_TemplateEditor::indent_data()
 {
     QTest::addColumn<bool>("validate");
     QTest::addColumn<QString>("expected");
@@ -404,7 +404,7 @@ void TstTemplateEditor::indent_data()
     QTest::newRow("validation off leaves the text") << false << kRendered;
 }
 
-void TstTemplateEditor::indent()
+void tst_TemplateEditor::indent()
 {
     QFETCH(bool, validate);
     QFETCH(QString, expected);
@@ -417,7 +417,7 @@ void TstTemplateEditor::indent()
     QCOMPARE(editor->resultText(), expected);
 }
 
-void TstTemplateEditor::missingRootTemplate()
+void tst_TemplateEditor::missingRootTemplate()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -441,7 +441,7 @@ void TstTemplateEditor::missingRootTemplate()
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
 }
 
-void TstTemplateEditor::rendererErrorsArriveLater()
+void tst_TemplateEditor::rendererErrorsArriveLater()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -457,7 +457,7 @@ void TstTemplateEditor::rendererErrorsArriveLater()
     QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
 }
 
-void TstTemplateEditor::saveResult_data()
+void tst_TemplateEditor::saveResult_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("saved");
@@ -467,7 +467,7 @@ void TstTemplateEditor::saveResult_data()
     QTest::newRow("a folder that does not exist") << "missing/result.xml" << "missing/result.xml" << false;
 }
 
-void TstTemplateEditor::saveResult()
+void tst_TemplateEditor::saveResult()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, saved);
@@ -509,7 +509,7 @@ void TstTemplateEditor::saveResult()
     }
 }
 
-void TstTemplateEditor::saveTemplateAs_data()
+void tst_TemplateEditor::saveTemplateAs_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("ok");
@@ -518,7 +518,7 @@ void TstTemplateEditor::saveTemplateAs_data()
     QTest::newRow("a folder that does not exist") << "missing/copy.tmplt" << false;
 }
 
-void TstTemplateEditor::saveTemplateAs()
+void tst_TemplateEditor::saveTemplateAs()
 {
     QFETCH(QString, chosen);
     QFETCH(bool, ok);
@@ -550,7 +550,7 @@ void TstTemplateEditor::saveTemplateAs()
     }
 }
 
-void TstTemplateEditor::openTemplate()
+void tst_TemplateEditor::openTemplate()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -575,7 +575,7 @@ void TstTemplateEditor::openTemplate()
     QCOMPARE(tabTitles(*editor), QStringList({ "other.tmplt", "inc.tmplt" }));
 }
 
-void TstTemplateEditor::help()
+void tst_TemplateEditor::help()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -614,6 +614,6 @@ void TstTemplateEditor::help()
     QCOMPARE(warning.fileName, QStringLiteral(":/help/template_help.html"));
 }
 
-QTEST_MAIN(TstTemplateEditor)
+QTEST_MAIN(tst_TemplateEditor)
 
 #include "tst_templateeditor.moc"

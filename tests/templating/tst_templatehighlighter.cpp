@@ -19,7 +19,7 @@ const QList<FormatCode> kCodes = {
 
 } // namespace
 
-class TstTemplateHighlighter : public QObject
+class tst_TemplateHighlighter : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ private Q_SLOTS:
     void commentStateFollowsEdits();
 };
 
-void TstTemplateHighlighter::colours_data()
+void tst_TemplateHighlighter::colours_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -53,7 +53,7 @@ void TstTemplateHighlighter::colours_data()
     QTest::newRow("plain text") << "plain text, {not a tag}" << ".......................";
 }
 
-void TstTemplateHighlighter::colours()
+void tst_TemplateHighlighter::colours()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -64,7 +64,7 @@ void TstTemplateHighlighter::colours()
     QCOMPARE(formatCodes(document, kCodes), expected);
 }
 
-void TstTemplateHighlighter::commentStateFollowsEdits()
+void tst_TemplateHighlighter::commentStateFollowsEdits()
 {
     QTextDocument document;
     highlight<templating::TemplateHighlighter>(&document, QStringLiteral("{% comment %}\nnote\n{% endcomment %}\nafter"));
@@ -85,6 +85,6 @@ void TstTemplateHighlighter::commentStateFollowsEdits()
     QCOMPARE(formatCodes(document, kCodes), QStringLiteral("\n....\n\n....."));
 }
 
-QTEST_MAIN(TstTemplateHighlighter)
+QTEST_MAIN(tst_TemplateHighlighter)
 
 #include "tst_templatehighlighter.moc"

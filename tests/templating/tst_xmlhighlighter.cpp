@@ -19,7 +19,7 @@ const QList<FormatCode> kCodes = {
 
 } // namespace
 
-class TstXMLHighlighter : public QObject
+class tst_XMLHighlighter : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private Q_SLOTS:
     void ownedByTheDocument();
 };
 
-void TstXMLHighlighter::colours_data()
+void tst_XMLHighlighter::colours_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -53,7 +53,7 @@ void TstXMLHighlighter::colours_data()
     QTest::newRow("plain text") << "just some words" << "...............";
 }
 
-void TstXMLHighlighter::colours()
+void tst_XMLHighlighter::colours()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -64,7 +64,7 @@ void TstXMLHighlighter::colours()
     QCOMPARE(formatCodes(document, kCodes), expected);
 }
 
-void TstXMLHighlighter::normalRulesLeaveTheWeightUnset()
+void tst_XMLHighlighter::normalRulesLeaveTheWeightUnset()
 {
     QTextDocument document;
     highlight<shared::XMLHighlighter>(&document, QStringLiteral("<a b=\"c\"/>"));
@@ -77,7 +77,7 @@ void TstXMLHighlighter::normalRulesLeaveTheWeightUnset()
     }
 }
 
-void TstXMLHighlighter::ownedByTheDocument()
+void tst_XMLHighlighter::ownedByTheDocument()
 {
     auto document = new QTextDocument;
     QPointer<shared::XMLHighlighter> highlighter = new shared::XMLHighlighter(document);
@@ -87,6 +87,6 @@ void TstXMLHighlighter::ownedByTheDocument()
     QVERIFY(highlighter.isNull());
 }
 
-QTEST_MAIN(TstXMLHighlighter)
+QTEST_MAIN(tst_XMLHighlighter)
 
 #include "tst_xmlhighlighter.moc"
