@@ -5,6 +5,7 @@
 #include "entitycore/datamodel.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/sharedlibrary.h"
+#include "scene/minimap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,7 @@ class EditorCorePrivate
 {
 public:
     QPointer<QToolBar> toolBar; // not owned
+    QPointer<ui::MiniMap> miniMap; // a child of the view it follows
     // All children of the core.
     QAction *newFile = nullptr;
     QAction *openFile = nullptr;
@@ -230,6 +232,25 @@ QAction *EditorCore::actionToggleMinimap()
         d->toggleMinimap->setChecked(true);
     }
     return d->toggleMinimap;
+}
+
+void EditorCore::setupMiniMap()
+{
+    // A map made earlier stays where it is.
+    d->miniMap = new ui::MiniMap;
+    d->miniMap->setupSourceView(graphicsView());
+    QAction *toggle = actionToggleMinimap();
+    d->miniMap->setVisible(toggle->isChecked());
+    connect(toggle, &QAction::toggled, d->miniMap, &QWidget::setVisible);
+    connect(d->miniMap, &ui::MiniMap::visibilityChanged, toggle, &QAction::setChecked);
+}
+
+ui::MiniMap *EditorCore::minimapView() const
+{
+    if (!d->miniMap) {
+        const_cast<EditorCore *>(this)->setupMiniMap();
+    }
+    return d->miniMap;
 }
 
 QAction *EditorCore::createHelpLinesAction(QObject *parent)

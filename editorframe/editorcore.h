@@ -15,6 +15,9 @@ namespace shared {
 
 class DataModel;
 class EditorCorePrivate;
+namespace ui {
+class MiniMap;
+}
 
 // Build constants: the project version, the short revision hash of the sources, and
 // "<version> - githash: #<hash>".
@@ -34,7 +37,7 @@ class EditorCore : public QObject
 
 public:
     explicit EditorCore(QObject *parent = nullptr);
-    // Leaves the tool bar alone: whoever placed it owns it.
+    // Leaves the tool bar and the mini map alone: whoever placed them owns them.
     ~EditorCore() override;
 
     virtual shared::DataModel *document() const = 0;
@@ -60,6 +63,12 @@ public:
     QAction *actionUndo();
     QAction *actionRedo();
     QAction *actionToggleMinimap();
+
+    // A new mini map bound to graphicsView(), shown as the mini map action says and following it;
+    // the view owns the map. Call it once the view exists.
+    void setupMiniMap();
+    // The mini map, made first when there is none.
+    shared::ui::MiniMap *minimapView() const;
 
     // New checkable actions owned by parent that follow a diagram setting and write it when
     // triggered.

@@ -2,6 +2,8 @@
 
 #include "ivfiles/archetypelibrary.h"
 
+#include <QPointer>
+
 namespace ivm {
 
 ArchetypeModel::ArchetypeModel(QObject *parent)
@@ -77,7 +79,23 @@ QStringList ArchetypeModel::getFunctionsNamesByLibraryName(const QString &librar
 void ArchetypeModel::clear()
 {
     setRootObject(shared::Id());
+    // The containers let go of their entries as they leave the model, so what the model owned
+    // through them would outlive it with no owner at all.
+    QList<QPointer<ArchetypeObject>> owned;
+    for (const shared::Id &id : objectsOrder()) {
+        const ArchetypeObject *object = getObject(id);
+        if (object && (!object->parent() || object->parent() == this)) {
+            for (ArchetypeObject *entry : object->findChildren<ArchetypeObject *>()) {
+                owned.append(entry);
+            }
+        }
+    }
     shared::VEModel::clear();
+    for (const QPointer<ArchetypeObject> &entry : qAsConst(owned)) {
+        if (entry && !entry->parent()) {
+            delete entry.data();
+        }
+    }
 }
 
 } // namespace ivm

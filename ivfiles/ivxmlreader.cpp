@@ -41,6 +41,7 @@ struct IVXMLReaderPrivate {
     };
 
     void setCurrentObject(IVObject *object);
+    IVObject *ownerOfNewObjects() const;
     void appendParsed(IVObject *object);
     void indexTitle(IVObject *object);
 
@@ -95,6 +96,13 @@ void IVXMLReaderPrivate::setCurrentObject(IVObject *object)
         return;
     }
     appendParsed(object);
+}
+
+IVObject *IVXMLReaderPrivate::ownerOfNewObjects() const
+{
+    // Layers stay with the reader and die with it, and nothing is written out below a layer or
+    // a library reference: what is read inside one is a top-level object.
+    return current.connectionLayer || current.archetypeLibraryReference ? nullptr : current.object.data();
 }
 
 void IVXMLReaderPrivate::appendParsed(IVObject *object)
@@ -236,8 +244,8 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         }
         shared::ErrorHub::addError(shared::ErrorItem::Warning,
                 tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
-                        .arg(oldId.toString(), oldName, objectId.toString(), newName)
-                        .arg(xml.lineNumber()));
+                        .arg(oldId.toString(), oldName, objectId.toString(), newName,
+                                QString::number(xml.lineNumber())));
     }
 
     if (tagName == d->uiReader->rootElementName()) {
@@ -407,8 +415,8 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
 IVFunctionType *IVXMLReader::addFunction(const QUuid &id, IVObject::Type type)
 {
     IVFunctionType *function = type == IVObject::Type::FunctionType
-            ? new IVFunctionType(d->current.object, id)
-            : new IVFunction(d->current.object, id);
+            ? new IVFunctionType(d->ownerOfNewObjects(), id)
+            : new IVFunction(d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(function);
     }
@@ -431,7 +439,7 @@ IVInterface *IVXMLReader::addIface(const QUuid &id, bool required)
 
 IVComment *IVXMLReader::addComment(const QUuid &id)
 {
-    auto comment = new IVComment(d->current.object, id);
+    auto comment = new IVComment(d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(comment);
     }
@@ -440,7 +448,7 @@ IVComment *IVXMLReader::addComment(const QUuid &id)
 
 IVConnection *IVXMLReader::addConnection(const QUuid &id)
 {
-    auto connection = new IVConnection(nullptr, nullptr, d->current.object, id);
+    auto connection = new IVConnection(nullptr, nullptr, d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(connection);
     }
@@ -455,7 +463,7 @@ IVArchetypeReference *IVXMLReader::addArchetypeReference(const QString &library,
     if (!d->current.function) {
         return nullptr;
     }
-    auto reference = new IVArchetypeReference(d->current.object, library, function);
+    auto reference = new IVArchetypeReference(d->ownerOfNewObjects(), library, function);
     d->current.function->addChild(reference);
     return reference;
 }
@@ -512,7 +520,7 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
     d->appendParsed(sourceGroup);
     d->appendParsed(targetGroup);
 
-    auto group = new IVConnectionGroup(name, sourceGroup, targetGroup, {}, d->current.object, id);
+    auto group = new IVConnectionGroup(name, sourceGroup, targetGroup, {}, d->ownerOfNewObjects(), id);
     group->setPendingConnectionIds(info.connectionIds);
     if (d->current.function) {
         d->current.function->addChild(group);
@@ -525,10 +533,12 @@ QString IVXMLReader::uniqueName(const QString &name) const
     if (!d->titleCounts.contains(name)) {
         return name;
     }
+    // One pass over the pattern: a name may itself hold "%2".
+    const auto renamed = [&name](int n) { return QStringLiteral("%1_renamed_%2").arg(name, QString::number(n)); };
     int counter = d->renameCounters.value(name, 1);
-    QString candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(counter);
+    QString candidate = renamed(counter);
     while (d->titleCounts.contains(candidate)) {
-        candidate = QStringLiteral("%1_renamed_%2").arg(name).arg(++counter);
+        candidate = renamed(++counter);
     }
     d->renameCounters.insert(name, counter);
     return candidate;

@@ -79,16 +79,21 @@ void ColorManager::loadAtStartup()
         return;
     }
 
+    // The user may have edited the copy by hand: it is replaced only once it is kept.
+    bool kept = false;
     if (fileName == defaultCopy) {
-        // The user may have edited the copy by hand: keep it before putting a fresh one there.
         const QString backup = defaultCopy + QStringLiteral(".bak");
-        if (!copyFile(defaultCopy, backup, FileCopyingMode::Overwrite)) {
+        kept = copyFile(defaultCopy, backup, FileCopyingMode::Overwrite);
+        if (!kept) {
             qWarning() << "Can't keep the colors file that failed to load as" << backup;
         }
+    }
+    if (kept) {
         copyFile(defaultColorsResourceFile(), defaultCopy, FileCopyingMode::Overwrite);
         setSourceFile(defaultCopy);
     } else {
-        // The user's own file stays as it is and is tried again at the next start.
+        // The user's own file, or a copy that could not be kept, stays as it is and is tried
+        // again at the next start.
         setSourceFile(defaultColorsResourceFile());
     }
 }

@@ -137,7 +137,7 @@ bool IVXMLWriter::exportObjectsSilently(const QList<shared::VEObject *> &objects
 
     QSaveFile out(outputFilePath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning() << "Can't open device for writing:" << out.errorString();
+        qWarning().noquote() << "Can't open device for writing:" << out.errorString();
         shared::ErrorHub::addError(shared::ErrorItem::Error, out.errorString());
         return false;
     }

@@ -17,8 +17,15 @@ QString NoEscapeOutputStream::escape(const QString &input) const
     if (!m_doEscape) {
         return input;
     }
-    // Most values need nothing: one scan instead of seven replacing passes.
+    static const auto cannotBeWritten = [](QChar c) {
+        const char16_t code = c.unicode();
+        return (code < 0x20 && code != '\n' && code != '\r' && code != '\t') || code == 0xfffe || code == 0xffff;
+    };
+    // Most values need nothing: one scan instead of several replacing passes.
     static const auto needsEscaping = [](QChar c) {
+        if (cannotBeWritten(c)) {
+            return true;
+        }
         switch (c.unicode()) {
         case '&':
         case '<':
@@ -43,6 +50,9 @@ QString NoEscapeOutputStream::escape(const QString &input) const
     escaped.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
     escaped.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
     escaped.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    // XML has no form at all for these, not even a reference: left in, they would make the
+    // whole file unreadable.
+    std::replace_if(escaped.begin(), escaped.end(), cannotBeWritten, QChar(QChar::ReplacementCharacter));
     return escaped;
 }
 

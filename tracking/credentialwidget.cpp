@@ -2,7 +2,7 @@
 
 #include "ui_credentialwidget.h"
 
-#include <QDesktopServices>
+#include "tracking/issuelink.h"
 
 namespace tracecommon {
 
@@ -61,7 +61,8 @@ void CredentialWidget::openTokenSettingsPage()
 {
     QUrl page(ui->urlLineEdit->text(), QUrl::TolerantMode);
     page.setPath(QStringLiteral("/-/profile/personal_access_tokens"), QUrl::DecodedMode);
-    QDesktopServices::openUrl(page);
+    // The field may hold a URL taken from a document: only a web page goes to the browser.
+    openIssueUrl(page);
 }
 
 } // namespace tracecommon

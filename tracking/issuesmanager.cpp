@@ -1,5 +1,6 @@
 #include "issuesmanager.h"
 
+#include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"
 #include "tracking/labelsrequestoptions.h"
 #include "tracking/qgitlabclient.h"
@@ -42,7 +43,18 @@ void IssuesManager::init(IssuesManagerPrivate *d)
     gitlab::QGitlabClient *client = m_d->client;
     connect(client, &gitlab::QGitlabClient::connectionError, this, &IssuesManager::connectionError);
     connect(client, &gitlab::QGitlabClient::busyStateChanged, this, &IssuesManager::busyChanged);
-    connect(client, &gitlab::QGitlabClient::requestedProjectID, this, &IssuesManager::setProjectID);
+    connect(client, &gitlab::QGitlabClient::requestedProjectID, this, [this](int id) {
+        // The answer is about a project the credentials no longer name; the lookup they could
+        // not start while the client was busy runs now.
+        if (m_lookupSerial != m_credentialsSerial) {
+            m_lookupSerial = -1;
+            if (!m_projectUrl.isEmpty() && !m_token.isEmpty()) {
+                requestProjectID(m_projectUrl);
+            }
+            return;
+        }
+        setProjectID(id);
+    });
     connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this,
             [this]() { Q_EMIT listOfTags(m_tagsBuffer); });
 }
@@ -60,6 +72,7 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
     }
     m_projectUrl = projectUrl;
     m_token = token;
+    ++m_credentialsSerial;
     setProjectID(-1);
     Q_EMIT projectUrlChanged(m_projectUrl);
     Q_EMIT tokenChanged(m_token);
@@ -81,7 +94,11 @@ bool IssuesManager::requestProjectID(const QUrl &url)
         warnUnknownRepositoryType();
         return false;
     }
-    return !m_d->client->requestProjectId(url);
+    if (m_d->client->requestProjectId(url)) {
+        return false;
+    }
+    m_lookupSerial = m_credentialsSerial;
+    return true;
 }
 
 bool IssuesManager::requestTags()
@@ -142,6 +159,42 @@ QStringList IssuesManager::tagsBuffer()
 void IssuesManager::appendTags(const QStringList &tags)
 {
     m_tagsBuffer.append(tags);
+}
+
+bool IssuesManager::requestOpenIssues(const QString &typeLabel) const
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    gitlab::IssueRequestOptions options;
+    options.page = 1;
+    options.projectID = m_projectID;
+    options.labels = QStringList { typeLabel };
+    options.scope = QStringLiteral("all");
+    options.state = QStringLiteral("opened");
+    return !m_d->client->requestIssues(options);
+}
+
+bool IssuesManager::createMarkedIssue(const QString &title, const QString &marker, const QString &id,
+        const QString &description, const QStringList &labels) const
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    // One pass of arg(): a "%2" inside the id is not filled again.
+    const QString text = QStringLiteral("%1 %2\n\n%3").arg(marker, id, description);
+    return !m_d->client->createIssue(m_projectID, title, text, labels);
+}
+
+bool IssuesManager::closeIssue(int issueIID) const
+{
+    if (!m_d || !m_d->client) {
+        warnUnknownRepositoryType();
+        return false;
+    }
+    return !m_d->client->closeIssue(m_projectID, issueIID);
 }
 
 } // namespace tracecommon

@@ -70,12 +70,24 @@ protected:
     // The concrete managers add the tags of each label page here.
     void appendTags(const QStringList &tags);
 
+    // The requests of the concrete managers; each returns true when it was sent.
+    // Lists the project's open issues labelled \a typeLabel.
+    bool requestOpenIssues(const QString &typeLabel) const;
+    // Creates an issue whose description starts with the line "<marker> <id>", then an empty
+    // line and \a description; placeholders typed in either text stay as typed.
+    bool createMarkedIssue(const QString &title, const QString &marker, const QString &id,
+            const QString &description, const QStringList &labels) const;
+    bool closeIssue(int issueIID) const;
+
 private:
     QUrl m_projectUrl;
     QString m_token;
     QStringList m_tagsBuffer;
     int m_projectID = -1;
     IssuesManagerPrivate *m_d = nullptr; // not owned
+    // Which credentials the project lookup under way was sent for.
+    int m_credentialsSerial = 0;
+    int m_lookupSerial = -1;
 };
 
 // The debug line written by every operation that needs a back end the manager does not have.

@@ -49,6 +49,9 @@ public:
     // Pages handled by the listing under way, counting the one being asked for.
     int listingPages = 0;
     bool continuingListing = false;
+    // A listing asks every page of the server it started on, with that server's token.
+    UrlComposer listingComposer;
+    QString listingToken;
 };
 
 QGitlabClient::QGitlabClient(QObject *parent)
@@ -99,14 +102,21 @@ void QGitlabClient::startListingPage()
         ++d->listingPages;
     } else {
         d->listingPages = 1;
+        d->listingComposer = d->composer;
+        d->listingToken = d->token;
     }
     d->continuingListing = false;
 }
 
 QNetworkReply *QGitlabClient::sendRequest(ReqType type, const QUrl &url)
 {
+    return sendRequest(type, url, d->token);
+}
+
+QNetworkReply *QGitlabClient::sendRequest(ReqType type, const QUrl &url, const QString &token)
+{
     QNetworkRequest request(url);
-    request.setRawHeader("PRIVATE-TOKEN", d->token.toUtf8());
+    request.setRawHeader("PRIVATE-TOKEN", token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kContentType));
     switch (type) {
     case GET:
@@ -140,7 +150,7 @@ bool QGitlabClient::requestProjectId(const QUrl &projectUrl)
 
 void QGitlabClient::requestProjectPage(const QUrl &projectUrl, const QString &name, int page)
 {
-    QNetworkReply *reply = sendRequest(GET, d->composer.composeProjectUrl(name, page));
+    QNetworkReply *reply = sendRequest(GET, d->listingComposer.composeProjectUrl(name, page), d->listingToken);
     connect(reply, &QNetworkReply::finished, this, [this, reply, projectUrl, name, page]() {
         handleProjectId(reply, projectUrl, name, page);
         reply->deleteLater();
@@ -199,7 +209,8 @@ bool QGitlabClient::requestIssues(const IssueRequestOptions &options)
     }
     startListingPage();
     setBusy(true);
-    QNetworkReply *reply = sendRequest(GET, d->composer.composeGetIssuesUrl(options.projectID, options));
+    QNetworkReply *reply = sendRequest(
+            GET, d->listingComposer.composeGetIssuesUrl(options.projectID, options), d->listingToken);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
         handleIssues(reply, options);
         reply->deleteLater();
@@ -242,7 +253,8 @@ bool QGitlabClient::requestListofLabels(const LabelsRequestOptions &options)
     }
     startListingPage();
     setBusy(true);
-    QNetworkReply *reply = sendRequest(GET, d->composer.composeProjectLabelsUrl(options));
+    QNetworkReply *reply =
+            sendRequest(GET, d->listingComposer.composeProjectLabelsUrl(options), d->listingToken);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
         handleLabels(reply, options);
         reply->deleteLater();

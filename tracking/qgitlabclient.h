@@ -74,6 +74,7 @@ Q_SIGNALS:
 private:
     void setBusy(bool busy);
     QNetworkReply *sendRequest(ReqType type, const QUrl &url);
+    QNetworkReply *sendRequest(ReqType type, const QUrl &url, const QString &token);
     void notifyError(QNetworkReply *reply, const QString &text);
     bool requestNextPage(QNetworkReply *reply, const RequestOptions &options);
     int numberHeaderAttribute(QNetworkReply *reply, const QString &name) const;

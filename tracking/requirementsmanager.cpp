@@ -1,7 +1,6 @@
 #include "requirementsmanager.h"
 
 #include "tracking/gitlabrequirements.h"
-#include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"
 #include "tracking/qgitlabclient.h"
 
@@ -40,18 +39,7 @@ RequirementsManager::~RequirementsManager()
 
 bool RequirementsManager::requestAllRequirements()
 {
-    tracecommon::IssuesManagerPrivate *d = d_func();
-    if (!d->client) {
-        tracecommon::warnUnknownRepositoryType();
-        return false;
-    }
-    gitlab::IssueRequestOptions options;
-    options.page = 1;
-    options.projectID = projectID();
-    options.labels = QStringList { QLatin1String(k_requirementsTypeLabel) };
-    options.scope = QStringLiteral("all");
-    options.state = QStringLiteral("opened");
-    if (d->client->requestIssues(options)) {
+    if (!requestOpenIssues(QLatin1String(k_requirementsTypeLabel))) {
         return false;
     }
     Q_EMIT startingFetchingRequirements();
@@ -61,29 +49,17 @@ bool RequirementsManager::requestAllRequirements()
 bool RequirementsManager::createRequirement(const QString &title, const QString &reqIfId,
         const QString &description, const QString &testMethod)
 {
-    tracecommon::IssuesManagerPrivate *d = d_func();
-    if (!d->client) {
-        tracecommon::warnUnknownRepositoryType();
-        return false;
-    }
     if (reqIfId.contains(QLatin1Char(','))) {
         qWarning() << "RequirementsManager::createRequirement(): a requirement id cannot hold \",\"";
         return false;
     }
-    // One pass: a "%2" typed inside the id stays as typed.
-    const QString text = QStringLiteral("#reqid %1\n\n%2").arg(reqIfId, description);
-    return !d->client->createIssue(
-            projectID(), title, text, QStringList { QLatin1String(k_requirementsTypeLabel), testMethod });
+    return createMarkedIssue(title, QStringLiteral("#reqid"), reqIfId, description,
+            QStringList { QLatin1String(k_requirementsTypeLabel), testMethod });
 }
 
 bool RequirementsManager::removeRequirement(const Requirement &requirement)
 {
-    tracecommon::IssuesManagerPrivate *d = d_func();
-    if (!d->client) {
-        tracecommon::warnUnknownRepositoryType();
-        return false;
-    }
-    return !d->client->closeIssue(projectID(), requirement.issueID);
+    return closeIssue(requirement.issueID);
 }
 
 } // namespace requirement

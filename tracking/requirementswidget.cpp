@@ -178,7 +178,12 @@ QString RequirementsWidget::token() const
 
 void RequirementsWidget::setUrl(const QUrl &url)
 {
-    if (d->ui.credentialWidget->url() != url) {
+    const QUrl shown = d->ui.credentialWidget->url();
+    if (shown != url) {
+        // A token is only ever sent to the host it was given for.
+        if (!shown.isEmpty() && !url.isEmpty() && shown.host() != url.host()) {
+            d->ui.credentialWidget->setToken(QString());
+        }
         d->ui.credentialWidget->setUrl(url);
     }
 }

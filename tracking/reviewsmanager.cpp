@@ -1,7 +1,6 @@
 #include "reviewsmanager.h"
 
 #include "tracking/gitlabreviews.h"
-#include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"
 #include "tracking/qgitlabclient.h"
 
@@ -38,18 +37,7 @@ ReviewsManager::~ReviewsManager()
 
 bool ReviewsManager::requestAllReviews()
 {
-    tracecommon::IssuesManagerPrivate *d = d_func();
-    if (!d->client) {
-        tracecommon::warnUnknownRepositoryType();
-        return false;
-    }
-    gitlab::IssueRequestOptions options;
-    options.page = 1;
-    options.projectID = projectID();
-    options.labels = QStringList { QLatin1String(k_reviewsTypeLabel) };
-    options.scope = QStringLiteral("all");
-    options.state = QStringLiteral("opened");
-    if (d->client->requestIssues(options)) {
+    if (!requestOpenIssues(QLatin1String(k_reviewsTypeLabel))) {
         return false;
     }
     Q_EMIT startingFetchingReviews();
@@ -59,25 +47,13 @@ bool ReviewsManager::requestAllReviews()
 bool ReviewsManager::createReview(const QString &title, const QString &reviewId, const QString &description,
         const QString &criticality) const
 {
-    tracecommon::IssuesManagerPrivate *d = d_func();
-    if (!d->client) {
-        tracecommon::warnUnknownRepositoryType();
-        return false;
-    }
-    // One pass: a "%2" typed inside the id stays as typed.
-    const QString text = QStringLiteral("#revid %1\n\n%2").arg(reviewId, description);
-    return !d->client->createIssue(
-            projectID(), title, text, QStringList { QLatin1String(k_reviewsTypeLabel), criticality });
+    return createMarkedIssue(title, QStringLiteral("#revid"), reviewId, description,
+            QStringList { QLatin1String(k_reviewsTypeLabel), criticality });
 }
 
 bool ReviewsManager::removeReview(const Review &review) const
 {
-    tracecommon::IssuesManagerPrivate *d = d_func();
-    if (!d->client) {
-        tracecommon::warnUnknownRepositoryType();
-        return false;
-    }
-    return !d->client->closeIssue(projectID(), review.issueID);
+    return closeIssue(review.issueID);
 }
 
 } // namespace reviews

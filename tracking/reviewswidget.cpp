@@ -127,9 +127,20 @@ QString ReviewsWidget::token() const
 
 void ReviewsWidget::setUrl(const QUrl &url)
 {
-    if (d->ui.credentialWidget->url() != url) {
+    const QUrl shown = d->ui.credentialWidget->url();
+    if (shown != url) {
+        // A token is only ever sent to the host it was given for.
+        if (!shown.isEmpty() && !url.isEmpty() && shown.host() != url.host()) {
+            d->ui.credentialWidget->setToken(QString());
+        }
         d->ui.credentialWidget->setUrl(url);
     }
+    d->shownUrl = url;
+}
+
+QUrl ReviewsWidget::shownUrl() const
+{
+    return d->shownUrl;
 }
 
 void ReviewsWidget::setToken(const QString &token)
@@ -216,9 +227,9 @@ void ReviewsWidget::onChangeOfCredentials()
     if (!previous.isEmpty() && previous.host() != newUrl.host()) {
         d->ui.credentialWidget->setToken(QString());
     }
-    d->shownUrl = newUrl;
     Q_EMIT reviewsUrlChanged(newUrl);
     setUrl(newUrl);
+    d->shownUrl = newUrl;
     const QString currentToken = token();
     if (newUrl.isValid() && !currentToken.isEmpty() && d->manager) {
         d->manager->setCredentials(newUrl.toString(), currentToken);

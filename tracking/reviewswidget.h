@@ -53,6 +53,10 @@ public Q_SLOTS:
     void updateServerStatus();
     void updateProjectReady();
 
+protected:
+    // The URL the credential fields showed before the edit being handled.
+    QUrl shownUrl() const;
+
 protected Q_SLOTS:
     void onChangeOfCredentials();
     void requestReviews();

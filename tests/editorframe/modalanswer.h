@@ -56,4 +56,25 @@ inline void closeNextMessageBox(QObject *context, QStringList *seen)
             });
 }
 
+// Acts on the next popup menu once it is shown; closes it after some seconds at the latest.
+inline void whenPopupShown(QObject *context, std::function<void(QWidget *)> action)
+{
+    auto timer = new QTimer(context);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup && popup->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(popup);
+        } else if (started->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("No popup to answer");
+        }
+    });
+    timer->start(10);
+}
+
 } // namespace testsupport

@@ -1,15 +1,18 @@
 #include "childprocess.h"
 #include "editorframe/actionsbar.h"
+#include "editorframe/breadcrumbwidget.h"
 #include "editorframe/editorcore.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/vemodel.h"
 #include "modalanswer.h"
+#include "scene/minimap.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QSettings>
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void undoActionFollowsStack();
     void mainToolBar();
     void minimapAction();
+    void miniMap();
+    void miniMapStartsHidden();
     void urls_data();
     void urls();
     void urlWithoutChange_data();
@@ -96,6 +101,7 @@ private Q_SLOTS:
     void settingActions_data();
     void settingActions();
     void actionsBar();
+    void breadcrumb();
 
 private:
     QTemporaryDir m_home;
@@ -200,6 +206,42 @@ void tst_EditorCore::minimapAction()
     TestEditor editor;
     QVERIFY(editor.actionToggleMinimap()->isCheckable());
     QVERIFY(editor.actionToggleMinimap()->isChecked());
+}
+
+void tst_EditorCore::miniMap()
+{
+    auto editor = std::make_unique<TestEditor>();
+    QGraphicsScene scene;
+    editor->graphicsView()->setScene(&scene);
+    QPointer<shared::ui::MiniMap> map = editor->minimapView();
+    QVERIFY(map);
+    QCOMPARE(editor->minimapView(), map.data());
+    QCOMPARE(map->parentWidget(), editor->graphicsView());
+    QVERIFY(!map->isHidden());
+
+    // The action shows and hides the map, and the map's announcements reach the action.
+    editor->actionToggleMinimap()->setChecked(false);
+    QVERIFY(map->isHidden());
+    editor->actionToggleMinimap()->setChecked(true);
+    QVERIFY(!map->isHidden());
+    Q_EMIT map->visibilityChanged(false);
+    QVERIFY(!editor->actionToggleMinimap()->isChecked());
+
+    // A new map leaves the earlier one in place; the view, not the core, owns both.
+    editor->setupMiniMap();
+    QVERIFY(editor->minimapView() != map.data());
+    QVERIFY(map);
+    const std::unique_ptr<QGraphicsView> view = std::move(editor->m_view);
+    editor.reset();
+    QVERIFY(map);
+}
+
+void tst_EditorCore::miniMapStartsHidden()
+{
+    TestEditor editor;
+    editor.actionToggleMinimap()->setChecked(false);
+    editor.setupMiniMap();
+    QVERIFY(editor.minimapView()->isHidden());
 }
 
 void tst_EditorCore::urls_data()
@@ -373,6 +415,15 @@ void tst_EditorCore::actionsBar()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QCOMPARE(first->y(), 0);
     QVERIFY(second->geometry().bottom() < 100);
+}
+
+void tst_EditorCore::breadcrumb()
+{
+    shared::BreadcrumbWidget breadcrumb;
+    QSignalSpy clicked(&breadcrumb, &shared::BreadcrumbWidget::levelClicked);
+    Q_EMIT breadcrumb.linkActivated(QStringLiteral("system/function"));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("system/function"));
 }
 
 namespace {

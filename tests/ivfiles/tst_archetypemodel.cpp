@@ -33,6 +33,8 @@ private Q_SLOTS:
     void entryDestroyedElsewhereLeavesTheList();
     void modelLookups();
     void modelLifecycle();
+    void clearDeletesWhatTheModelOwned_data();
+    void clearDeletesWhatTheModelOwned();
 };
 
 void TstArchetypeModel::vocabulary()
@@ -276,6 +278,48 @@ void TstArchetypeModel::modelLifecycle()
     QCOMPARE(model.rootObject(), nullptr);
     QVERIFY(model.isEmpty());
     QCOMPARE(rootChanges.count(), 2);
+}
+
+void TstArchetypeModel::clearDeletesWhatTheModelOwned_data()
+{
+    QTest::addColumn<bool>("everyObjectAdded");
+    QTest::newRow("only the library added") << false;
+    QTest::newRow("every object added, library first") << true;
+}
+
+void TstArchetypeModel::clearDeletesWhatTheModelOwned()
+{
+    QFETCH(bool, everyObjectAdded);
+
+    // Given a library with a function, an interface and a parameter in a model
+    ivm::ArchetypeModel model;
+    auto library = new ivm::ArchetypeLibrary(QStringLiteral("Lib"));
+    auto function = new ivm::FunctionArchetype(QStringLiteral("F"));
+    auto iface = new InterfaceArchetype(QStringLiteral("i"));
+    auto parameter = new ParameterArchetype(QStringLiteral("p"));
+    library->addFunction(function);
+    function->addInterface(iface);
+    iface->addParameter(parameter);
+    QVERIFY(model.addObject(library));
+    if (everyObjectAdded) {
+        QVERIFY(model.addObject(function));
+        QVERIFY(model.addObject(iface));
+        QVERIFY(model.addObject(parameter));
+    }
+    // And an archetype that belongs to someone else
+    QObject owner;
+    auto foreign = new ivm::FunctionArchetype(QStringLiteral("Foreign"), &owner);
+    QVERIFY(model.addObject(foreign));
+
+    // When the model is cleared
+    const QList<QPointer<ArchetypeObject>> owned { library, function, iface, parameter };
+    model.clear();
+
+    // Then what it owned through the library is gone with it, and nothing else
+    for (const QPointer<ArchetypeObject> &object : owned) {
+        QVERIFY(!object);
+    }
+    QCOMPARE(foreign->parent(), &owner);
 }
 
 QTEST_GUILESS_MAIN(TstArchetypeModel)

@@ -247,6 +247,18 @@ void TstIVXMLReader::readFixture_data()
                    "Duplicate ID found. Replacing #01/Pump with new/Pump_renamed_2. Line 5",
                };
 
+    QTest::newRow("repeated id on names holding a per cent sign")
+            << "repeated_id_name_with_percent.xml"
+            << QStringList {
+                   "Function 'Pump%1' #01 in -",
+                   "Function 'Pump%1_renamed_1' new in -",
+                   "Comment '50%2' new in -",
+               }
+            << QStringList {
+                   "Duplicate ID found. Replacing #01/Pump%1 with new/Pump%1_renamed_1. Line 4",
+                   "Duplicate ID found. Replacing #01/50%2 with new/50%2. Line 5",
+               };
+
     QTest::newRow("a unique name that was given up is taken again")
             << "renamed_title_freed_again.xml"
             << QStringList {
@@ -346,6 +358,26 @@ void TstIVXMLReader::readFixture_data()
                    "Function 'AfterLayers' #02 in -",
                    "ArchetypeLibraryReference '' new in - Lib at lib.xml",
                    "Function 'AfterReference' #03 in -",
+               }
+            << QStringList();
+
+    QTest::newRow("objects inside a layer are top-level objects")
+            << "function_inside_layer.xml"
+            << QStringList {
+                   "Function 'InLayer' #01 in -",
+                   "ProvidedInterface 'pi' #11 in 'InLayer'",
+                   "Comment 'note' #21 in -",
+                   "Function 'After' #02 in -",
+               }
+            << QStringList();
+
+    QTest::newRow("objects inside an archetype library reference are top-level objects")
+            << "function_inside_library_reference.xml"
+            << QStringList {
+                   "ArchetypeLibraryReference '' new in - Lib at lib.xml",
+                   "Function 'InReference' #01 in -",
+                   "ProvidedInterface 'pi' #11 in 'InReference'",
+                   "Function 'After' #02 in -",
                }
             << QStringList();
 
@@ -581,21 +613,23 @@ void TstIVXMLReader::readerDeletesWhatWasNotTaken()
         QVERIFY(reader.readFile(fixture("rich.xml")));
     }
 
-    // Taken: they outlive the reader.
-    QList<QPointer<IVObject>> kept;
-    QList<IVObject *> taken;
-    {
-        ivm::IVXMLReader reader;
-        QVERIFY(reader.readFile(fixture("connection_group.xml")));
-        taken = reader.parsedObjects();
-        for (IVObject *object : qAsConst(taken)) {
-            kept << object;
+    // Taken: they outlive the reader, also those read inside a layer, which stays with it.
+    for (const QString &file : { QStringLiteral("connection_group.xml"), QStringLiteral("function_inside_layer.xml") }) {
+        QList<QPointer<IVObject>> kept;
+        QList<IVObject *> taken;
+        {
+            ivm::IVXMLReader reader;
+            QVERIFY(reader.readFile(fixture(file)));
+            taken = reader.parsedObjects();
+            for (IVObject *object : qAsConst(taken)) {
+                kept << object;
+            }
         }
+        for (const QPointer<IVObject> &object : qAsConst(kept)) {
+            QVERIFY2(object, qPrintable(file));
+        }
+        deleteParsed(taken);
     }
-    for (const QPointer<IVObject> &object : qAsConst(kept)) {
-        QVERIFY(object);
-    }
-    deleteParsed(taken);
 }
 
 void TstIVXMLReader::freeFunctions()

@@ -371,6 +371,7 @@ void tst_ColorManager::startup_data()
     QTest::newRow("first start") << "firstStart";
     QTest::newRow("broken default copy") << "brokenDefaultCopy";
     QTest::newRow("broken default copy named in the setting") << "brokenDefaultCopyInSetting";
+    QTest::newRow("broken default copy that cannot be kept") << "brokenDefaultCopyWithoutBackup";
     QTest::newRow("broken user's file") << "brokenUserFile";
     QTest::newRow("good user's file") << "goodUserFile";
 }
@@ -400,6 +401,7 @@ private Q_SLOTS:
     void firstStart();
     void brokenDefaultCopy();
     void brokenDefaultCopyInSetting();
+    void brokenDefaultCopyWithoutBackup();
     void brokenUserFile();
     void goodUserFile();
 
@@ -447,6 +449,19 @@ void StartupChild::brokenDefaultCopyInSetting()
     QVERIFY(writeFile(defaultCopyPath(), "{ \"version\": \"1.0\", \"colors\": [ {"));
     shared::SettingsManager::store(shared::SettingsManager::Common::ColorSchemeFile, defaultCopyPath());
     checkBrokenDefaultCopyReplaced();
+}
+
+void StartupChild::brokenDefaultCopyWithoutBackup()
+{
+    // Given a folder where the backup would go, the edited copy has nowhere to be kept.
+    const QByteArray edited = "{ \"version\": \"1.0\", \"colors\": [ {";
+    QVERIFY(writeFile(defaultCopyPath(), edited));
+    QVERIFY(QDir().mkpath(defaultCopyPath() + QStringLiteral(".bak")));
+
+    ColorManager *manager = ColorManager::instance();
+    QCOMPARE(readAll(defaultCopyPath()), edited);
+    QCOMPARE(manager->sourceFile(), QString());
+    QCOMPARE(manager->colorsForItem(ColorManager::Iface).penColor(), kBuiltInIfacePen);
 }
 
 void StartupChild::brokenUserFile()

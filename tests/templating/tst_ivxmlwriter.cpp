@@ -5,6 +5,7 @@
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
+#include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivarchetypereference.h"
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnectiongroup.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,7 +64,10 @@ private Q_SLOTS:
     void rootTemplate_data();
     void rootTemplate();
     void writtenElements();
+    void listTemplates_data();
+    void listTemplates();
     void hostileValues();
+    void charactersXmlCannotCarry();
     void failedRenderingKeepsTheFile();
     void missingFolder();
     void sameModelTwiceSameBytes();
@@ -207,6 +212,87 @@ void TstIVXMLWriter::writtenElements()
     QCOMPARE(QString::fromUtf8(out.data()), expected);
 }
 
+void TstIVXMLWriter::listTemplates_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<bool>("interfacesAlone");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QStringList>("children");
+
+    const auto row = [](const char *name, bool alone, const char *root, const QStringList &children) {
+        QTest::newRow(name) << QString::fromLatin1(name) << alone << QString::fromLatin1(root) << children;
+    };
+    row("functions", false, "Functions", { "Function", "Function", "Function" });
+    row("interfaces", true, "Interfaces", { "Provided_Interface", "Required_Interface", "Required_Interface" });
+    row("connections", false, "Connections", { "Connection" });
+    row("connectiongroups", false, "ConnectionGroups", { "ConnectionGroup" });
+    row("comments", false, "Comments", { "Comment" });
+    row("layers", false, "Layers", { "Layer", "Layer" });
+    row("archetypeLibraryReferences", false, "ArchetypeLibraryReferences", { "ArchetypeLibraryReference" });
+}
+
+void TstIVXMLWriter::listTemplates()
+{
+    QFETCH(QString, templateName);
+    QFETCH(bool, interfacesAlone);
+    QFETCH(QString, root);
+    QFETCH(QStringList, children);
+
+    // Given: one top-level object or more of every kind, a grouped connection among them.
+    IVModel model(IVPropertyTemplateConfig::instance());
+    ivtest::ViewBuilder builder;
+    IVFunction *s = builder.function(QStringLiteral("S"));
+    IVFunction *t = builder.function(QStringLiteral("T"));
+    builder.function(QStringLiteral("U"));
+    IVInterface *r1 = builder.ri(s, QStringLiteral("r1"));
+    IVInterface *r2 = builder.ri(s, QStringLiteral("r2"));
+    IVInterface *p1 = builder.pi(t, QStringLiteral("p1"));
+    builder.connect(r2, p1);
+    IVInterfaceGroup *onS = builder.interfaceGroup(s, QStringLiteral("bundle"), { r1 });
+    IVInterfaceGroup *onT = builder.interfaceGroup(t, QStringLiteral("bundle"), { p1 });
+    auto group = new IVConnectionGroup(QStringLiteral("bundle"), onS, onT, {});
+    builder.add(group);
+    IVConnection *grouped = builder.connect(r1, p1);
+    grouped->setEntityAttribute(QStringLiteral("group_name"), QStringLiteral("bundle"));
+    group->addGroupedConnection(grouped);
+    auto comment = new IVComment;
+    comment->setEntityAttribute(QStringLiteral("name"), QStringLiteral("note"));
+    builder.add(comment);
+    builder.load(model);
+    QObject owner;
+    auto shown = new IVConnectionLayerType(&owner);
+    shown->rename(QStringLiteral("shown"));
+    auto hidden = new IVConnectionLayerType(&owner);
+    hidden->rename(QStringLiteral("hidden"));
+    hidden->setEntityAttribute(QStringLiteral("is_visible"), false);
+    auto library = new IVArchetypeLibraryReference(QStringLiteral("Lib"), QStringLiteral("lib.xml"), &owner);
+
+    QList<shared::VEObject *> objects;
+    if (interfacesAlone) {
+        // Interfaces whose function is not exported with them.
+        objects = { p1, r1, r2 };
+    } else {
+        objects = inOrder(model);
+        objects << shown << hidden << library;
+    }
+
+    // When: the list template renders them. Then: its root holds one element per item.
+    IVXMLWriter writer;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(writer.exportObjects(objects, &out, nullptr, IVXMLWriter::templatePath(templateName)));
+    QCOMPARE(xmlError(out.data()), QString());
+    QXmlStreamReader reader(out.data());
+    QVERIFY(reader.readNextStartElement());
+    QCOMPARE(reader.name().toString(), root);
+    QStringList written;
+    while (reader.readNextStartElement()) {
+        written.append(reader.name().toString());
+        reader.skipCurrentElement();
+    }
+    QCOMPARE(written, children);
+}
+
 void TstIVXMLWriter::hostileValues()
 {
     // Given: names and values that a careless writer would break the file with.
@@ -247,6 +333,33 @@ void TstIVXMLWriter::hostileValues()
     QVERIFY(values.contains(QString(multiLine + hostile)));
 }
 
+void TstIVXMLWriter::charactersXmlCannotCarry()
+{
+    // Given: a comment pasted with control characters, which XML has no way to write, not
+    // even as character references.
+    const QString pasted = QStringLiteral("a\u0001b\u000bc\u000cd\u001fe\uffff f\u007fg\U0001F600");
+    IVModel model(IVPropertyTemplateConfig::instance());
+    ivtest::ViewBuilder builder;
+    auto comment = new IVComment;
+    comment->setEntityAttribute(QStringLiteral("name"), pasted);
+    builder.add(comment);
+    builder.load(model);
+
+    // When: it is saved. Then: the file can still be read, each such character marked by the
+    // replacement character and everything else kept.
+    const QString path = m_home.filePath(QStringLiteral("pasted.xml"));
+    IVXMLWriter writer;
+    QVERIFY(writer.exportObjectsSilently(inOrder(model), path));
+    const QByteArray written = readAll(path);
+    QCOMPARE(xmlError(written), QString());
+    QXmlStreamReader reader(written);
+    QVERIFY(reader.readNextStartElement());
+    QVERIFY(reader.readNextStartElement());
+    QCOMPARE(reader.name(), QStringLiteral("Comment"));
+    QCOMPARE(reader.attributes().value(QStringLiteral("name")).toString(),
+            QStringLiteral("a\ufffdb\ufffdc\ufffdd\ufffde\ufffd f\u007fg\U0001F600"));
+}
+
 void TstIVXMLWriter::failedRenderingKeepsTheFile()
 {
     IVModel model(IVPropertyTemplateConfig::instance());
@@ -276,6 +389,8 @@ void TstIVXMLWriter::missingFolder()
 {
     IVXMLWriter writer;
     const QString path = m_home.filePath(QStringLiteral("no/such/folder/out.xml"));
+    // The log line carries the error text as it stands, not as a quoted string.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Can't open device for writing: [^\"]+$")));
     QVERIFY(!writer.exportObjectsSilently({}, path));
     QCOMPARE(shared::ErrorHub::errors().size(), 1);
     QCOMPARE(shared::ErrorHub::errors().first().type, shared::ErrorItem::Error);

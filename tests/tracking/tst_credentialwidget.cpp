@@ -108,6 +108,9 @@ void tst_CredentialWidget::tokenPage_data()
     QTest::newRow("project in a subgroup, port kept") << "https://127.0.0.1:8443/group/sub/project"
                                                       << QUrl("https://127.0.0.1:8443/-/profile/personal_access_tokens");
     QTest::newRow("http stays http") << "http://localhost/p" << QUrl("http://localhost/-/profile/personal_access_tokens");
+    // The field may hold a document's URL: only a web page is handed to the browser.
+    QTest::newRow("file scheme opens nothing") << "file:///home/user/project" << QUrl();
+    QTest::newRow("script scheme opens nothing") << "javascript:alert(1)" << QUrl();
 }
 
 void tst_CredentialWidget::tokenPage()
@@ -119,7 +122,7 @@ void tst_CredentialWidget::tokenPage()
     CredentialWidget widget;
     field(widget, "urlLineEdit")->setText(projectUrl);
     QTest::mouseClick(widget.findChild<QPushButton *>("createTokenButton"), Qt::LeftButton);
-    QCOMPARE(browser.opened, QList<QUrl> { page });
+    QCOMPARE(browser.opened, page.isEmpty() ? QList<QUrl>() : QList<QUrl> { page });
 }
 
 void tst_CredentialWidget::widgetBar()

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void projectNotFound();
     void tagsCycle();
     void busyManagerRefuses();
+    void lookupOfReplacedCredentials();
     void requirementsRoundTrip();
     void requirementIdWithComma();
     void failedListingHasNoEnd();
@@ -320,6 +321,29 @@ void tst_IssueManagers::busyManagerRefuses()
 
     m_server.releaseHeld();
     QTRY_VERIFY(recorder.events.contains("ended"));
+}
+
+void tst_IssueManagers::lookupOfReplacedCredentials()
+{
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_server.addProject(kProject, "alpha", kProjectUrl);
+    m_server.addProject(kProject + 1, "beta", betaUrl);
+    RequirementsManager manager;
+    ManagerRecorder recorder(&manager);
+
+    // Another project is chosen while the first one is being looked up.
+    m_server.setHoldReplies(true);
+    QVERIFY(manager.setCredentials(kProjectUrl, kToken));
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    QVERIFY(!manager.setCredentials(betaUrl, kToken));
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+
+    // The id found for the first project never becomes the id of the second.
+    QTRY_COMPARE(manager.projectID(), kProject + 1);
+    QVERIFY(!recorder.events.contains(QStringLiteral("id:%1").arg(kProject)));
+    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(manager.projectUrl(), betaUrl);
 }
 
 void tst_IssueManagers::requirementsRoundTrip()

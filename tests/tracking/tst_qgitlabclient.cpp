@@ -82,6 +82,7 @@ private Q_SLOTS:
     void pagingStopsAtCap();
     void createEditClose();
     void credentialsReplaceThePath();
+    void listingKeepsItsServer();
     void tokenOnlyInItsHeader();
     void destroyedWhileWaiting();
     void overTls();
@@ -477,6 +478,40 @@ void tst_QGitlabClient::credentialsReplaceThePath()
     m_client->requestListofLabels(projectLabels());
     QTRY_VERIFY(m_recorder->sawAny({ "labelsDone", "error" }));
     QCOMPARE(m_server->requests().first().decodedPath(), QStringLiteral("/api/v4/projects/3/labels"));
+}
+
+void tst_QGitlabClient::listingKeepsItsServer()
+{
+    addIssues(170, "requirement");
+    const QString otherToken = QStringLiteral("glpat-OtherServerToken");
+    GitlabStandIn other;
+    QVERIFY(other.start());
+    other.setToken(otherToken);
+    other.addProject(kProject, QStringLiteral("alpha"), other.rootUrl().toString() + "/team/alpha");
+
+    // New credentials while the first page is on its way.
+    m_server->setHoldReplies(true);
+    QCOMPARE(m_client->requestIssues(openRequirements()), false);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    m_client->setCredentials(other.rootUrl().toString(), otherToken);
+    m_server->setHoldReplies(false);
+    m_server->releaseHeld();
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
+
+    // The later pages belong to the listing that was started, on the server it was started on.
+    QCOMPARE(m_recorder->issues.size(), 170);
+    QCOMPARE(m_server->requests().size(), 3);
+    for (const RecordedRequest &request : m_server->requests()) {
+        QCOMPARE(request.header("PRIVATE-TOKEN"), kToken.toUtf8());
+    }
+    QCOMPARE(other.requests().size(), 0);
+
+    // The next request goes to the new server.
+    QCOMPARE(m_client->requestListofLabels(projectLabels()), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "labelsDone", "error" }));
+    QCOMPARE(other.requests().size(), 1);
+    QCOMPARE(other.requests().first().header("PRIVATE-TOKEN"), otherToken.toUtf8());
+    QCOMPARE(m_server->requests().size(), 3);
 }
 
 void tst_QGitlabClient::tokenOnlyInItsHeader()

@@ -437,16 +437,21 @@ void tst_RequirementsWidget::connectionErrorBox()
 void tst_RequirementsWidget::otherHostClearsToken_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("byHost");
     QTest::addColumn<bool>("tokenKept");
 
-    QTest::newRow("other project, same host") << "https://127.0.0.1/team/beta" << true;
-    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
-    QTest::newRow("other host, same path") << "https://127.0.0.2/team/alpha" << false;
+    for (const bool byHost : { false, true }) {
+        const char *way = byHost ? "set by the host: " : "typed: ";
+        QTest::addRow("%sother project, same host", way) << "https://127.0.0.1/team/beta" << byHost << true;
+        QTest::addRow("%sother host", way) << "https://localhost/team/alpha" << byHost << false;
+        QTest::addRow("%sother host, same path", way) << "https://127.0.0.2/team/alpha" << byHost << false;
+    }
 }
 
 void tst_RequirementsWidget::otherHostClearsToken()
 {
     QFETCH(QString, url);
+    QFETCH(bool, byHost);
     QFETCH(bool, tokenKept);
 
     Panel panel;
@@ -455,14 +460,20 @@ void tst_RequirementsWidget::otherHostClearsToken()
     QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
     QSignalSpy credentialsChanged(&panel.widget, &RequirementsWidget::requirementsCredentialsChanged);
 
-    auto *urlField = panel.child<QLineEdit>("urlLineEdit");
-    urlField->setText(url);
-    Q_EMIT urlField->editingFinished();
-    QCOMPARE(urlChanged.size(), 1);
-    QCOMPARE(urlChanged.first().first().toString(), url);
-    QCOMPARE(panel.widget.requirementsUrl(), url);
+    if (byHost) {
+        panel.widget.setUrl(QUrl(url));
+        QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+        QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    } else {
+        auto *urlField = panel.child<QLineEdit>("urlLineEdit");
+        urlField->setText(url);
+        Q_EMIT urlField->editingFinished();
+        QCOMPARE(urlChanged.size(), 1);
+        QCOMPARE(urlChanged.first().first().toString(), url);
+        QCOMPARE(panel.widget.requirementsUrl(), url);
+        QCOMPARE(credentialsChanged.size(), tokenKept ? 1 : 0);
+    }
     QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
-    QCOMPARE(credentialsChanged.size(), tokenKept ? 1 : 0);
     if (tokenKept) {
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());

@@ -466,33 +466,47 @@ void tst_ReviewsWidget::setUrlBeforeTokenIsRead()
 void tst_ReviewsWidget::otherHostClearsToken_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("byHost");
     QTest::addColumn<bool>("tokenKept");
 
-    QTest::newRow("same host") << "https://127.0.0.1/team/beta" << true;
-    QTest::newRow("other host") << "https://localhost/team/alpha" << false;
+    for (const bool byHost : { false, true }) {
+        const char *way = byHost ? "set by the host: " : "typed: ";
+        QTest::addRow("%ssame host", way) << "https://127.0.0.1/team/beta" << byHost << true;
+        QTest::addRow("%sother host", way) << "https://localhost/team/alpha" << byHost << false;
+    }
 }
 
 void tst_ReviewsWidget::otherHostClearsToken()
 {
     QFETCH(QString, url);
+    QFETCH(bool, byHost);
     QFETCH(bool, tokenKept);
 
     Panel<> panel;
     panel.refresh();
     waitUntilListed(panel, 2);
+    QTRY_VERIFY(!panel.manager.isBusy());
     m_server.clearRequests();
     QSignalSpy credentials(&panel.widget, &ReviewsWidget::reviewsCredentialsChanged);
 
-    auto *urlField = panel.child<QLineEdit>("urlLineEdit");
-    urlField->setText(url);
-    Q_EMIT urlField->editingFinished();
+    if (byHost) {
+        panel.widget.setUrl(QUrl(url));
+        QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
+        QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    } else {
+        auto *urlField = panel.child<QLineEdit>("urlLineEdit");
+        urlField->setText(url);
+        Q_EMIT urlField->editingFinished();
+        QCOMPARE(credentials.size(), tokenKept ? 1 : 0);
+    }
     QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
-    QCOMPARE(credentials.size(), tokenKept ? 1 : 0);
     if (tokenKept) {
+        QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());
     } else {
         QTest::qWait(100);
         QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
     }
 }
 

@@ -478,7 +478,15 @@ StandInReply GitlabStandIn::paged(const RecordedRequest &request, const QList<QJ
 
 StandInReply GitlabStandIn::createIssue(Project &project, const RecordedRequest &request)
 {
-    const auto form = request.formItems();
+    auto form = request.formItems();
+    // A JSON body carries the same fields; "labels" is one comma-separated text there too.
+    if (request.header("Content-Type").startsWith("application/json")) {
+        form.clear();
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        for (auto it = body.begin(); it != body.end(); ++it) {
+            form.append({ it.key(), it.value().toVariant().toString() });
+        }
+    }
     const QString title = itemValue(form, QStringLiteral("title"));
     if (title.isEmpty()) {
         return jsonReply(400, QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("title is missing") } }));
@@ -567,6 +575,7 @@ StandInReply GitlabStandIn::upload(Project &project, const RecordedRequest &requ
                         .captured(1)
                         .toLatin1();
         // The part ends with the CRLF that comes before the next delimiter.
+        upload.partHeaders = part.left(headerEnd).trimmed();
         upload.content = part.mid(headerEnd + 4, part.size() - headerEnd - 4 - 2);
         m_uploads.append(upload);
         const QString url = QStringLiteral("/uploads/%1/%2").arg(m_uploads.size()).arg(upload.fileName);

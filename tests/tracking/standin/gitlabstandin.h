@@ -58,6 +58,7 @@ struct Upload
     int projectId = -1;
     QString fileName;
     QByteArray contentType;
+    QByteArray partHeaders; // the part's header lines as sent
     QByteArray content;
 };
 

@@ -1,0 +1,33 @@
+#include "editorframe/errorindicatinglineedit.h"
+
+#include <QBrush>
+#include <QPalette>
+
+namespace shared {
+
+ErrorIndicatingLineEdit::ErrorIndicatingLineEdit(QWidget *parent)
+    : ErrorIndicatingLineEdit(QString(), parent)
+{
+}
+
+ErrorIndicatingLineEdit::ErrorIndicatingLineEdit(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+    connect(this, &QLineEdit::textChanged, this, &ErrorIndicatingLineEdit::updateErrorIndication);
+}
+
+void ErrorIndicatingLineEdit::updateErrorIndication()
+{
+    if (hasAcceptableInput()) {
+        // Nothing resolved: the palette a new line edit here would get.
+        setPalette(QPalette());
+        return;
+    }
+    QPalette errorPalette = palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        errorPalette.setBrush(group, QPalette::Base, QBrush(ERROR_BACKGROUND_COLOR));
+    }
+    setPalette(errorPalette);
+}
+
+} // namespace shared

@@ -1,0 +1,361 @@
+#include "editorframe/propertieslistmodel.h"
+
+#include "commands/cmdentityattributeschange.h"
+#include "commands/cmdentitypropertycreate.h"
+#include "commands/cmdentitypropertyremove.h"
+#include "commands/cmdentitypropertyrename.h"
+#include "entitycore/entityattribute.h"
+#include "entitycore/propertytemplate.h"
+#include "entitycore/propertytemplateconfig.h"
+#include "entitycore/veobject.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUndoCommand>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace shared {
+
+namespace {
+
+// The state of a property just created: no value, or a null text.
+bool isUnset(const QVariant &value)
+{
+    return !value.isValid() || (value.userType() == QMetaType::QString && value.toString().isNull());
+}
+
+} // namespace
+
+class PropertiesListModelPrivate
+{
+public:
+    cmd::CommandsStackBase::Macro *macro = nullptr; // not owned
+    PropertyTemplateConfig *config = nullptr; // not owned
+    QStringList names; // of the rows, in row order
+    QMetaObject::Connection destroyedConnection;
+};
+
+PropertiesListModel::PropertiesListModel(
+        cmd::CommandsStackBase::Macro *macro, PropertyTemplateConfig *config, QObject *parent)
+    : PropertiesModelBase(parent)
+    , d(std::make_unique<PropertiesListModelPrivate>())
+{
+    d->macro = macro;
+    d->config = config;
+    setColumnCount(2);
+}
+
+PropertiesListModel::~PropertiesListModel()
+{
+    disconnect(d->destroyedConnection);
+}
+
+void PropertiesListModel::setDataObject(VEObject *obj)
+{
+    // The names go first: rowCount() follows them while the rows are removed.
+    const int rows = QStandardItemModel::rowCount();
+    d->names.clear();
+    removeRows(0, rows);
+
+    if (VEObject *previous = entity()) {
+        disconnect(previous, &VEObject::attributeChanged, this, &PropertiesListModel::invalidateAttributes);
+    }
+    disconnect(d->destroyedConnection);
+
+    setEntity(obj);
+    if (!obj) {
+        return;
+    }
+    connect(obj, &VEObject::attributeChanged, this, &PropertiesListModel::invalidateAttributes, Qt::UniqueConnection);
+    // A destroyed object leaves an empty table behind.
+    d->destroyedConnection = connect(obj, &QObject::destroyed, this, [this] {
+        const int count = QStandardItemModel::rowCount();
+        d->names.clear();
+        removeRows(0, count);
+    });
+    updateRows(d->config ? d->config->propertyTemplatesForObject(obj) : QList<PropertyTemplate *>());
+}
+
+int PropertiesListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !entity() ? 0 : d->names.size();
+}
+
+int PropertiesListModel::columnCount(const QModelIndex &) const
+{
+    return 2;
+}
+
+bool PropertiesListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !entity()) {
+        return false;
+    }
+
+    const QVariant current = index.data(role);
+    if (current == value) {
+        if (role != PropertyDataRole || !isUnset(current)) {
+            return false;
+        }
+    } else if (role != Qt::EditRole && role != PropertyDataRole) {
+        return QStandardItemModel::setData(index, value, role);
+    }
+
+    const QString name = tokenNameFromIndex(index);
+    const auto changeValue = [&](EntityAttribute::Type kind) {
+        if (entity()->entityAttributeValue(name) == value || !isValueValid(name, value.toString())) {
+            return false;
+        }
+        return pushCommand(new cmd::CmdEntityAttributesChange(
+                d->config, entity(), { EntityAttribute(name, value, kind) }));
+    };
+
+    if (isAttr(index) && index.column() == 1) {
+        return changeValue(EntityAttribute::Type::Attribute);
+    }
+    if (isProp(index)) {
+        if (index.column() == 0) {
+            // Name cells carry no kind: a name edit renames whatever the row holds.
+            const QString newName = value.toString();
+            if (newName.isEmpty() || d->names.contains(newName)) {
+                return false;
+            }
+            if (!pushCommand(new cmd::CmdEntityPropertyRename(entity(), { { name, newName } }))) {
+                return false;
+            }
+            const int position = d->names.indexOf(name);
+            if (position >= 0) {
+                d->names[position] = newName;
+            }
+            return true;
+        }
+        if (index.column() == 1) {
+            return changeValue(EntityAttribute::Type::Property);
+        }
+        qWarning() << "Invalid column:" << index.column();
+    }
+    return QStandardItemModel::setData(index, value, role);
+}
+
+QVariant PropertiesListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section == 0) {
+            return tr("Name");
+        }
+        if (section == 1) {
+            return tr("Value");
+        }
+    }
+    return {};
+}
+
+bool PropertiesListModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+        const QModelIndex &destinationParent, int destinationChild)
+{
+    const bool moved = PropertiesModelBase::moveRows(sourceParent, sourceRow, count, destinationParent, destinationChild);
+    if (!moved) {
+        return moved;
+    }
+    for (int i = 0; i < count; ++i) {
+        d->names.insert(destinationChild + i, d->names.takeAt(sourceRow + i));
+    }
+    return true;
+}
+
+Qt::ItemFlags PropertiesListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = PropertiesModelBase::flags(index);
+    result.setFlag(Qt::ItemIsEditable, isEditable(index));
+    result.setFlag(Qt::ItemIsEnabled, isEditable(index));
+    return result;
+}
+
+bool PropertiesListModel::createProperty(const QString &propName)
+{
+    if (!entity() || d->names.contains(propName)) {
+        return false;
+    }
+    return pushCommand(new cmd::CmdEntityPropertyCreate(entity(), { { propName, QVariant(QString()) } }));
+}
+
+bool PropertiesListModel::removeProperty(const QModelIndex &index)
+{
+    if (!index.isValid() || !entity()) {
+        return false;
+    }
+    if (index.siblingAtColumn(1).data(PropertyInfoRole).toInt() == int(PropertyTemplate::Info::Attribute)) {
+        return false;
+    }
+    const QString name = index.siblingAtColumn(0).data(PropertyDataRole).toString();
+    auto command = new cmd::CmdEntityPropertyRemove(entity(), { name });
+    d->names.removeOne(name);
+    removeRows(index.row(), 1);
+    pushCommand(command);
+    return true;
+}
+
+bool PropertiesListModel::isAttr(const QModelIndex &id) const
+{
+    return id.isValid() && id.data(PropertyInfoRole).toInt() == int(PropertyTemplate::Info::Attribute);
+}
+
+bool PropertiesListModel::isProp(const QModelIndex &id) const
+{
+    return id.isValid() && id.data(PropertyInfoRole).toInt() == int(PropertyTemplate::Info::Property);
+}
+
+bool PropertiesListModel::isEditable(const QModelIndex &index) const
+{
+    VEObject *obj = entity();
+    if (!obj || !d->config) {
+        return false;
+    }
+    const QString name = d->names.value(index.row());
+    switch (index.column()) {
+    case 0:
+        // A defined name never changes, an undefined one only until it has a value.
+        return !d->config->hasPropertyTemplateForObject(obj, name)
+                && isUnset(index.siblingAtColumn(1).data(PropertyDataRole));
+    case 1: {
+        const PropertyTemplate *definition = d->config->propertyTemplateForObject(obj, name);
+        return !definition || definition->isEditable();
+    }
+    default:
+        return true;
+    }
+}
+
+QString PropertiesListModel::tokenNameFromIndex(const QModelIndex &index)
+{
+    if (!index.model()) {
+        return {};
+    }
+    return index.siblingAtColumn(0).data(PropertyDataRole).toString();
+}
+
+bool PropertiesListModel::isValueValid(const QString &name, const QString &value) const
+{
+    const PropertyTemplate *definition =
+            d->config && entity() ? d->config->propertyTemplateForObject(entity(), name) : nullptr;
+    if (!definition || definition->valueValidatorPattern().isEmpty()) {
+        return true;
+    }
+    const QRegularExpressionMatch match = QRegularExpression(definition->valueValidatorPattern()).match(value);
+    const int matchedLength = match.hasMatch() ? match.capturedLength() : 0;
+    return matchedLength == value.length();
+}
+
+void PropertiesListModel::invalidateAttributes(const QString &)
+{
+    if (VEObject *obj = entity()) {
+        setDataObject(obj);
+    }
+}
+
+QStringList PropertiesListModel::sortedKeys(const QList<PropertyTemplate *> &templates) const
+{
+    QStringList keys;
+    for (const PropertyTemplate *definition : templates) {
+        keys.append(definition->name());
+    }
+
+    QStringList carried = entity() ? entity()->entityAttributes().keys() : QStringList();
+    // Case decides only between names equal without it, so the order never follows the hash.
+    std::sort(carried.begin(), carried.end(), [](const QString &left, const QString &right) {
+        const int compared = QString::compare(left, right, Qt::CaseInsensitive);
+        return compared != 0 ? compared < 0 : left < right;
+    });
+    keys.append(carried);
+    keys.removeDuplicates();
+    return keys;
+}
+
+void PropertiesListModel::updateRows(const QList<PropertyTemplate *> &templates)
+{
+    VEObject *obj = entity();
+    if (!obj) {
+        return;
+    }
+    int row = 0;
+    const QStringList keys = sortedKeys(templates);
+    for (const QString &key : keys) {
+        const PropertyTemplate *definition = d->config ? d->config->propertyTemplateForObject(obj, key) : nullptr;
+        if (definition && !(definition->isVisible() && definition->validate(obj))) {
+            continue;
+        }
+
+        RowData data;
+        data.row = row++;
+        data.name = key;
+        if (definition) {
+            data.label = definition->label().isEmpty() ? key : definition->label();
+            data.validatorPattern = definition->valueValidatorPattern();
+            data.editValue = PropertyTemplate::convertData(definition->value(), definition->type());
+        } else {
+            data.label = key;
+            data.editValue = QVariant(QString(QLatin1String("")));
+        }
+
+        const EntityAttribute attribute = obj->entityAttribute(key);
+        if (definition && !attribute.isValid()) {
+            // Shown, not stored: the object stays as it is.
+            data.info = int(definition->info());
+            data.value = QVariant(definition->defaultValue().toString());
+        } else {
+            data.value = attribute.value();
+            data.info = attribute.type() == EntityAttribute::Type::Property ? int(PropertyTemplate::Info::Property)
+                                                                           : int(PropertyTemplate::Info::Attribute);
+        }
+        updateRow(data);
+    }
+}
+
+void PropertiesListModel::updateRow(const RowData &data)
+{
+    int row = data.row;
+    if (row == -1 || row >= rowCount()) {
+        row = rowCount();
+        createNewRow(row, data.name);
+    }
+
+    if (QStandardItem *nameItem = item(row, 0)) {
+        QFont font = QGuiApplication::font();
+        font.setBold(true);
+        font.setItalic(data.info == int(PropertyTemplate::Info::Property));
+        nameItem->setData(data.label, Qt::DisplayRole);
+        nameItem->setData(data.name, PropertyDataRole);
+        nameItem->setData(font, Qt::FontRole);
+    }
+    if (QStandardItem *valueItem = item(row, 1)) {
+        valueItem->setData(data.value, PropertyDataRole);
+        valueItem->setData(data.editValue.isValid() ? data.editValue : data.value, PropertyEditValueRole);
+        valueItem->setData(data.validatorPattern, PropertyValidatorRole);
+        valueItem->setData(data.info, PropertyInfoRole);
+    }
+}
+
+void PropertiesListModel::createNewRow(int row, const QString &name)
+{
+    if (name.isEmpty() || d->names.contains(name)) {
+        return;
+    }
+    d->names.append(name);
+    setItem(row, 0, new QStandardItem);
+    setItem(row, 1, new QStandardItem);
+}
+
+bool PropertiesListModel::pushCommand(QUndoCommand *command)
+{
+    if (!d->macro) {
+        qWarning("PropertiesListModel: no command macro to push into");
+        delete command;
+        return false;
+    }
+    return d->macro->push(command);
+}
+
+} // namespace shared

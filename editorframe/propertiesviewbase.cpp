@@ -1,0 +1,223 @@
+#include "editorframe/propertiesviewbase.h"
+
+#include "ui_propertiesviewbase.h"
+
+#include "editorframe/propertieslistmodel.h"
+#include "editorframe/propertiesmodelbase.h"
+
+#include <QHeaderView>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+namespace shared {
+
+class PropertiesViewBasePrivate
+{
+public:
+    QPointer<PropertiesModelBase> model; // not owned
+    QList<int> delegatedColumns;
+    Ui::PropertiesViewBase ui;
+};
+
+PropertiesViewBase::PropertiesViewBase(const QList<int> &delegatedColumns, QWidget *parent)
+    : QWidget(parent)
+    , d(std::make_unique<PropertiesViewBasePrivate>())
+{
+    d->delegatedColumns = delegatedColumns;
+    d->ui.setupUi(this);
+    d->ui.tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    d->ui.tableView->horizontalHeader()->setMinimumSectionSize(120);
+    connect(d->ui.btnUp, &QPushButton::clicked, this, &PropertiesViewBase::moveCurrentRowUp);
+    connect(d->ui.btnDown, &QPushButton::clicked, this, &PropertiesViewBase::moveCurrentRowDown);
+}
+
+PropertiesViewBase::~PropertiesViewBase() = default;
+
+void PropertiesViewBase::setModel(PropertiesModelBase *model)
+{
+    if (model == d->model) {
+        return;
+    }
+    if (QItemSelectionModel *selection = d->ui.tableView->selectionModel()) {
+        disconnect(selection, &QItemSelectionModel::selectionChanged, this, &PropertiesViewBase::onSelectionChanged);
+    }
+    if (d->model) {
+        disconnect(d->model, &QAbstractItemModel::rowsInserted, this, &PropertiesViewBase::rowsInserted);
+    }
+
+    d->model = model;
+    d->ui.tableView->setModel(model);
+    if (model) {
+        // Queued: the editors open once the model has filled the new rows.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &PropertiesViewBase::rowsInserted, Qt::QueuedConnection);
+        connect(d->ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &PropertiesViewBase::onSelectionChanged);
+    }
+    updateButtons();
+
+    if (model) {
+        rowsInserted(QModelIndex(), 0, model->rowCount() - 1);
+        if (model->rowCount() > 0) {
+            d->ui.tableView->resizeColumnsToContents();
+            d->ui.tableView->horizontalHeader()->setStretchLastSection(true);
+        }
+    }
+}
+
+QTableView *PropertiesViewBase::tableView() const
+{
+    return d->ui.tableView;
+}
+
+QPushButton *PropertiesViewBase::addButton() const
+{
+    return d->ui.btnAdd;
+}
+
+QPushButton *PropertiesViewBase::deleteButton() const
+{
+    return d->ui.btnDel;
+}
+
+QPushButton *PropertiesViewBase::upButton() const
+{
+    return d->ui.btnUp;
+}
+
+QPushButton *PropertiesViewBase::downButton() const
+{
+    return d->ui.btnDown;
+}
+
+PropertiesModelBase *PropertiesViewBase::model() const
+{
+    return d->model;
+}
+
+void PropertiesViewBase::rowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (!d->model) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        for (int column : qAsConst(d->delegatedColumns)) {
+            const QModelIndex index = d->model->index(row, column, parent);
+            if (index.isValid() && !d->ui.tableView->isPersistentEditorOpen(index)) {
+                d->ui.tableView->openPersistentEditor(index);
+            }
+            d->ui.tableView->resizeColumnToContents(column);
+        }
+    }
+}
+
+void PropertiesViewBase::on_btnAdd_clicked()
+{
+    if (!d->model) {
+        return;
+    }
+    QString name;
+    for (int number = 1;; ++number) {
+        name = QStringLiteral("p%1").arg(number);
+        if (d->model->match(d->model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty()) {
+            break;
+        }
+    }
+    if (!d->model->createProperty(name)) {
+        return;
+    }
+    if (d->model->rowCount() == 1) {
+        d->ui.tableView->resizeColumnsToContents();
+        d->ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    }
+
+    const QModelIndexList found = d->model->match(
+            d->model->index(0, 0), PropertiesListModel::PropertyDataRole, name, 1, Qt::MatchExactly);
+    if (found.isEmpty()) {
+        return;
+    }
+    const QModelIndex nameCell = found.constFirst();
+    d->ui.tableView->scrollTo(nameCell);
+    // Once the table has settled, so that the user types the name straight away.
+    QMetaObject::invokeMethod(d->ui.tableView, "edit", Qt::QueuedConnection, Q_ARG(QModelIndex, nameCell));
+}
+
+void PropertiesViewBase::on_btnDel_clicked()
+{
+    if (!d->model) {
+        return;
+    }
+    d->model->removeProperty(d->ui.tableView->currentIndex());
+    d->ui.tableView->viewport()->update();
+}
+
+void PropertiesViewBase::onSelectionChanged(const QItemSelection &selected, const QItemSelection &)
+{
+    updateButtons();
+    const QModelIndexList indexes = selected.indexes();
+    d->ui.btnDel->setEnabled(!indexes.isEmpty());
+    if (indexes.isEmpty()) {
+        d->ui.btnUp->setEnabled(false);
+        d->ui.btnDown->setEnabled(false);
+        return;
+    }
+    const int lastRow = d->model ? d->model->rowCount() - 1 : 0;
+    const bool atTop = std::any_of(indexes.cbegin(), indexes.cend(), [](const QModelIndex &i) { return i.row() == 0; });
+    const bool atBottom = std::any_of(
+            indexes.cbegin(), indexes.cend(), [lastRow](const QModelIndex &i) { return i.row() == lastRow; });
+    d->ui.btnUp->setEnabled(!atTop);
+    d->ui.btnDown->setEnabled(!atBottom);
+}
+
+void PropertiesViewBase::moveCurrentRowUp()
+{
+    moveCurrentRows(-1);
+}
+
+void PropertiesViewBase::moveCurrentRowDown()
+{
+    moveCurrentRows(1);
+}
+
+void PropertiesViewBase::moveCurrentRows(int offset)
+{
+    if (!d->model) {
+        return;
+    }
+    QItemSelectionModel *selection = d->ui.tableView->selectionModel();
+    QList<std::pair<int, int>> moves; // (row, target row)
+    const QModelIndexList rows = selection->selectedRows(0);
+    for (const QModelIndex &index : rows) {
+        moves.append({ index.row(), index.row() + offset });
+    }
+    // Rows nearest to where they go move first, so that no move overtakes another.
+    std::sort(moves.begin(), moves.end(), [offset](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+        return offset < 0 ? a.first < b.first : a.first > b.first;
+    });
+    for (const auto &move : qAsConst(moves)) {
+        d->model->moveRows(QModelIndex(), move.first, 1, QModelIndex(), move.second);
+    }
+
+    selection->clearSelection();
+    const int lastColumn = d->model->columnCount() - 1;
+    for (const auto &move : qAsConst(moves)) {
+        selection->select(QItemSelection(d->model->index(move.second, 0), d->model->index(move.second, lastColumn)),
+                QItemSelectionModel::Select | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+    }
+}
+
+AttributesView::AttributesView(QWidget *parent)
+    : PropertiesViewBase({ 1 }, parent)
+{
+}
+
+void AttributesView::updateButtons()
+{
+    addButton()->setVisible(false);
+    deleteButton()->setVisible(false);
+    upButton()->setVisible(false);
+    downButton()->setVisible(false);
+}
+
+} // namespace shared

@@ -1,0 +1,268 @@
+#include "editorframe/attributedelegate.h"
+#include "editorframe/propertiesdialog.h"
+#include "editorframe/propertieslistmodel.h"
+#include "editorframe/propertiesviewbase.h"
+#include "entitycore/common.h"
+#include "modalanswer.h"
+#include "propertiestestsupport.h"
+#include "testitems.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QUndoStack>
+
+using shared::PropertiesDialog;
+using shared::PropertiesListModel;
+
+namespace {
+
+// A concrete dialog as an editor would build one: attributes tab, then the style tab.
+class FunctionDialog : public PropertiesDialog
+{
+public:
+    using PropertiesDialog::PropertiesDialog;
+
+    QString objectTypeName() const override { return QStringLiteral("Function"); }
+
+    void build()
+    {
+        init();
+        if (!commandMacro()) {
+            return;
+        }
+        model = new PropertiesListModel(commandMacro(), propertiesConfig(), this);
+        model->setDataObject(dataObject());
+        auto view = new shared::AttributesView(this);
+        view->tableView()->setItemDelegateForColumn(1, new shared::AttributeDelegate(view));
+        view->setModel(model);
+        insertTab(view, QStringLiteral("Attributes"), 0);
+        initStyleView();
+        setCurrentTabIndex(0);
+    }
+
+    QDoubleSpinBox *penWidth() const { return findChild<QDoubleSpinBox *>(QStringLiteral("sbWidth")); }
+    void setValue(const QString &name, const QVariant &value)
+    {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (PropertiesListModel::tokenNameFromIndex(model->index(row, 1)) == name) {
+                QVERIFY(model->setData(model->index(row, 1), value, PropertiesListModel::PropertyDataRole));
+                return;
+            }
+        }
+        QFAIL("no such row");
+    }
+
+    PropertiesListModel *model = nullptr; // child of the dialog
+};
+
+const QString kPenWidth = shared::StyleAttribute::kPenWidth;
+
+} // namespace
+
+class tst_PropertiesDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void form();
+    void titlesAndTabs();
+    void acceptKeepsOneStep();
+    void cancelAfterStyleChange();
+    void acceptWithoutChange();
+    void modalRun();
+    void itemGone();
+    void styleWithoutMacro();
+    void tabs();
+
+private:
+    QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
+
+    std::unique_ptr<testsupport::PropertiesFixture> m_fixture;
+    std::unique_ptr<testsupport::TestBox> m_item;
+};
+
+void tst_PropertiesDialog::init()
+{
+    m_fixture = std::make_unique<testsupport::PropertiesFixture>();
+    m_item = std::make_unique<testsupport::TestBox>(&m_fixture->function);
+}
+
+void tst_PropertiesDialog::cleanup()
+{
+    m_item.reset();
+    m_fixture.reset();
+}
+
+void tst_PropertiesDialog::form()
+{
+    FunctionDialog dialog(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    QCOMPARE(dialog.objectName(), QStringLiteral("PropertiesDialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.size(), QSize(680, 480));
+    auto tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->currentIndex(), -1);
+    QCOMPARE(dialog.getTabCount(), 0);
+    QCOMPARE(dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->standardButtons(),
+            QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(dialog.commandMacro(), nullptr);
+    QCOMPARE(dialog.commandStack(), &m_fixture->stack);
+    QCOMPARE(dialog.propertiesConfig(), &m_fixture->config);
+    QVERIFY(dialog.propertiesDialogUi());
+    QCOMPARE(dialog.dataObject(), &m_fixture->function);
+}
+
+void tst_PropertiesDialog::titlesAndTabs()
+{
+    FunctionDialog dialog(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog.build();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Function"));
+    QCOMPARE(dialog.getTabCount(), 2);
+    auto tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Style"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    // The definitions allow the pen width of this object.
+    QVERIFY(dialog.penWidth()->isEnabled());
+
+    // A second init keeps the macro.
+    shared::cmd::CommandsStackBase::Macro *macro = dialog.commandMacro();
+    dialog.init();
+    QCOMPARE(dialog.commandMacro(), macro);
+}
+
+// One value and one style change, accepted: one undo entry bearing the macro's title.
+void tst_PropertiesDialog::acceptKeepsOneStep()
+{
+    auto dialog = std::make_unique<FunctionDialog>(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog->build();
+    const double width = dialog->penWidth()->value();
+    dialog->setValue(QStringLiteral("Aprop"), QStringLiteral("changed"));
+    dialog->penWidth()->setValue(width + 3);
+    QCOMPARE(m_fixture->stack.pushed,
+            (QStringList { QStringLiteral("Change Attribute(s)"), QStringLiteral("Entity style configuration") }));
+    QCOMPARE(m_fixture->function.entityAttributeValue(kPenWidth).toDouble(), width + 3);
+
+    dialog->show();
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    dialog.reset();
+
+    QCOMPARE(undoStack()->count(), 1);
+    QCOMPARE(undoStack()->undoText(), QStringLiteral("Edit Function - Alpha"));
+    undoStack()->undo();
+    QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("Aprop")).toString(), QStringLiteral("a"));
+    QVERIFY(!m_fixture->function.entityAttribute(kPenWidth).isValid());
+}
+
+void tst_PropertiesDialog::cancelAfterStyleChange()
+{
+    const QHash<QString, EntityAttribute> before = m_fixture->function.entityAttributes();
+    auto dialog = std::make_unique<FunctionDialog>(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog->build();
+    dialog->penWidth()->setValue(dialog->penWidth()->value() + 2);
+    dialog->penWidth()->setValue(dialog->penWidth()->value() + 2);
+    QVERIFY(m_fixture->function.entityAttribute(kPenWidth).isValid());
+
+    dialog->show();
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    dialog.reset();
+
+    QCOMPARE(m_fixture->function.entityAttributes(), before);
+    QCOMPARE(undoStack()->count(), 0);
+    QVERIFY(!undoStack()->canRedo());
+}
+
+void tst_PropertiesDialog::acceptWithoutChange()
+{
+    auto dialog = std::make_unique<FunctionDialog>(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog->build();
+    dialog->done(QDialog::Accepted);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    dialog.reset();
+    QCOMPARE(undoStack()->count(), 0);
+}
+
+// As an editor runs it: modal, then deleted.
+void tst_PropertiesDialog::modalRun()
+{
+    auto dialog = new FunctionDialog(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog->build();
+    testsupport::whenModalShown(
+            dialog, [dialog](QWidget *modal) { return modal == dialog; },
+            [](QWidget *modal) {
+                auto shown = static_cast<FunctionDialog *>(modal);
+                shown->setValue(QStringLiteral("period"), QStringLiteral("250"));
+                shown->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    delete dialog;
+    QCOMPARE(undoStack()->count(), 1);
+    QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("period")).toString(), QStringLiteral("250"));
+}
+
+void tst_PropertiesDialog::itemGone()
+{
+    FunctionDialog dialog(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    m_item.reset();
+    QCOMPARE(dialog.dataObject(), nullptr);
+    dialog.init();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.commandMacro(), nullptr);
+    dialog.initStyleView();
+    QCOMPARE(dialog.getTabCount(), 0);
+
+    dialog.show();
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+// Without a macro a style change goes straight onto the stack; once the stack is gone, nowhere.
+void tst_PropertiesDialog::styleWithoutMacro()
+{
+    auto stack = std::make_unique<testsupport::RecordingStack>();
+    FunctionDialog dialog(&m_fixture->config, m_item.get(), stack.get());
+    dialog.initStyleView();
+    QDoubleSpinBox *width = dialog.penWidth();
+    width->setValue(width->value() + 1);
+    QCOMPARE(stack->pushed, QStringList { QStringLiteral("Entity style configuration") });
+    QCOMPARE(stack->undoStack()->count(), 1);
+    const QVariant stored = m_fixture->function.entityAttributeValue(kPenWidth);
+
+    stack.reset();
+    QCOMPARE(dialog.commandStack(), nullptr);
+    width->setValue(width->value() + 1);
+    QCOMPARE(m_fixture->function.entityAttributeValue(kPenWidth), stored);
+}
+
+void tst_PropertiesDialog::tabs()
+{
+    FunctionDialog dialog(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    QWidget first;
+    QWidget second;
+    QWidget stranger;
+    dialog.insertTab(&first, QStringLiteral("First"), 0);
+    dialog.insertTab(&second, QStringLiteral("Second"), 0);
+    QCOMPARE(dialog.getTabCount(), 2);
+    auto tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->widget(0), &second);
+
+    dialog.removeTab(&stranger);
+    QCOMPARE(dialog.getTabCount(), 2);
+    dialog.setCurrentTabIndex(1);
+    QCOMPARE(tabs->currentWidget(), &first);
+    dialog.removeTab(&second);
+    QCOMPARE(dialog.getTabCount(), 1);
+    dialog.removeTab(&first);
+}
+
+QTEST_MAIN(tst_PropertiesDialog)
+
+#include "tst_propertiesdialog.moc"

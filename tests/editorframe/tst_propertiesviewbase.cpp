@@ -1,0 +1,258 @@
+#include "editorframe/attributedelegate.h"
+#include "editorframe/propertieslistmodel.h"
+#include "editorframe/propertiesviewbase.h"
+#include "propertiestestsupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using shared::PropertiesListModel;
+
+namespace {
+
+// A view that shows all its buttons.
+class FullView : public shared::PropertiesViewBase
+{
+public:
+    FullView()
+        : shared::PropertiesViewBase({ 1 })
+    {
+    }
+
+protected:
+    void updateButtons() override { }
+};
+
+QStringList rowNames(const QAbstractItemModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        names << model.index(row, 0).data(PropertiesListModel::PropertyDataRole).toString();
+    }
+    return names;
+}
+
+int openEditors(const QTableView *table, int column)
+{
+    int open = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        open += table->isPersistentEditorOpen(table->model()->index(row, column)) ? 1 : 0;
+    }
+    return open;
+}
+
+} // namespace
+
+class tst_PropertiesViewBase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void form();
+    void editorsOpenForEveryValueCell();
+    void attributesViewHidesButtons();
+    void addProperty();
+    void buttonStates();
+    void moveSecondRowUp();
+    void deleteProperty();
+
+private:
+    void show(shared::PropertiesViewBase &view)
+    {
+        view.tableView()->setItemDelegateForColumn(1, &m_delegate);
+        view.setModel(m_model.get());
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+
+    std::unique_ptr<testsupport::PropertiesFixture> m_fixture;
+    std::unique_ptr<shared::cmd::CommandsStackBase::Macro> m_macro;
+    std::unique_ptr<PropertiesListModel> m_model;
+    shared::AttributeDelegate m_delegate;
+};
+
+void tst_PropertiesViewBase::init()
+{
+    m_fixture = std::make_unique<testsupport::PropertiesFixture>();
+    m_macro = std::make_unique<shared::cmd::CommandsStackBase::Macro>(&m_fixture->stack, QStringLiteral("Edit"));
+    m_model = std::make_unique<PropertiesListModel>(m_macro.get(), &m_fixture->config);
+    m_model->setDataObject(&m_fixture->function);
+}
+
+void tst_PropertiesViewBase::cleanup()
+{
+    m_model.reset();
+    m_macro.reset();
+    m_fixture.reset();
+}
+
+void tst_PropertiesViewBase::form()
+{
+    FullView view;
+    QCOMPARE(view.objectName(), QStringLiteral("PropertiesViewBase"));
+    QCOMPARE(view.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(view.addButton()->objectName(), QStringLiteral("btnAdd"));
+    QCOMPARE(view.addButton()->text(), QStringLiteral("+"));
+    QCOMPARE(view.addButton()->toolTip(), QStringLiteral("Create new property"));
+    QCOMPARE(view.deleteButton()->text(), QStringLiteral("-"));
+    QCOMPARE(view.deleteButton()->toolTip(), QStringLiteral("Delete selected property"));
+    QVERIFY(!view.deleteButton()->isEnabled());
+    QCOMPARE(view.upButton()->text(), QStringLiteral(u"\u25B2"));
+    QCOMPARE(view.downButton()->text(), QStringLiteral(u"\u25BC"));
+    QVERIFY(view.upButton()->isEnabled() && view.downButton()->isEnabled());
+
+    QTableView *table = view.tableView();
+    QCOMPARE(table->objectName(), QStringLiteral("tableView"));
+    QVERIFY(table->alternatingRowColors());
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    QVERIFY(!table->isCornerButtonEnabled());
+    QVERIFY(table->verticalHeader()->isHidden());
+    QVERIFY(table->horizontalHeader()->stretchLastSection());
+    QCOMPARE(table->horizontalHeader()->minimumSectionSize(), 120);
+
+    view.setModel(m_model.get());
+    QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+}
+
+void tst_PropertiesViewBase::editorsOpenForEveryValueCell()
+{
+    shared::AttributesView view;
+    show(view);
+    QCOMPARE(openEditors(view.tableView(), 1), m_model->rowCount());
+    QCOMPARE(openEditors(view.tableView(), 0), 0);
+
+    // A rebuild closes every editor; they come back once the event loop has run.
+    QVERIFY(m_model->createProperty(QStringLiteral("p1")));
+    QCOMPARE(openEditors(view.tableView(), 1), 0);
+    QTRY_COMPARE(openEditors(view.tableView(), 1), m_model->rowCount());
+
+    // The view selects the text of every new line edit; only the name keeps it.
+    QTest::qWait(20);
+    QStringList selected;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        auto lineEdit = qobject_cast<QLineEdit *>(view.tableView()->indexWidget(m_model->index(row, 1)));
+        if (lineEdit && lineEdit->hasSelectedText()) {
+            selected << rowNames(*m_model).at(row);
+        }
+    }
+    QCOMPARE(selected, QStringList { QStringLiteral("name") });
+}
+
+void tst_PropertiesViewBase::attributesViewHidesButtons()
+{
+    shared::AttributesView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.addButton()->isVisible());
+    view.setModel(m_model.get());
+    const auto anyVisible = [&view] {
+        return view.addButton()->isVisible() || view.deleteButton()->isVisible() || view.upButton()->isVisible()
+                || view.downButton()->isVisible();
+    };
+    QVERIFY(!anyVisible());
+    view.tableView()->selectRow(2);
+    QVERIFY(!anyVisible());
+    view.tableView()->clearSelection();
+    QVERIFY(!anyVisible());
+}
+
+// The next free "p<n>" wherever the new row sorts, with its name cell in edit.
+void tst_PropertiesViewBase::addProperty()
+{
+    FullView view;
+    show(view);
+    QVERIFY(m_model->createProperty(QStringLiteral("p2")));
+    QVERIFY(m_model->createProperty(QStringLiteral("p1")));
+
+    view.addButton()->click();
+    const int row = rowNames(*m_model).indexOf(QStringLiteral("p3"));
+    QVERIFY(row >= 0);
+    QVERIFY(m_fixture->function.entityAttribute(QStringLiteral("p3")).isValid());
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(view.tableView()->indexWidget(m_model->index(row, 0))));
+
+    auto nameEditor = qobject_cast<QLineEdit *>(view.tableView()->indexWidget(m_model->index(row, 0)));
+    nameEditor->setText(QStringLiteral("deadline"));
+    QTest::keyClick(nameEditor, Qt::Key_Return);
+    QTRY_VERIFY(rowNames(*m_model).contains(QStringLiteral("deadline")));
+    QVERIFY(!rowNames(*m_model).contains(QStringLiteral("p3")));
+}
+
+void tst_PropertiesViewBase::buttonStates()
+{
+    FullView view;
+    show(view);
+    QTableView *table = view.tableView();
+    const int last = m_model->rowCount() - 1;
+
+    table->selectRow(0);
+    QVERIFY(view.deleteButton()->isEnabled());
+    QVERIFY(!view.upButton()->isEnabled());
+    QVERIFY(view.downButton()->isEnabled());
+
+    table->selectRow(last);
+    QVERIFY(view.upButton()->isEnabled());
+    QVERIFY(!view.downButton()->isEnabled());
+
+    // Row 3 holds a value that can't be edited: its cells can't be selected.
+    table->selectRow(4);
+    QVERIFY(view.upButton()->isEnabled() && view.downButton()->isEnabled());
+
+    table->clearSelection();
+    QVERIFY(!view.deleteButton()->isEnabled());
+    QVERIFY(!view.upButton()->isEnabled());
+    QVERIFY(!view.downButton()->isEnabled());
+}
+
+void tst_PropertiesViewBase::moveSecondRowUp()
+{
+    FullView view;
+    show(view);
+    QStringList expected = rowNames(*m_model);
+    const QString secondValue = m_model->index(1, 1).data(PropertiesListModel::PropertyDataRole).toString();
+
+    view.tableView()->selectRow(1);
+    view.upButton()->click();
+    expected.swapItemsAt(0, 1);
+    QCOMPARE(rowNames(*m_model), expected);
+    QCOMPARE(m_model->index(0, 1).data(PropertiesListModel::PropertyDataRole).toString(), secondValue);
+    QCOMPARE(PropertiesListModel::tokenNameFromIndex(m_model->index(0, 1)), expected.at(0));
+    const QModelIndexList selected = view.tableView()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.constFirst().row(), 0);
+
+    view.downButton()->click();
+    expected.swapItemsAt(0, 1);
+    QCOMPARE(rowNames(*m_model), expected);
+    QCOMPARE(view.tableView()->selectionModel()->selectedRows().constFirst().row(), 1);
+}
+
+void tst_PropertiesViewBase::deleteProperty()
+{
+    FullView view;
+    show(view);
+    const int row = rowNames(*m_model).indexOf(QStringLiteral("bprop"));
+    // The value cell: the name cell of a property with a value is disabled.
+    view.tableView()->setCurrentIndex(m_model->index(row, 1));
+    view.deleteButton()->click();
+    QVERIFY(!rowNames(*m_model).contains(QStringLiteral("bprop")));
+    QVERIFY(!m_fixture->function.entityAttribute(QStringLiteral("bprop")).isValid());
+
+    // Attributes stay.
+    view.tableView()->setCurrentIndex(m_model->index(0, 1));
+    view.deleteButton()->click();
+    QCOMPARE(rowNames(*m_model).constFirst(), QStringLiteral("name"));
+}
+
+QTEST_MAIN(tst_PropertiesViewBase)
+
+#include "tst_propertiesviewbase.moc"

@@ -1,0 +1,308 @@
+#include "tracking/bugreportdialog.h"
+#include "tracking/bugreporthandler.h"
+#include "tracking/memorycredentialstore.h"
+
+#include "entitycore/settingsmanager.h"
+#include "gitlabstandin.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+using reports::BugReportHandler;
+using reports::BugreportDialog;
+using shared::MemoryCredentialStore;
+using shared::SettingsManager;
+using testsupport::GitlabStandIn;
+using testsupport::RecordedRequest;
+using testsupport::StandInReply;
+
+namespace {
+
+const QString kToken = QStringLiteral("glpat-DialogSecret64");
+
+QLineEdit *field(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QPushButton *applyButton(QWidget *dialog)
+{
+    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply);
+}
+
+QLabel *status(QWidget *dialog)
+{
+    return dialog->findChild<QLabel *>(QStringLiteral("statusLabel"));
+}
+
+} // namespace
+
+// The settings manager is process-wide: the test functions run in this order and build on each
+// other's stored values, in a HOME of this process alone.
+class tst_BugreportDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void freshDefaults();
+    void applyRules_data();
+    void applyRules();
+    void logFile();
+    void failureEnablesApplyAgain();
+    void closedWhileSending();
+    void successStoresValues();
+    void savedTokenOnlyForSavedHost();
+    void nonWebAddressShownAsText();
+    void settingsFileHoldsNoToken();
+
+private:
+    void fill(QWidget *dialog, const QString &token = kToken);
+
+    GitlabStandIn m_server;
+    MemoryCredentialStore m_store;
+    QString m_host;
+};
+
+void tst_BugreportDialog::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    shared::CredentialStore::setInstance(&m_store);
+    QVERIFY(m_server.start());
+    m_server.setToken(kToken);
+    m_server.addProject(328, "velmora", m_server.rootUrl().toString() + "/korvo/velmora");
+    m_host = m_server.rootUrl().toString();
+}
+
+void tst_BugreportDialog::cleanupTestCase()
+{
+    shared::CredentialStore::setInstance(nullptr);
+}
+
+void tst_BugreportDialog::fill(QWidget *dialog, const QString &token)
+{
+    field(dialog, "hostLineEdit")->setText(m_host);
+    field(dialog, "projectLineEdit")->setText("328");
+    field(dialog, "accessTokenLineEdit")->setText(token);
+    field(dialog, "titleLineEdit")->setText("Crash on save");
+}
+
+void tst_BugreportDialog::freshDefaults()
+{
+    BugreportDialog dialog({});
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Send report"));
+    QCOMPARE(field(&dialog, "hostLineEdit")->text(), QString::fromLatin1(reports::kDefaultBugReportHost));
+    QVERIFY(field(&dialog, "hostLineEdit")->text().startsWith("https://"));
+    QCOMPARE(field(&dialog, "projectLineEdit")->text(), QStringLiteral("328"));
+    QVERIFY(field(&dialog, "accessTokenLineEdit")->text().isEmpty());
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->echoMode(), QLineEdit::Password);
+    QVERIFY(field(&dialog, "titleLineEdit")->text().isEmpty());
+    QCOMPARE(field(&dialog, "hostLineEdit")->placeholderText(), QStringLiteral("Remote endpoint (mandatory)"));
+    QCOMPARE(field(&dialog, "titleLineEdit")->placeholderText(), QStringLiteral("Title of the issue (mandatory)"));
+    QVERIFY(dialog.findChild<QTextEdit *>("logTextEdit")->isHidden());
+    QVERIFY(dialog.findChild<QLabel *>("logTextEditLabel")->isHidden());
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+
+    field(&dialog, "accessTokenLineEdit")->setText("t");
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    field(&dialog, "titleLineEdit")->setText("T");
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    field(&dialog, "hostLineEdit")->clear();
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    dialog.findChild<QTextEdit *>("descriptionTextEdit")->setPlainText("anything");
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+}
+
+void tst_BugreportDialog::applyRules_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("statusText");
+
+    QTest::newRow("all filled, https") << "https://127.0.0.1" << "7" << "t" << "T" << true << "";
+    QTest::newRow("loopback over http") << "http://127.0.0.1:8080" << "7" << "t" << "T" << true << "";
+    QTest::newRow("localhost over http") << "http://localhost" << "7" << "t" << "T" << true << "";
+    QTest::newRow("other host over http") << "http://gitlab.velmora.example" << "7" << "t" << "T" << false
+                                          << "The host must be an https address.";
+    QTest::newRow("project id with letters") << "https://127.0.0.1" << "12a" << "t" << "T" << false
+                                             << "The project ID must be a number.";
+    QTest::newRow("project id as a path") << "https://127.0.0.1" << "../7" << "t" << "T" << false
+                                          << "The project ID must be a number.";
+    QTest::newRow("no project id") << "https://127.0.0.1" << "" << "t" << "T" << false << "";
+    QTest::newRow("no token") << "https://127.0.0.1" << "7" << "" << "T" << false << "";
+    QTest::newRow("no title") << "https://127.0.0.1" << "7" << "t" << "" << false << "";
+}
+
+void tst_BugreportDialog::applyRules()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, project);
+    QFETCH(QString, token);
+    QFETCH(QString, title);
+    QFETCH(bool, enabled);
+    QFETCH(QString, statusText);
+
+    BugreportDialog dialog({});
+    field(&dialog, "hostLineEdit")->setText(host);
+    field(&dialog, "projectLineEdit")->setText(project);
+    field(&dialog, "accessTokenLineEdit")->setText(token);
+    field(&dialog, "titleLineEdit")->setText(title);
+    QCOMPARE(applyButton(&dialog)->isEnabled(), enabled);
+    QCOMPARE(status(&dialog)->text(), statusText);
+}
+
+void tst_BugreportDialog::logFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("velmora.log");
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(QString::fromUtf8("Grüße\nsecond line\n").toUtf8());
+    log.close();
+
+    BugreportDialog withLog(path, {});
+    QVERIFY(!withLog.findChild<QTextEdit *>("logTextEdit")->isHidden());
+    QCOMPARE(withLog.findChild<QTextEdit *>("logTextEdit")->toPlainText(), QString::fromUtf8("Grüße\nsecond line\n"));
+
+    BugreportDialog unreadable(folder.filePath("missing.log"), {});
+    QVERIFY(!unreadable.findChild<QTextEdit *>("logTextEdit")->isHidden());
+    QVERIFY(unreadable.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
+}
+
+void tst_BugreportDialog::failureEnablesApplyAgain()
+{
+    BugreportDialog dialog({});
+    fill(&dialog, "wrong-token");
+    applyButton(&dialog)->click();
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    QCOMPARE(status(&dialog)->text(), QStringLiteral("Sending report..."));
+    const BugReportHandler *first = dialog.findChild<BugReportHandler *>();
+    QVERIFY(first);
+
+    QTRY_VERIFY(applyButton(&dialog)->isEnabled());
+    QCOMPARE(status(&dialog)->textFormat(), Qt::PlainText);
+    QVERIFY2(status(&dialog)->text().contains("requires authentication"), qPrintable(status(&dialog)->text()));
+
+    // A second click makes a new handler for the new report.
+    m_server.clearRequests();
+    applyButton(&dialog)->click();
+    QCOMPARE(status(&dialog)->text(), QStringLiteral("Sending report..."));
+    QCOMPARE(dialog.findChildren<BugReportHandler *>().size(), 1);
+    QTRY_VERIFY(applyButton(&dialog)->isEnabled());
+    QCOMPARE(m_server.requests().size(), 1);
+
+    // Nothing was stored.
+    QCOMPARE(SettingsManager::load<QString>(SettingsManager::BugReport::Host, QString()), QString());
+    QCOMPARE(m_store.writeCount(), 0);
+}
+
+void tst_BugreportDialog::closedWhileSending()
+{
+    m_server.setHoldReplies(true);
+    auto dialog = std::make_unique<BugreportDialog>(QList<QPixmap> {});
+    fill(dialog.get());
+    applyButton(dialog.get())->click();
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    dialog.reset();
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTest::qWait(50);
+    QCOMPARE(m_store.writeCount(), 0);
+    m_server.clearRequests();
+}
+
+void tst_BugreportDialog::successStoresValues()
+{
+    QPixmap shot(16, 16);
+    shot.fill(Qt::yellow);
+    const int uploadsBefore = m_server.uploads().size();
+    {
+        BugreportDialog dialog({ shot });
+        fill(&dialog);
+        QSignalSpy changed(SettingsManager::instance(), &SettingsManager::settingChanged);
+        applyButton(&dialog)->click();
+        QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+        const QString address = m_server.issues(328).last().value("web_url").toString();
+        QCOMPARE(status(&dialog)->text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
+        QVERIFY(status(&dialog)->openExternalLinks());
+        QVERIFY(!applyButton(&dialog)->isEnabled());
+        QCOMPARE(m_server.uploads().size() - uploadsBefore, 2);
+
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("BugReport/Host"));
+        QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("BugReport/ProjectID"));
+        QCOMPARE(m_store.readText("Velmora", "BugReport/AccessToken"), kToken);
+
+        field(&dialog, "titleLineEdit")->setText("Another");
+        QVERIFY(applyButton(&dialog)->isEnabled());
+    }
+
+    BugreportDialog next({});
+    QCOMPARE(field(&next, "hostLineEdit")->text(), m_host);
+    QCOMPARE(field(&next, "projectLineEdit")->text(), QStringLiteral("328"));
+    QCOMPARE(field(&next, "accessTokenLineEdit")->text(), kToken);
+    QVERIFY(field(&next, "titleLineEdit")->text().isEmpty());
+}
+
+void tst_BugreportDialog::savedTokenOnlyForSavedHost()
+{
+    BugreportDialog dialog({});
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
+    field(&dialog, "hostLineEdit")->setText("https://127.0.0.1:9");
+    QVERIFY(field(&dialog, "accessTokenLineEdit")->text().isEmpty());
+    field(&dialog, "hostLineEdit")->setText(m_host);
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
+
+    // A token the user typed is the user's: a host change leaves it.
+    field(&dialog, "accessTokenLineEdit")->setText("typed");
+    field(&dialog, "hostLineEdit")->setText("https://127.0.0.1:9");
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), QStringLiteral("typed"));
+}
+
+void tst_BugreportDialog::nonWebAddressShownAsText()
+{
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            reply.body = R"json({"iid": 9, "web_url": "javascript:alert('<b>x</b>')"})json";
+        }
+    });
+    BugreportDialog dialog({});
+    fill(&dialog);
+    applyButton(&dialog)->click();
+    QTRY_COMPARE(status(&dialog)->text(), QStringLiteral("javascript:alert('<b>x</b>')"));
+    QCOMPARE(status(&dialog)->textFormat(), Qt::PlainText);
+    m_server.setInterceptor({});
+}
+
+void tst_BugreportDialog::settingsFileHoldsNoToken()
+{
+    QSettings *settings = SettingsManager::instance()->storage();
+    settings->sync();
+    QFile file(settings->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.contains("Host="), content.constData());
+    QVERIFY(content.contains("ProjectID=328"));
+    QVERIFY(!content.contains(kToken.toUtf8()));
+    QVERIFY(!content.contains("AccessToken"));
+}
+
+QTEST_MAIN(tst_BugreportDialog)
+#include "tst_bugreportdialog.moc"

@@ -1,0 +1,325 @@
+#include "tracking/bugreporthandler.h"
+
+#include "gitlabstandin.h"
+#include "messagecollector.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QThreadPool>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using reports::BugReport;
+using reports::BugReportHandler;
+using testsupport::GitlabStandIn;
+using testsupport::RecordedRequest;
+using testsupport::StandInReply;
+
+namespace {
+
+const QByteArray kToken = QByteArrayLiteral("glpat-BugReportSecret9");
+constexpr int kProject = 328;
+
+QPixmap picture(int width, int height, Qt::GlobalColor colour)
+{
+    QPixmap pixmap(width, height);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+QSharedPointer<BugReport> report(const QByteArray &log, const QList<QPixmap> &images = {})
+{
+    auto result = QSharedPointer<BugReport>::create();
+    result->title = QStringLiteral("Crash on save");
+    result->description = QStringLiteral("Steps: open, save");
+    result->log = log;
+    result->images = images;
+    return result;
+}
+
+QJsonObject issueBody(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace
+
+class tst_BugReportHandler : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void logAndIssue();
+    void emptyLogUploadedFirst();
+    void screenshotsInOrder();
+    void hostPathDropped();
+    void emptyReplyData();
+    void failedUploadStops();
+    void unreadableReply();
+    void projectIdMustBeDigits_data();
+    void projectIdMustBeDigits();
+    void oneReportPerHandler();
+    void deletedWhileEncoding();
+    void deletedWhileRequestInFlight();
+    void clearedWhileFiling();
+
+private:
+    std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
+    bool waitForEnd(BugReportHandler *handler);
+
+    GitlabStandIn m_server;
+};
+
+void tst_BugReportHandler::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVERIFY(m_server.start());
+    m_server.setToken(QString::fromLatin1(kToken));
+}
+
+void tst_BugReportHandler::init()
+{
+    m_server.reset();
+    m_server.addProject(kProject, "velmora", m_server.rootUrl().toString() + "/korvo/velmora");
+}
+
+std::unique_ptr<BugReportHandler> tst_BugReportHandler::handler(const QString &host)
+{
+    return std::make_unique<BugReportHandler>(
+            host.isEmpty() ? m_server.rootUrl().toString() : host, QString::number(kProject), kToken);
+}
+
+bool tst_BugReportHandler::waitForEnd(BugReportHandler *handler)
+{
+    QSignalSpy sent(handler, &BugReportHandler::reportSent);
+    QSignalSpy failed(handler, &BugReportHandler::error);
+    for (int i = 0; i < 200 && sent.isEmpty() && failed.isEmpty(); ++i) {
+        QTest::qWait(50);
+    }
+    return !sent.isEmpty();
+}
+
+void tst_BugReportHandler::logAndIssue()
+{
+    auto h = handler();
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
+    MessageCollector messages;
+    h->sendReport(report("line one\nline two\n"));
+    QTRY_COMPARE(sent.size(), 1);
+
+    const QList<RecordedRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).method, QByteArray("POST"));
+    QCOMPARE(requests.at(0).decodedPath(), QStringLiteral("/api/v4/projects/328/uploads"));
+    QCOMPARE(requests.at(0).header("PRIVATE-TOKEN"), kToken);
+    QVERIFY(requests.at(0).header("Content-Type").startsWith("multipart/form-data; boundary="));
+    QCOMPARE(m_server.uploads().size(), 1);
+    QCOMPARE(m_server.uploads().first().partHeaders,
+            QByteArray("Content-Type: text/plain\r\nContent-Disposition: form-data; name=\"file\"; "
+                       "filename=\"attachment.txt\""));
+    QCOMPARE(m_server.uploads().first().content, QByteArray("line one\nline two\n"));
+
+    const RecordedRequest &issue = requests.at(1);
+    QCOMPARE(issue.decodedPath(), QStringLiteral("/api/v4/projects/328/issues"));
+    QCOMPARE(issue.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(issue.header("Content-Length").toInt(), issue.body.size());
+    QCOMPARE(issue.header("PRIVATE-TOKEN"), kToken);
+    QCOMPARE(issue.body, QJsonDocument(issueBody(issue)).toJson(QJsonDocument::Indented));
+    const QJsonObject body = issueBody(issue);
+    QCOMPARE(body.keys(), (QStringList { "description", "id", "labels", "title" }));
+    QCOMPARE(body.value("description").toString(),
+            QStringLiteral("Steps: open, save\n\n[attachment.txt](/uploads/1/attachment.txt)"));
+    QCOMPARE(body.value("id").toString(), QStringLiteral("328"));
+    QCOMPARE(body.value("labels").toString(), QStringLiteral("BugReport"));
+    QCOMPARE(body.value("title").toString(), QStringLiteral("Crash on save"));
+
+    QCOMPARE(sent.first().first().toString(), m_server.issues(kProject).first().value("web_url").toString());
+    QVERIFY(!messages.joined().contains(QString::fromLatin1(kToken)));
+}
+
+void tst_BugReportHandler::emptyLogUploadedFirst()
+{
+    auto h = handler();
+    h->sendReport(report(QByteArray(), { picture(8, 8, Qt::red) }));
+    QVERIFY(waitForEnd(h.get()));
+    QCOMPARE(m_server.requests().size(), 3);
+    QCOMPARE(m_server.uploads().size(), 2);
+    QVERIFY(m_server.uploads().at(0).content.isEmpty());
+    QCOMPARE(m_server.uploads().at(1).contentType, QByteArray("image/png"));
+}
+
+void tst_BugReportHandler::screenshotsInOrder()
+{
+    auto h = handler();
+    h->sendReport(report("log", { picture(10, 20, Qt::red), QPixmap(), picture(30, 40, Qt::blue) }));
+    QVERIFY(waitForEnd(h.get()));
+
+    const QList<testsupport::Upload> uploads = m_server.uploads();
+    QCOMPARE(uploads.size(), 3);
+    const QList<QSize> sizes { QSize(10, 20), QSize(30, 40) };
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(uploads.at(i).partHeaders,
+                QByteArray("Content-Type: image/png\r\nContent-Disposition: form-data; name=\"file\"; "
+                           "filename=\"attachment.png\""));
+        QImage image;
+        QVERIFY(image.loadFromData(uploads.at(i).content, "PNG"));
+        QCOMPARE(image.size(), sizes.at(i - 1));
+    }
+    QCOMPARE(QImage::fromData(uploads.at(1).content).pixelColor(0, 0), QColor(Qt::red));
+    const QString description = issueBody(m_server.requests().last()).value("description").toString();
+    QCOMPARE(description,
+            QStringLiteral("Steps: open, save\n\n[attachment.txt](/uploads/1/attachment.txt)\n\n"
+                           "![attachment.png](/uploads/2/attachment.png)\n\n![attachment.png](/uploads/3/attachment.png)"));
+}
+
+void tst_BugReportHandler::hostPathDropped()
+{
+    auto h = handler(m_server.rootUrl().toString() + "/gitlab/some/path");
+    h->sendReport(report("log"));
+    QVERIFY(waitForEnd(h.get()));
+    QCOMPARE(m_server.requests().at(0).decodedPath(), QStringLiteral("/api/v4/projects/328/uploads"));
+    QCOMPARE(m_server.requests().at(1).decodedPath(), QStringLiteral("/api/v4/projects/328/issues"));
+}
+
+void tst_BugReportHandler::emptyReplyData()
+{
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            reply.body = "{}";
+        }
+    });
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    h->sendReport(report("log"));
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("Empty reply data"));
+    QTest::qWait(50);
+    QCOMPARE(failed.size(), 1);
+}
+
+void tst_BugReportHandler::failedUploadStops()
+{
+    int uploads = 0;
+    m_server.setInterceptor([&uploads](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/uploads") && ++uploads == 2) {
+            reply.status = 500;
+        }
+    });
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
+    h->sendReport(report("log", { picture(4, 4, Qt::red), picture(4, 4, Qt::green) }));
+    QTRY_COMPARE(failed.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(m_server.requests().size(), 2);
+    QVERIFY(sent.isEmpty());
+    QVERIFY(failed.first().first().toString().contains(QStringLiteral("Internal Server Error")));
+    QVERIFY(m_server.issues(kProject).isEmpty());
+}
+
+void tst_BugReportHandler::unreadableReply()
+{
+    m_server.setInterceptor([](const RecordedRequest &, StandInReply &reply) { reply.body = "<html>"; });
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    h->sendReport(report("log"));
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("illegal value"));
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+void tst_BugReportHandler::projectIdMustBeDigits_data()
+{
+    QTest::addColumn<QString>("projectId");
+    QTest::newRow("path") << "../../admin";
+    QTest::newRow("digits and a line break") << "7\n";
+}
+
+void tst_BugReportHandler::projectIdMustBeDigits()
+{
+    QFETCH(QString, projectId);
+    BugReportHandler h(m_server.rootUrl().toString(), projectId, kToken);
+    QSignalSpy failed(&h, &BugReportHandler::error);
+    h.sendReport(report("log"));
+    QCOMPARE(failed.size(), 1);
+    QTest::qWait(50);
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void tst_BugReportHandler::oneReportPerHandler()
+{
+    auto h = handler();
+    h->sendReport(QSharedPointer<BugReport>());
+    h->sendReport(report("first"));
+    h->sendReport(report("second"));
+    QVERIFY(waitForEnd(h.get()));
+    h->sendReport(report("third"));
+    QTest::qWait(50);
+    QCOMPARE(m_server.uploads().size(), 1);
+    QCOMPARE(m_server.uploads().first().content, QByteArray("first"));
+}
+
+void tst_BugReportHandler::deletedWhileEncoding()
+{
+    QList<QPixmap> large;
+    for (int i = 0; i < 4; ++i) {
+        large.append(picture(1500, 1500, Qt::darkCyan));
+    }
+    auto h = handler();
+    h->sendReport(report("log", large));
+    h.reset();
+    QTest::qWait(300);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void tst_BugReportHandler::deletedWhileRequestInFlight()
+{
+    m_server.setHoldReplies(true);
+    auto h = handler();
+    QStringList errors;
+    connect(h.get(), &BugReportHandler::error, this, [&errors](const QString &text) { errors << text; });
+    h->sendReport(report("log"));
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    // The aborted request still ends in error.
+    h.reset();
+    QCOMPARE(errors.size(), 1);
+    m_server.releaseHeld();
+    QTest::qWait(50);
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+// A cleared handler holds no report any more: nothing of it is sent afterwards.
+void tst_BugReportHandler::clearedWhileFiling()
+{
+    auto encoding = handler();
+    QSignalSpy encodingSent(encoding.get(), &BugReportHandler::reportSent);
+    encoding->sendReport(report("log", { picture(40, 30, Qt::red) }));
+    encoding->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(encodingSent.isEmpty());
+
+    m_server.setHoldReplies(true);
+    auto uploading = handler();
+    QSignalSpy uploadingSent(uploading.get(), &BugReportHandler::reportSent);
+    uploading->sendReport(report("log"));
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    uploading->clear();
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTest::qWait(200);
+    QCOMPARE(m_server.requests().size(), 1);
+    QVERIFY(uploadingSent.isEmpty());
+}
+
+QTEST_MAIN(tst_BugReportHandler)
+#include "tst_bugreporthandler.moc"

@@ -1,0 +1,205 @@
+#include "bugreportdialog.h"
+
+#include "ui_bugreportdialog.h"
+
+#include "entitycore/settingsmanager.h"
+#include "tracking/bugreporthandler.h"
+#include "tracking/credentialstore.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace reports {
+
+const char kDefaultBugReportHost[] = "https://gitlab.velmora.example";
+
+namespace {
+
+using shared::SettingsManager;
+
+QString storedHost()
+{
+    return SettingsManager::load<QString>(SettingsManager::BugReport::Host, QString());
+}
+
+QString tokenKey()
+{
+    return SettingsManager::keyText(SettingsManager::BugReport::AccessToken);
+}
+
+QString savedToken()
+{
+    return shared::CredentialStore::instance()->readText(SettingsManager::velmoraGroup(), tokenKey());
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+class BugreportDialog::BugreportDialogPrivate
+{
+public:
+    Ui_BugreportDialog ui;
+    BugReportHandler *handler = nullptr; // child of the dialog
+    QList<QPixmap> images;
+    // The status label explains why Apply is disabled.
+    bool statusShowsRule = false;
+};
+
+BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap> &images, QWidget *parent)
+    : QDialog(parent)
+    , d(new BugreportDialogPrivate)
+{
+    d->ui.setupUi(this);
+    d->images = images;
+
+    const QString host = SettingsManager::load<QString>(
+            SettingsManager::BugReport::Host, QString::fromLatin1(kDefaultBugReportHost));
+    d->ui.hostLineEdit->setText(host);
+    const int projectId = SettingsManager::load<int>(SettingsManager::BugReport::ProjectID, 328);
+    d->ui.projectLineEdit->setText(QString::number(projectId));
+    // The saved token belongs to the saved server only.
+    if (!storedHost().isEmpty() && host == storedHost()) {
+        d->ui.accessTokenLineEdit->setText(savedToken());
+    }
+
+    if (logFilePath.isEmpty()) {
+        d->ui.logTextEdit->hide();
+        d->ui.logTextEditLabel->hide();
+    } else {
+        QFile log(logFilePath);
+        if (log.open(QIODevice::ReadOnly)) {
+            d->ui.logTextEdit->setPlainText(QString::fromUtf8(log.readAll()));
+        }
+    }
+
+    connect(d->ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
+            &BugreportDialog::sendReport);
+    connect(d->ui.buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::close);
+    connect(d->ui.titleLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::updateButtonBox);
+    connect(d->ui.hostLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::onHostChanged);
+    connect(d->ui.hostLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::updateButtonBox);
+    connect(d->ui.accessTokenLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::updateButtonBox);
+    connect(d->ui.projectLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::updateButtonBox);
+    updateButtonBox();
+}
+
+BugreportDialog::BugreportDialog(const QList<QPixmap> &images, QWidget *parent)
+    : BugreportDialog(QString(), images, parent)
+{
+}
+
+BugreportDialog::~BugreportDialog()
+{
+    // Deleting the handler aborts its request, which ends in its error signal.
+    dropHandler();
+    delete d;
+}
+
+void BugreportDialog::dropHandler()
+{
+    if (d->handler) {
+        disconnect(d->handler, nullptr, this, nullptr);
+        delete d->handler;
+        d->handler = nullptr;
+    }
+}
+
+void BugreportDialog::onHostChanged()
+{
+    const QString saved = storedHost();
+    const bool savedHost = !saved.isEmpty() && d->ui.hostLineEdit->text() == saved;
+    const QString token = d->ui.accessTokenLineEdit->text();
+    if (!savedHost && !token.isEmpty() && token == savedToken()) {
+        d->ui.accessTokenLineEdit->clear();
+    } else if (savedHost && token.isEmpty()) {
+        d->ui.accessTokenLineEdit->setText(savedToken());
+    }
+}
+
+void BugreportDialog::updateButtonBox()
+{
+    const QString host = d->ui.hostLineEdit->text();
+    const QString project = d->ui.projectLineEdit->text();
+    QString rule;
+    if (!host.isEmpty()) {
+        const QUrl url(host, QUrl::TolerantMode);
+        if (url.scheme() != QLatin1String("https") && !isLoopback(url.host())) {
+            rule = tr("The host must be an https address.");
+        }
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (rule.isEmpty() && !project.isEmpty() && !digits.match(project).hasMatch()) {
+        rule = tr("The project ID must be a number.");
+    }
+    if (!rule.isEmpty()) {
+        d->ui.statusLabel->setTextFormat(Qt::PlainText);
+        d->ui.statusLabel->setText(rule);
+        d->statusShowsRule = true;
+    } else if (d->statusShowsRule) {
+        d->ui.statusLabel->clear();
+        d->statusShowsRule = false;
+    }
+    const bool filled = !host.isEmpty() && !project.isEmpty() && !d->ui.accessTokenLineEdit->text().isEmpty()
+            && !d->ui.titleLineEdit->text().isEmpty();
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty());
+}
+
+void BugreportDialog::sendReport()
+{
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
+    dropHandler();
+    d->handler = new BugReportHandler(d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(),
+            d->ui.accessTokenLineEdit->text().toUtf8(), this);
+    connect(d->handler, &BugReportHandler::error, this, &BugreportDialog::error);
+    connect(d->handler, &BugReportHandler::reportSent, this, &BugreportDialog::reportSent);
+
+    auto report = QSharedPointer<BugReport>::create();
+    report->title = d->ui.titleLineEdit->text();
+    report->log = d->ui.logTextEdit->isHidden() ? QByteArray() : d->ui.logTextEdit->toPlainText().toUtf8();
+    report->description = d->ui.descriptionTextEdit->toPlainText();
+    report->images = d->images;
+    d->ui.statusLabel->setTextFormat(Qt::PlainText);
+    d->ui.statusLabel->setText(tr("Sending report..."));
+    d->statusShowsRule = false;
+    d->handler->sendReport(report);
+}
+
+void BugreportDialog::error(const QString &errorString)
+{
+    d->ui.statusLabel->setTextFormat(Qt::PlainText);
+    d->ui.statusLabel->setText(errorString);
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
+}
+
+void BugreportDialog::reportSent(const QString &msg)
+{
+    // The address comes from the server: escaped, and a link only to a web page.
+    const QString scheme = QUrl(msg).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        const QString escaped = msg.toHtmlEscaped();
+        d->ui.statusLabel->setTextFormat(Qt::RichText);
+        d->ui.statusLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped));
+    } else {
+        d->ui.statusLabel->setTextFormat(Qt::PlainText);
+        d->ui.statusLabel->setText(msg);
+    }
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
+
+    SettingsManager::store(SettingsManager::BugReport::Host, d->ui.hostLineEdit->text());
+    SettingsManager::store(SettingsManager::BugReport::ProjectID, d->ui.projectLineEdit->text().toInt());
+    shared::CredentialStore::instance()->writeText(
+            SettingsManager::velmoraGroup(), tokenKey(), d->ui.accessTokenLineEdit->text());
+}
+
+} // namespace reports

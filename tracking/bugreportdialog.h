@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+namespace reports {
+
+/*!
+ * Collects a bug report (server, project, access token, title, description, log and the given
+ * screenshots) and files it through a BugReportHandler. Server and project are remembered in
+ * the settings and the token in the platform's credential store, after a report succeeded.
+ */
+class BugreportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The log is read from \a logFilePath; an empty path hides the log field.
+    BugreportDialog(const QString &logFilePath, const QList<QPixmap> &images, QWidget *parent = nullptr);
+    explicit BugreportDialog(const QList<QPixmap> &images, QWidget *parent = nullptr);
+    ~BugreportDialog() override;
+
+private Q_SLOTS:
+    void sendReport();
+    void error(const QString &errorString);
+    void reportSent(const QString &msg);
+    void updateButtonBox();
+
+private:
+    class BugreportDialogPrivate;
+    BugreportDialogPrivate *const d;
+
+    void onHostChanged();
+    void dropHandler();
+};
+
+// The server offered when none was saved. Never contacted by the tests.
+extern const char kDefaultBugReportHost[];
+
+} // namespace reports

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tracking/bugreport.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <memory>
+
+namespace reports {
+
+class BugReportHandlerPrivate;
+
+/*!
+ * Files one bug report on a GitLab server: the screenshots are encoded as PNG on the global
+ * thread pool, then the log and each screenshot are uploaded one after the other, then the
+ * issue is created with the label "BugReport" and the uploads' links. It ends with reportSent
+ * or error; the first failure ends it.
+ *
+ * The access token is sent only in the "PRIVATE-TOKEN" header and never logged.
+ */
+class BugReportHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    BugReportHandler(const QString &host, const QString &projectId, const QByteArray &accessToken,
+            QObject *parent = nullptr);
+    // A request in flight is aborted (it ends in error).
+    ~BugReportHandler() override;
+
+    // Files \a report; a handler files one report only, later calls are ignored.
+    void sendReport(QSharedPointer<BugReport> report);
+    void clear();
+
+Q_SIGNALS:
+    void error(const QString &errorText);
+    // With the address of the new issue.
+    void reportSent(const QString &text);
+
+private Q_SLOTS:
+    void attachmentUploaded();
+    void issueCreated();
+
+private:
+    void attachmentsEncoded();
+    void uploadAttachment(const QByteArray &data, const QString &mimeType, const QString &suffix);
+    void createIssue();
+    void fail(const QString &text);
+    // The JSON object answered by the reply in flight; false (after reporting the failure)
+    // when it failed, and for any other sender.
+    bool readReply(QObject *sender, QJsonObject *object);
+
+    std::unique_ptr<BugReportHandlerPrivate> const d;
+};
+
+} // namespace reports

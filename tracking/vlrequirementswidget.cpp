@@ -1,0 +1,79 @@
+#include "vlrequirementswidget.h"
+
+#include "tracking/credentialstore.h"
+#include "tracking/requirementsmanager.h"
+#include "tracking/trackersettings.h"
+
+namespace shared {
+namespace ui {
+
+namespace {
+
+const QString kHeaderStateKey = QStringLiteral("AllRequirementsHeaderState");
+
+} // namespace
+
+VLRequirementsWidget::VLRequirementsWidget(const QString &requirementsUrl, requirement::RequirementsManager *manager,
+        requirement::RequirementsModelBase *model, QWidget *parent)
+    : requirement::RequirementsWidget(parent)
+{
+    if (manager && !requirementsUrl.isEmpty()) {
+        // The manager's token goes to this host only when it is the one saved for it.
+        const QString saved = CredentialStore::instance()->readToken(tokenHost(QUrl(requirementsUrl)));
+        const QString token = !manager->token().isEmpty() && manager->token() == saved ? saved : QString();
+        manager->setCredentials(requirementsUrl, token);
+    }
+    setManager(manager);
+    setModel(model);
+    connect(this, &requirement::RequirementsWidget::requirementsCredentialsChanged, this,
+            &VLRequirementsWidget::onCredentialsChange);
+    if (loadSavedCredentials()) {
+        setLoginData();
+    }
+    loadSavedRequirementsTableGeometry();
+}
+
+VLRequirementsWidget::~VLRequirementsWidget()
+{
+    saveHeaderState(horizontalTableHeader(), kHeaderStateKey);
+}
+
+bool VLRequirementsWidget::loadSavedCredentials()
+{
+    const QString url = requirementsUrl();
+    if (url.isEmpty()) {
+        return false;
+    }
+    const QString token = CredentialStore::instance()->readToken(tokenHost(QUrl(url)));
+    if (token.isEmpty()) {
+        return false;
+    }
+    setUrl(QUrl(url));
+    setToken(token);
+    return true;
+}
+
+bool VLRequirementsWidget::loadSavedRequirementsTableGeometry()
+{
+    return restoreHeaderState(horizontalTableHeader(), kHeaderStateKey);
+}
+
+void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &newToken)
+{
+    if (!url.isValid()) {
+        return;
+    }
+    CredentialStore *store = CredentialStore::instance();
+    const QString host = tokenHost(url);
+    if (store->readToken(host) != newToken || url.toString() != requirementsUrl()) {
+        store->saveToken(host, newToken);
+        setRequirementsUrl(url.toString());
+    }
+    Q_EMIT requirementsUrlChanged(requirementsUrl());
+    if (!requirementsUrl().isEmpty() && !newToken.isEmpty()) {
+        setLoginData();
+    }
+}
+
+} // namespace ui
+} // namespace shared
