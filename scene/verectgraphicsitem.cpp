@@ -143,7 +143,7 @@ void VERectGraphicsItem::updateFromEntity()
 bool VERectGraphicsItem::layoutShouldBeChanged() const
 {
     const QRectF rect = sceneBoundingRect();
-    return !rect.isValid() || graphicsviewutils::isCollided(this, rect) || !graphicsviewutils::isBounded(this, rect);
+    return !rect.isValid() || !fitsWhereItIs();
 }
 
 bool VERectGraphicsItem::doLayout()
@@ -455,18 +455,31 @@ void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &fr
     setGeometry(rect);
 }
 
+bool VERectGraphicsItem::endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt)
+{
+    if (pressedAt != releasedAt || isCollisionCursorSet()) {
+        return false;
+    }
+    // A click commits nothing; a drag that came back must not leave the scene unlike the model.
+    if (differsFromEntity()) {
+        restoreFromEntity();
+    }
+    return true;
+}
+
+bool VERectGraphicsItem::fitsWhereItIs() const
+{
+    const QRectF rect = sceneBoundingRect();
+    return !graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect);
+}
+
 void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     Q_UNUSED(grip)
-    if (pressedAt == releasedAt && !isCollisionCursorSet()) {
-        // A click commits nothing; a drag that came back must not leave the scene unlike the model.
-        if (differsFromEntity()) {
-            restoreFromEntity();
-        }
+    if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    const QRectF rect = sceneBoundingRect();
-    if (!graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect)) {
+    if (fitsWhereItIs()) {
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         updateEntity();
     } else {
@@ -487,14 +500,10 @@ void VERectGraphicsItem::onManualResizeProgress(GripPoint *grip, const QPointF &
 void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     Q_UNUSED(grip)
-    if (pressedAt == releasedAt && !isCollisionCursorSet()) {
-        if (differsFromEntity()) {
-            restoreFromEntity();
-        }
+    if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    const QRectF rect = sceneBoundingRect();
-    const bool accepted = !graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect);
+    const bool accepted = fitsWhereItIs();
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);

@@ -4,8 +4,7 @@
 #include "geometry/geometry.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
-#include "testboxitems.h"
-#include "testentity.h"
+#include "testdiagram.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -32,7 +31,7 @@ void setSnapping(bool on)
 }
 
 // A scene seen whole by a view at zoom 100, with its own command stack.
-class Desk
+class Desk : public testsupport::BoxDiagram
 {
 public:
     Desk()
@@ -41,43 +40,6 @@ public:
         scene.setSceneRect(0, 0, 1000, 700);
         view.resize(1040, 740);
         view.show();
-    }
-
-    TestRect *box(const QRectF &rect, QGraphicsItem *parent = nullptr)
-    {
-        auto *entity = new TestEntity(TestScopes::Box, &scene);
-        entity->setCoordinates(topohelp::geom::coordinates(rect));
-        auto *item = new TestRect(entity, parent);
-        if (!parent) {
-            scene.addItem(item);
-        }
-        item->setCommandsStack(&stack);
-        item->init();
-        item->updateFromEntity();
-        return item;
-    }
-
-    TestEndPoint *endPoint(TestRect *box, const QPointF &scenePos)
-    {
-        auto *entity = new TestEntity(TestScopes::Port, &scene);
-        entity->setCoordinates(topohelp::geom::coordinates(scenePos));
-        auto *item = new TestEndPoint(entity, box);
-        item->setCommandsStack(&stack);
-        item->init();
-        item->updateFromEntity();
-        return item;
-    }
-
-    TestConnection *connection(TestEndPoint *start, TestEndPoint *end, const QList<QPointF> &stored = {})
-    {
-        auto *entity = new TestEntity(TestScopes::None, &scene);
-        entity->setCoordinates(topohelp::geom::coordinates(stored));
-        auto *item = new TestConnection(entity, start, end);
-        scene.addItem(item);
-        item->setCommandsStack(&stack);
-        item->init();
-        item->updateFromEntity();
-        return item;
     }
 
     QPoint at(const QPointF &scenePos) const { return view.mapFromScene(scenePos); }
@@ -107,9 +69,7 @@ public:
         release(steps.isEmpty() ? from : steps.last(), modifiers);
     }
 
-    QGraphicsScene scene;
     shared::ui::GraphicsViewBase view;
-    shared::cmd::CommandsStackBase stack;
 };
 
 // Selects the item and waits for its grips to have faded in.

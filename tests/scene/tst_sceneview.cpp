@@ -1,10 +1,8 @@
 #include "childprocess.h"
-#include "entitycore/sharedlibrary.h"
-#include "entitycore/standardpaths.h"
 #include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
-#include "ivmodel/ivlibrary.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
+#include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/veitemmodel.h"
@@ -78,10 +76,7 @@ void tst_SceneView::initTestCase()
 {
     QVERIFY(m_home.isValid());
     testsupport::useHomeFolder(m_home.path());
-    shared::initSharedLibrary();
-    ivm::initIVLibrary();
-    shared::StandardPaths::setTestModeEnabled(true);
-    ivm::IVPropertyTemplateConfig::instance()->init(m_home.filePath(QStringLiteral("custom_attributes.xml")));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom_attributes.xml")));
 }
 
 void tst_SceneView::itemsShowWhatTheModelHolds()

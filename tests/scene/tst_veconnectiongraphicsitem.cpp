@@ -6,8 +6,7 @@
 #include "scene/colormanager.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
-#include "testboxitems.h"
-#include "testentity.h"
+#include "testdiagram.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -24,45 +23,7 @@ using testsupport::TestRect;
 
 namespace {
 
-class Diagram
-{
-public:
-    TestRect *box(const QRectF &rect)
-    {
-        auto *entity = new TestEntity(TestScopes::Box, &scene);
-        entity->setCoordinates(topohelp::geom::coordinates(rect));
-        auto *item = new TestRect(entity);
-        scene.addItem(item);
-        item->init();
-        item->updateFromEntity();
-        return item;
-    }
-
-    TestEndPoint *endPoint(TestRect *box, const QPointF &scenePos)
-    {
-        auto *entity = new TestEntity(TestScopes::Port, &scene);
-        entity->setCoordinates(topohelp::geom::coordinates(scenePos));
-        auto *item = new TestEndPoint(entity, box);
-        item->init();
-        item->updateFromEntity();
-        return item;
-    }
-
-    TestConnection *connection(TestEndPoint *start, TestEndPoint *end, const QList<QPointF> &stored = {})
-    {
-        auto *entity = new TestEntity(TestScopes::None, &scene);
-        entity->setCoordinates(topohelp::geom::coordinates(stored));
-        auto *item = new TestConnection(entity, start, end);
-        scene.addItem(item);
-        item->setCommandsStack(&stack);
-        item->init();
-        item->updateFromEntity();
-        return item;
-    }
-
-    QGraphicsScene scene;
-    shared::cmd::CommandsStackBase stack;
-};
+using Diagram = testsupport::BoxDiagram;
 
 // Whether an axis-parallel segment passes through the inside of the rectangle.
 bool crossesInside(const QRectF &rect, const QPointF &a, const QPointF &b)

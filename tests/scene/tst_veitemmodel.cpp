@@ -2,12 +2,10 @@
 #include "commands/commandsstackbase.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivmodel.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/veitemmodel.h"
-#include "entitycore/sharedlibrary.h"
-#include "entitycore/standardpaths.h"
-#include "ivmodel/ivlibrary.h"
-#include "ivmodel/ivpropertytemplateconfig.h"
+#include "ivtestsupport.h"
 #include "testitems.h"
 
 #include <QApplication>
@@ -77,10 +75,7 @@ void tst_VEItemModel::initTestCase()
 {
     QVERIFY(m_home.isValid());
     testsupport::useHomeFolder(m_home.path());
-    shared::initSharedLibrary();
-    ivm::initIVLibrary();
-    shared::StandardPaths::setTestModeEnabled(true);
-    ivm::IVPropertyTemplateConfig::instance()->init(m_home.filePath(QStringLiteral("custom_attributes.xml")));
+    ivtest::loadDefinitions(m_home.filePath(QStringLiteral("custom_attributes.xml")));
 }
 
 void tst_VEItemModel::itemsFollowTheModel()

@@ -4,8 +4,7 @@
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
 #include "scene/textitem.h"
-#include "testboxitems.h"
-#include "testentity.h"
+#include "testdiagram.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -34,26 +33,6 @@ TestEntity *pointEntity(QObject *owner, const QPointF &point)
     auto *entity = new TestEntity(TestScopes::Port, owner);
     entity->setCoordinates(topohelp::geom::coordinates(point));
     return entity;
-}
-
-// A box of the scene, laid out from its entity.
-TestRect *addBox(QGraphicsScene &scene, const QRectF &rect, QGraphicsItem *parent = nullptr)
-{
-    auto *box = new TestRect(rectEntity(&scene, rect), parent);
-    if (!parent) {
-        scene.addItem(box);
-    }
-    box->init();
-    box->updateFromEntity();
-    return box;
-}
-
-TestEndPoint *addEndPoint(QGraphicsScene &scene, TestRect *box, const QPointF &scenePos)
-{
-    auto *point = new TestEndPoint(pointEntity(&scene, scenePos), box);
-    point->init();
-    point->updateFromEntity();
-    return point;
 }
 
 int lineCount(const QGraphicsItem *item)
@@ -104,10 +83,10 @@ void tst_VERectGraphicsItem::initTestCase()
 
 void tst_VERectGraphicsItem::rectangleFromTheEntity()
 {
-    QGraphicsScene scene;
-    auto *box = new TestRect(rectEntity(&scene, QRectF()));
+    testsupport::BoxDiagram diagram;
+    auto *box = new TestRect(rectEntity(&diagram.scene, QRectF()));
     box->entity()->setCoordinates({ 10, 20, 110, 70 });
-    scene.addItem(box);
+    diagram.scene.addItem(box);
     box->updateFromEntity();
     QCOMPARE(box->sceneBoundingRect(), QRectF(10, 20, 100, 50));
     QCOMPARE(box->boundingRect(), QRectF(0, 0, 100, 50));
@@ -123,8 +102,8 @@ void tst_VERectGraphicsItem::rectangleFromTheEntity()
 
 void tst_VERectGraphicsItem::sameGeometryDoesNothing()
 {
-    QGraphicsScene scene;
-    TestRect *box = addBox(scene, QRectF(10, 20, 100, 50));
+    testsupport::BoxDiagram diagram;
+    TestRect *box = diagram.box(QRectF(10, 20, 100, 50));
     QSignalSpy changed(box, &shared::ui::InteractiveObjectBase::boundingBoxChanged);
     const int rebuilds = box->rebuilds;
     QVERIFY(!box->setGeometry(QRectF(10, 20, 100, 50)));
@@ -139,9 +118,9 @@ void tst_VERectGraphicsItem::sameGeometryDoesNothing()
 
 void tst_VERectGraphicsItem::leftEdgeResizeKeepsNestedBoxes()
 {
-    QGraphicsScene scene;
-    TestRect *outer = addBox(scene, QRectF(0, 0, 300, 200));
-    TestRect *nested = addBox(scene, QRectF(50, 50, 100, 50), outer);
+    testsupport::BoxDiagram diagram;
+    TestRect *outer = diagram.box(QRectF(0, 0, 300, 200));
+    TestRect *nested = diagram.box(QRectF(50, 50, 100, 50), outer);
     QCOMPARE(nested->sceneBoundingRect(), QRectF(50, 50, 100, 50));
 
     QVERIFY(outer->setGeometry(QRectF(-30, 0, 330, 200)));
@@ -155,16 +134,16 @@ void tst_VERectGraphicsItem::leftEdgeResizeKeepsNestedBoxes()
 
 void tst_VERectGraphicsItem::tooNearASiblingIsReplaced()
 {
-    QGraphicsScene scene;
-    TestRect *first = addBox(scene, QRectF(0, 0, 100, 50));
-    auto *second = new TestRect(rectEntity(&scene, QRectF(110, 0, 100, 50)));
-    scene.addItem(second);
+    testsupport::BoxDiagram diagram;
+    TestRect *first = diagram.box(QRectF(0, 0, 100, 50));
+    auto *second = new TestRect(rectEntity(&diagram.scene, QRectF(110, 0, 100, 50)));
+    diagram.scene.addItem(second);
     second->init();
     second->setRect(QRectF(110, 0, 100, 50));
     QVERIFY(second->layoutShouldBeChanged());
 
     // The place found from the top-left of the items' area, 50 away from every sibling.
-    QRectF area = scene.itemsBoundingRect();
+    QRectF area = diagram.scene.itemsBoundingRect();
     QRectF expected(area.topLeft(), QSizeF(100, 50));
     topohelp::geom::findGeometryForRect(expected, area, { first->sceneBoundingRect() }, QMarginsF(50, 50, 50, 50));
     QVERIFY(second->doLayout());
@@ -175,9 +154,9 @@ void tst_VERectGraphicsItem::tooNearASiblingIsReplaced()
 
 void tst_VERectGraphicsItem::nestedBoxTooNearItsBorderIsReplaced()
 {
-    QGraphicsScene scene;
-    TestRect *parent = addBox(scene, QRectF(0, 0, 400, 300));
-    auto *nested = new TestRect(rectEntity(&scene, QRectF(15, 40, 100, 50)), parent);
+    testsupport::BoxDiagram diagram;
+    TestRect *parent = diagram.box(QRectF(0, 0, 400, 300));
+    auto *nested = new TestRect(rectEntity(&diagram.scene, QRectF(15, 40, 100, 50)), parent);
     nested->init();
     nested->setRect(QRectF(15, 40, 100, 50));
     QVERIFY(!gvu::isBounded(nested, nested->sceneBoundingRect()));
@@ -189,7 +168,7 @@ void tst_VERectGraphicsItem::nestedBoxTooNearItsBorderIsReplaced()
     QCOMPARE(nested->sceneBoundingRect(), QRectF(22, 22, 100, 50));
 
     // With a sibling in the corner: past it, still inside.
-    TestRect *sibling = addBox(scene, QRectF(22, 22, 100, 50), parent);
+    TestRect *sibling = diagram.box(QRectF(22, 22, 100, 50), parent);
     nested->setRect(QRectF(15, 200, 100, 50));
     QVERIFY(nested->doLayout());
     QVERIFY(gvu::isBounded(nested, nested->sceneBoundingRect()));
@@ -218,10 +197,10 @@ void tst_VERectGraphicsItem::boundedAndCollided()
     QFETCH(bool, bounded);
     QFETCH(bool, collided);
 
-    QGraphicsScene scene;
-    TestRect *parent = addBox(scene, QRectF(0, 0, 200, 200));
-    TestRect *item = addBox(scene, QRectF(22, 130, 30, 30), parent);
-    addBox(scene, QRectF(100, 22, 50, 50), parent);
+    testsupport::BoxDiagram diagram;
+    TestRect *parent = diagram.box(QRectF(0, 0, 200, 200));
+    TestRect *item = diagram.box(QRectF(22, 130, 30, 30), parent);
+    diagram.box(QRectF(100, 22, 50, 50), parent);
     QCOMPARE(gvu::isBounded(item, rect), bounded);
     QCOMPARE(gvu::isCollided(item, rect), collided);
 
@@ -234,11 +213,11 @@ void tst_VERectGraphicsItem::boundedAndCollided()
 
 void tst_VERectGraphicsItem::siblingRects()
 {
-    QGraphicsScene scene;
-    TestRect *first = addBox(scene, QRectF(0, 0, 100, 100));
-    TestRect *second = addBox(scene, QRectF(300, 0, 100, 100));
-    TestRect *nested = addBox(scene, QRectF(30, 30, 40, 40), first);
-    scene.addRect(500, 0, 10, 10);
+    testsupport::BoxDiagram diagram;
+    TestRect *first = diagram.box(QRectF(0, 0, 100, 100));
+    TestRect *second = diagram.box(QRectF(300, 0, 100, 100));
+    TestRect *nested = diagram.box(QRectF(30, 30, 40, 40), first);
+    diagram.scene.addRect(500, 0, 10, 10);
     QCOMPARE(gvu::siblingItemsRects(first), QList<QRectF> { second->sceneBoundingRect() });
     QVERIFY(gvu::siblingItemsRects(nested).isEmpty());
     QVERIFY(gvu::siblingItemsRects(nullptr).isEmpty());
@@ -248,9 +227,9 @@ void tst_VERectGraphicsItem::siblingRects()
 
 void tst_VERectGraphicsItem::forbiddenCursorDuringAGesture()
 {
-    QGraphicsScene scene;
-    addBox(scene, QRectF(0, 0, 100, 100));
-    TestRect *moving = addBox(scene, QRectF(300, 0, 100, 100));
+    testsupport::BoxDiagram diagram;
+    diagram.box(QRectF(0, 0, 100, 100));
+    TestRect *moving = diagram.box(QRectF(300, 0, 100, 100));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // At rest near a sibling: no cursor.
@@ -286,9 +265,9 @@ void tst_VERectGraphicsItem::forbiddenCursorDuringAGesture()
 
 void tst_VERectGraphicsItem::endPointsFollowTheBox()
 {
-    QGraphicsScene scene;
-    TestRect *box = addBox(scene, QRectF(10, 20, 100, 50));
-    TestEndPoint *point = addEndPoint(scene, box, QPointF(110, 45));
+    testsupport::BoxDiagram diagram;
+    TestRect *box = diagram.box(QRectF(10, 20, 100, 50));
+    TestEndPoint *point = diagram.endPoint(box, QPointF(110, 45));
     QCOMPARE(point->scenePos(), QPointF(110, 45));
     QCOMPARE(point->alignment(), Qt::Alignment(Qt::AlignRight));
 
@@ -304,8 +283,8 @@ void tst_VERectGraphicsItem::endPointsFollowTheBox()
 
 void tst_VERectGraphicsItem::helperLines()
 {
-    QGraphicsScene scene;
-    TestRect *box = addBox(scene, QRectF(10, 20, 100, 50));
+    testsupport::BoxDiagram diagram;
+    TestRect *box = diagram.box(QRectF(10, 20, 100, 50));
     const int before = lineCount(box);
     box->showHelperLines(true);
     box->showHelperLines(true);
@@ -340,8 +319,8 @@ void tst_VERectGraphicsItem::helperLines()
 
 void tst_VERectGraphicsItem::gripsAndCommandParameters()
 {
-    QGraphicsScene scene;
-    TestRect *box = addBox(scene, QRectF(0, 0, 400, 300));
+    testsupport::BoxDiagram diagram;
+    TestRect *box = diagram.box(QRectF(0, 0, 400, 300));
     box->initGripPoints();
     QCOMPARE(box->gripPointsHandler()->usedPoints(),
             (QSet<shared::ui::GripPoint::Location> { shared::ui::GripPoint::Top, shared::ui::GripPoint::Left,
@@ -349,8 +328,8 @@ void tst_VERectGraphicsItem::gripsAndCommandParameters()
                     shared::ui::GripPoint::BottomLeft, shared::ui::GripPoint::TopRight,
                     shared::ui::GripPoint::BottomRight }));
 
-    TestRect *nested = addBox(scene, QRectF(50, 50, 100, 80), box);
-    TestEndPoint *point = addEndPoint(scene, box, QPointF(400, 150));
+    TestRect *nested = diagram.box(QRectF(50, 50, 100, 80), box);
+    TestEndPoint *point = diagram.endPoint(box, QPointF(400, 150));
     const auto params = box->prepareChangeCoordinatesCommandParams();
     QCOMPARE(params.size(), 3);
     QVERIFY(params.at(0).first == box->entity());
@@ -366,11 +345,11 @@ void tst_VERectGraphicsItem::gripsAndCommandParameters()
 
 void tst_VERectGraphicsItem::collidingBoxes()
 {
-    QGraphicsScene scene;
-    TestRect *parent = addBox(scene, QRectF(0, 0, 400, 300));
-    TestRect *nested = addBox(scene, QRectF(50, 50, 100, 80), parent);
-    TestRect *other = addBox(scene, QRectF(500, 0, 100, 100));
-    TestRect *far = addBox(scene, QRectF(900, 0, 100, 100));
+    testsupport::BoxDiagram diagram;
+    TestRect *parent = diagram.box(QRectF(0, 0, 400, 300));
+    TestRect *nested = diagram.box(QRectF(50, 50, 100, 80), parent);
+    TestRect *other = diagram.box(QRectF(500, 0, 100, 100));
+    TestRect *far = diagram.box(QRectF(900, 0, 100, 100));
     Q_UNUSED(far)
     const QList<shared::ui::VERectGraphicsItem *> found =
             nested->findCollidingVERectGraphicsItems(QRectF(140, 40, 380, 50), QMarginsF(10, 10, 10, 10));
@@ -379,10 +358,10 @@ void tst_VERectGraphicsItem::collidingBoxes()
 
 void tst_VERectGraphicsItem::endPointLayout()
 {
-    QGraphicsScene scene;
-    TestRect *box = addBox(scene, QRectF(0, 0, 200, 100));
+    testsupport::BoxDiagram diagram;
+    TestRect *box = diagram.box(QRectF(0, 0, 200, 100));
     // A point inside the box goes to the nearest side.
-    TestEndPoint *point = addEndPoint(scene, box, QPointF(190, 40));
+    TestEndPoint *point = diagram.endPoint(box, QPointF(190, 40));
     QCOMPARE(point->scenePos(), QPointF(200, 40));
     QCOMPARE(point->alignment(), Qt::Alignment(Qt::AlignRight));
     QCOMPARE(point->connectionEndPoint(), QPointF(200, 40));
@@ -404,8 +383,8 @@ void tst_VERectGraphicsItem::endPointLayout()
 
 void tst_VERectGraphicsItem::adjustItem()
 {
-    QGraphicsScene scene;
-    TestRect *box = addBox(scene, QRectF(0, 0, 100, 100));
+    testsupport::BoxDiagram diagram;
+    TestRect *box = diagram.box(QRectF(0, 0, 100, 100));
 
     // At the box's origin it always looks for a place.
     auto *origin = new TestEndPoint(nullptr, box);
@@ -413,13 +392,13 @@ void tst_VERectGraphicsItem::adjustItem()
     QCOMPARE(origin->pos(), QPointF(0, 17));
     delete origin;
 
-    TestEndPoint *first = addEndPoint(scene, box, QPointF(0, 50));
-    auto *second = new TestEndPoint(pointEntity(&scene, QPointF(0, 55)), box);
+    TestEndPoint *first = diagram.endPoint(box, QPointF(0, 50));
+    auto *second = new TestEndPoint(pointEntity(&diagram.scene, QPointF(0, 55)), box);
     second->setPos(0, 55);
-    TestRect *other = addBox(scene, QRectF(300, 0, 100, 100));
-    TestEndPoint *far = addEndPoint(scene, other, QPointF(300, 50));
+    TestRect *other = diagram.box(QRectF(300, 0, 100, 100));
+    TestEndPoint *far = diagram.endPoint(other, QPointF(300, 50));
     auto *connection = new TestConnection(nullptr, second, far);
-    scene.addItem(connection);
+    diagram.scene.addItem(connection);
     connection->init();
     const int layouts = connection->layouts;
 
@@ -433,7 +412,7 @@ void tst_VERectGraphicsItem::adjustItem()
     QCOMPARE(connection->layouts, layouts + 1);
 
     // A box without area: nothing moves.
-    TestRect *flat = addBox(scene, QRectF(0, 500, 100, 100));
+    TestRect *flat = diagram.box(QRectF(0, 500, 100, 100));
     flat->setBoundingRect(QRectF(0, 0, 0, 100));
     auto *onFlat = new TestEndPoint(nullptr, flat);
     onFlat->adjustItem();
@@ -442,16 +421,16 @@ void tst_VERectGraphicsItem::adjustItem()
 
 void tst_VERectGraphicsItem::endPointVisibilityAndConnections()
 {
-    QGraphicsScene scene;
-    TestRect *left = addBox(scene, QRectF(0, 0, 100, 100));
-    TestRect *right = addBox(scene, QRectF(300, 0, 100, 100));
-    TestEndPoint *start = addEndPoint(scene, left, QPointF(100, 50));
-    TestEndPoint *end = addEndPoint(scene, right, QPointF(300, 50));
-    TestEndPoint *other = addEndPoint(scene, right, QPointF(300, 20));
-    auto *first = new TestConnection(new TestEntity(TestScopes::None, &scene), start, end);
-    auto *second = new TestConnection(new TestEntity(TestScopes::None, &scene), start, other);
+    testsupport::BoxDiagram diagram;
+    TestRect *left = diagram.box(QRectF(0, 0, 100, 100));
+    TestRect *right = diagram.box(QRectF(300, 0, 100, 100));
+    TestEndPoint *start = diagram.endPoint(left, QPointF(100, 50));
+    TestEndPoint *end = diagram.endPoint(right, QPointF(300, 50));
+    TestEndPoint *other = diagram.endPoint(right, QPointF(300, 20));
+    auto *first = new TestConnection(new TestEntity(TestScopes::None, &diagram.scene), start, end);
+    auto *second = new TestConnection(new TestEntity(TestScopes::None, &diagram.scene), start, other);
     for (TestConnection *connection : { first, second }) {
-        scene.addItem(connection);
+        diagram.scene.addItem(connection);
         connection->init();
         connection->updateFromEntity();
         QVERIFY(connection->isVisible());
@@ -485,9 +464,9 @@ void tst_VERectGraphicsItem::endPointVisibilityAndConnections()
 
 void tst_VERectGraphicsItem::endPointWithoutBox()
 {
-    QGraphicsScene scene;
-    QGraphicsRectItem *plain = scene.addRect(0, 0, 100, 100);
-    auto *point = new TestEndPoint(pointEntity(&scene, QPointF(100, 50)), plain);
+    testsupport::BoxDiagram diagram;
+    QGraphicsRectItem *plain = diagram.scene.addRect(0, 0, 100, 100);
+    auto *point = new TestEndPoint(pointEntity(&diagram.scene, QPointF(100, 50)), plain);
     point->setPos(40, 40);
     point->updateFromEntity();
     QVERIFY(!point->doLayout());
