@@ -108,22 +108,39 @@ bool ExternalProcrocessMonitor::executeBlocking(
 
 void ExternalProcrocessMonitor::closeEvent(QCloseEvent *event)
 {
-    if (d->process->state() == QProcess::Running) {
-        QMessageBox question(QMessageBox::Question, tr("Closing"),
-                tr("The process %1 [%2] is still running.").arg(d->process->program()).arg(d->process->processId()),
-                QMessageBox::NoButton, this);
-        question.setTextFormat(Qt::PlainText);
-        QPushButton *kill = question.addButton(tr("Kill"), QMessageBox::AcceptRole);
-        question.addButton(tr("Cancel closing"), QMessageBox::RejectRole);
-        question.setDefaultButton(kill);
-        question.exec();
-        if (question.clickedButton() != kill) {
-            event->ignore();
-            return;
-        }
-        syncStop();
+    if (!mayClose()) {
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
+}
+
+void ExternalProcrocessMonitor::reject()
+{
+    if (mayClose()) {
+        QDialog::reject();
+    }
+}
+
+// Asks before a running program is left behind; after "Kill" it is stopped.
+bool ExternalProcrocessMonitor::mayClose()
+{
+    if (d->process->state() != QProcess::Running) {
+        return true;
+    }
+    QMessageBox question(QMessageBox::Question, tr("Closing"),
+            tr("The process %1 [%2] is still running.").arg(d->process->program()).arg(d->process->processId()),
+            QMessageBox::NoButton, this);
+    question.setTextFormat(Qt::PlainText);
+    QPushButton *kill = question.addButton(tr("Kill"), QMessageBox::AcceptRole);
+    question.addButton(tr("Cancel closing"), QMessageBox::RejectRole);
+    question.setDefaultButton(kill);
+    question.exec();
+    if (question.clickedButton() != kill) {
+        return false;
+    }
+    syncStop();
+    return true;
 }
 
 void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)

@@ -155,16 +155,21 @@ void tst_ExternalProcrocessMonitor::programNotStarted()
 
 void tst_ExternalProcrocessMonitor::closeWhileRunning_data()
 {
+    QTest::addColumn<bool>("byEscape");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("Kill") << QStringLiteral("Kill") << true;
-    QTest::newRow("Cancel closing") << QStringLiteral("Cancel closing") << false;
-    QTest::newRow("question box closed") << QString() << false;
+    for (const bool byEscape : { false, true }) {
+        const char *how = byEscape ? "Escape key, " : "window closed, ";
+        QTest::addRow("%sKill", how) << byEscape << QStringLiteral("Kill") << true;
+        QTest::addRow("%sCancel closing", how) << byEscape << QStringLiteral("Cancel closing") << false;
+        QTest::addRow("%squestion box closed", how) << byEscape << QString() << false;
+    }
 }
 
 void tst_ExternalProcrocessMonitor::closeWhileRunning()
 {
+    QFETCH(bool, byEscape);
     QFETCH(QString, answer);
     QFETCH(bool, closed);
 
@@ -190,7 +195,12 @@ void tst_ExternalProcrocessMonitor::closeWhileRunning()
                     buttonWithText(box, answer)->click();
                 }
             });
-    QCOMPARE(monitor.close(), closed);
+    if (byEscape) {
+        // The dialog's own way out must ask like closing the window does.
+        QTest::keyClick(&monitor, Qt::Key_Escape);
+    } else {
+        QCOMPARE(monitor.close(), closed);
+    }
 
     QCOMPARE(title, QStringLiteral("Closing"));
     QCOMPARE(question, QStringLiteral("The process %1 [%2] is still running.").arg(helper).arg(processId));
