@@ -11,7 +11,28 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace shared {
+
+namespace {
+
+// Length of bytes without a UTF-8 sequence that the end cuts short.
+int completeUtf8Length(const QByteArray &bytes)
+{
+    const int size = bytes.size();
+    for (int back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.at(size - back));
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        const int needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
 
 class ExternalProcrocessMonitorPrivate
 {
@@ -21,6 +42,7 @@ public:
     QPushButton *closeButton = nullptr; // child of the dialog, null unless shown
     std::unique_ptr<QProcess> process; // parented to the dialog, deleted through this pointer
     bool closeOnSuccessfulFinish = true;
+    QByteArray pendingOutput; // the start of a character whose rest has not been read yet
 };
 
 ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::WindowFlags)
@@ -108,22 +130,39 @@ bool ExternalProcrocessMonitor::executeBlocking(
 
 void ExternalProcrocessMonitor::closeEvent(QCloseEvent *event)
 {
-    if (d->process->state() == QProcess::Running) {
-        QMessageBox question(QMessageBox::Question, tr("Closing"),
-                tr("The process %1 [%2] is still running.").arg(d->process->program()).arg(d->process->processId()),
-                QMessageBox::NoButton, this);
-        question.setTextFormat(Qt::PlainText);
-        QPushButton *kill = question.addButton(tr("Kill"), QMessageBox::AcceptRole);
-        question.addButton(tr("Cancel closing"), QMessageBox::RejectRole);
-        question.setDefaultButton(kill);
-        question.exec();
-        if (question.clickedButton() != kill) {
-            event->ignore();
-            return;
-        }
-        syncStop();
+    if (!mayClose()) {
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
+}
+
+void ExternalProcrocessMonitor::reject()
+{
+    if (mayClose()) {
+        QDialog::reject();
+    }
+}
+
+// Asks before a running program is left behind; after "Kill" it is stopped.
+bool ExternalProcrocessMonitor::mayClose()
+{
+    if (d->process->state() != QProcess::Running) {
+        return true;
+    }
+    QMessageBox question(QMessageBox::Question, tr("Closing"),
+            tr("The process %1 [%2] is still running.").arg(d->process->program()).arg(d->process->processId()),
+            QMessageBox::NoButton, this);
+    question.setTextFormat(Qt::PlainText);
+    QPushButton *kill = question.addButton(tr("Kill"), QMessageBox::AcceptRole);
+    question.addButton(tr("Cancel closing"), QMessageBox::RejectRole);
+    question.setDefaultButton(kill);
+    question.exec();
+    if (question.clickedButton() != kill) {
+        return false;
+    }
+    syncStop();
+    return true;
 }
 
 void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
@@ -135,6 +174,9 @@ void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
 
 void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    if (!d->pendingOutput.isEmpty()) {
+        appendPlainText(QString::fromUtf8(std::exchange(d->pendingOutput, {})));
+    }
     if (d->closeOnSuccessfulFinish && exitStatus == QProcess::NormalExit && exitCode == 0) {
         close();
         return;
@@ -151,7 +193,13 @@ void ExternalProcrocessMonitor::onReadyReadStandardError()
 
 void ExternalProcrocessMonitor::onReadyReadStandardOutput()
 {
-    appendPlainText(QString::fromUtf8(d->process->readAllStandardOutput()));
+    // A read may end inside a character; its start waits for the rest.
+    const QByteArray bytes = d->pendingOutput + d->process->readAllStandardOutput();
+    const int complete = completeUtf8Length(bytes);
+    d->pendingOutput = bytes.mid(complete);
+    if (complete > 0) {
+        appendPlainText(QString::fromUtf8(bytes.left(complete)));
+    }
 }
 
 void ExternalProcrocessMonitor::syncStop()

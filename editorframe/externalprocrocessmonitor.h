@@ -37,6 +37,10 @@ public:
     static bool executeBlocking(const QString &program, const QList<QString> &arguments,
             const QString &workingDirectory = {}, QWidget *parent = nullptr);
 
+public Q_SLOTS:
+    // Escape leaves the dialog this way without a close event: it asks the same question.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void syncStop();
 
 private:
+    bool mayClose();
     void prepare(const QString &program, const QList<QString> &arguments, const QString &workingDirectory);
     void appendPlainText(const QString &text);
 

@@ -6,6 +6,7 @@
 //   sleep MS     sleeps MS milliseconds
 //   exit CODE    ends with CODE
 //   crash        ends by an abort signal
+//   split-utf8   writes "café" in two parts that cut the "é" apart, with a pause between them
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +40,10 @@ int main(int argc, char *argv[])
             ++i;
         } else if (step == "exit") {
             return std::atoi(argument);
+        } else if (step == "split-utf8") {
+            std::cout << "caf\xc3" << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::cout << "\xa9" << std::endl;
         } else if (step == "crash") {
             std::abort();
         } else {

@@ -111,6 +111,10 @@ void tst_ExternalProcrocessMonitor::log_data()
             << QStringList { QStringLiteral("out"), QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("exit"),
                    QStringLiteral("2") }
             << QStringList { QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("Exit: 2 - Normal") } << QString();
+    QTest::newRow("character cut apart between two reads")
+            << QStringList { QStringLiteral("split-utf8"), QStringLiteral("exit"), QStringLiteral("4") }
+            << QStringList { QStringLiteral("caf"), QString::fromUtf8("\xc3\xa9"), QStringLiteral("Exit: 4 - Normal") }
+            << QString(QChar::ReplacementCharacter);
     QTest::newRow("crash") << QStringList { QStringLiteral("crash") }
                            << QStringList { QStringLiteral("ERR: 1 - ") } << QString();
 }
@@ -155,16 +159,21 @@ void tst_ExternalProcrocessMonitor::programNotStarted()
 
 void tst_ExternalProcrocessMonitor::closeWhileRunning_data()
 {
+    QTest::addColumn<bool>("byEscape");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("Kill") << QStringLiteral("Kill") << true;
-    QTest::newRow("Cancel closing") << QStringLiteral("Cancel closing") << false;
-    QTest::newRow("question box closed") << QString() << false;
+    for (const bool byEscape : { false, true }) {
+        const char *how = byEscape ? "Escape key, " : "window closed, ";
+        QTest::addRow("%sKill", how) << byEscape << QStringLiteral("Kill") << true;
+        QTest::addRow("%sCancel closing", how) << byEscape << QStringLiteral("Cancel closing") << false;
+        QTest::addRow("%squestion box closed", how) << byEscape << QString() << false;
+    }
 }
 
 void tst_ExternalProcrocessMonitor::closeWhileRunning()
 {
+    QFETCH(bool, byEscape);
     QFETCH(QString, answer);
     QFETCH(bool, closed);
 
@@ -190,7 +199,12 @@ void tst_ExternalProcrocessMonitor::closeWhileRunning()
                     buttonWithText(box, answer)->click();
                 }
             });
-    QCOMPARE(monitor.close(), closed);
+    if (byEscape) {
+        // The dialog's own way out must ask like closing the window does.
+        QTest::keyClick(&monitor, Qt::Key_Escape);
+    } else {
+        QCOMPARE(monitor.close(), closed);
+    }
 
     QCOMPARE(title, QStringLiteral("Closing"));
     QCOMPARE(question, QStringLiteral("The process %1 [%2] is still running.").arg(helper).arg(processId));
