@@ -206,15 +206,17 @@ QList<PropertyTemplate *> PropertyTemplateConfig::propertyTemplatesForObject(con
 
 PropertyTemplate *PropertyTemplateConfig::propertyTemplateForObject(const VEObject *object, const QString &name) const
 {
-    PropertyTemplate *found = nullptr;
-    forEachTemplateForObject(object, [&found, &name](PropertyTemplate *propertyTemplate) {
-        if (propertyTemplate->name() == name) {
-            found = propertyTemplate;
-            return false;
+    // Asked for every attribute written out: the name first, the scope only of a namesake.
+    for (PropertyTemplate *propertyTemplate : qAsConst(d->templates)) {
+        if (propertyTemplate->name() != name) {
+            continue;
         }
-        return true;
-    });
-    return found;
+        const int scopes = propertyTemplate->scopes();
+        if (!object || scopes == 0 || (scopes & propertyTemplate->objectScope(object)) != 0) {
+            return propertyTemplate;
+        }
+    }
+    return nullptr;
 }
 
 bool PropertyTemplateConfig::hasPropertyTemplateForObject(const VEObject *object, const QString &name) const
