@@ -61,7 +61,8 @@ public:
 
     // Meta-enumeration of the scope flags; its keys are the element names under "Scopes".
     virtual QMetaEnum scopeMetaEnum() const = 0;
-    // The single scope value of an object.
+    // The single scope value of an object. It depends on the object and the template's class
+    // alone: callers may ask one template of a class and reuse the answer for its siblings.
     virtual int objectScope(const shared::VEObject *object) const = 0;
 
     QString name() const;

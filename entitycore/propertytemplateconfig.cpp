@@ -10,6 +10,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace shared {
 
@@ -147,27 +150,69 @@ void PropertyTemplateConfig::initFromData(const QString &content)
     installTemplates(parseAttributesList(content));
 }
 
+void PropertyTemplateConfig::forEachTemplateForObject(
+        const VEObject *object, const std::function<bool(PropertyTemplate *)> &visit) const
+{
+    // Asked for every object added to a model and for every attribute written: the object's
+    // scope is worked out once per class of template, not once per template, and no list is built.
+    const std::type_info *knownKind = nullptr;
+    int knownScope = 0;
+    std::vector<std::pair<const std::type_info *, int>> otherKinds;
+    const auto scopeOf = [&](const PropertyTemplate *propertyTemplate) {
+        const std::type_info *kind = &typeid(*propertyTemplate);
+        if (knownKind && *knownKind == *kind) {
+            return knownScope;
+        }
+        for (const auto &known : otherKinds) {
+            if (*known.first == *kind) {
+                return known.second;
+            }
+        }
+        const int scope = propertyTemplate->objectScope(object);
+        if (!knownKind) {
+            knownKind = kind;
+            knownScope = scope;
+        } else {
+            otherKinds.emplace_back(kind, scope);
+        }
+        return scope;
+    };
+
+    // A shared copy: a visitor may store values whose listeners change the set.
+    const QList<PropertyTemplate *> templates = d->templates;
+    for (PropertyTemplate *propertyTemplate : templates) {
+        const int scopes = propertyTemplate->scopes();
+        if (!object || scopes == 0 || (scopes & scopeOf(propertyTemplate)) != 0) {
+            if (!visit(propertyTemplate)) {
+                return;
+            }
+        }
+    }
+}
+
 QList<PropertyTemplate *> PropertyTemplateConfig::propertyTemplatesForObject(const VEObject *object) const
 {
     if (!object) {
         return d->templates;
     }
-
     QList<PropertyTemplate *> result;
-    for (PropertyTemplate *propertyTemplate : qAsConst(d->templates)) {
-        const int scopes = propertyTemplate->scopes();
-        if (scopes == 0 || (scopes & propertyTemplate->objectScope(object)) != 0) {
-            result.append(propertyTemplate);
-        }
-    }
+    result.reserve(d->templates.size());
+    forEachTemplateForObject(object, [&result](PropertyTemplate *propertyTemplate) {
+        result.append(propertyTemplate);
+        return true;
+    });
     return result;
 }
 
 PropertyTemplate *PropertyTemplateConfig::propertyTemplateForObject(const VEObject *object, const QString &name) const
 {
-    const QList<PropertyTemplate *> templates = propertyTemplatesForObject(object);
-    for (PropertyTemplate *propertyTemplate : templates) {
-        if (propertyTemplate->name() == name) {
+    // Asked for every attribute written out: the name first, the scope only of a namesake.
+    for (PropertyTemplate *propertyTemplate : qAsConst(d->templates)) {
+        if (propertyTemplate->name() != name) {
+            continue;
+        }
+        const int scopes = propertyTemplate->scopes();
+        if (!object || scopes == 0 || (scopes & propertyTemplate->objectScope(object)) != 0) {
             return propertyTemplate;
         }
     }

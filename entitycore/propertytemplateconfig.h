@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QDomElement;
@@ -48,6 +49,10 @@ public:
     void initFromData(const QString &content);
 
     QList<shared::PropertyTemplate *> propertyTemplatesForObject(const shared::VEObject *object) const;
+    // Calls \a visit with each template propertyTemplatesForObject() lists, in its order, until
+    // \a visit returns false; builds no list.
+    void forEachTemplateForObject(
+            const shared::VEObject *object, const std::function<bool(shared::PropertyTemplate *)> &visit) const;
     shared::PropertyTemplate *propertyTemplateForObject(const shared::VEObject *object, const QString &name) const;
     bool hasPropertyTemplateForObject(const shared::VEObject *object, const QString &name) const;
 

@@ -103,6 +103,12 @@ EntityAttribute VEObject::entityAttribute(const QString &name) const
     return d->attrs.value(name);
 }
 
+const EntityAttribute *VEObject::findEntityAttribute(const QString &name) const
+{
+    const auto it = d->attrs.constFind(name);
+    return it == d->attrs.constEnd() ? nullptr : &it.value();
+}
+
 QVariant VEObject::entityAttributeValue(const QString &name, const QVariant &defaultValue) const
 {
     const auto it = d->attrs.constFind(name);
@@ -305,12 +311,15 @@ void VEObject::updateIdDependency(VEObject *obj, const Id &oldId, const Id &newI
 
 void VEObject::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
 {
-    EntityAttribute attribute(name, value, type);
-    const auto it = d->attrs.constFind(name);
-    if (it != d->attrs.constEnd()) {
-        attribute.setExportable(it->isExportable());
+    // One look-up: a known entry is replaced in place and keeps its export flag.
+    const auto it = d->attrs.find(name);
+    if (it != d->attrs.end()) {
+        const bool exportable = it->isExportable();
+        *it = EntityAttribute(name, value, type);
+        it->setExportable(exportable);
+    } else {
+        d->attrs.insert(name, EntityAttribute(name, value, type));
     }
-    d->attrs.insert(name, attribute);
     ++d->attrsRevision;
     Q_EMIT attributeChanged(name);
 }

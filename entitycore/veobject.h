@@ -66,15 +66,17 @@ public:
 
     QHash<QString, EntityAttribute> entityAttributes() const;
     EntityAttribute entityAttribute(const QString &name) const;
+    // The stored entry of \a name without a copy, or null; valid until the table changes.
+    const EntityAttribute *findEntityAttribute(const QString &name) const;
     QVariant entityAttributeValue(const QString &name, const QVariant &defaultValue = QVariant()) const;
     template<typename T>
     T entityAttributeValue(const QString &name, const T &defaultValue = T()) const
     {
-        const EntityAttribute attr = entityAttribute(name);
-        if (attr.isNull()) {
+        const EntityAttribute *attr = findEntityAttribute(name);
+        if (!attr || attr->isNull()) {
             return defaultValue;
         }
-        return attr.value().value<T>(); // T() when it does not convert
+        return attr->value().value<T>(); // T() when it does not convert
     }
 
     bool hasEntityAttribute(const QString &name, const QVariant &value = QVariant()) const;

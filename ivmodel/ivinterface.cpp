@@ -214,9 +214,10 @@ QString IVInterface::kindToString(OperationKind kind)
 IVInterface::OperationKind IVInterface::kindFromString(const QString &text, OperationKind defaultKind)
 {
     static const QMetaEnum metaEnum = QMetaEnum::fromType<OperationKind>();
-    const QByteArray key = text.toLatin1();
+    // Compared in place: asked on every connection check, a converted copy would cost more than
+    // the comparison.
     for (int i = 0; i < metaEnum.keyCount(); ++i) {
-        if (key == metaEnum.key(i)) {
+        if (text == QLatin1String(metaEnum.key(i))) {
             return static_cast<OperationKind>(metaEnum.value(i));
         }
     }

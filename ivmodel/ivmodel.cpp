@@ -140,19 +140,19 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
     }
 
     // In list order: a default stored here can make a later definition apply.
-    const QList<shared::PropertyTemplate *> templates = d->config->propertyTemplatesForObject(object);
-    for (const shared::PropertyTemplate *propTemplate : templates) {
+    d->config->forEachTemplateForObject(object, [object](const shared::PropertyTemplate *propTemplate) {
         // The validators (regular expressions) last: only a default about to be stored needs them.
         if (propTemplate->isOptional()) {
-            continue;
+            return true;
         }
         const QString name = propTemplate->name();
-        if (!EntityAttribute::isNullValue(object->entityAttributeValue(name, QVariant()))) {
-            continue;
+        const EntityAttribute *stored = object->findEntityAttribute(name);
+        if (stored && !stored->isNull()) {
+            return true;
         }
         const QVariant defaultValue = propTemplate->defaultValue();
         if (defaultValue.isNull() || !propTemplate->validate(object)) {
-            continue;
+            return true;
         }
         switch (propTemplate->info()) {
         case shared::PropertyTemplate::Info::Attribute:
@@ -167,7 +167,8 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
                     -1);
             break;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -201,7 +201,9 @@ QList<IVObject *> IVModelIndex::named(const QString &name, Qt::CaseSensitivity c
     // enters the object again.
     for (auto it = entries.begin(); it != entries.end();) {
         IVObject *object = it->data();
-        if (!object || !contains(object) || titleKey(object->title()) != key) {
+        // A title spelt as asked needs no folding to match.
+        if (!object || !contains(object)
+                || (object->title() != name && titleKey(object->title()) != key)) {
             it = entries.erase(it);
             continue;
         }

@@ -427,9 +427,16 @@ void IVObject::setAttributeImpl(const QString &name, const QVariant &value, Enti
         return;
     }
 
-    const EntityAttribute current = entityAttribute(name);
-    const bool exists = current.name() == name;
-    if (exists && current.value() == value) {
+    // Set for every attribute of every object loaded: the stored entry is read in place.
+    bool exists = false;
+    QVariant currentValue;
+    if (const EntityAttribute *stored = findEntityAttribute(name)) {
+        exists = stored->name() == name;
+        if (exists) {
+            currentValue = stored->value();
+        }
+    }
+    if (exists && currentValue == value) {
         return;
     }
 
@@ -439,7 +446,7 @@ void IVObject::setAttributeImpl(const QString &name, const QVariant &value, Enti
         if (newTitle.isEmpty()) {
             newTitle = IVNameValidator::nextNameFor(this);
         }
-        if (exists && current.value() == QVariant(newTitle)) {
+        if (exists && currentValue == QVariant(newTitle)) {
             return;
         }
         shared::VEObject::setAttributeImpl(name, newTitle, type);

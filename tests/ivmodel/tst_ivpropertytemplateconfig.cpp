@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+
 using ivm::IVPropertyTemplate;
 using shared::PropertyTemplate;
 using Scope = IVPropertyTemplate::Scope;
@@ -377,6 +380,18 @@ void tst_IVPropertyTemplateConfig::applicableDefinitions()
         object.reset(new ivm::IVInterfaceRequired);
     }
     QCOMPARE(applicableNames(object.get()), expected);
+
+    // The look-up of one name answers as the list does: its first definition in the object's
+    // scope, none for a name defined for other scopes only.
+    const auto *config = ivm::IVPropertyTemplateConfig::instance();
+    const QList<PropertyTemplate *> inScope = config->propertyTemplatesForObject(object.get());
+    const QList<PropertyTemplate *> all = config->propertyTemplatesForObject(nullptr);
+    for (const PropertyTemplate *definition : all) {
+        const auto first = std::find_if(inScope.cbegin(), inScope.cend(),
+                [definition](const PropertyTemplate *candidate) { return candidate->name() == definition->name(); });
+        const PropertyTemplate *expectedDefinition = first == inScope.cend() ? nullptr : *first;
+        QCOMPARE(config->propertyTemplateForObject(object.get(), definition->name()), expectedDefinition);
+    }
 }
 
 void tst_IVPropertyTemplateConfig::customFileCreatedFromBuiltIn()
