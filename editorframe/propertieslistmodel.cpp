@@ -120,7 +120,8 @@ bool PropertiesListModel::setData(const QModelIndex &index, const QVariant &valu
         if (index.column() == 0) {
             // Name cells carry no kind: a name edit renames whatever the row holds.
             const QString newName = value.toString();
-            if (newName.isEmpty() || d->names.contains(newName)) {
+            // A value without a row (hidden, or not for this object) would be overwritten.
+            if (newName.isEmpty() || d->names.contains(newName) || entity()->hasEntityAttribute(newName)) {
                 return false;
             }
             if (!pushCommand(new cmd::CmdEntityPropertyRename(entity(), { { name, newName } }))) {
@@ -176,7 +177,8 @@ Qt::ItemFlags PropertiesListModel::flags(const QModelIndex &index) const
 
 bool PropertiesListModel::createProperty(const QString &propName)
 {
-    if (!entity() || d->names.contains(propName)) {
+    // A value without a row (hidden, or not for this object) would be overwritten.
+    if (!entity() || d->names.contains(propName) || entity()->hasEntityAttribute(propName)) {
         return false;
     }
     return pushCommand(new cmd::CmdEntityPropertyCreate(entity(), { { propName, QVariant(QString()) } }));

@@ -4,6 +4,7 @@
 
 #include "editorframe/propertieslistmodel.h"
 #include "editorframe/propertiesmodelbase.h"
+#include "entitycore/veobject.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -120,7 +121,13 @@ void PropertiesViewBase::on_btnAdd_clicked()
     QString name;
     for (int number = 1;; ++number) {
         name = QStringLiteral("p%1").arg(number);
-        if (d->model->match(d->model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty()) {
+        // A row may be labelled apart from its name, and a hidden value has no row: neither may be
+        // created over.
+        const VEObject *obj = d->model->entity();
+        if (d->model->match(d->model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty()
+                && d->model->match(d->model->index(0, 0), PropertiesListModel::PropertyDataRole, name, 1,
+                           Qt::MatchExactly).isEmpty()
+                && !(obj && obj->hasEntityAttribute(name))) {
             break;
         }
     }

@@ -144,6 +144,8 @@ public:
     QLabel *messageLabel = nullptr;
     QStringList knownNames;
     bool hasError = false;
+    // The chosen configuration's file when it could not be read: the text is not its content.
+    QString unreadPath;
 };
 
 PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
@@ -166,7 +168,12 @@ PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
     connect(d->textEdit, &QPlainTextEdit::textChanged, this, &PropertyTemplateWidget::updateErrorInfo);
     connect(d->configChooser, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         if (PropertyTemplateConfig *config = currentTemplateConfig()) {
-            readConfig(config->configPath());
+            d->unreadPath.clear();
+            if (!readConfig(config->configPath())) {
+                // Another configuration's text must not pass for this one's, nor be saved into it.
+                d->unreadPath = config->configPath();
+                d->textEdit->clear();
+            }
             Q_EMIT currentTemplateConfigChanged(config->title());
         }
     });
@@ -200,6 +207,9 @@ bool PropertyTemplateWidget::readConfig(const QString &path)
         ErrorHub::addError(ErrorItem::Error, tr("File opening failed: %1").arg(file.errorString()), path, -1);
         return false;
     }
+    if (path == d->unreadPath) {
+        d->unreadPath.clear();
+    }
     d->textEdit->setPlainText(QString::fromUtf8(file.readAll()));
     return true;
 }
@@ -212,6 +222,12 @@ bool PropertyTemplateWidget::save()
     }
 
     const QString path = config->configPath();
+    if (path == d->unreadPath) {
+        const QString message = tr("Can't save file %1 - %2").arg(path, tr("its content could not be read"));
+        qWarning() << message;
+        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        return false;
+    }
     // Written aside and moved into place: a failed write leaves the old file whole.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {

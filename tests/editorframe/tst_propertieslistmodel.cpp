@@ -231,6 +231,9 @@ void tst_PropertiesListModel::rename_data()
     QTest::newRow("differs only in case") << QStringLiteral("BPROP") << true;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("new name") << QStringLiteral("deadline") << true;
+    // Values the object carries without a row.
+    QTest::newRow("hidden definition") << QStringLiteral("hidden") << false;
+    QTest::newRow("definition rejecting the object") << QStringLiteral("instance_of") << false;
 }
 
 void tst_PropertiesListModel::rename()
@@ -246,6 +249,8 @@ void tst_PropertiesListModel::rename()
     QCOMPARE(renamed.type(), Type::Property);
     QCOMPARE(rowOf(QStringLiteral("Cprop")) < 0, accepted);
     QCOMPARE(names().size(), 8);
+    QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("hidden")), QVariant(QStringLiteral("x")));
+    QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("instance_of")), QVariant(QStringLiteral("T")));
 }
 
 void tst_PropertiesListModel::acceptedEditRebuildsRows()
@@ -276,6 +281,9 @@ void tst_PropertiesListModel::createAndRemove()
     QVERIFY(m_model->createProperty(QStringLiteral("aprop")));
     QVERIFY(m_fixture->function.entityAttribute(QStringLiteral("aprop")).isValid());
     QCOMPARE(m_fixture->function.entityAttribute(QStringLiteral("aprop")).type(), Type::Property);
+    // A value the object carries without a row is not created over.
+    QVERIFY(!m_model->createProperty(QStringLiteral("hidden")));
+    QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("hidden")), QVariant(QStringLiteral("x")));
 
     // An attribute row can't go
     QVERIFY(!m_model->removeProperty(m_model->index(rowOf(QStringLiteral("is_type")), 0)));

@@ -1,9 +1,11 @@
 #include "editorframe/attributedelegate.h"
 #include "editorframe/propertieslistmodel.h"
 #include "editorframe/propertiesviewbase.h"
+#include "entitycore/entityattribute.h"
 #include "propertiestestsupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void editorsOpenForEveryValueCell();
     void attributesViewHidesButtons();
     void addProperty();
+    void addPropertyKeepsHiddenValue();
     void buttonStates();
     void moveSecondRowUp();
     void deleteProperty();
@@ -185,6 +188,28 @@ void tst_PropertiesViewBase::addProperty()
     QTest::keyClick(nameEditor, Qt::Key_Return);
     QTRY_VERIFY(rowNames(*m_model).contains(QStringLiteral("deadline")));
     QVERIFY(!rowNames(*m_model).contains(QStringLiteral("p3")));
+}
+
+// A value the object carries under a hidden definition has no row: its name is still taken.
+void tst_PropertiesViewBase::addPropertyKeepsHiddenValue()
+{
+    const QString customPath = m_fixture->folder.filePath(QStringLiteral("custom.xml"));
+    QFile custom(customPath);
+    QVERIFY(custom.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    custom.write("<Attrs version=\"1.0\"><Attr name=\"p1\" visible=\"false\">"
+                 "<Type><String/></Type><Scopes><Function/></Scopes></Attr></Attrs>");
+    custom.close();
+    m_fixture->config.init(customPath);
+    m_fixture->function.setEntityAttribute(
+            EntityAttribute(QStringLiteral("p1"), QStringLiteral("kept"), EntityAttribute::Type::Attribute));
+    m_model->setDataObject(&m_fixture->function);
+    QVERIFY(!rowNames(*m_model).contains(QStringLiteral("p1")));
+
+    FullView view;
+    show(view);
+    view.addButton()->click();
+    QVERIFY(rowNames(*m_model).contains(QStringLiteral("p2")));
+    QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("p1")), QVariant(QStringLiteral("kept")));
 }
 
 void tst_PropertiesViewBase::buttonStates()

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void save();
     void saveRefusedWithError();
     void saveFailure();
+    void unreadableConfigurationNotOverwritten();
     void newDefinition();
     void newDefinitionCancelled();
     void newDefinitionWithoutDocument_data();
@@ -318,6 +319,35 @@ void tst_PropertyTemplateWidget::saveFailure()
     QCOMPARE(definitionNames(config), namesBefore);
     // No partial file is left beside it.
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("blocked")), QStringList());
+}
+
+// The other file can't be read: its text is never shown as this one's, nor saved into it.
+void tst_PropertyTemplateWidget::unreadableConfigurationNotOverwritten()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
+    const QString firstText = editorOf(&widget)->toPlainText();
+    QVERIFY(!firstText.isEmpty());
+    const QString secondPath = m_second->configPath();
+    QVERIFY(QFile::remove(secondPath));
+
+    widget.findChild<QComboBox *>()->setCurrentIndex(1);
+    QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+    QVERIFY(editorOf(&widget)->toPlainText() != firstText);
+
+    QStringList seen;
+    testsupport::closeNextMessageBox(&widget, &seen);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
+    QVERIFY(!widget.save());
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(!QFileInfo::exists(secondPath));
+
+    // Once the file reads again, the widget works with it as before.
+    QVERIFY(writeFile(secondPath, firstText));
+    widget.findChild<QComboBox *>()->setCurrentIndex(0);
+    widget.findChild<QComboBox *>()->setCurrentIndex(1);
+    QCOMPARE(editorOf(&widget)->toPlainText(), firstText);
+    QVERIFY(widget.save());
 }
 
 void tst_PropertyTemplateWidget::newDefinition()
