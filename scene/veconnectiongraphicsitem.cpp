@@ -58,6 +58,9 @@ public:
     QList<QPointF> points;
     QPointer<VEConnectionEndPointGraphicsItem> startItem;
     QPointer<VEConnectionEndPointGraphicsItem> endItem;
+    // Set while a release commits: the end point carried along, whose other connections were
+    // re-routed with it and go into the same command.
+    QPointer<VEConnectionEndPointGraphicsItem> carried;
     VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
 };
 
@@ -690,7 +693,9 @@ void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF
         updateOverlappedSections();
     }
     updateBoundingRect();
+    d->carried = carried;
     updateEntity();
+    d->carried.clear();
 }
 
 QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareChangeCoordinatesCommandParams() const
@@ -700,8 +705,17 @@ QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareCh
     if (!entity() || !start || !end) {
         return {};
     }
-    return { { entity(), graphicsPoints() }, { start, { d->startItem->scenePos() } },
-        { end, { d->endItem->scenePos() } } };
+    QList<std::pair<VEObject *, QList<QPointF>>> params { { entity(), graphicsPoints() },
+        { start, { d->startItem->scenePos() } }, { end, { d->endItem->scenePos() } } };
+    if (d->carried) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = d->carried->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (connection && connection != this && connection->entity()) {
+                params.append({ connection->entity(), connection->graphicsPoints() });
+            }
+        }
+    }
+    return params;
 }
 
 void VEConnectionGraphicsItem::onSelectionChanged(bool isSelected)

@@ -467,6 +467,10 @@ void tst_Gestures::releasingTheFirstGrip()
     TestEndPoint *start = desk.endPoint(startBox, QPointF(200, 150));
     TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
     TestConnection *connection = desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 160 }, { 600, 150 } });
+    // A second connection of the carried end point: re-routed with it, so committed with it.
+    TestEndPoint *third = desk.endPoint(desk.box(QRectF(300, 400, 100, 100)), QPointF(350, 400));
+    TestConnection *sibling = desk.connection(start, third);
+    const QList<int> siblingBefore = stored(sibling);
     QVERIFY(showGrips(connection));
 
     desk.press(QPointF(200, 150));
@@ -481,8 +485,11 @@ void tst_Gestures::releasingTheFirstGrip()
     QCOMPARE(desk.stack.undoStack()->count(), 1);
     QCOMPARE(stored(start), (QList<int> { 170, 200 }));
     QCOMPARE(stored(connection), topohelp::geom::coordinates(connection->graphicsPoints()));
+    QCOMPARE(sibling->points().first(), QPointF(170, 200));
+    QCOMPARE(stored(sibling), topohelp::geom::coordinates(sibling->graphicsPoints()));
     desk.stack.undoStack()->undo();
     QCOMPARE(stored(start), (QList<int> { 200, 150 }));
+    QCOMPARE(stored(sibling), siblingBefore);
 }
 
 QTEST_MAIN(tst_Gestures)
