@@ -103,6 +103,8 @@ private Q_SLOTS:
     void clickCommitsNothing();
     void nestedBoxStaysInsideItsParent();
     void releaseNearASibling();
+    void takenBackMoveKeepsStoredRoutes_data();
+    void takenBackMoveKeepsStoredRoutes();
     void resizeStopsAtEndPoints_data();
     void resizeStopsAtEndPoints();
     void growingPastASiblingIsTakenBack();
@@ -182,6 +184,35 @@ void tst_Gestures::releaseNearASibling()
     QCOMPARE(moving->sceneBoundingRect(), QRectF(223, 100, 100, 100));
     QCOMPARE(desk.stack.undoStack()->count(), 1);
     QCOMPARE(stored(moving), (QList<int> { 223, 100, 323, 200 }));
+}
+
+void tst_Gestures::takenBackMoveKeepsStoredRoutes_data()
+{
+    QTest::addColumn<QList<QPointF>>("steps");
+    QTest::newRow("back to the press point") << QList<QPointF> { QPointF(150, 250), QPointF(150, 150) };
+    QTest::newRow("released near a sibling") << QList<QPointF> { QPointF(150, 250), QPointF(150, 440) };
+}
+
+void tst_Gestures::takenBackMoveKeepsStoredRoutes()
+{
+    QFETCH(QList<QPointF>, steps);
+    setSnapping(false);
+    Desk desk;
+    TestRect *box = desk.box(QRectF(100, 100, 100, 100));
+    desk.box(QRectF(100, 500, 100, 100));
+    TestEndPoint *start = desk.endPoint(box, QPointF(200, 150));
+    TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
+    // A route of the user's own, unlike the one the layout would find.
+    const QList<QPointF> route { { 200, 150 }, { 300, 150 }, { 300, 50 }, { 500, 50 }, { 500, 150 }, { 600, 150 } };
+    TestConnection *connection = desk.connection(start, end, route);
+    QCOMPARE(connection->points(), route);
+
+    desk.drag(QPointF(150, 150), steps);
+    QCOMPARE(desk.stack.undoStack()->count(), 0);
+    QCOMPARE(box->sceneBoundingRect(), QRectF(100, 100, 100, 100));
+    QCOMPARE(start->scenePos(), QPointF(200, 150));
+    QCOMPARE(connection->points(), route);
+    QCOMPARE(stored(connection), topohelp::geom::coordinates(route));
 }
 
 void tst_Gestures::resizeStopsAtEndPoints_data()
