@@ -648,7 +648,14 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
         }
         if (carried && carried->parentItem()) {
             carried->setPos(carried->parentItem()->mapFromScene(to));
-            layoutInterfaceConnections(carried, Default, Ignore, false);
+            // Not this connection: a new route could have fewer points than grips and take the
+            // dragged grip with the surplus. The release routes it anew.
+            const QList<QPointer<VEConnectionGraphicsItem>> connections = carried->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+                if (connection && connection != this && connection->parentItem() != carried->parentItem()) {
+                    connection->layoutConnection(carried, Default, Ignore);
+                }
+            }
         }
     }
     updateBoundingRect();

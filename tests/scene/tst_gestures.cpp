@@ -119,6 +119,7 @@ private Q_SLOTS:
     void loopRemovalKeepsTwoPoints();
     void releaseAlignsTheBendPoint();
     void releasingTheFirstGrip();
+    void releasingTheLastGrip();
 
 private:
     QTemporaryDir m_home;
@@ -521,6 +522,29 @@ void tst_Gestures::releasingTheFirstGrip()
     desk.stack.undoStack()->undo();
     QCOMPARE(stored(start), (QList<int> { 200, 150 }));
     QCOMPARE(stored(sibling), siblingBefore);
+}
+
+void tst_Gestures::releasingTheLastGrip()
+{
+    Desk desk;
+    TestEndPoint *start = desk.endPoint(desk.box(QRectF(100, 100, 100, 100)), QPointF(200, 150));
+    TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
+    TestConnection *connection =
+            desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 300 }, { 550, 300 }, { 550, 150 }, { 600, 150 } });
+    QVERIFY(showGrips(connection));
+
+    // The dragged grip lives through the whole drag and carries its end point on every step.
+    desk.press(QPointF(600, 150));
+    desk.move(QPointF(620, 160));
+    desk.move(QPointF(630, 170));
+    QCOMPARE(end->scenePos(), QPointF(630, 170));
+    QCOMPARE(connection->points().last(), QPointF(630, 170));
+    desk.release(QPointF(630, 170));
+    QCOMPARE(end->scenePos(), QPointF(600, 170));
+    QCOMPARE(connection->points().last(), QPointF(600, 170));
+    QCOMPARE(desk.stack.undoStack()->count(), 1);
+    QCOMPARE(stored(end), (QList<int> { 600, 170 }));
+    QCOMPARE(stored(connection), topohelp::geom::coordinates(connection->graphicsPoints()));
 }
 
 QTEST_MAIN(tst_Gestures)
