@@ -58,6 +58,9 @@ public:
     QList<QPointF> points;
     QPointer<VEConnectionEndPointGraphicsItem> startItem;
     QPointer<VEConnectionEndPointGraphicsItem> endItem;
+    // Set while a release commits: the end point carried along, whose other connections were
+    // re-routed with it and go into the same command.
+    QPointer<VEConnectionEndPointGraphicsItem> carried;
     VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
 };
 
@@ -645,7 +648,14 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
         }
         if (carried && carried->parentItem()) {
             carried->setPos(carried->parentItem()->mapFromScene(to));
-            layoutInterfaceConnections(carried, Default, Ignore, false);
+            // Not this connection: a new route could have fewer points than grips and take the
+            // dragged grip with the surplus. The release routes it anew.
+            const QList<QPointer<VEConnectionGraphicsItem>> connections = carried->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+                if (connection && connection != this && connection->parentItem() != carried->parentItem()) {
+                    connection->layoutConnection(carried, Default, Ignore);
+                }
+            }
         }
     }
     updateBoundingRect();
@@ -690,7 +700,9 @@ void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF
         updateOverlappedSections();
     }
     updateBoundingRect();
+    d->carried = carried;
     updateEntity();
+    d->carried.clear();
 }
 
 QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareChangeCoordinatesCommandParams() const
@@ -700,8 +712,17 @@ QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareCh
     if (!entity() || !start || !end) {
         return {};
     }
-    return { { entity(), graphicsPoints() }, { start, { d->startItem->scenePos() } },
-        { end, { d->endItem->scenePos() } } };
+    QList<std::pair<VEObject *, QList<QPointF>>> params { { entity(), graphicsPoints() },
+        { start, { d->startItem->scenePos() } }, { end, { d->endItem->scenePos() } } };
+    if (d->carried) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = d->carried->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (connection && connection != this && connection->entity()) {
+                params.append({ connection->entity(), connection->graphicsPoints() });
+            }
+        }
+    }
+    return params;
 }
 
 void VEConnectionGraphicsItem::onSelectionChanged(bool isSelected)

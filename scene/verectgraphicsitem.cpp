@@ -437,6 +437,28 @@ void VERectGraphicsItem::restoreFromEntity()
         }
     }
     layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
+    restoreConnectionsFromEntities();
+}
+
+void VERectGraphicsItem::restoreConnectionsFromEntities()
+{
+    // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
+    // route unlike the stored one.
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child);
+        if (!endPoint) {
+            continue;
+        }
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (connection && connection->entity()
+                    && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
+                            topohelp::geom::polygon(connection->entity()->coordinates()))) {
+                connection->updateFromEntity();
+            }
+        }
+    }
 }
 
 void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
@@ -463,6 +485,8 @@ bool VERectGraphicsItem::endsWhereItBegan(const QPointF &pressedAt, const QPoint
     // A click commits nothing; a drag that came back must not leave the scene unlike the model.
     if (differsFromEntity()) {
         restoreFromEntity();
+    } else {
+        restoreConnectionsFromEntities();
     }
     return true;
 }
@@ -485,6 +509,7 @@ void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pres
     } else {
         updateFromEntity();
         layoutConnectionsOnMove(VEConnectionGraphicsItem::Ignore);
+        restoreConnectionsFromEntities();
     }
 }
 

@@ -85,6 +85,8 @@ private:
     // Whether the scene shows the box elsewhere than its entity stores it.
     bool differsFromEntity() const;
     void restoreFromEntity();
+    // Puts the connections of the box's end points back on their stored routes.
+    void restoreConnectionsFromEntities();
     // The end of a gesture that did not move: true when the end hook has nothing more to do.
     bool endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt);
     // Neither too close to a sibling nor outside its bounds.

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void clickCommitsNothing();
     void nestedBoxStaysInsideItsParent();
     void releaseNearASibling();
+    void takenBackMoveKeepsStoredRoutes_data();
+    void takenBackMoveKeepsStoredRoutes();
     void resizeStopsAtEndPoints_data();
     void resizeStopsAtEndPoints();
     void growingPastASiblingIsTakenBack();
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void loopRemovalKeepsTwoPoints();
     void releaseAlignsTheBendPoint();
     void releasingTheFirstGrip();
+    void releasingTheLastGrip();
 
 private:
     QTemporaryDir m_home;
@@ -182,6 +185,35 @@ void tst_Gestures::releaseNearASibling()
     QCOMPARE(moving->sceneBoundingRect(), QRectF(223, 100, 100, 100));
     QCOMPARE(desk.stack.undoStack()->count(), 1);
     QCOMPARE(stored(moving), (QList<int> { 223, 100, 323, 200 }));
+}
+
+void tst_Gestures::takenBackMoveKeepsStoredRoutes_data()
+{
+    QTest::addColumn<QList<QPointF>>("steps");
+    QTest::newRow("back to the press point") << QList<QPointF> { QPointF(150, 250), QPointF(150, 150) };
+    QTest::newRow("released near a sibling") << QList<QPointF> { QPointF(150, 250), QPointF(150, 440) };
+}
+
+void tst_Gestures::takenBackMoveKeepsStoredRoutes()
+{
+    QFETCH(QList<QPointF>, steps);
+    setSnapping(false);
+    Desk desk;
+    TestRect *box = desk.box(QRectF(100, 100, 100, 100));
+    desk.box(QRectF(100, 500, 100, 100));
+    TestEndPoint *start = desk.endPoint(box, QPointF(200, 150));
+    TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
+    // A route of the user's own, unlike the one the layout would find.
+    const QList<QPointF> route { { 200, 150 }, { 300, 150 }, { 300, 50 }, { 500, 50 }, { 500, 150 }, { 600, 150 } };
+    TestConnection *connection = desk.connection(start, end, route);
+    QCOMPARE(connection->points(), route);
+
+    desk.drag(QPointF(150, 150), steps);
+    QCOMPARE(desk.stack.undoStack()->count(), 0);
+    QCOMPARE(box->sceneBoundingRect(), QRectF(100, 100, 100, 100));
+    QCOMPARE(start->scenePos(), QPointF(200, 150));
+    QCOMPARE(connection->points(), route);
+    QCOMPARE(stored(connection), topohelp::geom::coordinates(route));
 }
 
 void tst_Gestures::resizeStopsAtEndPoints_data()
@@ -467,6 +499,10 @@ void tst_Gestures::releasingTheFirstGrip()
     TestEndPoint *start = desk.endPoint(startBox, QPointF(200, 150));
     TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
     TestConnection *connection = desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 160 }, { 600, 150 } });
+    // A second connection of the carried end point: re-routed with it, so committed with it.
+    TestEndPoint *third = desk.endPoint(desk.box(QRectF(300, 400, 100, 100)), QPointF(350, 400));
+    TestConnection *sibling = desk.connection(start, third);
+    const QList<int> siblingBefore = stored(sibling);
     QVERIFY(showGrips(connection));
 
     desk.press(QPointF(200, 150));
@@ -481,8 +517,34 @@ void tst_Gestures::releasingTheFirstGrip()
     QCOMPARE(desk.stack.undoStack()->count(), 1);
     QCOMPARE(stored(start), (QList<int> { 170, 200 }));
     QCOMPARE(stored(connection), topohelp::geom::coordinates(connection->graphicsPoints()));
+    QCOMPARE(sibling->points().first(), QPointF(170, 200));
+    QCOMPARE(stored(sibling), topohelp::geom::coordinates(sibling->graphicsPoints()));
     desk.stack.undoStack()->undo();
     QCOMPARE(stored(start), (QList<int> { 200, 150 }));
+    QCOMPARE(stored(sibling), siblingBefore);
+}
+
+void tst_Gestures::releasingTheLastGrip()
+{
+    Desk desk;
+    TestEndPoint *start = desk.endPoint(desk.box(QRectF(100, 100, 100, 100)), QPointF(200, 150));
+    TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
+    TestConnection *connection =
+            desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 300 }, { 550, 300 }, { 550, 150 }, { 600, 150 } });
+    QVERIFY(showGrips(connection));
+
+    // The dragged grip lives through the whole drag and carries its end point on every step.
+    desk.press(QPointF(600, 150));
+    desk.move(QPointF(620, 160));
+    desk.move(QPointF(630, 170));
+    QCOMPARE(end->scenePos(), QPointF(630, 170));
+    QCOMPARE(connection->points().last(), QPointF(630, 170));
+    desk.release(QPointF(630, 170));
+    QCOMPARE(end->scenePos(), QPointF(600, 170));
+    QCOMPARE(connection->points().last(), QPointF(600, 170));
+    QCOMPARE(desk.stack.undoStack()->count(), 1);
+    QCOMPARE(stored(end), (QList<int> { 600, 170 }));
+    QCOMPARE(stored(connection), topohelp::geom::coordinates(connection->graphicsPoints()));
 }
 
 QTEST_MAIN(tst_Gestures)

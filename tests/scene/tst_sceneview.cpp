@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "commands/commandsstackbase.h"
 #include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 using shared::ui::VEInteractiveObject;
 using testsupport::TestConnection;
@@ -67,6 +69,7 @@ class tst_SceneView : public QObject
 private Q_SLOTS:
     void initTestCase();
     void itemsShowWhatTheModelHolds();
+    void undoOfADragShowsTheModel();
 
 private:
     QTemporaryDir m_home;
@@ -139,6 +142,70 @@ void tst_SceneView::itemsShowWhatTheModelHolds()
     view.centerOn(500, 210);
     const QImage picture = view.grab().toImage();
     QVERIFY(picture.save(QDir::current().filePath(QStringLiteral("interfaceview_scene.png"))));
+}
+
+void tst_SceneView::undoOfADragShowsTheModel()
+{
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *sensor = builder.function(QStringLiteral("Sensor"));
+    ivm::IVFunction *controller = builder.function(QStringLiteral("Controller"));
+    ivm::IVInterface *measured = builder.ri(sensor, QStringLiteral("measured"));
+    ivm::IVInterface *input = builder.pi(controller, QStringLiteral("measured"));
+    ivm::IVConnection *connection = builder.connect(measured, input);
+    sensor->setCoordinates({ 100, 100, 400, 300 });
+    controller->setCoordinates({ 600, 100, 900, 320 });
+    measured->setCoordinates({ 400, 200 });
+    input->setCoordinates({ 600, 220 });
+    connection->setCoordinates({ 400, 200, 500, 200, 500, 220, 600, 220 });
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items(&model, &stack);
+    builder.load(model);
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const auto showsTheModel = [&]() {
+        for (ivm::IVObject *object : builder.objects()) {
+            auto *item = dynamic_cast<VEInteractiveObject *>(items.getItem(object->id()));
+            const QList<int> stored = object->coordinates();
+            if (auto *line = dynamic_cast<TestConnection *>(item)) {
+                if (line->graphicsPoints() != topohelp::geom::polygon(stored)) {
+                    return false;
+                }
+            } else if (auto *box = dynamic_cast<TestRect *>(item)) {
+                if (box->sceneBoundingRect() != topohelp::geom::rect(stored)) {
+                    return false;
+                }
+            } else if (!item || item->scenePos() != topohelp::geom::pos(stored)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(showsTheModel());
+
+    const auto at = [&view](const QPointF &scenePos) { return view.mapFromScene(scenePos); };
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(QPointF(750, 150)));
+    for (const QPointF &step : { QPointF(750, 200), QPointF(750, 230) }) {
+        QMouseEvent move(QEvent::MouseMove, at(step), view.viewport()->mapToGlobal(at(step)), Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(QPointF(750, 230)));
+    QCOMPARE(stack.undoStack()->count(), 1);
+    QCOMPARE(controller->coordinates(), (QList<int> { 600, 180, 900, 400 }));
+    QVERIFY(showsTheModel());
+
+    stack.undoStack()->undo();
+    QCOMPARE(controller->coordinates(), (QList<int> { 600, 100, 900, 320 }));
+    QCOMPARE(connection->coordinates(), (QList<int> { 400, 200, 500, 200, 500, 220, 600, 220 }));
+    QVERIFY(showsTheModel());
+    stack.undoStack()->redo();
+    QCOMPARE(controller->coordinates(), (QList<int> { 600, 180, 900, 400 }));
+    QVERIFY(showsTheModel());
 }
 
 QTEST_MAIN(tst_SceneView)
