@@ -7,19 +7,11 @@ namespace ui {
 
 namespace {
 
+// Letters, decimal digits, underline, full stop, minus, back quote and slash. One literal: GCC's
+// -O3 mistakes a string-builder chain of the parts for a buffer overflow.
 const QString &namePattern()
 {
-    static const QString pattern = []() -> QString {
-        const QString letter = QStringLiteral("A-Za-z");
-        const QString decimalDigit = QStringLiteral("\\d");
-        const QString underline = QStringLiteral("_");
-        const QString fullStop = QStringLiteral(".");
-        const QString minus = QStringLiteral("\\-");
-        const QString backQuote = QStringLiteral("`");
-        const QString slash = QStringLiteral("/");
-        return QStringLiteral("[") + letter + decimalDigit + underline + fullStop + minus + backQuote + slash
-                + QStringLiteral("]");
-    }();
+    static const QString pattern = QStringLiteral("[A-Za-z\\d_.\\-`/]");
     return pattern;
 }
 
