@@ -7,6 +7,7 @@
 #include "scene/veitemmodel.h"
 #include "testboxitems.h"
 #include "testentity.h"
+#include "testhome.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -124,6 +125,9 @@ QAction *entry(const QWidget *popup, const QString &text)
 class tst_CreatorTool : public QObject
 {
     Q_OBJECT
+
+    // Settings and data folders under a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 
 private Q_SLOTS:
     void init();

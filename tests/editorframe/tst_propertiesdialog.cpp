@@ -6,6 +6,7 @@
 #include "modalanswer.h"
 #include "propertiestestsupport.h"
 #include "testitems.h"
+#include "testhome.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -67,6 +68,9 @@ const QString kPenWidth = shared::StyleAttribute::kPenWidth;
 class tst_PropertiesDialog : public QObject
 {
     Q_OBJECT
+
+    // Settings and data folders under a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 
 private Q_SLOTS:
     void init();

@@ -1,5 +1,6 @@
 #include "entitycore/settingsmanager.h"
 #include "scene/minimap.h"
+#include "testhome.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -78,6 +79,9 @@ struct Fixture
 class tst_MiniMap : public QObject
 {
     Q_OBJECT
+
+    // Settings and data folders under a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 
 private Q_SLOTS:
     void init();

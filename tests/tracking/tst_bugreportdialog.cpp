@@ -4,6 +4,7 @@
 
 #include "entitycore/settingsmanager.h"
 #include "gitlabstandin.h"
+#include "testhome.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -54,6 +55,9 @@ QLabel *status(QWidget *dialog)
 class tst_BugreportDialog : public QObject
 {
     Q_OBJECT
+
+    // Settings and data folders under a home of the test's own, also when it is run by hand.
+    testsupport::TemporaryHome m_home;
 
 private Q_SLOTS:
     void initTestCase();
