@@ -199,10 +199,11 @@ void tst_AbstractVisualizationModel::clearing()
     m_document->addObjects(QList<VEObject *> { top, child });
     // A row that the document never announced goes as well.
     m_tree->appendRow(new QStandardItem(QStringLiteral("extra")));
+    const shared::Id topId = top->id(); // clearing deletes the objects
 
     m_document->clear();
     QCOMPARE(m_tree->rowCount(), 0);
-    QVERIFY(!m_tree->getItem(top->id()));
+    QVERIFY(!m_tree->getItem(topId));
     QCOMPARE(m_tree->horizontalHeaderItem(0)->text(), QStringLiteral("Objects"));
 }
 
