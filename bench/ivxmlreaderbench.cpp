@@ -6,14 +6,13 @@
 // half of the functions take the duplicate path and get a unique name. "one name": all
 // functions share one id and one name, the worst case of the unique-name rule.
 
+#include "ivtestsupport.h"
+
 #include "ivfiles/ivxmlreader.h"
-#include "ivmodel/ivlibrary.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
 #include "entitycore/errorhub.h"
-#include "entitycore/sharedlibrary.h"
-#include "entitycore/standardpaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -125,10 +124,8 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;
-    shared::initSharedLibrary();
-    ivm::initIVLibrary();
-    shared::StandardPaths::setTestModeEnabled(true);
-    ivm::IVPropertyTemplateConfig::instance()->init(dir.filePath(QStringLiteral("default_attributes.xml")));
+    // The scratch folder is the process's home too, so nothing lands in the real one.
+    ivtest::loadDefinitions(dir.filePath(QStringLiteral("default_attributes.xml")));
 
     std::printf("%-13s %8s %8s %9s %10s %12s %10s %12s\n", "shape", "objects", "MB", "warnings", "read ms",
             "us/object", "load ms", "us/object");
