@@ -1,5 +1,5 @@
 #include "childprocess.h"
-#include "logcatcher.h"
+#include "warningcatcher.h"
 #include "entitycore/colorhandler.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/sharedlibrary.h"
@@ -224,7 +224,7 @@ void tst_ColorManager::loads()
     QStringList warnings;
     bool result = false;
     {
-        testsupport::LogCatcher catcher;
+        testsupport::WarningCatcher catcher;
         result = manager.setSourceFile(path);
         warnings = catcher.warnings();
     }
@@ -332,7 +332,7 @@ void tst_ColorManager::saveFailsInMissingFolder()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/saved.json"));
     {
-        testsupport::LogCatcher catcher;
+        testsupport::WarningCatcher catcher;
         QVERIFY(!manager.save(path));
     }
     QVERIFY(!QFileInfo::exists(path));

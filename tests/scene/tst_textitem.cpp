@@ -1,4 +1,4 @@
-#include "logcatcher.h"
+#include "warningcatcher.h"
 #include "scene/nameitem.h"
 #include "scene/textitem.h"
 
@@ -90,7 +90,7 @@ void tst_TextItem::nameItemFiltersAPaste()
     QCOMPARE(item.inputValidationPattern(), QStringLiteral("[A-Za-z\\d_.\\-`/]"));
     QStringList warnings;
     {
-        testsupport::LogCatcher catcher;
+        testsupport::WarningCatcher catcher;
         QTextCursor cursor = item.textCursor();
         cursor.insertText(QStringLiteral("ab c"));
         warnings = catcher.warnings();
@@ -100,7 +100,7 @@ void tst_TextItem::nameItemFiltersAPaste()
 
     // Every allowed kind of character stays.
     {
-        testsupport::LogCatcher catcher;
+        testsupport::WarningCatcher catcher;
         item.setPlainText(QStringLiteral("A_z.9-`/x"));
         QVERIFY(catcher.warnings().isEmpty());
     }
@@ -111,7 +111,7 @@ void tst_TextItem::defaultPatternKeepsEverything()
 {
     TextItem item;
     QCOMPARE(item.inputValidationPattern(), QStringLiteral(".*"));
-    testsupport::LogCatcher catcher;
+    testsupport::WarningCatcher catcher;
     item.textCursor().insertText(QStringLiteral("a b\tc, ü ?"));
     QCOMPARE(item.toPlainText(), QStringLiteral("a b\tc, ü ?"));
     QVERIFY(catcher.warnings().isEmpty());
@@ -133,7 +133,7 @@ void tst_TextItem::patternSignal()
     // A pattern that does not compile lets nothing in.
     item.setInputValidationPattern(QStringLiteral("[a-"));
     {
-        testsupport::LogCatcher catcher;
+        testsupport::WarningCatcher catcher;
         item.textCursor().insertText(QStringLiteral("q"));
     }
     QCOMPARE(item.toPlainText(), QString());

@@ -2,7 +2,7 @@
 #include "commands/commandsstackbase.h"
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
-#include "logcatcher.h"
+#include "warningcatcher.h"
 #include "scene/colormanager.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
@@ -342,7 +342,7 @@ void tst_VEConnectionGraphicsItem::unknownInterface()
     TestEndPoint *end = diagram.endPoint(diagram.box(QRectF(300, 0, 100, 100)), QPointF(300, 50));
     TestConnection *connection = diagram.connection(start, end, { { 100, 50 }, { 200, 50 }, { 200, 60 }, { 300, 50 } });
     const QList<QPointF> before = connection->points();
-    testsupport::LogCatcher catcher;
+    testsupport::WarningCatcher catcher;
     connection->updateEndPoint(stranger);
     stranger->setPos(left->mapFromScene(QPointF(30, 100)));
     connection->transformToEndPoint(stranger);

@@ -2,7 +2,7 @@
 #include "commands/commandsstackbase.h"
 #include "entitycore/common.h"
 #include "entitycore/settingsmanager.h"
-#include "logcatcher.h"
+#include "warningcatcher.h"
 #include "scene/colormanager.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/grippointshandler.h"
@@ -421,7 +421,7 @@ void tst_VEInteractiveObject::noCommandWithoutStackOrChange()
 
     QStringList warnings;
     {
-        testsupport::LogCatcher catcher;
+        testsupport::WarningCatcher catcher;
         item->updateEntity();
         warnings = catcher.warnings();
     }

@@ -41,7 +41,7 @@ QList<TemplateEditor *> editorWindows()
 QString resultDialogFolder(TemplateEditor *editor)
 {
     QString folder;
-    ModalAnswer<QFileDialog> answer([&folder](QFileDialog *dialog) {
+    testsupport::ModalAnswer<QFileDialog> answer([&folder](QFileDialog *dialog) {
         folder = dialog->directory().absolutePath();
         dialog->reject();
     });

@@ -136,7 +136,7 @@ struct FileDialogAnswer {
     QString folder;
     QStringList nameFilters;
     QString defaultSuffix;
-    ModalAnswer<QFileDialog> answer;
+    testsupport::ModalAnswer<QFileDialog> answer;
 };
 
 } // namespace
@@ -588,7 +588,7 @@ void tst_TemplateEditor::help()
     const QSize resultSize = resultView(*editor)->size();
     QPointer<templating::TemplateSyntaxHelpDialog> first;
     for (int round = 0; round < 2; ++round) {
-        ModalAnswer<templating::TemplateSyntaxHelpDialog> answer([&](templating::TemplateSyntaxHelpDialog *dialog) {
+        testsupport::ModalAnswer<templating::TemplateSyntaxHelpDialog> answer([&](templating::TemplateSyntaxHelpDialog *dialog) {
             if (!first) {
                 first = dialog;
             }

@@ -362,7 +362,7 @@ void tst_RequirementsWidget::createThroughDialog()
     refreshAndWait(panel);
     m_server.clearRequests();
 
-    answerNextModal([](QWidget *modal) {
+    testsupport::answerNextModal([](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
         QVERIFY(dialog);
         dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
@@ -389,7 +389,7 @@ void tst_RequirementsWidget::removeAsksFirst()
 
     // Second of two rows that share the id R-2.
     panel.selectRowWithTitle("Stop again");
-    answerNextModal([](QWidget *modal) {
+    testsupport::answerNextModal([](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), QStringLiteral("Remove requirement"));
@@ -400,7 +400,7 @@ void tst_RequirementsWidget::removeAsksFirst()
     QTest::qWait(100);
     QVERIFY(m_server.requests().isEmpty());
 
-    answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    testsupport::answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
     QTest::mouseClick(panel.child<QPushButton>("removeRequirementButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_server.requests().isEmpty());
     const RecordedRequest close = m_server.requests().first();
@@ -418,7 +418,7 @@ void tst_RequirementsWidget::connectionErrorBox()
 
     QString title;
     QString text;
-    answerNextModal([&](QWidget *modal) {
+    testsupport::answerNextModal([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         title = box->windowTitle();

@@ -259,7 +259,7 @@ void tst_ReviewsWidget::createGivesOneSignalAndListing()
     waitUntilListed(panel, 2);
     QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
 
-    answerNextModal([](QWidget *modal) {
+    testsupport::answerNextModal([](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Review Item Discrepancy"));
@@ -285,7 +285,7 @@ void tst_ReviewsWidget::removeSignalsAtOnce()
     QSignalSpy removed(&panel.widget, &ReviewsWidget::reviewRemoved);
 
     panel.table()->setCurrentIndex(panel.table()->model()->index(1, 1));
-    answerNextModal([](QWidget *modal) {
+    testsupport::answerNextModal([](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QCOMPARE(box->windowTitle(), QStringLiteral("Remove review"));
         QCOMPARE(box->text(), QStringLiteral("Are you sure you want to remove the selected review?"));
@@ -294,7 +294,7 @@ void tst_ReviewsWidget::removeSignalsAtOnce()
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QCOMPARE(removed.size(), 0);
 
-    answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    testsupport::answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().first().toString(), QStringLiteral("RID-2"));
@@ -431,7 +431,7 @@ void tst_ReviewsWidget::urlErrorBox()
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     if (!opened) {
-        answerNextModal([&](QWidget *modal) {
+        testsupport::answerNextModal([&](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
             QCOMPARE(box->windowTitle(), QStringLiteral("Url error"));
             text = box->text();

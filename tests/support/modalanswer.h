@@ -77,4 +77,33 @@ inline void whenPopupShown(QObject *context, std::function<void(QWidget *)> acti
     timer->start(10);
 }
 
+// Acts on the next modal window of any kind.
+inline void answerNextModal(std::function<void(QWidget *)> answer)
+{
+    whenModalShown(
+            qApp, [](QWidget *) { return true; }, std::move(answer));
+}
+
+// Answers the next modal window of type T while it lives, and tells whether it did.
+template<typename T>
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<void(T *)> answer)
+    {
+        whenModalShown(
+                &m_context, [](QWidget *modal) { return qobject_cast<T *>(modal) != nullptr; },
+                [this, answer = std::move(answer)](QWidget *modal) {
+                    m_answered = true;
+                    answer(qobject_cast<T *>(modal));
+                });
+    }
+
+    bool answered() const { return m_answered; }
+
+private:
+    QObject m_context; // owns the polling timer
+    bool m_answered = false;
+};
+
 } // namespace testsupport
