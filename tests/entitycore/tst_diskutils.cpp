@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "childprocess.h"
 #include "warningcatcher.h"
 
@@ -41,15 +42,9 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray builtInForbiddenNames()
 {
-    return readFile(QStringLiteral(":/defaults/forbidden_names.txt"));
+    return testsupport::readAll(QStringLiteral(":/defaults/forbidden_names.txt"));
 }
 
 } // namespace
@@ -188,7 +183,7 @@ void tst_DiskUtils::firstNameCheckSeedsUserCopy()
     QCOMPARE(child.out, QStringLiteral("1\n0\n1\n"));
 
     QVERIFY(QFileInfo(userCopy).isFile());
-    QCOMPARE(readFile(userCopy), builtInForbiddenNames());
+    QCOMPARE(testsupport::readAll(userCopy), builtInForbiddenNames());
     QVERIFY(isOwnerReadWriteOnly(userCopy));
 }
 
@@ -470,12 +465,12 @@ void tst_DiskUtils::copyFile()
     QCOMPARE(QDir(QFileInfo(targetPath).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(),
             QFileInfo(targetPath).isFile() ? 1 : 0); // nothing set aside is left behind
     if (expected) {
-        QCOMPARE(readFile(targetPath), sourceContent);
+        QCOMPARE(testsupport::readAll(targetPath), sourceContent);
         if (source != "self") {
             QVERIFY(isOwnerReadWriteOnly(targetPath));
         }
     } else if (target == "file") {
-        QCOMPARE(readFile(targetPath), oldContent);
+        QCOMPARE(testsupport::readAll(targetPath), oldContent);
     } else if (target == "folder") {
         QVERIFY(QFileInfo(targetPath).isDir());
     } else {
@@ -503,13 +498,13 @@ void tst_DiskUtils::ensureDirAndFileExist()
     QVERIFY(writeFile(seed, "seed\n"));
     const QString target = dir.filePath("x/y/file.txt");
     QVERIFY(ensureFileExists(target, seed));
-    QCOMPARE(readFile(target), QByteArray("seed\n"));
+    QCOMPARE(testsupport::readAll(target), QByteArray("seed\n"));
     QVERIFY(isOwnerReadWriteOnly(target));
 
     // An existing file is left as it is.
     QVERIFY(writeFile(target, "edited\n"));
     QVERIFY(ensureFileExists(target, seed));
-    QCOMPARE(readFile(target), QByteArray("edited\n"));
+    QCOMPARE(testsupport::readAll(target), QByteArray("edited\n"));
 
     {
         WarningCatcher catcher;
@@ -534,11 +529,11 @@ void tst_DiskUtils::copyDirTree()
 
     QVERIFY(copyDir(source, target, FileCopyingMode::Overwrite));
 
-    QCOMPARE(readFile(target + "/a.txt"), QByteArray("a\n"));
-    QCOMPARE(readFile(target + "/sub/b.txt"), QByteArray("b\n"));
+    QCOMPARE(testsupport::readAll(target + "/a.txt"), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(target + "/sub/b.txt"), QByteArray("b\n"));
     QVERIFY(QFileInfo(target + "/emptysub").isDir());
     QVERIFY(!QFileInfo::exists(target + "/sub/.hidden"));
-    QCOMPARE(readFile(source + "/a.txt"), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(source + "/a.txt"), QByteArray("a\n"));
 }
 
 void tst_DiskUtils::copyDirNothingToCopy_data()
@@ -586,9 +581,9 @@ void tst_DiskUtils::copyDirKeepExistingClash()
     QCOMPARE(catcher.warnings().size(), 1);
     QVERIFY(catcher.joined().startsWith("Error during source file copying:"));
     QVERIFY(catcher.joined().contains(source + "/sub/clash.txt"));
-    QCOMPARE(readFile(target + "/sub/clash.txt"), QByteArray("mine\n"));
-    QCOMPARE(readFile(target + "/a.txt"), QByteArray("a\n"));
-    QCOMPARE(readFile(target + "/sub/z.txt"), QByteArray("z\n"));
+    QCOMPARE(testsupport::readAll(target + "/sub/clash.txt"), QByteArray("mine\n"));
+    QCOMPARE(testsupport::readAll(target + "/a.txt"), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(target + "/sub/z.txt"), QByteArray("z\n"));
 }
 
 void tst_DiskUtils::copyDirSymbolicLinks()
@@ -611,7 +606,7 @@ void tst_DiskUtils::copyDirSymbolicLinks()
     const QFileInfo dirLink(target + "/link_to_sub");
     QVERIFY(dirLink.isSymLink());
     QCOMPARE(dirLink.symLinkTarget(), QFileInfo(target + "/sub").absoluteFilePath());
-    QCOMPARE(readFile(target + "/link_to_sub/b.txt"), QByteArray("b\n"));
+    QCOMPARE(testsupport::readAll(target + "/link_to_sub/b.txt"), QByteArray("b\n"));
 
     // Copying again cannot create the links a second time.
     WarningCatcher catcher;
@@ -629,14 +624,14 @@ void tst_DiskUtils::moveDir()
 
     QVERIFY(shared::moveDir(source, target, FileCopyingMode::KeepExisting));
     QVERIFY(!QFileInfo::exists(source));
-    QCOMPARE(readFile(target + "/sub/b.txt"), QByteArray("b\n"));
+    QCOMPARE(testsupport::readAll(target + "/sub/b.txt"), QByteArray("b\n"));
 
     // A failed copy leaves the source in place.
     QVERIFY(writeFile(source + "/sub/b.txt", "again\n"));
     WarningCatcher catcher;
     QVERIFY(!shared::moveDir(source, target, FileCopyingMode::KeepExisting));
-    QCOMPARE(readFile(source + "/sub/b.txt"), QByteArray("again\n"));
-    QCOMPARE(readFile(target + "/sub/b.txt"), QByteArray("b\n"));
+    QCOMPARE(testsupport::readAll(source + "/sub/b.txt"), QByteArray("again\n"));
+    QCOMPARE(testsupport::readAll(target + "/sub/b.txt"), QByteArray("b\n"));
 }
 
 void tst_DiskUtils::isSame_data()

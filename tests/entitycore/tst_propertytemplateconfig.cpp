@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
@@ -25,18 +26,6 @@ QStringList names(const QList<shared::PropertyTemplate *> &templates)
         result.append(t->name());
     }
     return result;
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -92,7 +81,7 @@ void tst_PropertyTemplateConfig::missingCustomFileIsSeeded()
 
     // Then the custom file is a copy of the built-in one
     QVERIFY(QFile::exists(customPath));
-    QCOMPARE(fileContent(customPath), fileContent(m_customSeed));
+    QCOMPARE(testsupport::readAll(customPath), testsupport::readAll(m_customSeed));
     QCOMPARE(config.configPath(), customPath);
     QVERIFY2(!shared::ErrorHub::hasErrors(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
 
@@ -108,7 +97,7 @@ void tst_PropertyTemplateConfig::missingCustomFileIsSeeded()
             QStringLiteral("Period (in ms)"));
 
     // An edited custom file is kept on the next load.
-    QVERIFY(writeFile(customPath,
+    QVERIFY(testsupport::writeFile(customPath,
             "<Attrs><Attr name=\"own\"><Type><Integer defaultValue=\"3\"/></Type></Attr>"
             "<Attr name=\"name\"><Type><Integer/></Type></Attr></Attrs>"));
     config.init(customPath);
@@ -143,12 +132,12 @@ void tst_PropertyTemplateConfig::customFileProblems()
     } else if (setup == QLatin1String("entity")) {
         QVERIFY(QFile::copy(QFINDTESTDATA("data/entity_expansion_attributes.xml"), customPath));
     } else if (setup == QLatin1String("empty")) {
-        QVERIFY(writeFile(customPath, QByteArray()));
+        QVERIFY(testsupport::writeFile(customPath, QByteArray()));
     } else if (setup == QLatin1String("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("custom.xml")));
     } else {
         // A plain file stands where the custom file's folder should be.
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
+        QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
         customPath = dir.filePath(QStringLiteral("blocker/custom.xml"));
     }
 
@@ -266,7 +255,7 @@ void tst_PropertyTemplateConfig::reinitReplacesTheSet()
 
     // The system file is read again on every load.
     QFile::remove(systemPath);
-    QVERIFY(writeFile(systemPath, "<Attrs><Attr name=\"only\"><Type><String/></Type></Attr></Attrs>"));
+    QVERIFY(testsupport::writeFile(systemPath, "<Attrs><Attr name=\"only\"><Type><String/></Type></Attr></Attrs>"));
     config.init(customPath);
     QCOMPARE(names(config.propertyTemplatesForObject(nullptr)),
             QStringList({ "only", "language", "is_type", "period", "layer" }));

@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "childprocess.h"
 #include "warningcatcher.h"
 #include "entitycore/colorhandler.h"
@@ -87,12 +88,6 @@ QByteArray allKindsJson(const char *version)
     return QJsonDocument(QJsonObject { { "version", version }, { "colors", colors } }).toJson();
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -141,7 +136,7 @@ void tst_ColorManager::initTestCase()
 void tst_ColorManager::builtInSchemeMatchesTable()
 {
     QCOMPARE(ColorManager::defaultColorsResourceFile(), QStringLiteral(":/colors/default_colors.json"));
-    QCOMPARE(readAll(ColorManager::defaultColorsResourceFile()), builtInSchemeJson());
+    QCOMPARE(testsupport::readAll(ColorManager::defaultColorsResourceFile()), builtInSchemeJson());
 
     ColorManager manager;
     QVERIFY(manager.setSourceFile(ColorManager::defaultColorsResourceFile()));
@@ -301,7 +296,7 @@ void tst_ColorManager::saveWritesCurrentFormAndReadsBack()
     QCOMPARE(updated.count(), 0);
     QVERIFY(first.sourceFile() != path);
 
-    const QJsonObject root = QJsonDocument::fromJson(readAll(path)).object();
+    const QJsonObject root = QJsonDocument::fromJson(testsupport::readAll(path)).object();
     QCOMPARE(root.keys(), (QStringList { "colors", "version" }));
     QCOMPARE(root.value("version"), QJsonValue("2.0"));
     const QJsonArray colors = root.value("colors").toArray();
@@ -420,7 +415,7 @@ void StartupChild::firstStart()
     QVERIFY(!QFileInfo::exists(QFileInfo(copy).absolutePath()));
 
     ColorManager *manager = ColorManager::instance();
-    QCOMPARE(readAll(copy), readAll(ColorManager::defaultColorsResourceFile()));
+    QCOMPARE(testsupport::readAll(copy), testsupport::readAll(ColorManager::defaultColorsResourceFile()));
     QCOMPARE(manager->sourceFile(), copy);
     QCOMPARE(storedSchemeFile(), copy);
     QCOMPARE(manager->handledColors().size(), 30);
@@ -431,8 +426,8 @@ void StartupChild::checkBrokenDefaultCopyReplaced()
 {
     const QString copy = defaultCopyPath();
     ColorManager *manager = ColorManager::instance();
-    QCOMPARE(readAll(copy), readAll(ColorManager::defaultColorsResourceFile()));
-    QCOMPARE(readAll(copy + QStringLiteral(".bak")), QByteArray("{ \"version\": \"1.0\", \"colors\": [ {"));
+    QCOMPARE(testsupport::readAll(copy), testsupport::readAll(ColorManager::defaultColorsResourceFile()));
+    QCOMPARE(testsupport::readAll(copy + QStringLiteral(".bak")), QByteArray("{ \"version\": \"1.0\", \"colors\": [ {"));
     QCOMPARE(manager->sourceFile(), copy);
     QCOMPARE(storedSchemeFile(), copy);
     QCOMPARE(manager->colorsForItem(ColorManager::Iface).penColor(), kBuiltInIfacePen);
@@ -459,7 +454,7 @@ void StartupChild::brokenDefaultCopyWithoutBackup()
     QVERIFY(QDir().mkpath(defaultCopyPath() + QStringLiteral(".bak")));
 
     ColorManager *manager = ColorManager::instance();
-    QCOMPARE(readAll(defaultCopyPath()), edited);
+    QCOMPARE(testsupport::readAll(defaultCopyPath()), edited);
     QCOMPARE(manager->sourceFile(), QString());
     QCOMPARE(manager->colorsForItem(ColorManager::Iface).penColor(), kBuiltInIfacePen);
 }
@@ -474,7 +469,7 @@ void StartupChild::brokenUserFile()
     shared::SettingsManager::store(shared::SettingsManager::Common::ColorSchemeFile, path);
 
     ColorManager *manager = ColorManager::instance();
-    QCOMPARE(readAll(path), content);
+    QCOMPARE(testsupport::readAll(path), content);
     QCOMPARE(storedSchemeFile(), path);
     QCOMPARE(manager->sourceFile(), QString());
     QCOMPARE(manager->handledColors().size(), 30);
