@@ -8,10 +8,15 @@
 #include "testitems.h"
 #include "testhome.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -63,6 +68,18 @@ public:
 
 const QString kPenWidth = shared::StyleAttribute::kPenWidth;
 
+// One row of every editor kind: a number, a real number, a choice and a flag.
+const QString kTypedDefinitions = QStringLiteral(R"(<Attrs version="1.0">
+    <Attr name="name" label="Name"><Type><String validator="[a-zA-Z0-9_]+"/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="count" label="Count"><Type><Integer/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="ratio" label="Ratio"><Type><Real/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="kind" label="Kind">
+        <Type><Enumeration><Entry value="Cyclic"/><Entry value="Sporadic"/></Enumeration></Type>
+        <Scopes><Function/></Scopes>
+    </Attr>
+    <Attr name="enabled" label="Enabled"><Type><Boolean/></Type><Scopes><Function/></Scopes></Attr>
+</Attrs>)");
+
 } // namespace
 
 class tst_PropertiesDialog : public QObject
@@ -84,6 +101,7 @@ private Q_SLOTS:
     void itemGone();
     void styleWithoutMacro();
     void tabs();
+    void valuesKeptWithoutEdit();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -265,6 +283,70 @@ void tst_PropertiesDialog::tabs()
     dialog.removeTab(&second);
     QCOMPARE(dialog.getTabCount(), 1);
     dialog.removeTab(&first);
+}
+
+// Visiting every editor of the table and leaving it changes nothing: the editors show the values
+// as stored (no clamping to a default range, no rounding, no first entry for an unknown choice).
+void tst_PropertiesDialog::valuesKeptWithoutEdit()
+{
+    testdefs::TestConfig config(kTypedDefinitions);
+    testsupport::TitledFunction function;
+    using Type = EntityAttribute::Type;
+    for (const EntityAttribute &attribute : { EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute),
+                 EntityAttribute(QStringLiteral("count"), 1000, Type::Attribute),
+                 EntityAttribute(QStringLiteral("ratio"), 0.125, Type::Attribute),
+                 EntityAttribute(QStringLiteral("kind"), QStringLiteral("Weekly"), Type::Attribute),
+                 EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
+        function.setEntityAttribute(attribute);
+    }
+    const QHash<QString, EntityAttribute> before = function.entityAttributes();
+    testsupport::TestBox item(&function);
+    testsupport::RecordingStack stack;
+
+    auto dialog = std::make_unique<FunctionDialog>(&config, &item, &stack);
+    dialog->build();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto table = dialog->findChild<QTableView *>();
+    const auto editorOf = [&](const QString &name) -> QWidget * {
+        for (int row = 0; row < dialog->model->rowCount(); ++row) {
+            const QModelIndex cell = dialog->model->index(row, 1);
+            if (PropertiesListModel::tokenNameFromIndex(cell) == name) {
+                return table->indexWidget(cell);
+            }
+        }
+        return nullptr;
+    };
+
+    auto count = qobject_cast<QSpinBox *>(editorOf(QStringLiteral("count")));
+    auto ratio = qobject_cast<QDoubleSpinBox *>(editorOf(QStringLiteral("ratio")));
+    auto kind = qobject_cast<QComboBox *>(editorOf(QStringLiteral("kind")));
+    auto enabled = qobject_cast<QCheckBox *>(editorOf(QStringLiteral("enabled")));
+    QVERIFY(count && ratio && kind && enabled);
+    QCOMPARE(count->text(), QStringLiteral("1000"));
+    QCOMPARE(ratio->text(), QStringLiteral("0.125"));
+    QCOMPARE(kind->currentText(), QStringLiteral("Weekly"));
+    QVERIFY(enabled->isChecked());
+
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QVERIFY(dialog->grab().save(QDir(folder).filePath(QStringLiteral("property-dialog.png"))));
+    }
+
+    QWidget *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    for (QWidget *editor : { editorOf(QStringLiteral("name")), static_cast<QWidget *>(count),
+                 static_cast<QWidget *>(ratio), static_cast<QWidget *>(kind), static_cast<QWidget *>(enabled), ok }) {
+        editor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+    }
+    QCOMPARE(stack.pushed, QStringList());
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    dialog.reset();
+    QCOMPARE(function.entityAttributes(), before);
+    QCOMPARE(stack.undoStack()->count(), 0);
 }
 
 QTEST_MAIN(tst_PropertiesDialog)
