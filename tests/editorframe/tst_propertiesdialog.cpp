@@ -8,6 +8,7 @@
 #include "testitems.h"
 #include "testhome.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +43,9 @@ public:
             return;
         }
         model = new PropertiesListModel(commandMacro(), propertiesConfig(), this);
+        if (testModel) {
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal, model);
+        }
         model->setDataObject(dataObject());
         auto view = new shared::AttributesView(this);
         view->tableView()->setItemDelegateForColumn(1, new shared::AttributeDelegate(view));
@@ -64,6 +68,7 @@ public:
     }
 
     PropertiesListModel *model = nullptr; // child of the dialog
+    bool testModel = false; // a model tester watches the model from its start
 };
 
 const QString kPenWidth = shared::StyleAttribute::kPenWidth;
@@ -102,6 +107,8 @@ private Q_SLOTS:
     void styleWithoutMacro();
     void tabs();
     void valuesKeptWithoutEdit();
+    void modelSignalsAgreeWithCounts_data();
+    void modelSignalsAgreeWithCounts();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -347,6 +354,55 @@ void tst_PropertiesDialog::valuesKeptWithoutEdit()
     dialog.reset();
     QCOMPARE(function.entityAttributes(), before);
     QCOMPARE(stack.undoStack()->count(), 0);
+}
+
+void tst_PropertiesDialog::modelSignalsAgreeWithCounts_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::newRow("accepted") << int(QDialogButtonBox::Ok);
+    QTest::newRow("cancelled") << int(QDialogButtonBox::Cancel);
+}
+
+// A model tester that stops the process on the first disagreement watches the table from its
+// start through every kind of change the dialog makes, and its end.
+void tst_PropertiesDialog::modelSignalsAgreeWithCounts()
+{
+    QFETCH(int, ending);
+
+    auto dialog = std::make_unique<FunctionDialog>(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog->testModel = true;
+    dialog->build();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    PropertiesListModel *model = dialog->model;
+    const auto rowOf = [model](const QString &name) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (PropertiesListModel::tokenNameFromIndex(model->index(row, 0)) == name) {
+                return row;
+            }
+        }
+        return -1;
+    };
+
+    dialog->setValue(QStringLiteral("Aprop"), QStringLiteral("changed"));
+    QVERIFY(model->createProperty(QStringLiteral("fresh")));
+    QVERIFY(rowOf(QStringLiteral("fresh")) >= 0);
+    QVERIFY(model->setData(model->index(rowOf(QStringLiteral("fresh")), 0), QStringLiteral("renamed")));
+    QCOMPARE(rowOf(QStringLiteral("fresh")), -1);
+    dialog->setValue(QStringLiteral("renamed"), QStringLiteral("value"));
+    QVERIFY(model->removeProperty(model->index(rowOf(QStringLiteral("bprop")), 0)));
+    const int cprop = rowOf(QStringLiteral("Cprop"));
+    QVERIFY(model->moveRows(QModelIndex(), cprop, 1, QModelIndex(), cprop - 1));
+    QCOMPARE(rowOf(QStringLiteral("Cprop")), cprop - 1);
+    // Refused and plain item-data changes.
+    QVERIFY(!model->setData(model->index(rowOf(QStringLiteral("period")), 1), QStringLiteral("12a"),
+            PropertiesListModel::PropertyDataRole));
+    QVERIFY(model->setData(model->index(0, 1), QStringLiteral("tip"), Qt::ToolTipRole));
+    QCOMPARE(model->flags(QModelIndex()) & (Qt::ItemIsEditable | Qt::ItemIsEnabled), Qt::ItemFlags());
+
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::StandardButton(ending))->click();
+    dialog.reset();
+    QCOMPARE(undoStack()->count(), ending == QDialogButtonBox::Ok ? 1 : 0);
 }
 
 QTEST_MAIN(tst_PropertiesDialog)
