@@ -2,6 +2,7 @@
 
 #include "editorframe/addpropertytemplatedialog.h"
 #include "entitycore/diskutils.h"
+#include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
@@ -231,7 +232,7 @@ bool PropertyTemplateWidget::save()
     // Written aside and moved into place: a failed write leaves the old file whole.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(d->textEdit->toPlainText().toUtf8());
+        file.write(documentText(d->textEdit->document()).toUtf8());
         if (file.commit()) {
             config->init(path);
             return true;
@@ -265,7 +266,7 @@ void PropertyTemplateWidget::updateErrorInfo()
     d->knownNames.clear();
     QString errorText;
     QColor textColor = Qt::black;
-    const QString text = d->textEdit->toPlainText();
+    const QString text = documentText(d->textEdit->document());
     if (!text.isEmpty()) {
         QString errorMessage;
         int errorLine = 0;
@@ -309,7 +310,7 @@ void PropertyTemplateWidget::createProperty()
     }
 
     QDomDocument scratch;
-    const QString text = withAppendedElement(d->textEdit->toPlainText(), dialog.attribute()->toXml(&scratch));
+    const QString text = withAppendedElement(documentText(d->textEdit->document()), dialog.attribute()->toXml(&scratch));
     if (text.isEmpty()) {
         QMessageBox::warning(this, tr("New Property"),
                 tr("The new definition can't be added: the text is not an XML document."), QMessageBox::Ok);

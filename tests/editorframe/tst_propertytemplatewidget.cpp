@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using shared::PropertyTemplateWidget;
 
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void fixingDuplicateClearsError();
     void readConfig();
     void save();
+    void saveKeepsTextAsShown();
     void saveRefusedWithError();
     void saveFailure();
     void unreadableConfigurationNotOverwritten();
@@ -279,6 +281,21 @@ void tst_PropertyTemplateWidget::save()
     QCOMPARE(readFile(m_first->configPath()), text);
     // The configuration was read again from the saved file.
     QCOMPARE(definitionNames(*m_first), (QStringList { QStringLiteral("name"), QStringLiteral("period"), QStringLiteral("stack") }));
+}
+
+// A plain-text edit reports non-breaking spaces as plain ones; the file gets what is shown.
+void tst_PropertyTemplateWidget::saveKeepsTextAsShown()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    QString text = editorOf(&widget)->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QStringLiteral("label=\"Layer\""), QStringLiteral("label=\"Layer%1name\"").arg(QChar(QChar::Nbsp)));
+    QVERIFY(text.contains(QChar(QChar::Nbsp)));
+    editorOf(&widget)->setPlainText(text);
+    QVERIFY(!widget.hasError());
+
+    QVERIFY(widget.save());
+    QCOMPARE(readFile(m_first->configPath()), text);
 }
 
 void tst_PropertyTemplateWidget::saveRefusedWithError()

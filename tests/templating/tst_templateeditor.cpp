@@ -3,6 +3,7 @@
 
 #include "templating/templatesyntaxhelpdialog.h"
 
+#include "filecontent.h"
 #include "modalanswer.h"
 
 #include "entitycore/errorhub.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -164,6 +166,7 @@ private Q_SLOTS:
     void saveTemplateAs_data();
     void saveTemplateAs();
     void openTemplate();
+    void textWrittenAsShown();
     void help();
 
 private:
@@ -548,6 +551,43 @@ void tst_TemplateEditor::saveTemplateAs()
     } else {
         QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
     }
+}
+
+// Every way out of the editor writes the text as the pages and the result show it: non-breaking
+// spaces stay, and a page nobody edited is written back byte for byte.
+void tst_TemplateEditor::textWrittenAsShown()
+{
+    const QString nbsp(QChar::Nbsp);
+    const QString root = QStringLiteral("<root name=\"{{ name }}%1\">{% include \"part.tmplt\" %}</root>\n").arg(nbsp);
+    const QByteArray part = QByteArrayLiteral("<part>{{ value }}</part>\r\n<!--\xc2\xa0" " crlf -->\r\n");
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QVERIFY(writeFile(rootPath, root));
+    QVERIFY(testsupport::writeFile(partPath, part));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+
+    // Given an edit at the end of the root page only.
+    QTextCursor cursor(page(editor, 0)->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("<!--%1-->").arg(nbsp));
+    button(editor, QStringLiteral("&Apply and Save"))->click();
+    QCOMPARE(errorTexts(), QStringList());
+    QCOMPARE(readFile(rootPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
+    QCOMPARE(testsupport::readAll(partPath), part);
+
+    QVERIFY(editor.resultText().contains(QStringLiteral("R%1").arg(nbsp)));
+    QVERIFY(editor.saveResultToFile(m_dir->filePath(QStringLiteral("result.xml"))));
+    QVERIFY(readFile(m_dir->filePath(QStringLiteral("result.xml"))).contains(QStringLiteral("R%1").arg(nbsp)));
+
+    editor.findChild<QSpinBox *>()->setValue(2);
+    QVERIFY(editor.resultText().contains(QStringLiteral("R%1").arg(nbsp)));
+
+    const QString copyPath = m_dir->filePath(QStringLiteral("copy.tmplt"));
+    FileDialogAnswer dialog(copyPath);
+    button(editor, QStringLiteral("Save &Template As.."))->click();
+    QVERIFY(dialog.answer.answered());
+    QCOMPARE(readFile(copyPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
 }
 
 void tst_TemplateEditor::openTemplate()
