@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpacerItem>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
@@ -130,6 +131,20 @@ QString withAppendedElement(const QString &text, const QDomElement &addition)
         result.remove(0, 1);
     }
     return result;
+}
+
+// An attribute as the writer puts it into the text: name, equals sign and the escaped value in
+// double quotes.
+QString writtenAttribute(const QString &name, const QString &value)
+{
+    QString element;
+    QXmlStreamWriter writer(&element);
+    writer.writeEmptyElement(QStringLiteral("x"));
+    writer.writeAttribute(name, value);
+    writer.writeEndDocument();
+    // element is <x name="value"/>
+    const int start = element.indexOf(QLatin1Char(' ')) + 1;
+    return element.mid(start, element.lastIndexOf(QLatin1Char('"')) + 1 - start);
 }
 
 } // namespace
@@ -318,8 +333,10 @@ void PropertyTemplateWidget::createProperty()
     }
     d->textEdit->setPlainText(text);
 
+    // The name is looked for as the text holds it: escaped, and in its own case.
     d->textEdit->moveCursor(QTextCursor::Start);
-    d->textEdit->find(QStringLiteral("name=\"%1\"").arg(dialog.attribute()->name()));
+    d->textEdit->find(writtenAttribute(QStringLiteral("name"), dialog.attribute()->name()),
+            QTextDocument::FindCaseSensitively);
 }
 
 } // namespace shared

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void saveFailure();
     void unreadableConfigurationNotOverwritten();
     void newDefinition();
+    void newDefinitionSelected_data();
+    void newDefinitionSelected();
     void newDefinitionCancelled();
     void newDefinitionWithoutDocument_data();
     void newDefinitionWithoutDocument();
@@ -402,6 +404,35 @@ void tst_PropertyTemplateWidget::newDefinition()
             });
     newPropertyButton(&widget)->click();
     QCOMPARE(offeredAgain, QStringList { QStringLiteral("deadline") });
+}
+
+void tst_PropertyTemplateWidget::newDefinitionSelected_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("ampersand") << QStringLiteral("R&D") << QStringLiteral("name=\"R&amp;D\"");
+    QTest::newRow("angle brackets") << QStringLiteral("a<b>") << QStringLiteral("name=\"a&lt;b&gt;\"");
+    QTest::newRow("double quote") << QStringLiteral("a\"b") << QStringLiteral("name=\"a&quot;b\"");
+    QTest::newRow("an earlier name in another case") << QStringLiteral("Period") << QStringLiteral("name=\"Period\"");
+}
+
+// The new definition's name is selected as the text holds it.
+void tst_PropertyTemplateWidget::newDefinitionSelected()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    confirmNewDefinition(&widget, name);
+    newPropertyButton(&widget)->click();
+
+    QPlainTextEdit *editor = editorOf(&widget);
+    const QString text = editor->toPlainText();
+    QVERIFY2(text.contains(written), qPrintable(text));
+    QCOMPARE(editor->textCursor().selectedText(), written);
+    QCOMPARE(editor->textCursor().selectionStart(), text.lastIndexOf(written));
 }
 
 void tst_PropertyTemplateWidget::newDefinitionCancelled()
