@@ -190,7 +190,6 @@ PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
                 d->unreadPath = config->configPath();
                 d->textEdit->clear();
             }
-            Q_EMIT currentTemplateConfigChanged(config->title());
         }
     });
     connect(d->newPropertyButton, &QPushButton::clicked, this, &PropertyTemplateWidget::createProperty);

@@ -178,14 +178,14 @@ void tst_PropertyTemplateWidget::switchingConfiguration()
     widget.findChild<QComboBox *>()->setCurrentIndex(1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
     QCOMPARE(editorOf(&widget)->toPlainText(), readFile(m_folder->filePath(QStringLiteral("dv.xml"))));
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("Deployment view"));
     QVERIFY(widget.hasError());
 
     // Offering a new list starts again at its first entry.
     widget.setPropertyTemplateConfigs({ m_second.get() });
     QCOMPARE(widget.findChild<QComboBox *>()->count(), 1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+    // The signal is the host's to send.
+    QCOMPARE(changed.size(), 0);
 }
 
 void tst_PropertyTemplateWidget::check_data()
