@@ -351,23 +351,31 @@ void TextItem::onContentsChange(int position, int charsRemoved, int charsAdded)
 
     const QTextDocument *doc = document();
     const int last = position + charsAdded - 1;
+    // The document's own closing separator is reported with a change that reaches the end; a
+    // separator before it is a line break that was typed or pasted.
+    const int closingSeparator = doc->characterCount() - 1;
     QString added;
     QString kept;
     bool rejected = false;
     for (int i = position; i <= last; ++i) {
         const QChar ch = doc->characterAt(i);
-        if (ch == QChar::ParagraphSeparator && i == last) {
+        if (ch == QChar::ParagraphSeparator && i == last && i == closingSeparator) {
             break;
         }
-        added.append(ch);
-        if (validateInput(QString(ch))) {
-            kept.append(ch);
+        // A character outside the Basic Multilingual Plane is checked whole, as its two halves.
+        QString character(ch);
+        if (ch.isHighSurrogate() && i < last && doc->characterAt(i + 1).isLowSurrogate()) {
+            character.append(doc->characterAt(++i));
+        }
+        added.append(character);
+        if (validateInput(character)) {
+            kept.append(character);
         } else {
             rejected = true;
             qWarning().noquote() << QStringLiteral("Invalid characted '%1' [%2] at #%3 filtered out in '%4'")
-                                            .arg(ch)
-                                            .arg(ch.unicode())
-                                            .arg(i + 1)
+                                            .arg(character)
+                                            .arg(character.toUcs4().value(0))
+                                            .arg(i - character.size() + 2)
                                             .arg(added);
         }
     }
