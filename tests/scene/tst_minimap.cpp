@@ -96,7 +96,9 @@ private Q_SLOTS:
     void rebindingReleasesOldView();
     void clickCentresSourceView();
     void dragMovesSourceViewStepByStep();
+    void releaseAfterDragIsNoClick();
     void shiftDragRelocatesMap();
+    void shiftLetGoBeforeTheButton();
     void noOverrideCursorLeftBehind();
     void hoverOpacity();
     void cursorOverMappedViewport();
@@ -298,6 +300,32 @@ void tst_MiniMap::dragMovesSourceViewStepByStep()
     QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, step2);
 }
 
+// The release that ends a drag, where the last step left the mouse, moves the view no further.
+void tst_MiniMap::releaseAfterDragIsNoClick()
+{
+    Fixture f(2.0);
+    f.view.centerOn(1000, 250);
+    const QPoint start(100, 25);
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    const QPointF before = f.sourceCentre();
+    const QPoint step(130, 28);
+    f.sendMove(step, Qt::LeftButton, Qt::NoModifier);
+    const QPointF afterStep = before + (f.map->mapToScene(step) - f.map->mapToScene(start));
+    QVERIFY(QLineF(f.sourceCentre(), afterStep).length() < 2);
+
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, step);
+    QVERIFY2(QLineF(f.sourceCentre(), afterStep).length() < 2,
+            qPrintable(QStringLiteral("%1,%2").arg(f.sourceCentre().x()).arg(f.sourceCentre().y())));
+
+    // A move that comes back to the press position is a step like any other, and no click.
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    f.sendMove(step, Qt::LeftButton, Qt::NoModifier);
+    f.sendMove(start, Qt::LeftButton, Qt::NoModifier);
+    const QPointF afterSteps = f.sourceCentre();
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QCOMPARE(f.sourceCentre(), afterSteps);
+}
+
 void tst_MiniMap::shiftDragRelocatesMap()
 {
     Fixture f;
@@ -326,6 +354,31 @@ void tst_MiniMap::shiftDragRelocatesMap()
     QCOMPARE(f.map->geometry().left(), 0);
     QCOMPARE(f.map->geometry().center().y(), qRound(viewport.height() / 2.0));
     QCOMPARE(f.map->geometry().size(), QSize(200, 50));
+    QCOMPARE(opacityOf(f.map), 0.5);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// Letting go of Shift before the button ends nothing early: the map goes on moving, the diagram
+// stays where it is.
+void tst_MiniMap::shiftLetGoBeforeTheButton()
+{
+    Fixture f(2.0);
+    f.view.centerOn(1000, 250);
+    const QPointF before = f.sourceCentre();
+    const QSize viewport = f.viewportSize();
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 20));
+
+    const QPoint nearLeft(3, viewport.height() / 2 + 60);
+    f.sendMove(QPoint(30, 30), Qt::LeftButton, Qt::ShiftModifier, f.view.mapToGlobal(nearLeft));
+    QCOMPARE(f.map->location(), Location::West);
+    const QPoint nearBottom(viewport.width() / 2 - 40, viewport.height() - 3);
+    f.sendMove(QPoint(40, 30), Qt::LeftButton, Qt::NoModifier, f.view.mapToGlobal(nearBottom));
+    QCOMPARE(f.map->location(), Location::South);
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+
+    QVERIFY(QLineF(f.sourceCentre(), before).length() < 1);
+    QCOMPARE(f.map->geometry().bottom(), viewport.height());
+    QCOMPARE(f.map->geometry().center().x(), qRound(viewport.width() / 2.0));
     QCOMPARE(opacityOf(f.map), 0.5);
     QVERIFY(!QApplication::overrideCursor());
 }
