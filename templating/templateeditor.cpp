@@ -150,17 +150,26 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
 
     auto resultButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
 
-    auto buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(templateButtons);
-    buttonRow->addStretch();
-    buttonRow->addWidget(d->validateXml);
-    buttonRow->addWidget(indentLabel);
-    buttonRow->addWidget(d->indent);
-    buttonRow->addWidget(resultButtons);
+    // Under the views, one row each: the template's buttons, the result's formatting, the
+    // result's buttons. In fewer rows the texts of a window at its minimum size (80 % of a small
+    // screen) would be cut.
+    auto templateRow = new QHBoxLayout;
+    templateRow->addWidget(templateButtons);
+    templateRow->addStretch();
+    auto formatRow = new QHBoxLayout;
+    formatRow->addWidget(d->validateXml);
+    formatRow->addWidget(indentLabel);
+    formatRow->addWidget(d->indent);
+    formatRow->addStretch();
+    auto resultRow = new QHBoxLayout;
+    resultRow->addStretch();
+    resultRow->addWidget(resultButtons);
 
     auto layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
-    layout->addLayout(buttonRow);
+    layout->addLayout(templateRow);
+    layout->addLayout(formatRow);
+    layout->addLayout(resultRow);
 
     // Reported once the operation that failed has returned.
     connect(d->renderer, &StringTemplate::errorOccurred, this, &TemplateEditor::onErrorOccurred,

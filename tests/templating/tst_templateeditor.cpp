@@ -8,6 +8,7 @@
 
 #include "entitycore/errorhub.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -150,6 +151,7 @@ class tst_TemplateEditor : public QObject
 private Q_SLOTS:
     void init();
     void window();
+    void textsReadableAtMinimumSize();
     void pages_data();
     void pages();
     void includesResolvedInTheRootFolder();
@@ -232,6 +234,41 @@ void tst_TemplateEditor::window()
 
     check->setChecked(false);
     QVERIFY(!spin->isEnabled());
+}
+
+// No button, check box or label text is cut, down to the window's minimum size. Pictures of the
+// window at the screen's size and at its minimum size go to VELMORA_SCREENSHOT_DIR when it is set.
+void tst_TemplateEditor::textsReadableAtMinimumSize()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const QSize &size : { screen, editor->minimumSize() }) {
+        editor->setWindowState(Qt::WindowNoState);
+        editor->resize(size);
+        QTRY_COMPARE(editor->size(), size);
+        if (!folder.isEmpty()) {
+            QVERIFY(editor->grab().save(QDir(folder).filePath(
+                    QStringLiteral("template-editor-%1x%2.png").arg(size.width()).arg(size.height()))));
+        }
+        const auto texts = editor->findChildren<QWidget *>();
+        for (const QWidget *widget : texts) {
+            if (!widget->isVisible()
+                    || !(qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLabel *>(widget))) {
+                continue;
+            }
+            QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                    qPrintable(QStringLiteral("%1 \"%2\" at %3x%4: %5 of %6 pixels")
+                                       .arg(QLatin1String(widget->metaObject()->className()),
+                                               widget->property("text").toString())
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(widget->width())
+                                       .arg(widget->sizeHint().width())));
+        }
+    }
 }
 
 void tst_TemplateEditor::pages_data()
