@@ -96,7 +96,6 @@ private Q_SLOTS:
     void rebindingReleasesOldView();
     void clickCentresSourceView();
     void dragMovesSourceViewStepByStep();
-    void releaseAfterDragIsNoClick();
     void shiftDragRelocatesMap();
     void shiftLetGoBeforeTheButton();
     void noOverrideCursorLeftBehind();
@@ -297,33 +296,18 @@ void tst_MiniMap::dragMovesSourceViewStepByStep()
     QVERIFY(QLineF(f.sourceCentre(), afterStep2).length() < 3);
     QCOMPARE(f.map->geometry().size(), QSize(200, 50)); // the map itself stays
 
-    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, step2);
-}
-
-// The release that ends a drag, where the last step left the mouse, moves the view no further.
-void tst_MiniMap::releaseAfterDragIsNoClick()
-{
-    Fixture f(2.0);
-    f.view.centerOn(1000, 250);
-    const QPoint start(100, 25);
-    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    const QPointF before = f.sourceCentre();
-    const QPoint step(130, 28);
-    f.sendMove(step, Qt::LeftButton, Qt::NoModifier);
-    const QPointF afterStep = before + (f.map->mapToScene(step) - f.map->mapToScene(start));
-    QVERIFY(QLineF(f.sourceCentre(), afterStep).length() < 2);
-
-    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, step);
-    QVERIFY2(QLineF(f.sourceCentre(), afterStep).length() < 2,
-            qPrintable(QStringLiteral("%1,%2").arg(f.sourceCentre().x()).arg(f.sourceCentre().y())));
-
-    // A move that comes back to the press position is a step like any other, and no click.
-    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    f.sendMove(step, Qt::LeftButton, Qt::NoModifier);
-    f.sendMove(start, Qt::LeftButton, Qt::NoModifier);
+    // The release where the last step left the mouse is no click: the view stays.
     const QPointF afterSteps = f.sourceCentre();
-    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, step2);
     QCOMPARE(f.sourceCentre(), afterSteps);
+
+    // Nor after a drag that comes back to where it began.
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    f.sendMove(step1, Qt::LeftButton, Qt::NoModifier);
+    f.sendMove(start, Qt::LeftButton, Qt::NoModifier);
+    const QPointF afterReturn = f.sourceCentre();
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QCOMPARE(f.sourceCentre(), afterReturn);
 }
 
 void tst_MiniMap::shiftDragRelocatesMap()
