@@ -68,6 +68,7 @@ private Q_SLOTS:
     void defaultPatternKeepsEverything();
     void charactersOutsideTheBmp_data();
     void charactersOutsideTheBmp();
+    void nonBreakingSpacesKept();
     void nameHoldsNoLineBreak_data();
     void nameHoldsNoLineBreak();
     void patternSignal();
@@ -182,6 +183,28 @@ void tst_TextItem::charactersOutsideTheBmp()
     setup.key(Qt::Key_Return);
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.first().first().toString(), expected + QStringLiteral("c"));
+}
+
+// An edit hands on the text as shown: a non-breaking space the user did not touch stays one.
+void tst_TextItem::nonBreakingSpacesKept()
+{
+    const QString nbsp(QChar::Nbsp);
+    EditScene setup(new TextItem);
+    setup.item->setPlainText(QStringLiteral("10%1kg\nnext").arg(nbsp));
+    QSignalSpy edited(setup.item, &TextItem::edited);
+
+    setup.item->enableEditMode();
+    setup.key(Qt::Key_Return);
+    QCOMPARE(edited.count(), 0);
+
+    setup.item->enableEditMode();
+    QTextCursor cursor = setup.item->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("!"));
+    setup.item->setTextCursor(cursor);
+    setup.key(Qt::Key_Return);
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.first().first().toString(), QStringLiteral("10%1kg\nnext!").arg(nbsp));
 }
 
 void tst_TextItem::nameHoldsNoLineBreak_data()
