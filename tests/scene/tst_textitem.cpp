@@ -42,6 +42,16 @@ struct EditScene
             key(0, Qt::NoModifier, QString(ch));
         }
     }
+    // An edit that adds text at the end, ended with Return.
+    void appendAndReturn(const QString &text)
+    {
+        item->enableEditMode();
+        QTextCursor cursor = item->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        item->setTextCursor(cursor);
+        key(Qt::Key_Return);
+    }
 
     QGraphicsScene scene;
     TextItem *item;
@@ -175,12 +185,7 @@ void tst_TextItem::charactersOutsideTheBmp()
     QCOMPARE(catcher.warnings(), warnings);
 
     // The next edit hands the whole text on.
-    setup.item->enableEditMode();
-    QTextCursor cursor = setup.item->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral("c"));
-    setup.item->setTextCursor(cursor);
-    setup.key(Qt::Key_Return);
+    setup.appendAndReturn(QStringLiteral("c"));
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.first().first().toString(), expected + QStringLiteral("c"));
 }
@@ -197,12 +202,7 @@ void tst_TextItem::nonBreakingSpacesKept()
     setup.key(Qt::Key_Return);
     QCOMPARE(edited.count(), 0);
 
-    setup.item->enableEditMode();
-    QTextCursor cursor = setup.item->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral("!"));
-    setup.item->setTextCursor(cursor);
-    setup.key(Qt::Key_Return);
+    setup.appendAndReturn(QStringLiteral("!"));
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.first().first().toString(), QStringLiteral("10%1kg\nnext!").arg(nbsp));
 }
