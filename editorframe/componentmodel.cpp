@@ -327,6 +327,7 @@ void ComponentModel::onDirectoryChanged(const QString &path)
         }
     }
 
+    const QList<Id> registeredBefore = d->order;
     for (QStandardItem *gone : qAsConst(goneRows)) {
         removeRow(gone->row());
     }
@@ -340,6 +341,23 @@ void ComponentModel::onDirectoryChanged(const QString &path)
     }
     for (const Id &id : qAsConst(removedIds)) {
         removeComponent(id);
+    }
+
+    // A row whose id went with the other file of that id is read again, so that its own file
+    // is registered and followed from now on.
+    for (int row = 0; row < rowCount(); ++row) {
+        const QStandardItem *candidate = item(row);
+        const QString file = d->rowFiles.value(candidate);
+        const Id id = candidate->data(IdRole).toUuid();
+        if (file.isEmpty() || !registeredBefore.contains(id) || d->components.contains(id)) {
+            continue;
+        }
+        removeRow(row);
+        if (QStandardItem *rebuilt = loadRow(file)) {
+            insertRow(row, rebuilt);
+        } else {
+            --row;
+        }
     }
 
     for (const QString &file : qAsConst(currentFiles)) {

@@ -320,12 +320,13 @@ void tst_ComponentModel::componentUnderSeveralIds()
 void tst_ComponentModel::copiedComponentFolder_data()
 {
     QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("kept");
     QTest::addColumn<QStringList>("remaining");
 
-    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy")
+    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy") << QStringLiteral("alpha")
                                       << QStringList { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
     QTest::newRow("the original deleted")
-            << QStringLiteral("alpha")
+            << QStringLiteral("alpha") << QStringLiteral("alpha_copy")
             << QStringList { QStringLiteral("Alpha copy"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
 }
 
@@ -333,6 +334,7 @@ void tst_ComponentModel::copiedComponentFolder_data()
 void tst_ComponentModel::copiedComponentFolder()
 {
     QFETCH(QString, deleted);
+    QFETCH(QString, kept);
     QFETCH(QStringList, remaining);
 
     m_model->load(library());
@@ -357,6 +359,12 @@ void tst_ComponentModel::copiedComponentFolder()
     QTRY_COMPARE(sorted(titles(*m_model)), remaining);
     QTest::qWait(settleMs);
     QCOMPARE(sorted(titles(*m_model)), remaining);
+
+    // The file that is left holds the id from now on: its changes reach its row.
+    QCOMPARE(m_model->componentPath(m_alphaId), fileOf(kept));
+    QVERIFY(writeText(fileOf(kept), componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
+    QTRY_VERIFY(titles(*m_model).contains(QStringLiteral("Alpha saved")));
+    QCOMPARE(m_model->rowCount(), 3);
 }
 
 void tst_ComponentModel::secondLibrary()
