@@ -10,7 +10,10 @@ QString documentText(const QTextDocument *document)
         return {};
     }
     QString text = document->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // Frame boundaries only come with rich text (a table pasted into a text edit).
+    for (const QChar separator : { QChar(QChar::ParagraphSeparator), QChar(0xfdd0), QChar(0xfdd1) }) {
+        text.replace(separator, QLatin1Char('\n'));
+    }
     return text;
 }
 
