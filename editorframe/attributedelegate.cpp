@@ -184,6 +184,9 @@ void AttributeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         break;
     case QMetaType::QString:
         if (auto lineEdit = qobject_cast<QLineEdit *>(editor)) {
+            if (lineEdit->property(kLoadedValue) == QVariant(lineEdit->text())) {
+                return;
+            }
             value = lineEdit->text();
         }
         break;
@@ -236,6 +239,7 @@ void setConfiguredEditorData(QWidget *editor, const QVariant &value, int typeId)
     case QMetaType::QString:
         if (auto lineEdit = qobject_cast<QLineEdit *>(editor)) {
             lineEdit->setText(value.toString());
+            lineEdit->setProperty(kLoadedValue, lineEdit->text());
         }
         break;
     case QMetaType::QStringList:

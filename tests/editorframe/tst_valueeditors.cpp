@@ -73,6 +73,7 @@ private Q_SLOTS:
     void choiceShowsStoredValue_data();
     void choiceShowsStoredValue();
     void lineEditPattern();
+    void lineEditUnchangedCommitsNothing();
     void refusedCommitReloads();
     void selectionKeptOnlyForName_data();
     void selectionKeptOnlyForName();
@@ -363,6 +364,23 @@ void tst_ValueEditors::lineEditPattern()
     QCOMPARE(baseColor(lineEdit), normal);
     QTest::keyClick(lineEdit, Qt::Key_Return);
     QCOMPARE(commits.size(), 1);
+}
+
+// A value the text shows only in part (a list of several texts reads as an empty text) stays as
+// it is when editing ends without a change.
+void tst_ValueEditors::lineEditUnchangedCommitsNothing()
+{
+    ValueModel model(QStringLiteral("prop"), QStringList { QStringLiteral("a"), QStringLiteral("b") }, QString());
+    std::unique_ptr<QWidget> editor(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), model.valueCell()));
+    auto lineEdit = qobject_cast<QLineEdit *>(editor.get());
+    m_delegate.setEditorData(lineEdit, model.valueCell());
+    Q_EMIT lineEdit->editingFinished();
+    m_delegate.setModelData(lineEdit, &model, model.valueCell());
+    QCOMPARE(model.offered, QList<QVariant>());
+
+    lineEdit->setText(QStringLiteral("a, b"));
+    m_delegate.setModelData(lineEdit, &model, model.valueCell());
+    QCOMPARE(model.offered, QList<QVariant> { QStringLiteral("a, b") });
 }
 
 void tst_ValueEditors::refusedCommitReloads()
