@@ -11,6 +11,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace shared {
 
@@ -36,6 +37,8 @@ public:
     // The file of every row that loadComponent() gave this model: two files may carry the same
     // component id (a copied component folder), and then only their rows tell them apart.
     QHash<const QStandardItem *, QString> rowFiles;
+    // Ids whose component left the table since the last look for rows that lost it.
+    QList<Id> unregisteredIds;
 
     void unregister(const Id &id)
     {
@@ -91,6 +94,7 @@ void ComponentModel::load(const QString &path)
 {
     clear();
     d->rowFiles.clear();
+    d->unregisteredIds.clear();
     if (path.isEmpty()) {
         return;
     }
@@ -161,6 +165,28 @@ void ComponentModel::reloadComponent(const Id &id)
     removeComponent(id);
     if (QStandardItem *rebuilt = loadRow(path)) {
         insertRow(row, rebuilt);
+    }
+    readOrphanedRows();
+}
+
+// A row whose id went with the other file of that id is read again, so that its own file is
+// registered and followed from now on.
+void ComponentModel::readOrphanedRows()
+{
+    const QList<Id> unregistered = std::exchange(d->unregisteredIds, {});
+    for (int row = 0; row < rowCount(); ++row) {
+        const QStandardItem *candidate = item(row);
+        const QString file = d->rowFiles.value(candidate);
+        const Id id = candidate->data(IdRole).toUuid();
+        if (file.isEmpty() || !unregistered.contains(id) || d->components.contains(id)) {
+            continue;
+        }
+        removeRow(row);
+        if (QStandardItem *rebuilt = loadRow(file)) {
+            insertRow(row, rebuilt);
+        } else {
+            --row;
+        }
     }
 }
 
@@ -260,6 +286,7 @@ void ComponentModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
         // The row of another file with the same id leaves the registered component alone.
         if (registered && (file.isEmpty() || file == registered->path)) {
             d->unregister(id);
+            d->unregisteredIds.append(id);
             d->unwatch(registered->path);
         }
     }
@@ -271,7 +298,7 @@ void ComponentModel::onFileChanged(const QString &path)
     if (id.isNull()) {
         return;
     }
-    QStandardItem *changed = itemById(id);
+    QStandardItem *changed = rowOf(id);
     if (!changed) {
         return;
     }
@@ -327,7 +354,6 @@ void ComponentModel::onDirectoryChanged(const QString &path)
         }
     }
 
-    const QList<Id> registeredBefore = d->order;
     for (QStandardItem *gone : qAsConst(goneRows)) {
         removeRow(gone->row());
     }
@@ -343,22 +369,7 @@ void ComponentModel::onDirectoryChanged(const QString &path)
         removeComponent(id);
     }
 
-    // A row whose id went with the other file of that id is read again, so that its own file
-    // is registered and followed from now on.
-    for (int row = 0; row < rowCount(); ++row) {
-        const QStandardItem *candidate = item(row);
-        const QString file = d->rowFiles.value(candidate);
-        const Id id = candidate->data(IdRole).toUuid();
-        if (file.isEmpty() || !registeredBefore.contains(id) || d->components.contains(id)) {
-            continue;
-        }
-        removeRow(row);
-        if (QStandardItem *rebuilt = loadRow(file)) {
-            insertRow(row, rebuilt);
-        } else {
-            --row;
-        }
-    }
+    readOrphanedRows();
 
     for (const QString &file : qAsConst(currentFiles)) {
         if (knownFiles.contains(file)) {

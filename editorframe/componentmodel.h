@@ -71,6 +71,7 @@ protected:
 private:
     QStandardItem *loadRow(const QString &path);
     QStandardItem *rowOf(const shared::Id &id) const;
+    void readOrphanedRows();
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void onFileChanged(const QString &path);
     void onDirectoryChanged(const QString &path);

@@ -321,12 +321,15 @@ void tst_ComponentModel::copiedComponentFolder_data()
 {
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("fileFirst"); // the file goes, and its folder only after a while
     QTest::addColumn<QStringList>("remaining");
 
-    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy") << QStringLiteral("alpha")
-                                      << QStringList { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
+    const QStringList withOriginal { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
+    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << false << withOriginal;
+    QTest::newRow("the copy's file deleted first")
+            << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << true << withOriginal;
     QTest::newRow("the original deleted")
-            << QStringLiteral("alpha") << QStringLiteral("alpha_copy")
+            << QStringLiteral("alpha") << QStringLiteral("alpha_copy") << false
             << QStringList { QStringLiteral("Alpha copy"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
 }
 
@@ -335,6 +338,7 @@ void tst_ComponentModel::copiedComponentFolder()
 {
     QFETCH(QString, deleted);
     QFETCH(QString, kept);
+    QFETCH(bool, fileFirst);
     QFETCH(QStringList, remaining);
 
     m_model->load(library());
@@ -355,6 +359,10 @@ void tst_ComponentModel::copiedComponentFolder()
     QCOMPARE(sorted(titles(*m_model)), all);
 
     // A deleted folder takes its own row along, whichever of the two it was.
+    if (fileFirst) {
+        QVERIFY(QFile::remove(fileOf(deleted)));
+        QTest::qWait(settleMs);
+    }
     QVERIFY(QDir(library() + QLatin1Char('/') + deleted).removeRecursively());
     QTRY_COMPARE(sorted(titles(*m_model)), remaining);
     QTest::qWait(settleMs);
