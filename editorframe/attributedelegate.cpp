@@ -1,10 +1,15 @@
 #include "editorframe/attributedelegate.h"
 
+#include "editorframe/comboboxvalue.h"
 #include "editorframe/propertieslistmodel.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace shared {
 
@@ -16,17 +21,65 @@ int editValueType(const QModelIndex &index)
     return editValue.isValid() ? editValue.userType() : QMetaType::UnknownType;
 }
 
-// A range travels in the validator role as a pair of the spin box's value type.
+// The value an editor was last loaded with: focus loss ends editing whether or not the user
+// changed anything, and only a change may reach the model.
+const char kLoadedValue[] = "loadedValue";
+
+/*
+ * Shows every double as it is stored: as many decimals as a double can need, written in the
+ * shortest form that reads back to the same value.
+ */
+class ExactDoubleSpinBox : public QDoubleSpinBox
+{
+public:
+    explicit ExactDoubleSpinBox(QWidget *parent)
+        : QDoubleSpinBox(parent)
+    {
+        setDecimals(std::numeric_limits<double>::max_exponent10 + std::numeric_limits<double>::digits10);
+    }
+
+    QString textFromValue(double value) const override
+    {
+        QString text = locale().toString(value, 'f', QLocale::FloatingPointShortest);
+        if (!isGroupSeparatorShown()) {
+            text.remove(locale().groupSeparator());
+        }
+        return text;
+    }
+};
+
+/*
+ * The value type's whole range unless the validator role carries a range, as a pair of the
+ * spin box's value type. A stored value outside a given range widens it when it is loaded.
+ */
 template<typename SpinBox, typename Value>
 SpinBox *createSpinBox(QWidget *parent, const QVariant &validator, QAbstractItemDelegate *delegate)
 {
     auto spinBox = new SpinBox(parent);
+    spinBox->setRange(std::numeric_limits<Value>::lowest(), std::numeric_limits<Value>::max());
     if (!validator.isNull() && validator.userType() == qMetaTypeId<std::pair<Value, Value>>()) {
         const auto range = validator.value<std::pair<Value, Value>>();
         spinBox->setRange(range.first, range.second);
     }
     connectCommitData(spinBox, delegate);
     return spinBox;
+}
+
+template<typename SpinBox, typename Value>
+void loadSpinBox(SpinBox *spinBox, Value value)
+{
+    spinBox->setRange(std::min(spinBox->minimum(), value), std::max(spinBox->maximum(), value));
+    spinBox->setValue(value);
+    spinBox->setProperty(kLoadedValue, spinBox->value());
+}
+
+// Whether the spin box holds another value than it was loaded with.
+template<typename SpinBox>
+bool changedSinceLoaded(SpinBox *spinBox)
+{
+    spinBox->interpretText();
+    const QVariant loaded = spinBox->property(kLoadedValue);
+    return !loaded.isValid() || loaded != QVariant(spinBox->value());
 }
 
 } // namespace
@@ -60,7 +113,7 @@ QWidget *AttributeDelegate::createEditor(
         editor = createSpinBox<QSpinBox, int>(parent, validator, self);
         break;
     case QMetaType::Double:
-        editor = createSpinBox<QDoubleSpinBox, double>(parent, validator, self);
+        editor = createSpinBox<ExactDoubleSpinBox, double>(parent, validator, self);
         break;
     case QMetaType::QString: {
         auto lineEdit = new ErrorIndicatingLineEdit(parent);
@@ -115,18 +168,25 @@ void AttributeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         break;
     case QMetaType::Int:
         if (auto spinBox = qobject_cast<QSpinBox *>(editor)) {
-            spinBox->interpretText();
+            if (!changedSinceLoaded(spinBox)) {
+                return;
+            }
             value = spinBox->value();
         }
         break;
     case QMetaType::Double:
         if (auto spinBox = qobject_cast<QDoubleSpinBox *>(editor)) {
-            spinBox->interpretText();
+            if (!changedSinceLoaded(spinBox)) {
+                return;
+            }
             value = spinBox->value();
         }
         break;
     case QMetaType::QString:
         if (auto lineEdit = qobject_cast<QLineEdit *>(editor)) {
+            if (lineEdit->property(kLoadedValue) == QVariant(lineEdit->text())) {
+                return;
+            }
             value = lineEdit->text();
         }
         break;
@@ -168,22 +228,23 @@ void setConfiguredEditorData(QWidget *editor, const QVariant &value, int typeId)
         break;
     case QMetaType::Int:
         if (auto spinBox = qobject_cast<QSpinBox *>(editor)) {
-            spinBox->setValue(value.toInt());
+            loadSpinBox(spinBox, value.toInt());
         }
         break;
     case QMetaType::Double:
         if (auto spinBox = qobject_cast<QDoubleSpinBox *>(editor)) {
-            spinBox->setValue(value.toDouble());
+            loadSpinBox(spinBox, value.toDouble());
         }
         break;
     case QMetaType::QString:
         if (auto lineEdit = qobject_cast<QLineEdit *>(editor)) {
             lineEdit->setText(value.toString());
+            lineEdit->setProperty(kLoadedValue, lineEdit->text());
         }
         break;
     case QMetaType::QStringList:
         if (auto comboBox = qobject_cast<QComboBox *>(editor)) {
-            comboBox->setCurrentText(value.toString());
+            showComboBoxValue(comboBox, value.toString());
         }
         break;
     default:

@@ -1,5 +1,7 @@
 #include "editorframe/comboboxdelegate.h"
 
+#include "editorframe/comboboxvalue.h"
+
 #include <QComboBox>
 
 namespace shared {
@@ -31,7 +33,7 @@ void ComboBoxDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         return;
     }
     if (auto comboBox = qobject_cast<QComboBox *>(editor)) {
-        comboBox->setCurrentText(index.data(Qt::DisplayRole).toString());
+        showComboBoxValue(comboBox, index.data(Qt::DisplayRole).toString());
     }
 }
 

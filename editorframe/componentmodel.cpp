@@ -8,8 +8,10 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QUuid>
+#include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace shared {
 
@@ -32,6 +34,11 @@ public:
     QHash<Id, QSharedPointer<ComponentModel::Component>> components;
     QList<Id> order;
     QFileSystemWatcher watcher;
+    // The file of every row that loadComponent() gave this model: two files may carry the same
+    // component id (a copied component folder), and then only their rows tell them apart.
+    QHash<const QStandardItem *, QString> rowFiles;
+    // Ids whose component left the table since the last look for rows that lost it.
+    QList<Id> unregisteredIds;
 
     void unregister(const Id &id)
     {
@@ -86,6 +93,8 @@ ComponentModel::~ComponentModel()
 void ComponentModel::load(const QString &path)
 {
     clear();
+    d->rowFiles.clear();
+    d->unregisteredIds.clear();
     if (path.isEmpty()) {
         return;
     }
@@ -107,7 +116,7 @@ void ComponentModel::load(const QString &path)
 
     const QStringList folders = componentFolders(path);
     for (const QString &folder : folders) {
-        if (QStandardItem *item = loadComponent(path + QLatin1Char('/') + folder + QLatin1Char('/')
+        if (QStandardItem *item = loadRow(path + QLatin1Char('/') + folder + QLatin1Char('/')
                     + kDefaultInterfaceViewFileName)) {
             appendRow(item);
         }
@@ -121,8 +130,12 @@ void ComponentModel::addComponent(const QSharedPointer<Component> &component)
         return;
     }
     for (const Id &id : qAsConst(component->rootIds)) {
-        if (!d->components.contains(id)) {
+        const QSharedPointer<Component> previous = d->components.value(id);
+        if (!previous) {
             d->order.append(id);
+        } else if (previous != component && previous->path != component->path) {
+            qWarning().noquote() << QStringLiteral("Component id %1 is found in two files: %2 and %3")
+                                            .arg(id.toString(), previous->path, component->path);
         }
         d->components.insert(id, component);
     }
@@ -131,14 +144,14 @@ void ComponentModel::addComponent(const QSharedPointer<Component> &component)
 
 void ComponentModel::removeComponent(const Id &id)
 {
-    if (QStandardItem *item = itemById(id)) {
+    if (QStandardItem *item = rowOf(id)) {
         removeRow(item->row());
     }
 }
 
 void ComponentModel::reloadComponent(const Id &id)
 {
-    QStandardItem *item = itemById(id);
+    QStandardItem *item = rowOf(id);
     if (!item || !item->index().isValid()) {
         return;
     }
@@ -150,9 +163,62 @@ void ComponentModel::reloadComponent(const Id &id)
     const QString path = registered->path;
 
     removeComponent(id);
-    if (QStandardItem *rebuilt = loadComponent(path)) {
+    if (QStandardItem *rebuilt = loadRow(path)) {
         insertRow(row, rebuilt);
     }
+    readOrphanedRows();
+}
+
+// A row whose id went with the other file of that id is read again, so that its own file is
+// registered and followed from now on.
+void ComponentModel::readOrphanedRows()
+{
+    const QList<Id> unregistered = std::exchange(d->unregisteredIds, {});
+    for (int row = 0; row < rowCount(); ++row) {
+        const QStandardItem *candidate = item(row);
+        const QString file = d->rowFiles.value(candidate);
+        const Id id = candidate->data(IdRole).toUuid();
+        if (file.isEmpty() || !unregistered.contains(id) || d->components.contains(id)) {
+            continue;
+        }
+        removeRow(row);
+        if (QStandardItem *rebuilt = loadRow(file)) {
+            insertRow(row, rebuilt);
+        } else {
+            --row;
+        }
+    }
+}
+
+QStandardItem *ComponentModel::loadRow(const QString &path)
+{
+    QStandardItem *item = loadComponent(path);
+    if (item) {
+        d->rowFiles.insert(item, path);
+    }
+    return item;
+}
+
+// The row of the component registered under id: among rows carrying the id, the one loaded from
+// the registered component's file; else the first.
+QStandardItem *ComponentModel::rowOf(const Id &id) const
+{
+    const QSharedPointer<Component> registered = component(id);
+    QStandardItem *first = nullptr;
+    for (int row = 0; row < rowCount(); ++row) {
+        QStandardItem *candidate = item(row);
+        const QVariant value = candidate ? candidate->data(IdRole) : QVariant();
+        if (value.userType() != qMetaTypeId<QUuid>() || value.toUuid() != id) {
+            continue;
+        }
+        if (registered && d->rowFiles.value(candidate, registered->path) == registered->path) {
+            return candidate;
+        }
+        if (!first) {
+            first = candidate;
+        }
+    }
+    return first;
 }
 
 QStandardItem *ComponentModel::itemById(const Id &id) const
@@ -214,10 +280,13 @@ void ComponentModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
         if (!removed) {
             continue;
         }
+        const QString file = d->rowFiles.take(removed);
         const Id id = removed->data(IdRole).toUuid();
         const QSharedPointer<Component> registered = d->components.value(id);
-        if (registered) {
+        // The row of another file with the same id leaves the registered component alone.
+        if (registered && (file.isEmpty() || file == registered->path)) {
             d->unregister(id);
+            d->unregisteredIds.append(id);
             d->unwatch(registered->path);
         }
     }
@@ -229,7 +298,7 @@ void ComponentModel::onFileChanged(const QString &path)
     if (id.isNull()) {
         return;
     }
-    QStandardItem *changed = itemById(id);
+    QStandardItem *changed = rowOf(id);
     if (!changed) {
         return;
     }
@@ -253,6 +322,22 @@ void ComponentModel::onDirectoryChanged(const QString &path)
         }
     }
 
+    // Rows of files that are still there are known; the others go, each by itself.
+    QStringList knownFiles;
+    QList<QStandardItem *> goneRows;
+    for (int row = 0; row < rowCount(); ++row) {
+        QStandardItem *candidate = item(row);
+        const auto file = d->rowFiles.constFind(candidate);
+        if (file == d->rowFiles.cend()) {
+            continue;
+        }
+        if (currentFiles.contains(*file)) {
+            knownFiles.append(*file);
+        } else {
+            goneRows.append(candidate);
+        }
+    }
+
     // Each record once, also one registered under several ids: it stays while its file is there.
     QList<const Component *> compared;
     QStringList removedPaths;
@@ -262,21 +347,35 @@ void ComponentModel::onDirectoryChanged(const QString &path)
             continue;
         }
         compared.append(registered);
-        if (!currentFiles.removeOne(registered->path)) {
+        if (currentFiles.contains(registered->path)) {
+            knownFiles.append(registered->path);
+        } else {
             removedPaths.append(registered->path);
         }
     }
 
+    for (QStandardItem *gone : qAsConst(goneRows)) {
+        removeRow(gone->row());
+    }
+    // Components whose row the model did not make; the others left with their rows above.
     QList<Id> removedIds;
     for (const QString &removedPath : qAsConst(removedPaths)) {
-        removedIds.append(d->idOfPath(removedPath));
+        const Id id = d->idOfPath(removedPath);
+        if (!id.isNull()) {
+            removedIds.append(id);
+        }
     }
     for (const Id &id : qAsConst(removedIds)) {
         removeComponent(id);
     }
 
+    readOrphanedRows();
+
     for (const QString &file : qAsConst(currentFiles)) {
-        if (QStandardItem *added = loadComponent(file)) {
+        if (knownFiles.contains(file)) {
+            continue;
+        }
+        if (QStandardItem *added = loadRow(file)) {
             appendRow(added);
             d->watch(file);
         }

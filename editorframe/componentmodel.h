@@ -47,7 +47,8 @@ public:
     // Rows for the subfolders of path (created when missing). An empty path only clears the rows.
     void load(const QString &path);
 
-    // Registers component under each of its root ids and watches its file.
+    // Registers component under each of its root ids and watches its file. An id registered
+    // before from another file is taken over, with a warning naming both files.
     void addComponent(const QSharedPointer<Component> &component);
     void removeComponent(const shared::Id &id);
     // Rebuilds the row at its place from the file of the component registered under id.
@@ -68,6 +69,9 @@ protected:
     virtual QStandardItem *loadComponent(const QString &path) = 0;
 
 private:
+    QStandardItem *loadRow(const QString &path);
+    QStandardItem *rowOf(const shared::Id &id) const;
+    void readOrphanedRows();
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void onFileChanged(const QString &path);
     void onDirectoryChanged(const QString &path);

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTextBlockFormat>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -226,13 +230,24 @@ void ExternalProcrocessMonitor::prepare(
 
 void ExternalProcrocessMonitor::appendPlainText(const QString &text)
 {
-    // The log is rich text: program output is shown as it is, never read as markup.
-    QString html = text.toHtmlEscaped();
-    if (html.endsWith(QLatin1Char('\n'))) {
-        html.chop(1);
+    // Inserted as plain text in a paragraph of its own: rich text would read the output as
+    // markup and collapse its white space (indentation, tabs, runs of spaces).
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (plain.endsWith(QLatin1Char('\n'))) {
+        plain.chop(1);
     }
-    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    d->log->append(QStringLiteral("<span>%1</span>").arg(html));
+    QScrollBar *scrollBar = d->log->verticalScrollBar();
+    const bool atBottom = scrollBar->value() == scrollBar->maximum();
+    QTextCursor cursor(d->log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!d->log->document()->isEmpty()) {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    cursor.insertText(plain, QTextCharFormat());
+    if (atBottom) {
+        scrollBar->setValue(scrollBar->maximum());
+    }
 }
 
 } // namespace shared

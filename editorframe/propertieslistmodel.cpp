@@ -55,10 +55,8 @@ PropertiesListModel::~PropertiesListModel()
 
 void PropertiesListModel::setDataObject(VEObject *obj)
 {
-    // The names go first: rowCount() follows them while the rows are removed.
-    const int rows = QStandardItemModel::rowCount();
+    removeRows(0, rowCount());
     d->names.clear();
-    removeRows(0, rows);
 
     if (VEObject *previous = entity()) {
         disconnect(previous, &VEObject::attributeChanged, this, &PropertiesListModel::invalidateAttributes);
@@ -72,16 +70,18 @@ void PropertiesListModel::setDataObject(VEObject *obj)
     connect(obj, &VEObject::attributeChanged, this, &PropertiesListModel::invalidateAttributes, Qt::UniqueConnection);
     // A destroyed object leaves an empty table behind.
     d->destroyedConnection = connect(obj, &QObject::destroyed, this, [this] {
-        const int count = QStandardItemModel::rowCount();
+        removeRows(0, rowCount());
         d->names.clear();
-        removeRows(0, count);
     });
     updateRows(d->config ? d->config->propertyTemplatesForObject(obj) : QList<PropertyTemplate *>());
 }
 
+// The rows themselves, not the name list: while rows are inserted, removed or moved the list is
+// brought along only afterwards, and a count must agree with the row signals at every moment.
+// Outside those calls both are equal.
 int PropertiesListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !entity() ? 0 : d->names.size();
+    return parent.isValid() ? 0 : QStandardItemModel::rowCount(parent);
 }
 
 int PropertiesListModel::columnCount(const QModelIndex &) const
@@ -170,6 +170,9 @@ bool PropertiesListModel::moveRows(const QModelIndex &sourceParent, int sourceRo
 Qt::ItemFlags PropertiesListModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags result = PropertiesModelBase::flags(index);
+    if (!index.isValid()) {
+        return result;
+    }
     result.setFlag(Qt::ItemIsEditable, isEditable(index));
     result.setFlag(Qt::ItemIsEnabled, isEditable(index));
     return result;

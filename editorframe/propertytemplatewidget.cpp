@@ -2,6 +2,7 @@
 
 #include "editorframe/addpropertytemplatedialog.h"
 #include "entitycore/diskutils.h"
+#include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpacerItem>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
@@ -131,6 +133,20 @@ QString withAppendedElement(const QString &text, const QDomElement &addition)
     return result;
 }
 
+// An attribute as the writer puts it into the text: name, equals sign and the escaped value in
+// double quotes.
+QString writtenAttribute(const QString &name, const QString &value)
+{
+    QString element;
+    QXmlStreamWriter writer(&element);
+    writer.writeEmptyElement(QStringLiteral("x"));
+    writer.writeAttribute(name, value);
+    writer.writeEndDocument();
+    // element is <x name="value"/>
+    const int start = element.indexOf(QLatin1Char(' ')) + 1;
+    return element.mid(start, element.lastIndexOf(QLatin1Char('"')) + 1 - start);
+}
+
 } // namespace
 
 class PropertyTemplateWidgetPrivate
@@ -174,7 +190,6 @@ PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
                 d->unreadPath = config->configPath();
                 d->textEdit->clear();
             }
-            Q_EMIT currentTemplateConfigChanged(config->title());
         }
     });
     connect(d->newPropertyButton, &QPushButton::clicked, this, &PropertyTemplateWidget::createProperty);
@@ -231,7 +246,7 @@ bool PropertyTemplateWidget::save()
     // Written aside and moved into place: a failed write leaves the old file whole.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(d->textEdit->toPlainText().toUtf8());
+        file.write(documentText(d->textEdit->document()).toUtf8());
         if (file.commit()) {
             config->init(path);
             return true;
@@ -265,7 +280,7 @@ void PropertyTemplateWidget::updateErrorInfo()
     d->knownNames.clear();
     QString errorText;
     QColor textColor = Qt::black;
-    const QString text = d->textEdit->toPlainText();
+    const QString text = documentText(d->textEdit->document());
     if (!text.isEmpty()) {
         QString errorMessage;
         int errorLine = 0;
@@ -309,7 +324,7 @@ void PropertyTemplateWidget::createProperty()
     }
 
     QDomDocument scratch;
-    const QString text = withAppendedElement(d->textEdit->toPlainText(), dialog.attribute()->toXml(&scratch));
+    const QString text = withAppendedElement(documentText(d->textEdit->document()), dialog.attribute()->toXml(&scratch));
     if (text.isEmpty()) {
         QMessageBox::warning(this, tr("New Property"),
                 tr("The new definition can't be added: the text is not an XML document."), QMessageBox::Ok);
@@ -317,8 +332,10 @@ void PropertyTemplateWidget::createProperty()
     }
     d->textEdit->setPlainText(text);
 
+    // The name is looked for as the text holds it: escaped, and in its own case.
     d->textEdit->moveCursor(QTextCursor::Start);
-    d->textEdit->find(QStringLiteral("name=\"%1\"").arg(dialog.attribute()->name()));
+    d->textEdit->find(writtenAttribute(QStringLiteral("name"), dialog.attribute()->name()),
+            QTextDocument::FindCaseSensitively);
 }
 
 } // namespace shared

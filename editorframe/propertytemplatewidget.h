@@ -40,6 +40,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void hasErrorChanged(bool hasError);
+    // For hosts that tell it themselves: the widget never emits it.
     void currentTemplateConfigChanged(const QString &title);
 
 private:

@@ -41,7 +41,10 @@ QByteArray answer(bool result, const QString &errorString)
 class RemoteControlWebServerPrivate
 {
 public:
-    QWebSocketServer *server = nullptr; // child of the RemoteControlWebServer
+    // Both children of the RemoteControlWebServer. "localhost" may resolve to either loopback
+    // address first, so both listen; the IPv6 one only where the machine has it.
+    QWebSocketServer *server = nullptr; // 127.0.0.1
+    QWebSocketServer *serverV6 = nullptr; // ::1, at the port of the first
     QList<Client> clients; // in order of connection
 
     int indexOf(const QObject *socket) const
@@ -60,16 +63,20 @@ RemoteControlWebServer::RemoteControlWebServer(QObject *parent)
     , d(std::make_unique<RemoteControlWebServerPrivate>())
 {
     d->server = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
-    // Browsers always send an Origin header; refusing it keeps web pages from driving the editor.
-    connect(d->server, &QWebSocketServer::originAuthenticationRequired, this,
-            [](QWebSocketCorsAuthenticator *authenticator) {
-                authenticator->setAllowed(authenticator->origin().isEmpty());
-            });
+    d->serverV6 = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
+    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
+        // Browsers always send an Origin header; refusing it keeps web pages from driving the editor.
+        connect(server, &QWebSocketServer::originAuthenticationRequired, this,
+                [](QWebSocketCorsAuthenticator *authenticator) {
+                    authenticator->setAllowed(authenticator->origin().isEmpty());
+                });
+    }
 }
 
 RemoteControlWebServer::~RemoteControlWebServer()
 {
     d->server->close();
+    d->serverV6->close();
     // Taken out first: a socket's disconnection while it is deleted must not reach the list.
     const QList<Client> clients = std::exchange(d->clients, {});
     for (const Client &client : clients) {
@@ -78,6 +85,8 @@ RemoteControlWebServer::~RemoteControlWebServer()
     }
     delete d->server;
     d->server = nullptr;
+    delete d->serverV6;
+    d->serverV6 = nullptr;
 }
 
 bool RemoteControlWebServer::start(quint16 port)
@@ -88,22 +97,38 @@ bool RemoteControlWebServer::start(quint16 port)
         }
         d->server->close();
     }
+    d->serverV6->close();
 
     if (!d->server->listen(QHostAddress::LocalHost, port)) {
         qWarning() << "Websocket server failed to start listening port:" << port << d->server->error()
                    << d->server->errorString();
         return false;
     }
+    const quint16 listeningPort = d->server->serverPort();
+    if (!d->serverV6->listen(QHostAddress::LocalHostIPv6, listeningPort)) {
+        qDebug() << "Remote control server not listening on ::1, port" << listeningPort << d->serverV6->error()
+                 << d->serverV6->errorString();
+    }
 
-    qDebug() << "Remote control server listening on port" << port;
-    connect(d->server, &QWebSocketServer::newConnection, this, &RemoteControlWebServer::onNewConnection,
-            Qt::UniqueConnection);
+    qDebug() << "Remote control server listening on port" << listeningPort;
+    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
+        connect(server, &QWebSocketServer::newConnection, this, &RemoteControlWebServer::onNewConnection,
+                Qt::UniqueConnection);
+    }
     return true;
 }
 
 void RemoteControlWebServer::onNewConnection()
 {
-    QWebSocket *socket = d->server->nextPendingConnection();
+    auto server = qobject_cast<QWebSocketServer *>(sender());
+    QWebSocket *socket = server ? server->nextPendingConnection() : nullptr;
+    if (!socket) {
+        // Called directly: the next connection of either listener.
+        socket = d->server->nextPendingConnection();
+        if (!socket) {
+            socket = d->serverV6->nextPendingConnection();
+        }
+    }
     if (!socket) {
         return;
     }

@@ -28,11 +28,14 @@ public:
     explicit RemoteControlWebServer(QObject *parent = nullptr);
     ~RemoteControlWebServer() override;
 
-    // Listens on the loopback address at port; clients connected on an earlier port stay.
+    // Listens on the loopback addresses 127.0.0.1 and ::1 at port (::1 at the port that
+    // 127.0.0.1 got, where the machine has it); true when 127.0.0.1 listens. Clients connected
+    // on an earlier port stay.
     bool start(quint16 port);
 
 Q_SIGNALS:
-    // peerName is "127.0.0.1:<client port>", the name commandDone() expects back.
+    // peerName is the client's address and port ("127.0.0.1:<port>", "::1:<port>"), the name
+    // commandDone() expects back.
     void commandReceived(const QJsonObject &command, const QString &peerName);
 
 public Q_SLOTS:

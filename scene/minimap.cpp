@@ -39,6 +39,8 @@ public:
     QColor dimColor { 0, 0, 0, 136 };
     QPoint pressPos = kNoPosition;
     QPoint currentPos = kNoPosition;
+    // A drag step came since the press: the release that ends the drag is no click.
+    bool dragged = false;
     MiniMap::Location location = MiniMap::Location::NorthEast;
     bool movingMap = false;
     QGraphicsOpacityEffect *opacityEffect = nullptr; // owned by the map as its graphics effect
@@ -293,6 +295,7 @@ void MiniMap::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 
     setMovingMap(checkMouseEvent(event, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier));
+    d->dragged = false;
     if (checkMouseEvent(event, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier)) {
         updateCursorInMappedViewport(event->pos(), Qt::ClosedHandCursor);
         d->pressPos = event->pos();
@@ -306,11 +309,12 @@ void MiniMap::mouseMoveEvent(QMouseEvent *event)
 
     if (checkMouseEvent(event, Qt::NoButton, Qt::NoButton, Qt::NoModifier)) {
         updateCursorInMappedViewport(event->pos(), Qt::OpenHandCursor);
-    } else if (checkMouseEvent(event, Qt::NoButton, Qt::LeftButton, Qt::NoModifier)) {
+    } else if (d->movingMap) {
+        // Also once Shift is let go before the button: the map is moved until the release.
+        followMouse(event->globalPos());
+    } else if (checkMouseEvent(event, Qt::NoButton, Qt::LeftButton, Qt::NoModifier) && event->pos() != d->pressPos) {
         d->currentPos = event->pos();
         processMouseInput();
-    } else if (d->movingMap) {
-        followMouse(event->globalPos());
     }
     event->accept();
 }
@@ -329,6 +333,7 @@ void MiniMap::mouseReleaseEvent(QMouseEvent *event)
     updateCursorInMappedViewport(event->pos(), Qt::OpenHandCursor);
     d->pressPos = kNoPosition;
     d->currentPos = kNoPosition;
+    d->dragged = false;
     adjustGeometry();
     if (d->movingMap) {
         setMovingMap(false);
@@ -353,14 +358,24 @@ void MiniMap::setMovingMap(bool moving)
 
 void MiniMap::processMouseInput()
 {
+    // Without a press position (the button went down with a modifier) there is nothing to
+    // measure from: the first step only sets it.
     if (d->currentPos == kNoPosition || !d->sourceView) {
+        return;
+    }
+    if (d->pressPos == kNoPosition) {
+        d->pressPos = d->currentPos;
         return;
     }
 
     QPointF target;
     if (d->currentPos == d->pressPos) {
+        if (d->dragged) {
+            return;
+        }
         target = mapToScene(d->currentPos);
     } else {
+        d->dragged = true;
         // Each drag step moves the source view by the distance since the previous step.
         const QPointF delta = mapToScene(d->currentPos) - mapToScene(d->pressPos);
         target = d->sourceView->mapToScene(d->sourceView->viewport()->rect().center()) + delta;

@@ -2,6 +2,8 @@
 
 #include "scene/fuzzycompare.h"
 
+#include "entitycore/documenttext.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -24,6 +26,13 @@ namespace {
 const QString kAnyText = QStringLiteral(".*");
 constexpr int kSceneActivationAttempts = 100;
 const QColor kInvalidTextBackground(255, 128, 128);
+
+// The text as shown, line breaks within a paragraph as line feeds too: toPlainText() would
+// also turn every non-breaking space into a plain one.
+QString shownText(const QTextDocument *document)
+{
+    return shared::documentText(document).replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
 } // namespace
 
 class TextItemPrivate
@@ -149,7 +158,7 @@ void TextItem::enableEditMode()
     if (!d->editable) {
         return;
     }
-    d->textBeforeEditing = toPlainText();
+    d->textBeforeEditing = shownText(document());
     d->editInProgress = true;
     selectText(true);
     setTextInteractionFlags(textInteractionFlags() | Qt::TextEditorInteraction);
@@ -170,7 +179,7 @@ void TextItem::disableEditMode()
     }
     d->endingEdit = true;
 
-    const QString text = toPlainText();
+    const QString text = shownText(document());
     if (text == d->textBeforeEditing && d->textIsValid) {
         // unchanged
     } else if (!text.isEmpty() && d->textIsValid) {
@@ -351,23 +360,31 @@ void TextItem::onContentsChange(int position, int charsRemoved, int charsAdded)
 
     const QTextDocument *doc = document();
     const int last = position + charsAdded - 1;
+    // The document's own closing separator is reported with a change that reaches the end; a
+    // separator before it is a line break that was typed or pasted.
+    const int closingSeparator = doc->characterCount() - 1;
     QString added;
     QString kept;
     bool rejected = false;
     for (int i = position; i <= last; ++i) {
         const QChar ch = doc->characterAt(i);
-        if (ch == QChar::ParagraphSeparator && i == last) {
+        if (ch == QChar::ParagraphSeparator && i == last && i == closingSeparator) {
             break;
         }
-        added.append(ch);
-        if (validateInput(QString(ch))) {
-            kept.append(ch);
+        // A character outside the Basic Multilingual Plane is checked whole, as its two halves.
+        QString character(ch);
+        if (ch.isHighSurrogate() && i < last && doc->characterAt(i + 1).isLowSurrogate()) {
+            character.append(doc->characterAt(++i));
+        }
+        added.append(character);
+        if (validateInput(character)) {
+            kept.append(character);
         } else {
             rejected = true;
             qWarning().noquote() << QStringLiteral("Invalid characted '%1' [%2] at #%3 filtered out in '%4'")
-                                            .arg(ch)
-                                            .arg(ch.unicode())
-                                            .arg(i + 1)
+                                            .arg(character)
+                                            .arg(character.toUcs4().value(0))
+                                            .arg(i - character.size() + 2)
                                             .arg(added);
         }
     }
@@ -409,7 +426,7 @@ bool TextItem::validateText(const QString &text) const
 
 void TextItem::checkTextValidity()
 {
-    const bool valid = validateText(toPlainText());
+    const bool valid = validateText(shownText(document()));
     if (valid == d->textIsValid) {
         return;
     }
@@ -445,7 +462,7 @@ void TextItem::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (event->key() == Qt::Key_Escape) {
-            if (d->editInProgress && toPlainText() != d->textBeforeEditing) {
+            if (d->editInProgress && shownText(document()) != d->textBeforeEditing) {
                 const QSignalBlocker blocker(document());
                 setPlainText(d->textBeforeEditing);
             }

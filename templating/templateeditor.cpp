@@ -5,6 +5,7 @@
 #include "templating/templatesyntaxhelpdialog.h"
 #include "templating/xmlhighlighter.h"
 
+#include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
 
 #include <QBuffer>
@@ -41,7 +42,7 @@ struct WriteResult {
 };
 
 // Replaces the file only once everything is written.
-WriteResult writeTextFile(const QString &path, const QString &text)
+WriteResult writeTextFile(const QString &path, const QByteArray &content)
 {
     WriteResult result;
     if (path.isEmpty()) {
@@ -52,11 +53,19 @@ WriteResult writeTextFile(const QString &path, const QString &text)
     QSaveFile file(path);
     result.opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     if (result.opened) {
-        file.write(text.toUtf8());
+        file.write(content);
         result.committed = file.commit();
     }
     result.errorString = file.errorString();
     return result;
+}
+
+// A template file's text as the pages show it: read as text, which drops every carriage return.
+QString templateText(const QByteArray &bytes)
+{
+    QByteArray text = bytes;
+    text.replace('\r', QByteArray());
+    return QString::fromUtf8(text);
 }
 
 } // namespace
@@ -70,11 +79,27 @@ struct TemplateEditorPrivate {
     QHash<QString, QVariant> context;
     QString templateFile;
     QHash<QString, QString> templatePaths; // file path by tab title
+    QHash<const QPlainTextEdit *, QByteArray> readBytes; // each page's file as it was read
     QPointer<TemplateSyntaxHelpDialog> helpDialog; // child, made on the first request
     QString resultFile;
     QFont viewFont;
 
     QPlainTextEdit *page(int index) const { return qobject_cast<QPlainTextEdit *>(templateTabs->widget(index)); }
+
+    // What saving a page writes: a page whose text is still the one read goes back byte for byte.
+    QByteArray pageContent(int index) const
+    {
+        const QPlainTextEdit *edit = page(index);
+        if (!edit) {
+            return {};
+        }
+        const QString text = shared::documentText(edit->document());
+        const auto read = readBytes.constFind(edit);
+        if (read != readBytes.cend() && text == templateText(*read)) {
+            return *read;
+        }
+        return text.toUtf8();
+    }
 };
 
 TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
@@ -125,17 +150,26 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
 
     auto resultButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
 
-    auto buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(templateButtons);
-    buttonRow->addStretch();
-    buttonRow->addWidget(d->validateXml);
-    buttonRow->addWidget(indentLabel);
-    buttonRow->addWidget(d->indent);
-    buttonRow->addWidget(resultButtons);
+    // Under the views, one row each: the template's buttons, the result's formatting, the
+    // result's buttons. In fewer rows the texts of a window at its minimum size (80 % of a small
+    // screen) would be cut.
+    auto templateRow = new QHBoxLayout;
+    templateRow->addWidget(templateButtons);
+    templateRow->addStretch();
+    auto formatRow = new QHBoxLayout;
+    formatRow->addWidget(d->validateXml);
+    formatRow->addWidget(indentLabel);
+    formatRow->addWidget(d->indent);
+    formatRow->addStretch();
+    auto resultRow = new QHBoxLayout;
+    resultRow->addStretch();
+    resultRow->addWidget(resultButtons);
 
     auto layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
-    layout->addLayout(buttonRow);
+    layout->addLayout(templateRow);
+    layout->addLayout(formatRow);
+    layout->addLayout(resultRow);
 
     // Reported once the operation that failed has returned.
     connect(d->renderer, &StringTemplate::errorOccurred, this, &TemplateEditor::onErrorOccurred,
@@ -164,12 +198,12 @@ bool TemplateEditor::parseTemplate(const QHash<QString, QVariant> &context, cons
 
 QString TemplateEditor::resultText() const
 {
-    return d->resultView->toPlainText();
+    return shared::documentText(d->resultView->document());
 }
 
 bool TemplateEditor::saveResultToFile(const QString &fileName)
 {
-    const WriteResult written = writeTextFile(fileName, resultText());
+    const WriteResult written = writeTextFile(fileName, resultText().toUtf8());
     if (!written.committed) {
         const QString message = written.opened ? tr("Can't write file: %1") : tr("Can't open file for writing: %1");
         shared::ErrorHub::addError(shared::ErrorItem::Error, message.arg(written.errorString), fileName);
@@ -185,7 +219,7 @@ bool TemplateEditor::parseTemplate()
 {
     // Opened before the pages go, so that a template that cannot be read costs no unsaved edits.
     QFile file(d->templateFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         const QString message = tr("Can't open template file %1: %2").arg(d->templateFile, file.errorString());
         qWarning() << Q_FUNC_INFO << message;
         onErrorOccurred(message);
@@ -203,10 +237,13 @@ bool TemplateEditor::parseTemplate()
         d->templateTabs->removeTab(1);
         delete page;
     }
+    d->readBytes.clear();
 
-    const QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const QString text = templateText(bytes);
     const QFileInfo templateInfo(d->templateFile);
     d->page(0)->setPlainText(text);
+    d->readBytes.insert(d->page(0), bytes);
     d->templatePaths.insert(templateInfo.fileName(), templateInfo.absoluteFilePath());
     d->templateTabs->setTabText(0, templateInfo.fileName());
 
@@ -244,13 +281,16 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
         }
         const QString path = folder + QLatin1Char('/') + name;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!file.open(QIODevice::ReadOnly)) {
             onErrorOccurred(tr("Can't open included template %1: %2").arg(name, file.errorString()));
             continue;
         }
-        const QString content = QString::fromUtf8(file.readAll());
+        const QByteArray bytes = file.readAll();
+        const QString content = templateText(bytes);
         d->templatePaths.insert(name, path);
-        addTemplateEditor(name)->setPlainText(content);
+        QPlainTextEdit *page = addTemplateEditor(name);
+        page->setPlainText(content);
+        d->readBytes.insert(page, bytes);
         openIncludedTemplates(content);
     }
 }
@@ -259,7 +299,7 @@ void TemplateEditor::onApplyTemplate()
 {
     for (int index = 0; index < d->templateTabs->count(); ++index) {
         const QString path = d->templatePaths.value(d->templateTabs->tabText(index));
-        const WriteResult written = writeTextFile(path, d->page(index)->toPlainText());
+        const WriteResult written = writeTextFile(path, d->pageContent(index));
         if (!written.opened) {
             onErrorOccurred(tr("Unable to open template file: %1").arg(path));
             return;
@@ -280,7 +320,7 @@ void TemplateEditor::onSaveTemplateAs()
     if (fileName.isEmpty()) {
         return;
     }
-    const WriteResult written = writeTextFile(fileName, d->page(index)->toPlainText());
+    const WriteResult written = writeTextFile(fileName, d->pageContent(index));
     if (!written.opened) {
         onErrorOccurred(tr("Unable to open template file: %1").arg(fileName));
     } else if (!written.committed) {
@@ -335,7 +375,7 @@ void TemplateEditor::onValidateXMLToggled(bool validate)
 void TemplateEditor::onIndentChanged(int value)
 {
     d->renderer->setAutoFormattingIndent(value);
-    d->resultView->setPlainText(d->renderer->formatText(d->resultView->toPlainText()));
+    d->resultView->setPlainText(d->renderer->formatText(shared::documentText(d->resultView->document())));
 }
 
 } // namespace templating

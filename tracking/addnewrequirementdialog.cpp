@@ -4,6 +4,8 @@
 
 #include "tracking/requirementsmodelbase.h"
 
+#include "entitycore/documenttext.h"
+
 #include <QPushButton>
 
 namespace requirement {
@@ -37,7 +39,7 @@ QString AddNewRequirementDialog::reqIfId() const
 
 QString AddNewRequirementDialog::description() const
 {
-    return ui->descriptionTextEdit->toPlainText();
+    return shared::documentText(ui->descriptionTextEdit->document());
 }
 
 QString AddNewRequirementDialog::testMethod() const

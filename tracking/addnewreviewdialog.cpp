@@ -4,6 +4,8 @@
 
 #include "tracking/reviewsmodelbase.h"
 
+#include "entitycore/documenttext.h"
+
 #include <QPushButton>
 
 namespace reviews {
@@ -37,7 +39,7 @@ QString AddNewReviewDialog::reviewId() const
 
 QString AddNewReviewDialog::description() const
 {
-    return ui->descriptionTextEdit->toPlainText();
+    return shared::documentText(ui->descriptionTextEdit->document());
 }
 
 QString AddNewReviewDialog::testMethod() const

@@ -2,6 +2,7 @@
 
 #include "ui_bugreportdialog.h"
 
+#include "entitycore/documenttext.h"
 #include "entitycore/settingsmanager.h"
 #include "tracking/bugreporthandler.h"
 #include "tracking/credentialstore.h"
@@ -166,8 +167,9 @@ void BugreportDialog::sendReport()
 
     auto report = QSharedPointer<BugReport>::create();
     report->title = d->ui.titleLineEdit->text();
-    report->log = d->ui.logTextEdit->isHidden() ? QByteArray() : d->ui.logTextEdit->toPlainText().toUtf8();
-    report->description = d->ui.descriptionTextEdit->toPlainText();
+    report->log = d->ui.logTextEdit->isHidden() ? QByteArray()
+                                                : shared::documentText(d->ui.logTextEdit->document()).toUtf8();
+    report->description = shared::documentText(d->ui.descriptionTextEdit->document());
     report->images = d->images;
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
     d->ui.statusLabel->setText(tr("Sending report..."));

@@ -7,6 +7,7 @@
 //   exit CODE    ends with CODE
 //   crash        ends by an abort signal
 //   split-utf8   writes "café" in two parts that cut the "é" apart, with a pause between them
+//   indented     writes lines indented by spaces and a tab, with runs of spaces inside
 
 #include <chrono>
 #include <cstdio>
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
             std::cout << "caf\xc3" << std::flush;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             std::cout << "\xa9" << std::endl;
+        } else if (step == "indented") {
+            std::cout << "Traceback:\n    at  f()\n\tnote:   x" << std::endl;
         } else if (step == "crash") {
             std::abort();
         } else {

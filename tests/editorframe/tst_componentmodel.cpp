@@ -1,6 +1,7 @@
 #include "editorframe/componentmodel.h"
 #include "entitycore/vemodel.h"
 #include "stubobject.h"
+#include "warningcatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void libraryDeleted();
     void failedRebuild();
     void componentUnderSeveralIds();
+    void copiedComponentFolder_data();
+    void copiedComponentFolder();
     void secondLibrary();
     void lookups();
     void directRemovalAndRebuild();
@@ -312,6 +315,64 @@ void tst_ComponentModel::componentUnderSeveralIds()
     QVERIFY(QDir(library() + QStringLiteral("/alpha")).removeRecursively());
     QTRY_VERIFY(!m_model->itemById(m_alphaId));
     QCOMPARE(m_model->rowCount(), 2);
+}
+
+void tst_ComponentModel::copiedComponentFolder_data()
+{
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("fileFirst"); // the file goes, and its folder only after a while
+    QTest::addColumn<QStringList>("remaining");
+
+    const QStringList withOriginal { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
+    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << false << withOriginal;
+    QTest::newRow("the copy's file deleted first")
+            << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << true << withOriginal;
+    QTest::newRow("the original deleted")
+            << QStringLiteral("alpha") << QStringLiteral("alpha_copy") << false
+            << QStringList { QStringLiteral("Alpha copy"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
+}
+
+// A copied component folder: two files with the same component id keep one row each.
+void tst_ComponentModel::copiedComponentFolder()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QString, kept);
+    QFETCH(bool, fileFirst);
+    QFETCH(QStringList, remaining);
+
+    m_model->load(library());
+    testsupport::WarningCatcher warnings;
+    QVERIFY(addComponentFolder(QStringLiteral("alpha_copy"), { m_alphaId }, QStringLiteral("Alpha copy")));
+    QTRY_COMPARE(m_model->rowCount(), 3);
+    QVERIFY2(warnings.joined().contains(fileOf(QStringLiteral("alpha")))
+                    && warnings.joined().contains(fileOf(QStringLiteral("alpha_copy"))),
+            qPrintable(warnings.joined()));
+
+    // Further changes of the library folder add no row for a file that has one.
+    QVERIFY(addComponentFolder(QStringLiteral("gamma"), { QUuid::createUuid() }, QStringLiteral("Gamma")));
+    QTRY_COMPARE(m_model->rowCount(), 4);
+    QVERIFY(QDir().mkpath(library() + QStringLiteral("/empty")));
+    QTest::qWait(settleMs);
+    const QStringList all { QStringLiteral("Alpha"), QStringLiteral("Alpha copy"), QStringLiteral("Beta"),
+        QStringLiteral("Gamma") };
+    QCOMPARE(sorted(titles(*m_model)), all);
+
+    // A deleted folder takes its own row along, whichever of the two it was.
+    if (fileFirst) {
+        QVERIFY(QFile::remove(fileOf(deleted)));
+        QTest::qWait(settleMs);
+    }
+    QVERIFY(QDir(library() + QLatin1Char('/') + deleted).removeRecursively());
+    QTRY_COMPARE(sorted(titles(*m_model)), remaining);
+    QTest::qWait(settleMs);
+    QCOMPARE(sorted(titles(*m_model)), remaining);
+
+    // The file that is left holds the id from now on: its changes reach its row.
+    QCOMPARE(m_model->componentPath(m_alphaId), fileOf(kept));
+    QVERIFY(writeText(fileOf(kept), componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
+    QTRY_VERIFY(titles(*m_model).contains(QStringLiteral("Alpha saved")));
+    QCOMPARE(m_model->rowCount(), 3);
 }
 
 void tst_ComponentModel::secondLibrary()

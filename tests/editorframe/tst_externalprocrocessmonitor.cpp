@@ -111,6 +111,10 @@ void tst_ExternalProcrocessMonitor::log_data()
             << QStringList { QStringLiteral("out"), QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("exit"),
                    QStringLiteral("2") }
             << QStringList { QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("Exit: 2 - Normal") } << QString();
+    QTest::newRow("white space as printed")
+            << QStringList { QStringLiteral("indented"), QStringLiteral("exit"), QStringLiteral("5") }
+            << QStringList { QStringLiteral("\nTraceback:\n    at  f()\n\tnote:   x\n"), QStringLiteral("Exit: 5 - Normal") }
+            << QString();
     QTest::newRow("character cut apart between two reads")
             << QStringList { QStringLiteral("split-utf8"), QStringLiteral("exit"), QStringLiteral("4") }
             << QStringList { QStringLiteral("caf"), QString::fromUtf8("\xc3\xa9"), QStringLiteral("Exit: 4 - Normal") }

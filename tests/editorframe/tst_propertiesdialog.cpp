@@ -8,10 +8,16 @@
 #include "testitems.h"
 #include "testhome.h"
 
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -37,6 +43,9 @@ public:
             return;
         }
         model = new PropertiesListModel(commandMacro(), propertiesConfig(), this);
+        if (testModel) {
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal, model);
+        }
         model->setDataObject(dataObject());
         auto view = new shared::AttributesView(this);
         view->tableView()->setItemDelegateForColumn(1, new shared::AttributeDelegate(view));
@@ -59,9 +68,22 @@ public:
     }
 
     PropertiesListModel *model = nullptr; // child of the dialog
+    bool testModel = false; // a model tester watches the model from its start
 };
 
 const QString kPenWidth = shared::StyleAttribute::kPenWidth;
+
+// One row of every editor kind: a number, a real number, a choice and a flag.
+const QString kTypedDefinitions = QStringLiteral(R"(<Attrs version="1.0">
+    <Attr name="name" label="Name"><Type><String validator="[a-zA-Z0-9_]+"/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="count" label="Count"><Type><Integer/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="ratio" label="Ratio"><Type><Real/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="kind" label="Kind">
+        <Type><Enumeration><Entry value="Cyclic"/><Entry value="Sporadic"/></Enumeration></Type>
+        <Scopes><Function/></Scopes>
+    </Attr>
+    <Attr name="enabled" label="Enabled"><Type><Boolean/></Type><Scopes><Function/></Scopes></Attr>
+</Attrs>)");
 
 } // namespace
 
@@ -84,6 +106,9 @@ private Q_SLOTS:
     void itemGone();
     void styleWithoutMacro();
     void tabs();
+    void valuesKeptWithoutEdit();
+    void modelSignalsAgreeWithCounts_data();
+    void modelSignalsAgreeWithCounts();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -265,6 +290,119 @@ void tst_PropertiesDialog::tabs()
     dialog.removeTab(&second);
     QCOMPARE(dialog.getTabCount(), 1);
     dialog.removeTab(&first);
+}
+
+// Visiting every editor of the table and leaving it changes nothing: the editors show the values
+// as stored (no clamping to a default range, no rounding, no first entry for an unknown choice).
+void tst_PropertiesDialog::valuesKeptWithoutEdit()
+{
+    testdefs::TestConfig config(kTypedDefinitions);
+    testsupport::TitledFunction function;
+    using Type = EntityAttribute::Type;
+    for (const EntityAttribute &attribute : { EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute),
+                 EntityAttribute(QStringLiteral("count"), 1000, Type::Attribute),
+                 EntityAttribute(QStringLiteral("ratio"), 0.125, Type::Attribute),
+                 EntityAttribute(QStringLiteral("kind"), QStringLiteral("Weekly"), Type::Attribute),
+                 EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
+        function.setEntityAttribute(attribute);
+    }
+    const QHash<QString, EntityAttribute> before = function.entityAttributes();
+    testsupport::TestBox item(&function);
+    testsupport::RecordingStack stack;
+
+    auto dialog = std::make_unique<FunctionDialog>(&config, &item, &stack);
+    dialog->build();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto table = dialog->findChild<QTableView *>();
+    const auto editorOf = [&](const QString &name) -> QWidget * {
+        for (int row = 0; row < dialog->model->rowCount(); ++row) {
+            const QModelIndex cell = dialog->model->index(row, 1);
+            if (PropertiesListModel::tokenNameFromIndex(cell) == name) {
+                return table->indexWidget(cell);
+            }
+        }
+        return nullptr;
+    };
+
+    auto count = qobject_cast<QSpinBox *>(editorOf(QStringLiteral("count")));
+    auto ratio = qobject_cast<QDoubleSpinBox *>(editorOf(QStringLiteral("ratio")));
+    auto kind = qobject_cast<QComboBox *>(editorOf(QStringLiteral("kind")));
+    auto enabled = qobject_cast<QCheckBox *>(editorOf(QStringLiteral("enabled")));
+    QVERIFY(count && ratio && kind && enabled);
+    QCOMPARE(count->text(), QStringLiteral("1000"));
+    QCOMPARE(ratio->text(), QStringLiteral("0.125"));
+    QCOMPARE(kind->currentText(), QStringLiteral("Weekly"));
+    QVERIFY(enabled->isChecked());
+
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QVERIFY(dialog->grab().save(QDir(folder).filePath(QStringLiteral("property-dialog.png"))));
+    }
+
+    QWidget *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    for (QWidget *editor : { editorOf(QStringLiteral("name")), static_cast<QWidget *>(count),
+                 static_cast<QWidget *>(ratio), static_cast<QWidget *>(kind), static_cast<QWidget *>(enabled), ok }) {
+        editor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+    }
+    QCOMPARE(stack.pushed, QStringList());
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    dialog.reset();
+    QCOMPARE(function.entityAttributes(), before);
+    QCOMPARE(stack.undoStack()->count(), 0);
+}
+
+void tst_PropertiesDialog::modelSignalsAgreeWithCounts_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::newRow("accepted") << int(QDialogButtonBox::Ok);
+    QTest::newRow("cancelled") << int(QDialogButtonBox::Cancel);
+}
+
+// A model tester that stops the process on the first disagreement watches the table from its
+// start through every kind of change the dialog makes, and its end.
+void tst_PropertiesDialog::modelSignalsAgreeWithCounts()
+{
+    QFETCH(int, ending);
+
+    auto dialog = std::make_unique<FunctionDialog>(&m_fixture->config, m_item.get(), &m_fixture->stack);
+    dialog->testModel = true;
+    dialog->build();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    PropertiesListModel *model = dialog->model;
+    const auto rowOf = [model](const QString &name) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (PropertiesListModel::tokenNameFromIndex(model->index(row, 0)) == name) {
+                return row;
+            }
+        }
+        return -1;
+    };
+
+    dialog->setValue(QStringLiteral("Aprop"), QStringLiteral("changed"));
+    QVERIFY(model->createProperty(QStringLiteral("fresh")));
+    QVERIFY(rowOf(QStringLiteral("fresh")) >= 0);
+    QVERIFY(model->setData(model->index(rowOf(QStringLiteral("fresh")), 0), QStringLiteral("renamed")));
+    QCOMPARE(rowOf(QStringLiteral("fresh")), -1);
+    dialog->setValue(QStringLiteral("renamed"), QStringLiteral("value"));
+    QVERIFY(model->removeProperty(model->index(rowOf(QStringLiteral("bprop")), 0)));
+    const int cprop = rowOf(QStringLiteral("Cprop"));
+    QVERIFY(model->moveRows(QModelIndex(), cprop, 1, QModelIndex(), cprop - 1));
+    QCOMPARE(rowOf(QStringLiteral("Cprop")), cprop - 1);
+    // Refused and plain item-data changes.
+    QVERIFY(!model->setData(model->index(rowOf(QStringLiteral("period")), 1), QStringLiteral("12a"),
+            PropertiesListModel::PropertyDataRole));
+    QVERIFY(model->setData(model->index(0, 1), QStringLiteral("tip"), Qt::ToolTipRole));
+    QCOMPARE(model->flags(QModelIndex()) & (Qt::ItemIsEditable | Qt::ItemIsEnabled), Qt::ItemFlags());
+
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::StandardButton(ending))->click();
+    dialog.reset();
+    QCOMPARE(undoStack()->count(), ending == QDialogButtonBox::Ok ? 1 : 0);
 }
 
 QTEST_MAIN(tst_PropertiesDialog)

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using shared::PropertyTemplateWidget;
 
@@ -110,10 +111,13 @@ private Q_SLOTS:
     void fixingDuplicateClearsError();
     void readConfig();
     void save();
+    void saveKeepsTextAsShown();
     void saveRefusedWithError();
     void saveFailure();
     void unreadableConfigurationNotOverwritten();
     void newDefinition();
+    void newDefinitionSelected_data();
+    void newDefinitionSelected();
     void newDefinitionCancelled();
     void newDefinitionWithoutDocument_data();
     void newDefinitionWithoutDocument();
@@ -174,14 +178,14 @@ void tst_PropertyTemplateWidget::switchingConfiguration()
     widget.findChild<QComboBox *>()->setCurrentIndex(1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
     QCOMPARE(editorOf(&widget)->toPlainText(), readFile(m_folder->filePath(QStringLiteral("dv.xml"))));
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("Deployment view"));
     QVERIFY(widget.hasError());
 
     // Offering a new list starts again at its first entry.
     widget.setPropertyTemplateConfigs({ m_second.get() });
     QCOMPARE(widget.findChild<QComboBox *>()->count(), 1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+    // The signal is the host's to send.
+    QCOMPARE(changed.size(), 0);
 }
 
 void tst_PropertyTemplateWidget::check_data()
@@ -279,6 +283,21 @@ void tst_PropertyTemplateWidget::save()
     QCOMPARE(readFile(m_first->configPath()), text);
     // The configuration was read again from the saved file.
     QCOMPARE(definitionNames(*m_first), (QStringList { QStringLiteral("name"), QStringLiteral("period"), QStringLiteral("stack") }));
+}
+
+// A plain-text edit reports non-breaking spaces as plain ones; the file gets what is shown.
+void tst_PropertyTemplateWidget::saveKeepsTextAsShown()
+{
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    QString text = editorOf(&widget)->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QStringLiteral("label=\"Layer\""), QStringLiteral("label=\"Layer%1name\"").arg(QChar(QChar::Nbsp)));
+    QVERIFY(text.contains(QChar(QChar::Nbsp)));
+    editorOf(&widget)->setPlainText(text);
+    QVERIFY(!widget.hasError());
+
+    QVERIFY(widget.save());
+    QCOMPARE(readFile(m_first->configPath()), text);
 }
 
 void tst_PropertyTemplateWidget::saveRefusedWithError()
@@ -385,6 +404,35 @@ void tst_PropertyTemplateWidget::newDefinition()
             });
     newPropertyButton(&widget)->click();
     QCOMPARE(offeredAgain, QStringList { QStringLiteral("deadline") });
+}
+
+void tst_PropertyTemplateWidget::newDefinitionSelected_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("ampersand") << QStringLiteral("R&D") << QStringLiteral("name=\"R&amp;D\"");
+    QTest::newRow("angle brackets") << QStringLiteral("a<b>") << QStringLiteral("name=\"a&lt;b&gt;\"");
+    QTest::newRow("double quote") << QStringLiteral("a\"b") << QStringLiteral("name=\"a&quot;b\"");
+    QTest::newRow("an earlier name in another case") << QStringLiteral("Period") << QStringLiteral("name=\"Period\"");
+}
+
+// The new definition's name is selected as the text holds it.
+void tst_PropertyTemplateWidget::newDefinitionSelected()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get() });
+    confirmNewDefinition(&widget, name);
+    newPropertyButton(&widget)->click();
+
+    QPlainTextEdit *editor = editorOf(&widget);
+    const QString text = editor->toPlainText();
+    QVERIFY2(text.contains(written), qPrintable(text));
+    QCOMPARE(editor->textCursor().selectedText(), written);
+    QCOMPARE(editor->textCursor().selectionStart(), text.lastIndexOf(written));
 }
 
 void tst_PropertyTemplateWidget::newDefinitionCancelled()

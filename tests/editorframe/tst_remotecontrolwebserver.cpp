@@ -41,15 +41,19 @@ public:
     {
     }
 
-    bool connectTo(quint16 port)
+    bool connectTo(quint16 port) { return connectTo(urlOf(port)); }
+    bool connectTo(const QUrl &url)
     {
         QSignalSpy connected(socket.get(), &QWebSocket::connected);
-        socket->open(urlOf(port));
+        socket->open(url);
         return connected.wait(5000);
     }
 
     // The name under which the server reports this client's commands.
-    QString name() const { return QStringLiteral("127.0.0.1:%1").arg(socket->localPort()); }
+    QString name() const
+    {
+        return QStringLiteral("%1:%2").arg(socket->localAddress().toString()).arg(socket->localPort());
+    }
 
     QString takeMessage()
     {
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void startOnAnotherPort();
     void portTaken();
     void originRefused();
+    void bothLoopbackAddresses();
     void messageSizeLimit_data();
     void messageSizeLimit();
     void destroyedWithClientsConnected();
@@ -342,6 +347,47 @@ void tst_RemoteControlWebServer::originRefused()
     QVERIFY(tool.connectTo(listeningPort(server)));
     tool.socket->sendTextMessage(QStringLiteral("{}"));
     QVERIFY(commands.wait(5000));
+}
+
+// A client that resolves "localhost" to ::1 first reaches the server as well; the same rules hold.
+void tst_RemoteControlWebServer::bothLoopbackAddresses()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHostIPv6)) {
+        QSKIP("This machine has no IPv6 loopback address");
+    }
+    probe.close();
+
+    RemoteControlWebServer server;
+    QSignalSpy commands(&server, &RemoteControlWebServer::commandReceived);
+    QVERIFY(server.start(0));
+    const quint16 port = listeningPort(server);
+    const QUrl v6Url(QStringLiteral("ws://[::1]:%1/").arg(port));
+
+    Client v4;
+    Client v6;
+    QVERIFY(v4.connectTo(port));
+    QVERIFY(v6.connectTo(v6Url));
+    QCOMPARE(v6.socket->peerAddress(), QHostAddress(QHostAddress::LocalHostIPv6));
+    v6.socket->sendTextMessage(QStringLiteral(R"({"n": 6})"));
+    QVERIFY(commands.wait(5000));
+    QCOMPARE(commands.at(0).at(1).toString(), v6.name());
+    server.commandDone(true, v6.name(), QString());
+    QCOMPARE(v6.takeMessage(), QStringLiteral("{\n    \"result\": true\n}\n"));
+    QVERIFY(v4.received.isEmpty());
+
+    // A web page's origin is refused there too.
+    Client page(QStringLiteral("http://[::1]:8080"));
+    QSignalSpy connected(page.socket.get(), &QWebSocket::connected);
+    page.socket->open(v6Url);
+    QTRY_VERIFY(page.disconnected.size() > 0 || page.socket->error() != QAbstractSocket::UnknownSocketError);
+    QCOMPARE(connected.size(), 0);
+
+    // Moving to another port moves both.
+    QVERIFY(server.start(0));
+    const quint16 secondPort = listeningPort(server);
+    Client moved;
+    QVERIFY(moved.connectTo(QUrl(QStringLiteral("ws://[::1]:%1/").arg(secondPort))));
 }
 
 void tst_RemoteControlWebServer::messageSizeLimit_data()

@@ -10,6 +10,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using shared::AttributeDelegate;
@@ -67,7 +68,12 @@ private Q_SLOTS:
     void checkBoxValue_data();
     void checkBoxValue();
     void spinBoxRange();
+    void spinBoxShowsStoredValue_data();
+    void spinBoxShowsStoredValue();
+    void choiceShowsStoredValue_data();
+    void choiceShowsStoredValue();
     void lineEditPattern();
+    void lineEditUnchangedCommitsNothing();
     void refusedCommitReloads();
     void selectionKeptOnlyForName_data();
     void selectionKeptOnlyForName();
@@ -200,11 +206,138 @@ void tst_ValueEditors::spinBoxRange()
     QCOMPARE(spinBox->minimum(), 2);
     QCOMPARE(spinBox->maximum(), 9);
 
-    // A text in the role, as the attribute table writes it, gives no range.
+    // A text in the role, as the attribute table writes it, gives the value type's whole range.
     ValueModel text(QStringLiteral("prop"), 1.0, 0.0, QStringLiteral("\\d+"));
     editor.reset(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), text.valueCell()));
-    const QDoubleSpinBox defaults;
-    QCOMPARE(qobject_cast<QDoubleSpinBox *>(editor.get())->maximum(), defaults.maximum());
+    auto doubleBox = qobject_cast<QDoubleSpinBox *>(editor.get());
+    QCOMPARE(doubleBox->minimum(), std::numeric_limits<double>::lowest());
+    QCOMPARE(doubleBox->maximum(), std::numeric_limits<double>::max());
+    ValueModel integer(QStringLiteral("prop"), 1, 0);
+    editor.reset(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), integer.valueCell()));
+    QCOMPARE(qobject_cast<QSpinBox *>(editor.get())->minimum(), std::numeric_limits<int>::min());
+    QCOMPARE(qobject_cast<QSpinBox *>(editor.get())->maximum(), std::numeric_limits<int>::max());
+}
+
+void tst_ValueEditors::spinBoxShowsStoredValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("range");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("minimum");
+    QTest::addColumn<QVariant>("maximum");
+    QTest::addColumn<QString>("typed");
+
+    const QVariant none;
+    QTest::newRow("int above 99") << QVariant(1000) << none << QStringLiteral("1000") << none << none
+                                  << QStringLiteral("7");
+    QTest::newRow("negative int") << QVariant(-40) << none << QStringLiteral("-40") << none << none
+                                  << QStringLiteral("-41");
+    QTest::newRow("three decimals") << QVariant(0.125) << none << QStringLiteral("0.125") << none << none
+                                    << QStringLiteral("0.0625");
+    QTest::newRow("small real") << QVariant(2.5e-7) << none << QStringLiteral("0.00000025") << none << none
+                                << QStringLiteral("0.000001");
+    QTest::newRow("large real") << QVariant(12345678.875) << none << QStringLiteral("12345678.875") << none << none
+                                << QStringLiteral("1000.5");
+    QTest::newRow("int inside its range") << QVariant(5) << QVariant::fromValue(std::pair<int, int>(2, 9))
+                                          << QStringLiteral("5") << QVariant(2) << QVariant(9) << QStringLiteral("7");
+    QTest::newRow("int above its range") << QVariant(150) << QVariant::fromValue(std::pair<int, int>(2, 9))
+                                         << QStringLiteral("150") << QVariant(2) << QVariant(150)
+                                         << QStringLiteral("7");
+    QTest::newRow("real below its range") << QVariant(-0.5) << QVariant::fromValue(std::pair<double, double>(0, 1))
+                                          << QStringLiteral("-0.5") << QVariant(-0.5) << QVariant(1.0)
+                                          << QStringLiteral("0.75");
+}
+
+// The editor shows the stored value exactly, and ending the edit without a change commits nothing.
+void tst_ValueEditors::spinBoxShowsStoredValue()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, range);
+    QFETCH(QString, text);
+    QFETCH(QVariant, minimum);
+    QFETCH(QVariant, maximum);
+    QFETCH(QString, typed);
+
+    ValueModel model(QStringLiteral("prop"), value, value, range);
+    std::unique_ptr<QWidget> editor(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), model.valueCell()));
+    auto spinBox = qobject_cast<QAbstractSpinBox *>(editor.get());
+    QVERIFY(spinBox);
+    m_delegate.setEditorData(spinBox, model.valueCell());
+    QCOMPARE(spinBox->text(), text);
+    const QVariant shown = spinBox->property("value");
+    QCOMPARE(shown, value);
+    if (minimum.isValid()) {
+        QCOMPARE(spinBox->property("minimum"), minimum);
+        QCOMPARE(spinBox->property("maximum"), maximum);
+    }
+
+    // Focus loss ends editing whether or not anything changed.
+    Q_EMIT spinBox->editingFinished();
+    m_delegate.setModelData(spinBox, &model, model.valueCell());
+    QCOMPARE(model.offered, QList<QVariant>());
+    QCOMPARE(model.data(model.valueCell(), PropertiesListModel::PropertyDataRole), value);
+
+    // A typed change is committed as typed.
+    spinBox->selectAll();
+    QTest::keyClicks(spinBox, typed);
+    m_delegate.setModelData(spinBox, &model, model.valueCell());
+    QCOMPARE(model.offered.size(), 1);
+    QCOMPARE(model.offered.at(0).toDouble(), typed.toDouble());
+}
+
+void tst_ValueEditors::choiceShowsStoredValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("listed") << QStringLiteral("Sporadic") << 2 << 1;
+    QTest::newRow("not listed") << QStringLiteral("Weekly") << 3 << 2;
+    QTest::newRow("listed in another case") << QStringLiteral("cyclic") << 3 << 2;
+    QTest::newRow("empty") << QString() << 2 << -1;
+}
+
+// A stored value that is not an entry is shown as it is; choosing any listed entry commits it.
+void tst_ValueEditors::choiceShowsStoredValue()
+{
+    QFETCH(QString, value);
+    QFETCH(int, entries);
+    QFETCH(int, current);
+
+    const QStringList choices { QStringLiteral("Cyclic"), QStringLiteral("Sporadic") };
+    ValueModel model(QStringLiteral("kind"), value, choices);
+    QSignalSpy commits(&m_delegate, &QAbstractItemDelegate::commitData);
+    std::unique_ptr<QWidget> editor(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), model.valueCell()));
+    auto comboBox = qobject_cast<QComboBox *>(editor.get());
+    m_delegate.setEditorData(comboBox, model.valueCell());
+    QCOMPARE(commits.size(), 0);
+    QCOMPARE(comboBox->count(), entries);
+    QCOMPARE(comboBox->currentIndex(), current);
+    QCOMPARE(comboBox->currentText(), value);
+    if (entries > choices.size()) {
+        QVERIFY(comboBox->itemData(current, Qt::FontRole).value<QFont>().italic());
+    }
+
+    for (const QString &choice : choices) {
+        if (choice == value) {
+            continue;
+        }
+        commits.clear();
+        model.offered.clear();
+        comboBox->setCurrentIndex(comboBox->findText(choice));
+        QCOMPARE(commits.size(), 1);
+        m_delegate.setModelData(comboBox, &model, model.valueCell());
+        QCOMPARE(model.offered, QList<QVariant> { choice });
+    }
+
+    // The choice delegate shows a text that is not among its choices the same way.
+    shared::ComboBoxDelegate delegate(choices);
+    QStandardItemModel texts(1, 1);
+    texts.setData(texts.index(0, 0), value);
+    std::unique_ptr<QWidget> choiceEditor(delegate.createEditor(&m_parent, QStyleOptionViewItem(), texts.index(0, 0)));
+    delegate.setEditorData(choiceEditor.get(), texts.index(0, 0));
+    QCOMPARE(qobject_cast<QComboBox *>(choiceEditor.get())->currentText(), value);
+    QCOMPARE(qobject_cast<QComboBox *>(choiceEditor.get())->count(), entries);
 }
 
 void tst_ValueEditors::lineEditPattern()
@@ -231,6 +364,23 @@ void tst_ValueEditors::lineEditPattern()
     QCOMPARE(baseColor(lineEdit), normal);
     QTest::keyClick(lineEdit, Qt::Key_Return);
     QCOMPARE(commits.size(), 1);
+}
+
+// A value the text shows only in part (a list of several texts reads as an empty text) stays as
+// it is when editing ends without a change.
+void tst_ValueEditors::lineEditUnchangedCommitsNothing()
+{
+    ValueModel model(QStringLiteral("prop"), QStringList { QStringLiteral("a"), QStringLiteral("b") }, QString());
+    std::unique_ptr<QWidget> editor(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), model.valueCell()));
+    auto lineEdit = qobject_cast<QLineEdit *>(editor.get());
+    m_delegate.setEditorData(lineEdit, model.valueCell());
+    Q_EMIT lineEdit->editingFinished();
+    m_delegate.setModelData(lineEdit, &model, model.valueCell());
+    QCOMPARE(model.offered, QList<QVariant>());
+
+    lineEdit->setText(QStringLiteral("a, b"));
+    m_delegate.setModelData(lineEdit, &model, model.valueCell());
+    QCOMPARE(model.offered, QList<QVariant> { QStringLiteral("a, b") });
 }
 
 void tst_ValueEditors::refusedCommitReloads()

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void clickCentresSourceView();
     void dragMovesSourceViewStepByStep();
     void shiftDragRelocatesMap();
+    void shiftLetGoBeforeTheButton();
     void noOverrideCursorLeftBehind();
     void hoverOpacity();
     void cursorOverMappedViewport();
@@ -295,7 +296,18 @@ void tst_MiniMap::dragMovesSourceViewStepByStep()
     QVERIFY(QLineF(f.sourceCentre(), afterStep2).length() < 3);
     QCOMPARE(f.map->geometry().size(), QSize(200, 50)); // the map itself stays
 
+    // The release where the last step left the mouse is no click: the view stays.
+    const QPointF afterSteps = f.sourceCentre();
     QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, step2);
+    QCOMPARE(f.sourceCentre(), afterSteps);
+
+    // Nor after a drag that comes back to where it began.
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    f.sendMove(step1, Qt::LeftButton, Qt::NoModifier);
+    f.sendMove(start, Qt::LeftButton, Qt::NoModifier);
+    const QPointF afterReturn = f.sourceCentre();
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QCOMPARE(f.sourceCentre(), afterReturn);
 }
 
 void tst_MiniMap::shiftDragRelocatesMap()
@@ -326,6 +338,31 @@ void tst_MiniMap::shiftDragRelocatesMap()
     QCOMPARE(f.map->geometry().left(), 0);
     QCOMPARE(f.map->geometry().center().y(), qRound(viewport.height() / 2.0));
     QCOMPARE(f.map->geometry().size(), QSize(200, 50));
+    QCOMPARE(opacityOf(f.map), 0.5);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// Letting go of Shift before the button ends nothing early: the map goes on moving, the diagram
+// stays where it is.
+void tst_MiniMap::shiftLetGoBeforeTheButton()
+{
+    Fixture f(2.0);
+    f.view.centerOn(1000, 250);
+    const QPointF before = f.sourceCentre();
+    const QSize viewport = f.viewportSize();
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 20));
+
+    const QPoint nearLeft(3, viewport.height() / 2 + 60);
+    f.sendMove(QPoint(30, 30), Qt::LeftButton, Qt::ShiftModifier, f.view.mapToGlobal(nearLeft));
+    QCOMPARE(f.map->location(), Location::West);
+    const QPoint nearBottom(viewport.width() / 2 - 40, viewport.height() - 3);
+    f.sendMove(QPoint(40, 30), Qt::LeftButton, Qt::NoModifier, f.view.mapToGlobal(nearBottom));
+    QCOMPARE(f.map->location(), Location::South);
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+
+    QVERIFY(QLineF(f.sourceCentre(), before).length() < 1);
+    QCOMPARE(f.map->geometry().bottom(), viewport.height());
+    QCOMPARE(f.map->geometry().center().x(), qRound(viewport.width() / 2.0));
     QCOMPARE(opacityOf(f.map), 0.5);
     QVERIFY(!QApplication::overrideCursor());
 }

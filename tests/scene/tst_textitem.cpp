@@ -42,6 +42,16 @@ struct EditScene
             key(0, Qt::NoModifier, QString(ch));
         }
     }
+    // An edit that adds text at the end, ended with Return.
+    void appendAndReturn(const QString &text)
+    {
+        item->enableEditMode();
+        QTextCursor cursor = item->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        item->setTextCursor(cursor);
+        key(Qt::Key_Return);
+    }
 
     QGraphicsScene scene;
     TextItem *item;
@@ -66,6 +76,11 @@ class tst_TextItem : public QObject
 private Q_SLOTS:
     void nameItemFiltersAPaste();
     void defaultPatternKeepsEverything();
+    void charactersOutsideTheBmp_data();
+    void charactersOutsideTheBmp();
+    void nonBreakingSpacesKept();
+    void nameHoldsNoLineBreak_data();
+    void nameHoldsNoLineBreak();
     void patternSignal();
     void endings_data();
     void endings();
@@ -115,6 +130,129 @@ void tst_TextItem::defaultPatternKeepsEverything()
     item.textCursor().insertText(QStringLiteral("a b\tc, ü ?"));
     QCOMPARE(item.toPlainText(), QStringLiteral("a b\tc, ü ?"));
     QVERIFY(catcher.warnings().isEmpty());
+}
+
+void tst_TextItem::charactersOutsideTheBmp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("nameItem");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString extensionB = QString::fromUcs4(U"\U00020BB7");
+    const QString text = QStringLiteral("a") + emoji + QStringLiteral("b") + extensionB;
+    for (const char *how : { "typed", "pasted", "plain text set", "rich text set" }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 into a text item").arg(QLatin1String(how))))
+                << QString::fromLatin1(how) << false << text << QStringList();
+    }
+    QTest::newRow("pasted into a name item")
+            << QStringLiteral("pasted") << true << QStringLiteral("ab")
+            << QStringList { QStringLiteral("Invalid characted '%1' [128512] at #2 filtered out in 'a%1'").arg(emoji),
+                   QStringLiteral("Invalid characted '%2' [134071] at #5 filtered out in 'a%1b%2'").arg(emoji, extensionB) };
+}
+
+// A character outside the Basic Multilingual Plane is two UTF-16 units, checked as one character.
+void tst_TextItem::charactersOutsideTheBmp()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, nameItem);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, warnings);
+
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString extensionB = QString::fromUcs4(U"\U00020BB7");
+    const QString text = QStringLiteral("a") + emoji + QStringLiteral("b") + extensionB;
+    EditScene setup(nameItem ? new NameItem : new TextItem);
+    QSignalSpy edited(setup.item, &TextItem::edited);
+    testsupport::WarningCatcher catcher;
+    if (how == QLatin1String("typed")) {
+        setup.item->enableEditMode();
+        for (const QString &character : { QStringLiteral("a"), emoji, QStringLiteral("b"), extensionB }) {
+            setup.key(0, Qt::NoModifier, character);
+        }
+    } else if (how == QLatin1String("pasted")) {
+        setup.item->enableEditMode();
+        QTextCursor cursor = setup.item->textCursor();
+        cursor.insertText(text);
+        setup.item->setTextCursor(cursor);
+    } else if (how == QLatin1String("plain text set")) {
+        setup.item->setPlainText(text);
+    } else {
+        setup.item->setHtml(QStringLiteral("<b>%1</b>").arg(text));
+    }
+    QCOMPARE(setup.item->toPlainText(), expected);
+    QCOMPARE(catcher.warnings(), warnings);
+
+    // The next edit hands the whole text on.
+    setup.appendAndReturn(QStringLiteral("c"));
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.first().first().toString(), expected + QStringLiteral("c"));
+}
+
+// An edit hands on the text as shown: a non-breaking space the user did not touch stays one.
+void tst_TextItem::nonBreakingSpacesKept()
+{
+    const QString nbsp(QChar::Nbsp);
+    EditScene setup(new TextItem);
+    setup.item->setPlainText(QStringLiteral("10%1kg\nnext").arg(nbsp));
+    QSignalSpy edited(setup.item, &TextItem::edited);
+
+    setup.item->enableEditMode();
+    setup.key(Qt::Key_Return);
+    QCOMPARE(edited.count(), 0);
+
+    setup.appendAndReturn(QStringLiteral("!"));
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.first().first().toString(), QStringLiteral("10%1kg\nnext!").arg(nbsp));
+}
+
+void tst_TextItem::nameHoldsNoLineBreak_data()
+{
+    QTest::addColumn<QString>("pasted"); // empty: a key instead
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("pasted with a trailing line feed") << QStringLiteral("ab\n") << 0 << 0;
+    QTest::newRow("pasted with a line feed inside") << QStringLiteral("a\nb") << 0 << 0;
+    QTest::newRow("pasted with a carriage return") << QStringLiteral("ab\r") << 0 << 0;
+    QTest::newRow("pasted with a line separator") << QStringLiteral("ab") + QChar(QChar::LineSeparator) << 0 << 0;
+    QTest::newRow("pasted with a paragraph separator") << QStringLiteral("ab") + QChar(QChar::ParagraphSeparator) << 0 << 0;
+    QTest::newRow("Enter without the keypad modifier") << QString() << int(Qt::Key_Enter) << int(Qt::NoModifier);
+    QTest::newRow("Shift+Return") << QString() << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+}
+
+// Whatever the key or the paste, a name keeps no line or paragraph break.
+void tst_TextItem::nameHoldsNoLineBreak()
+{
+    QFETCH(QString, pasted);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    EditScene setup(new NameItem);
+    setup.item->setPlainText(QStringLiteral("xy"));
+    QSignalSpy edited(setup.item, &TextItem::edited);
+    setup.item->enableEditMode();
+    QTextCursor cursor = setup.item->textCursor();
+    cursor.setPosition(1);
+    setup.item->setTextCursor(cursor);
+    {
+        testsupport::WarningCatcher catcher;
+        if (pasted.isEmpty()) {
+            setup.type(QStringLiteral("ab"));
+            setup.key(key, Qt::KeyboardModifiers(modifiers), QStringLiteral("\r"));
+        } else {
+            cursor.insertText(pasted);
+            setup.item->setTextCursor(cursor);
+        }
+        QCOMPARE(catcher.warnings().size(), 1);
+    }
+    QCOMPARE(setup.item->document()->toRawText(), QStringLiteral("xaby"));
+    QCOMPARE(setup.item->document()->blockCount(), 1);
+
+    setup.key(Qt::Key_Return);
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.first().first().toString(), QStringLiteral("xaby"));
 }
 
 void tst_TextItem::patternSignal()

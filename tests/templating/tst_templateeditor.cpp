@@ -3,10 +3,12 @@
 
 #include "templating/templatesyntaxhelpdialog.h"
 
+#include "filecontent.h"
 #include "modalanswer.h"
 
 #include "entitycore/errorhub.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -148,6 +151,7 @@ class tst_TemplateEditor : public QObject
 private Q_SLOTS:
     void init();
     void window();
+    void textsReadableAtMinimumSize();
     void pages_data();
     void pages();
     void includesResolvedInTheRootFolder();
@@ -164,6 +168,7 @@ private Q_SLOTS:
     void saveTemplateAs_data();
     void saveTemplateAs();
     void openTemplate();
+    void textWrittenAsShown();
     void help();
 
 private:
@@ -229,6 +234,41 @@ void tst_TemplateEditor::window()
 
     check->setChecked(false);
     QVERIFY(!spin->isEnabled());
+}
+
+// No button, check box or label text is cut, down to the window's minimum size. Pictures of the
+// window at the screen's size and at its minimum size go to VELMORA_SCREENSHOT_DIR when it is set.
+void tst_TemplateEditor::textsReadableAtMinimumSize()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const QSize &size : { screen, editor->minimumSize() }) {
+        editor->setWindowState(Qt::WindowNoState);
+        editor->resize(size);
+        QTRY_COMPARE(editor->size(), size);
+        if (!folder.isEmpty()) {
+            QVERIFY(editor->grab().save(QDir(folder).filePath(
+                    QStringLiteral("template-editor-%1x%2.png").arg(size.width()).arg(size.height()))));
+        }
+        const auto texts = editor->findChildren<QWidget *>();
+        for (const QWidget *widget : texts) {
+            if (!widget->isVisible()
+                    || !(qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLabel *>(widget))) {
+                continue;
+            }
+            QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                    qPrintable(QStringLiteral("%1 \"%2\" at %3x%4: %5 of %6 pixels")
+                                       .arg(QLatin1String(widget->metaObject()->className()),
+                                               widget->property("text").toString())
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(widget->width())
+                                       .arg(widget->sizeHint().width())));
+        }
+    }
 }
 
 void tst_TemplateEditor::pages_data()
@@ -548,6 +588,43 @@ void tst_TemplateEditor::saveTemplateAs()
     } else {
         QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
     }
+}
+
+// Every way out of the editor writes the text as the pages and the result show it: non-breaking
+// spaces stay, and a page nobody edited is written back byte for byte.
+void tst_TemplateEditor::textWrittenAsShown()
+{
+    const QString nbsp(QChar::Nbsp);
+    const QString root = QStringLiteral("<root name=\"{{ name }}%1\">{% include \"part.tmplt\" %}</root>\n").arg(nbsp);
+    const QByteArray part = QByteArrayLiteral("<part>{{ value }}</part>\r\n<!--\xc2\xa0" " crlf -->\r\n");
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QVERIFY(writeFile(rootPath, root));
+    QVERIFY(testsupport::writeFile(partPath, part));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+
+    // Given an edit at the end of the root page only.
+    QTextCursor cursor(page(editor, 0)->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("<!--%1-->").arg(nbsp));
+    button(editor, QStringLiteral("&Apply and Save"))->click();
+    QCOMPARE(errorTexts(), QStringList());
+    QCOMPARE(readFile(rootPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
+    QCOMPARE(testsupport::readAll(partPath), part);
+
+    QVERIFY(editor.resultText().contains(QStringLiteral("R%1").arg(nbsp)));
+    QVERIFY(editor.saveResultToFile(m_dir->filePath(QStringLiteral("result.xml"))));
+    QVERIFY(readFile(m_dir->filePath(QStringLiteral("result.xml"))).contains(QStringLiteral("R%1").arg(nbsp)));
+
+    editor.findChild<QSpinBox *>()->setValue(2);
+    QVERIFY(editor.resultText().contains(QStringLiteral("R%1").arg(nbsp)));
+
+    const QString copyPath = m_dir->filePath(QStringLiteral("copy.tmplt"));
+    FileDialogAnswer dialog(copyPath);
+    button(editor, QStringLiteral("Save &Template As.."))->click();
+    QVERIFY(dialog.answer.answered());
+    QCOMPARE(readFile(copyPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
 }
 
 void tst_TemplateEditor::openTemplate()

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void failureEnablesApplyAgain();
     void closedWhileSending();
     void successStoresValues();
+    void textSentAsShown();
     void savedTokenOnlyForSavedHost();
     void nonWebAddressShownAsText();
     void settingsFileHoldsNoToken();
@@ -263,6 +264,29 @@ void tst_BugreportDialog::successStoresValues()
     QCOMPARE(field(&next, "projectLineEdit")->text(), QStringLiteral("328"));
     QCOMPARE(field(&next, "accessTokenLineEdit")->text(), kToken);
     QVERIFY(field(&next, "titleLineEdit")->text().isEmpty());
+}
+
+// The log and the description go out as they are shown: non-breaking spaces stay.
+void tst_BugreportDialog::textSentAsShown()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("velmora.log");
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    const QByteArray logText = QByteArrayLiteral("12:00 saved\xc2\xa0" "file\n");
+    log.write(logText);
+    log.close();
+    const int uploadsBefore = m_server.uploads().size();
+
+    BugreportDialog dialog(path, {});
+    fill(&dialog);
+    dialog.findChild<QTextEdit *>("descriptionTextEdit")->setPlainText(QString::fromUtf8("Press\u00a0F5"));
+    applyButton(&dialog)->click();
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+
+    QVERIFY(m_server.issues(328).last().value("description").toString().startsWith(QString::fromUtf8("Press\u00a0F5")));
+    QCOMPARE(m_server.uploads().size() - uploadsBefore, 1);
+    QCOMPARE(m_server.uploads().last().content, logText);
 }
 
 void tst_BugreportDialog::savedTokenOnlyForSavedHost()

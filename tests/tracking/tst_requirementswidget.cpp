@@ -367,7 +367,8 @@ void tst_RequirementsWidget::createThroughDialog()
         QVERIFY(dialog);
         dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-%1");
-        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s + margin");
+        // Non-breaking spaces keep "5 s" together; they go out as they are.
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText(QString::fromUtf8("Within 5\u00a0s + margin"));
         dialog->findChild<QComboBox *>("testMethodBox")->setCurrentIndex(1);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
@@ -376,7 +377,7 @@ void tst_RequirementsWidget::createThroughDialog()
     // Created, then listed again.
     QTRY_COMPARE(panel.shownIds(), (QStringList { "R-%1", "R-1", "R-2", "R-2" }));
     const QJsonObject created = m_server.issues(kProject).last();
-    QCOMPARE(created.value("description").toString(), QStringLiteral("#reqid R-%1\n\nWithin 5 s + margin"));
+    QCOMPARE(created.value("description").toString(), QString::fromUtf8("#reqid R-%1\n\nWithin 5\u00a0s + margin"));
     QCOMPARE(created.value("labels").toArray(), (QJsonArray { "requirement", "analysis" }));
     QTRY_VERIFY(!panel.manager.isBusy());
 }

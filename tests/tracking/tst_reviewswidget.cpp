@@ -265,7 +265,7 @@ void tst_ReviewsWidget::createGivesOneSignalAndListing()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Review Item Discrepancy"));
         dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
-        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Add the unit");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText(QString::fromUtf8("Add the\u00a0unit"));
         dialog->findChild<QComboBox *>("methodBox")->setCurrentText("major");
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
@@ -274,6 +274,7 @@ void tst_ReviewsWidget::createGivesOneSignalAndListing()
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
     QCOMPARE(m_server.issues(kProject).last().value("labels").toArray(), (QJsonArray { "review", "major" }));
+    QVERIFY(m_server.issues(kProject).last().value("description").toString().contains(QString::fromUtf8("Add the\u00a0unit")));
     QTRY_VERIFY(!panel.manager.isBusy());
 }
 
