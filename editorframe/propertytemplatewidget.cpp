@@ -232,7 +232,7 @@ bool PropertyTemplateWidget::save()
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         file.write(d->textEdit->toPlainText().toUtf8());
-        if (file.commit()) {
+        if (shared::commitSaveFile(file)) {
             config->init(path);
             return true;
         }

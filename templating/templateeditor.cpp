@@ -5,6 +5,7 @@
 #include "templating/templatesyntaxhelpdialog.h"
 #include "templating/xmlhighlighter.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
 #include <QBuffer>
@@ -53,7 +54,7 @@ WriteResult writeTextFile(const QString &path, const QString &text)
     result.opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     if (result.opened) {
         file.write(text.toUtf8());
-        result.committed = file.commit();
+        result.committed = shared::commitSaveFile(file);
     }
     result.errorString = file.errorString();
     return result;
