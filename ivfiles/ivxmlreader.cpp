@@ -12,6 +12,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacegroup.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/parameter.h"
 
@@ -63,6 +64,8 @@ struct IVXMLReaderPrivate {
     QVector<OpenElement> openElements;
     // Every layer read, also those whose name a later layer took over.
     QList<QPointer<IVConnectionLayerType>> allLayers;
+    // Named layout files that are there but could not be read: path and reason.
+    QList<std::pair<QString, QString>> unreadLayoutFiles;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -267,6 +270,12 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     IVObject *created = nullptr;
     switch (token) {
     case Token::Function: {
+        if (nestingLevelOfNewFunction() > maxNestingLevel()) {
+            setErrorString(tr("Functions are nested deeper than %1 levels at line %2")
+                                   .arg(maxNestingLevel())
+                                   .arg(xml.lineNumber()));
+            return false;
+        }
         const bool isType = attrValue(attrs, Token::is_type, QStringLiteral("no")).toLower() == QLatin1String("yes");
         created = addFunction(objectId, isType ? IVObject::Type::FunctionType : IVObject::Type::Function);
         break;
@@ -302,9 +311,16 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     case Token::Input_Parameter:
     case Token::Output_Parameter:
         if (d->current.iface) {
-            d->current.iface->addParam(addIfaceParameter(attrs,
+            const shared::InterfaceParameter param = addIfaceParameter(attrs,
                     token == Token::Input_Parameter ? shared::InterfaceParameter::Direction::IN
-                                                    : shared::InterfaceParameter::Direction::OUT));
+                                                    : shared::InterfaceParameter::Direction::OUT);
+            // Kept as read, so that the file is written back unchanged; an editor would refuse it.
+            if (attrs.contains(meta::Props::token(Token::name)) && !shared::isValidName(param.name())) {
+                shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                        tr("Interface '%1' has a parameter named '%2', which the name rules refuse")
+                                .arg(d->current.iface->title(), param.name()));
+            }
+            d->current.iface->addParam(param);
         }
         break;
     case Token::Connection: {
@@ -544,6 +560,29 @@ QString IVXMLReader::uniqueName(const QString &name) const
     return candidate;
 }
 
+int IVXMLReader::maxNestingLevel()
+{
+    // Writing renders one template inclusion per level, on the stack: about 8,000 levels
+    // overflow a stack of 8 MB. Real views stay below a few dozen.
+    return 1000;
+}
+
+QList<std::pair<QString, QString>> IVXMLReader::unreadLayoutFiles() const
+{
+    return d->unreadLayoutFiles;
+}
+
+int IVXMLReader::nestingLevelOfNewFunction() const
+{
+    int level = 0;
+    for (const IVObject *owner = d->ownerOfNewObjects(); owner; owner = owner->parentObject()) {
+        if (owner->isFunction() || owner->isFunctionType()) {
+            ++level;
+        }
+    }
+    return level;
+}
+
 bool IVXMLReader::isIdUnique(const QUuid &id) const
 {
     return !d->parsedIndex.contains(id);
@@ -564,6 +603,7 @@ void IVXMLReader::processUIFile(const QString &fileName)
                                                                     : d->uiReader->errorString();
         shared::ErrorHub::addError(shared::ErrorItem::Warning,
                 tr("Layout file '%1' could not be read: %2").arg(path, reason));
+        d->unreadLayoutFiles.append({ path, reason });
         return;
     }
     processUIData();

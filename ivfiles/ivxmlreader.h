@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 class QXmlStreamReader;
 
@@ -71,8 +72,16 @@ public:
     /// Per object id, its layout values.
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
 
+    /// The layout files the view names that are there but could not be read, each with the
+    /// reason, in reading order. The read itself still succeeds; their data may be partial.
+    QList<std::pair<QString, QString>> unreadLayoutFiles() const;
+
     QString uiFileNameTag() const;
     QString rootElementName() const override;
+
+    /// The deepest nesting of functions that a read accepts (a top-level function is level 0);
+    /// a deeper one fails the read, as it could not be written again.
+    static int maxNestingLevel();
 
 protected:
     bool processTagOpen(QXmlStreamReader &xml) override;
@@ -88,6 +97,7 @@ private:
             const QUuid &id, const QString &name, const QString &source, const QString &target);
     QString uniqueName(const QString &name) const;
     bool isIdUnique(const QUuid &id) const;
+    int nestingLevelOfNewFunction() const;
     void processUIFile(const QString &fileName);
     void processUIData();
 
