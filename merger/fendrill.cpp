@@ -3,7 +3,6 @@
 #include "merger/fullivexporter.h"
 
 #include "ivfiles/ivxmlreader.h"
-#include "ivfiles/uireader.h"
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -205,6 +204,10 @@ void addRoutedConnection(ivm::IVModel &target, const QList<QRectF> &obstacles, i
 
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
 {
+    // Refused before anything is read or written.
+    if (!FullIVExporter::checkOutputPaths(targetFileName)) {
+        return false;
+    }
     ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile);
 
     // Declared target first: destroyed last, after the source that owns the moved functions.
@@ -253,24 +256,15 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
     }
 
     // The layout file is rewritten from what was read: one that is there but could not be
-    // read would lose every coordinate it holds.
-    // The reader reports such a file only as a warning, and may still hand over the entries
-    // read before the fault, so only a read of its own tells.
-    const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
-    if (!uiFile.isEmpty()) {
-        const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
-        if (QFileInfo::exists(uiPath)) {
-            shared::UIReader uiReader;
-            if (!uiReader.readFile(uiPath)) {
-                shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        tr("Cannot read the layout file %1: %2")
-                                .arg(uiPath, uiReader.errorString().isEmpty() ? tr("malformed layout data")
-                                                                              : uiReader.errorString()),
-                        fileName);
-                shared::ErrorHub::clearCurrentFile();
-                return false;
-            }
-        }
+    // read (named by the root or by an embedded layout element) would lose every coordinate
+    // it holds. The reader only warns, and may still hand over the entries read before the fault.
+    const QList<std::pair<QString, QString>> unreadLayouts = reader.unreadLayoutFiles();
+    if (!unreadLayouts.isEmpty()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                tr("Cannot read the layout file %1: %2").arg(unreadLayouts.first().first, unreadLayouts.first().second),
+                fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
     }
 
     QList<ivm::IVObject *> objects = reader.parsedObjects();
