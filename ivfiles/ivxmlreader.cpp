@@ -236,34 +236,11 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     QUuid objectId = QUuid::fromString(attrs.take(idName).value().toString());
 
     if (!isIdUnique(objectId)) {
-        const QUuid oldId = objectId;
-        objectId = QUuid::createUuid();
-        const QString nameKey = meta::Props::token(Token::name);
-        const QString oldName = attrValue(attrs, Token::name);
-        QString newName = oldName;
-        if (token == Token::Function) {
-            newName = uniqueName(oldName);
-            attrs.insert(nameKey, EntityAttribute(nameKey, newName, EntityAttribute::Type::Attribute));
-        }
-        shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
-                        .arg(oldId.toString(), oldName, objectId.toString(), newName,
-                                QString::number(xml.lineNumber())));
+        objectId = replaceDuplicateId(objectId, token, attrs, xml.lineNumber());
     }
 
     if (tagName == d->uiReader->rootElementName()) {
-        const QString uiFileKey = shared::UIReader::filePathAttributeName();
-        if (attrs.contains(uiFileKey)) {
-            processUIFile(attrs.value(uiFileKey).value().toString());
-        } else {
-            // The layout reader takes the stream up to the element's own end tag, which this
-            // reader then never sees: no open element is recorded.
-            if (d->uiReader->readSection(xml)) {
-                processUIData();
-            }
-            return true;
-        }
-        d->openElements.append({ d->current.object, false });
+        processUIElement(xml, attrs);
         return true;
     }
 
@@ -426,6 +403,39 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
         break;
     }
     return true;
+}
+
+QUuid IVXMLReader::replaceDuplicateId(
+        const QUuid &oldId, Token token, QHash<QString, EntityAttribute> &attrs, qint64 line) const
+{
+    const QUuid newId = QUuid::createUuid();
+    const QString nameKey = meta::Props::token(Token::name);
+    const QString oldName = attrValue(attrs, Token::name);
+    QString newName = oldName;
+    if (token == Token::Function) {
+        newName = uniqueName(oldName);
+        attrs.insert(nameKey, EntityAttribute(nameKey, newName, EntityAttribute::Type::Attribute));
+    }
+    shared::ErrorHub::addError(shared::ErrorItem::Warning,
+            tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
+                    .arg(oldId.toString(), oldName, newId.toString(), newName, QString::number(line)));
+    return newId;
+}
+
+void IVXMLReader::processUIElement(QXmlStreamReader &xml, const QHash<QString, EntityAttribute> &attrs)
+{
+    const QString uiFileKey = shared::UIReader::filePathAttributeName();
+    if (!attrs.contains(uiFileKey)) {
+        // The layout reader takes the stream up to the element's own end tag, which this
+        // reader then never sees: no open element is recorded.
+        if (d->uiReader->readSection(xml)) {
+            processUIData();
+        }
+        return;
+    }
+    processUIFile(attrs.value(uiFileKey).value().toString());
+    // Its children are read as elements of the view; its end restores nothing.
+    d->openElements.append({ d->current.object, false });
 }
 
 IVFunctionType *IVXMLReader::addFunction(const QUuid &id, IVObject::Type type)

@@ -88,6 +88,12 @@ protected:
     bool processTagClose(QXmlStreamReader &xml) override;
 
 private:
+    // A fresh id for an element whose id was read before, with the warning; a function also
+    // gets a unique name in \a attrs.
+    QUuid replaceDuplicateId(
+            const QUuid &oldId, meta::Props::Token token, QHash<QString, EntityAttribute> &attrs, qint64 line) const;
+    // A "UI" element: the layout file it names, or the layout data it holds.
+    void processUIElement(QXmlStreamReader &xml, const QHash<QString, EntityAttribute> &attrs);
     IVFunctionType *addFunction(const QUuid &id, IVObject::Type type);
     IVInterface *addIface(const QUuid &id, bool required);
     IVComment *addComment(const QUuid &id);
