@@ -247,7 +247,7 @@ bool PropertyTemplateWidget::save()
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         file.write(documentText(d->textEdit->document()).toUtf8());
-        if (file.commit()) {
+        if (shared::commitSaveFile(file)) {
             config->init(path);
             return true;
         }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QtDebug>
 
 namespace shared {
@@ -290,6 +291,26 @@ bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMo
         return false;
     }
     return QDir(sourcePath).removeRecursively();
+}
+
+bool flushSaveFile(QSaveFile &file)
+{
+    if (!file.isOpen()) {
+        return false;
+    }
+    if (file.flush() && file.error() == QFileDevice::NoError) {
+        return true;
+    }
+    // A write cut short leaves "Unknown error"; writing the rest once more meets the failure
+    // itself (disk full, file too large), which then gives errorString() its reason.
+    file.flush();
+    return false;
+}
+
+bool commitSaveFile(QSaveFile &file)
+{
+    // Not committed, the temporary file is removed with the save file.
+    return flushSaveFile(file) && file.commit();
 }
 
 } // namespace shared

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+class QSaveFile;
+
 namespace shared {
 
 // What the copy functions do with a target that already exists.
@@ -72,5 +74,14 @@ bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingM
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
 // copyDir(), then removal of the source when the copy succeeded.
 bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
+
+// Whether everything written to the save file so far has reached its temporary file. Writes
+// what is still buffered: QSaveFile::commit() does that too, but ignores its failure (full disk,
+// quota, size limit) and renames the short file over the original. Call it before committing
+// whenever several files must be all written or none.
+bool flushSaveFile(QSaveFile &file);
+// flushSaveFile(), then commit(). On false the original file is unchanged and the save file's
+// errorString() tells why.
+bool commitSaveFile(QSaveFile &file);
 
 } // namespace shared

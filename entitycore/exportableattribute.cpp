@@ -1,5 +1,10 @@
 #include "entitycore/exportableattribute.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
 namespace shared {
 
 namespace {
@@ -12,6 +17,47 @@ ExportableAttribute::ExportableAttribute(const QString &name, const QVariant &va
     , m_value(value)
 {
     Q_UNUSED(kMetaTypeId)
+}
+
+QVariantList toExportOrder(QList<EntityAttribute> attributes, TokenOfName tokenOf)
+{
+    const auto exportKey = [tokenOf](const QString &name) {
+        const int token = tokenOf(name);
+        return std::make_pair(token == 0 ? std::numeric_limits<int>::max() : token, name);
+    };
+    std::sort(attributes.begin(), attributes.end(), [&exportKey](const EntityAttribute &lhs, const EntityAttribute &rhs) {
+        return exportKey(lhs.name()) < exportKey(rhs.name());
+    });
+
+    QVariantList result;
+    result.reserve(attributes.size());
+    for (const EntityAttribute &attr : qAsConst(attributes)) {
+        result.append(QVariant::fromValue(ExportableAttribute(attr.name(), attr.value())));
+    }
+    return result;
+}
+
+QList<EntityAttribute> inReverseExportOrder(const QHash<QString, EntityAttribute> &attrs, TokenOfName tokenOf)
+{
+    // Each name's token is looked up once.
+    std::vector<std::pair<int, const EntityAttribute *>> keyed;
+    keyed.reserve(static_cast<size_t>(attrs.size()));
+    for (auto it = attrs.cbegin(); it != attrs.cend(); ++it) {
+        const int token = tokenOf(it->name());
+        keyed.push_back({ token == 0 ? -1 : token, &it.value() });
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) {
+        if (lhs.first != rhs.first) {
+            return lhs.first > rhs.first;
+        }
+        return lhs.second->name() < rhs.second->name();
+    });
+    QList<EntityAttribute> result;
+    result.reserve(static_cast<int>(keyed.size()));
+    for (const auto &entry : keyed) {
+        result.append(*entry.second);
+    }
+    return result;
 }
 
 } // namespace shared

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "entitycore/entityattribute.h"
+
+#include <QHash>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -25,6 +29,16 @@ private:
     QString m_name;
     QVariant m_value;
 };
+
+// The token number of a name in a file vocabulary; 0 for a name outside it.
+using TokenOfName = int (*)(const QString &name);
+
+// The exportable values for templates in export order: names of the vocabulary by token, the
+// others after them by name, so that every run writes the same order.
+QVariantList toExportOrder(QList<EntityAttribute> attributes, TokenOfName tokenOf);
+// The reverse of the export order, in which read values are set: names of the vocabulary by
+// descending token, the others last by name.
+QList<EntityAttribute> inReverseExportOrder(const QHash<QString, EntityAttribute> &attrs, TokenOfName tokenOf);
 
 } // namespace shared
 

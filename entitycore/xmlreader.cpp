@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QStringList>
 #include <QXmlStreamAttributes>
@@ -32,6 +33,11 @@ bool XmlReader::readFile(const QString &fileName)
     d->file = fileName;
 
     QFile file(fileName);
+    // Opening a named pipe (or a device) would wait for a writer that may never come.
+    if (file.exists() && !QFileInfo(fileName).isFile()) {
+        setErrorString(QStringLiteral("Can't open file %1: %2").arg(fileName, tr("not a regular file")));
+        return false;
+    }
     if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return read(&file);
     }
@@ -202,13 +208,16 @@ InterfaceParameter XmlReader::addIfaceParameter(
     InterfaceParameter param(QObject::tr("IfaceParam"), BasicParameter::Type::Other, QString(),
             QObject::tr("NATIVE"), InterfaceParameter::Direction::IN);
 
+    // A name is kept as read, also one the name rules refuse: the file is written back as it was
+    // read, and refused names would otherwise all become the default and collapse into one.
+    QString name = param.name();
     // Sorted, so that several unknown attributes are reported in the same order every run.
     QStringList keys = attrs.keys();
     keys.sort();
     for (const QString &key : qAsConst(keys)) {
         const QString value = attrs.value(key).value().toString();
         if (key == QLatin1String("name")) {
-            param.setName(value);
+            name = value;
         } else if (key == QLatin1String("type")) {
             param.setParamTypeName(value);
         } else if (key == QLatin1String("encoding")) {
@@ -219,8 +228,7 @@ InterfaceParameter XmlReader::addIfaceParameter(
         }
     }
 
-    param.setDirection(direction);
-    return param;
+    return InterfaceParameter(name, param.paramType(), param.paramTypeName(), param.encoding(), direction);
 }
 
 } // namespace shared

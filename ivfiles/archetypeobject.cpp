@@ -8,10 +8,6 @@
 
 #include <QMetaEnum>
 
-#include <algorithm>
-#include <limits>
-#include <utility>
-
 namespace ivm {
 
 namespace {
@@ -39,12 +35,14 @@ void storeIdList(shared::VEObject *object, const QString &attrName, const QStrin
     }
 }
 
-// Archetype vocabulary first, by number; other names after them, by name so that the order
-// is the same on every run.
-std::pair<int, QString> exportKey(const QString &name)
+int archetypeTokenOf(const QString &name)
 {
-    const int token = static_cast<int>(meta::ArchetypeProps::token(name));
-    return { token == 0 ? std::numeric_limits<int>::max() : token, name };
+    return static_cast<int>(meta::ArchetypeProps::token(name));
+}
+
+int ivTokenOf(const QString &name)
+{
+    return static_cast<int>(meta::Props::token(name));
 }
 
 } // namespace
@@ -198,30 +196,13 @@ QVariantList ArchetypeObject::generateProperties(bool isProperty) const
             exported.append(attr);
         }
     }
-    std::sort(exported.begin(), exported.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        return exportKey(lhs.name()) < exportKey(rhs.name());
-    });
-
-    QVariantList result;
-    result.reserve(exported.size());
-    for (const EntityAttribute &attr : qAsConst(exported)) {
-        result.append(QVariant::fromValue(shared::ExportableAttribute(attr.name(), attr.value())));
-    }
-    return result;
+    // Archetype vocabulary first, by number.
+    return shared::toExportOrder(exported, archetypeTokenOf);
 }
 
 QList<EntityAttribute> ArchetypeObject::sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs)
 {
-    QList<EntityAttribute> result = attrs.values();
-    std::sort(result.begin(), result.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        const int lhsToken = static_cast<int>(meta::Props::token(lhs.name()));
-        const int rhsToken = static_cast<int>(meta::Props::token(rhs.name()));
-        if (lhsToken != rhsToken) {
-            return lhsToken > rhsToken;
-        }
-        return lhs.name() < rhs.name();
-    });
-    return result;
+    return shared::inReverseExportOrder(attrs, ivTokenOf);
 }
 
 } // namespace ivm

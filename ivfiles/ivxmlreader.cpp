@@ -12,6 +12,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacegroup.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/parameter.h"
 
@@ -63,6 +64,8 @@ struct IVXMLReaderPrivate {
     QVector<OpenElement> openElements;
     // Every layer read, also those whose name a later layer took over.
     QList<QPointer<IVConnectionLayerType>> allLayers;
+    // Named layout files that are there but could not be read: path and reason.
+    QList<std::pair<QString, QString>> unreadLayoutFiles;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -233,40 +236,23 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     QUuid objectId = QUuid::fromString(attrs.take(idName).value().toString());
 
     if (!isIdUnique(objectId)) {
-        const QUuid oldId = objectId;
-        objectId = QUuid::createUuid();
-        const QString nameKey = meta::Props::token(Token::name);
-        const QString oldName = attrValue(attrs, Token::name);
-        QString newName = oldName;
-        if (token == Token::Function) {
-            newName = uniqueName(oldName);
-            attrs.insert(nameKey, EntityAttribute(nameKey, newName, EntityAttribute::Type::Attribute));
-        }
-        shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
-                        .arg(oldId.toString(), oldName, objectId.toString(), newName,
-                                QString::number(xml.lineNumber())));
+        objectId = replaceDuplicateId(objectId, token, attrs, xml.lineNumber());
     }
 
     if (tagName == d->uiReader->rootElementName()) {
-        const QString uiFileKey = shared::UIReader::filePathAttributeName();
-        if (attrs.contains(uiFileKey)) {
-            processUIFile(attrs.value(uiFileKey).value().toString());
-        } else {
-            // The layout reader takes the stream up to the element's own end tag, which this
-            // reader then never sees: no open element is recorded.
-            if (d->uiReader->readSection(xml)) {
-                processUIData();
-            }
-            return true;
-        }
-        d->openElements.append({ d->current.object, false });
+        processUIElement(xml, attrs);
         return true;
     }
 
     IVObject *created = nullptr;
     switch (token) {
     case Token::Function: {
+        if (nestingLevelOfNewFunction() > maxNestingLevel()) {
+            setErrorString(tr("Functions are nested deeper than %1 levels at line %2")
+                                   .arg(maxNestingLevel())
+                                   .arg(xml.lineNumber()));
+            return false;
+        }
         const bool isType = attrValue(attrs, Token::is_type, QStringLiteral("no")).toLower() == QLatin1String("yes");
         created = addFunction(objectId, isType ? IVObject::Type::FunctionType : IVObject::Type::Function);
         break;
@@ -302,9 +288,16 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     case Token::Input_Parameter:
     case Token::Output_Parameter:
         if (d->current.iface) {
-            d->current.iface->addParam(addIfaceParameter(attrs,
+            const shared::InterfaceParameter param = addIfaceParameter(attrs,
                     token == Token::Input_Parameter ? shared::InterfaceParameter::Direction::IN
-                                                    : shared::InterfaceParameter::Direction::OUT));
+                                                    : shared::InterfaceParameter::Direction::OUT);
+            // Kept as read, so that the file is written back unchanged; an editor would refuse it.
+            if (attrs.contains(meta::Props::token(Token::name)) && !shared::isValidName(param.name())) {
+                shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                        tr("Interface '%1' has a parameter named '%2', which the name rules refuse")
+                                .arg(d->current.iface->title(), param.name()));
+            }
+            d->current.iface->addParam(param);
         }
         break;
     case Token::Connection: {
@@ -410,6 +403,39 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
         break;
     }
     return true;
+}
+
+QUuid IVXMLReader::replaceDuplicateId(
+        const QUuid &oldId, Token token, QHash<QString, EntityAttribute> &attrs, qint64 line) const
+{
+    const QUuid newId = QUuid::createUuid();
+    const QString nameKey = meta::Props::token(Token::name);
+    const QString oldName = attrValue(attrs, Token::name);
+    QString newName = oldName;
+    if (token == Token::Function) {
+        newName = uniqueName(oldName);
+        attrs.insert(nameKey, EntityAttribute(nameKey, newName, EntityAttribute::Type::Attribute));
+    }
+    shared::ErrorHub::addError(shared::ErrorItem::Warning,
+            tr("Duplicate ID found. Replacing %1/%2 with %3/%4. Line %5")
+                    .arg(oldId.toString(), oldName, newId.toString(), newName, QString::number(line)));
+    return newId;
+}
+
+void IVXMLReader::processUIElement(QXmlStreamReader &xml, const QHash<QString, EntityAttribute> &attrs)
+{
+    const QString uiFileKey = shared::UIReader::filePathAttributeName();
+    if (!attrs.contains(uiFileKey)) {
+        // The layout reader takes the stream up to the element's own end tag, which this
+        // reader then never sees: no open element is recorded.
+        if (d->uiReader->readSection(xml)) {
+            processUIData();
+        }
+        return;
+    }
+    processUIFile(attrs.value(uiFileKey).value().toString());
+    // Its children are read as elements of the view; its end restores nothing.
+    d->openElements.append({ d->current.object, false });
 }
 
 IVFunctionType *IVXMLReader::addFunction(const QUuid &id, IVObject::Type type)
@@ -544,6 +570,29 @@ QString IVXMLReader::uniqueName(const QString &name) const
     return candidate;
 }
 
+int IVXMLReader::maxNestingLevel()
+{
+    // Writing renders one template inclusion per level, on the stack: about 8,000 levels
+    // overflow a stack of 8 MB. Real views stay below a few dozen.
+    return 1000;
+}
+
+QList<std::pair<QString, QString>> IVXMLReader::unreadLayoutFiles() const
+{
+    return d->unreadLayoutFiles;
+}
+
+int IVXMLReader::nestingLevelOfNewFunction() const
+{
+    int level = 0;
+    for (const IVObject *owner = d->ownerOfNewObjects(); owner; owner = owner->parentObject()) {
+        if (owner->isFunction() || owner->isFunctionType()) {
+            ++level;
+        }
+    }
+    return level;
+}
+
 bool IVXMLReader::isIdUnique(const QUuid &id) const
 {
     return !d->parsedIndex.contains(id);
@@ -564,6 +613,7 @@ void IVXMLReader::processUIFile(const QString &fileName)
                                                                     : d->uiReader->errorString();
         shared::ErrorHub::addError(shared::ErrorItem::Warning,
                 tr("Layout file '%1' could not be read: %2").arg(path, reason));
+        d->unreadLayoutFiles.append({ path, reason });
         return;
     }
     processUIData();

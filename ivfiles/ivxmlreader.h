@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 class QXmlStreamReader;
 
@@ -71,14 +72,28 @@ public:
     /// Per object id, its layout values.
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
 
+    /// The layout files the view names that are there but could not be read, each with the
+    /// reason, in reading order. The read itself still succeeds; their data may be partial.
+    QList<std::pair<QString, QString>> unreadLayoutFiles() const;
+
     QString uiFileNameTag() const;
     QString rootElementName() const override;
+
+    /// The deepest nesting of functions that a read accepts (a top-level function is level 0);
+    /// a deeper one fails the read, as it could not be written again.
+    static int maxNestingLevel();
 
 protected:
     bool processTagOpen(QXmlStreamReader &xml) override;
     bool processTagClose(QXmlStreamReader &xml) override;
 
 private:
+    // A fresh id for an element whose id was read before, with the warning; a function also
+    // gets a unique name in \a attrs.
+    QUuid replaceDuplicateId(
+            const QUuid &oldId, meta::Props::Token token, QHash<QString, EntityAttribute> &attrs, qint64 line) const;
+    // A "UI" element: the layout file it names, or the layout data it holds.
+    void processUIElement(QXmlStreamReader &xml, const QHash<QString, EntityAttribute> &attrs);
     IVFunctionType *addFunction(const QUuid &id, IVObject::Type type);
     IVInterface *addIface(const QUuid &id, bool required);
     IVComment *addComment(const QUuid &id);
@@ -88,6 +103,7 @@ private:
             const QUuid &id, const QString &name, const QString &source, const QString &target);
     QString uniqueName(const QString &name) const;
     bool isIdUnique(const QUuid &id) const;
+    int nestingLevelOfNewFunction() const;
     void processUIFile(const QString &fileName);
     void processUIData();
 

@@ -391,22 +391,25 @@ QString IVNameValidator::nameFunctionType(const IVObject *object) const
 
 QString IVNameValidator::nameRequiredInterface(const IVObject *object) const
 {
-    if (!object) {
-        return {};
-    }
-    const IVFunctionType *parent = parentFunction(object);
-    return makeCountedName(object, m_prefixes.value(IVObject::Type::RequiredInterface),
-            interfaceCounter(parent ? parent->ris() : QList<IVInterface *>(), object));
+    return nameInterface(object, IVObject::Type::RequiredInterface);
 }
 
 QString IVNameValidator::nameProvidedInterface(const IVObject *object) const
+{
+    return nameInterface(object, IVObject::Type::ProvidedInterface);
+}
+
+QString IVNameValidator::nameInterface(const IVObject *object, IVObject::Type kind) const
 {
     if (!object) {
         return {};
     }
     const IVFunctionType *parent = parentFunction(object);
-    return makeCountedName(object, m_prefixes.value(IVObject::Type::ProvidedInterface),
-            interfaceCounter(parent ? parent->pis() : QList<IVInterface *>(), object));
+    QList<IVInterface *> siblings;
+    if (parent) {
+        siblings = kind == IVObject::Type::RequiredInterface ? parent->ris() : parent->pis();
+    }
+    return makeCountedName(object, m_prefixes.value(kind), interfaceCounter(siblings, object));
 }
 
 QString IVNameValidator::nameComment(const IVObject *object) const

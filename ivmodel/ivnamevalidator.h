@@ -47,6 +47,9 @@ public:
 private:
     IVNameValidator();
 
+    // The required or provided interface's name: its kind's prefix, counted among its siblings.
+    QString nameInterface(const IVObject *object, IVObject::Type kind) const;
+
     // Fixed at construction.
     QMap<IVObject::Type, QString> m_prefixes;
     static IVNameValidator *m_instance;

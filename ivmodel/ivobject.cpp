@@ -12,10 +12,6 @@
 
 #include <QMetaEnum>
 
-#include <limits>
-#include <utility>
-#include <vector>
-
 namespace ivm {
 
 struct IVObjectPrivate {
@@ -43,12 +39,9 @@ bool isFunctionKind(const IVObject *object)
             && (object->type() == IVObject::Type::Function || object->type() == IVObject::Type::FunctionType);
 }
 
-// Names outside the vocabulary (token 0) sort after all others; the name breaks ties so that
-// the order never depends on the hash.
-std::pair<int, QString> exportKey(const QString &name)
+int tokenOf(const QString &name)
 {
-    const int token = static_cast<int>(meta::Props::token(name));
-    return { token == 0 ? std::numeric_limits<int>::max() : token, name };
+    return static_cast<int>(meta::Props::token(name));
 }
 
 // A boolean attribute by the variant's rules, \a fallback when absent or null. A null text is a
@@ -384,41 +377,13 @@ QVariantList IVObject::generateProperties(bool isProperty) const
         }
         exported.append(attr);
     }
-
-    std::sort(exported.begin(), exported.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        return exportKey(lhs.name()) < exportKey(rhs.name());
-    });
-
-    QVariantList result;
-    result.reserve(exported.size());
-    for (const EntityAttribute &attr : qAsConst(exported)) {
-        result.append(QVariant::fromValue(shared::ExportableAttribute(attr.name(), attr.value())));
-    }
-    return result;
+    return shared::toExportOrder(exported, tokenOf);
 }
 
 QList<EntityAttribute> IVObject::sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs)
 {
-    // The reverse of the export order: the "Korvo::" properties first, "name" last among the
-    // vocabulary, unknown names after it. Each name's token is looked up once.
-    std::vector<std::pair<int, const EntityAttribute *>> keyed;
-    keyed.reserve(static_cast<size_t>(attrs.size()));
-    for (auto it = attrs.cbegin(); it != attrs.cend(); ++it) {
-        const int token = static_cast<int>(meta::Props::token(it->name()));
-        keyed.push_back({ token == 0 ? -1 : token, &it.value() });
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) {
-        if (lhs.first != rhs.first) {
-            return lhs.first > rhs.first;
-        }
-        return lhs.second->name() < rhs.second->name();
-    });
-    QList<EntityAttribute> result;
-    result.reserve(static_cast<int>(keyed.size()));
-    for (const auto &entry : keyed) {
-        result.append(*entry.second);
-    }
-    return result;
+    // The "Korvo::" properties first, "name" last among the vocabulary, unknown names after it.
+    return shared::inReverseExportOrder(attrs, tokenOf);
 }
 
 void IVObject::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)

@@ -3,9 +3,9 @@
 #include "merger/fullivexporter.h"
 
 #include "ivfiles/ivxmlreader.h"
-#include "ivfiles/uireader.h"
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectionlayertype.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
@@ -205,6 +205,10 @@ void addRoutedConnection(ivm::IVModel &target, const QList<QRectF> &obstacles, i
 
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
 {
+    // Refused before anything is read or written.
+    if (!FullIVExporter::checkOutputPaths(targetFileName)) {
+        return false;
+    }
     ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile);
 
     // Declared target first: destroyed last, after the source that owns the moved functions.
@@ -219,11 +223,14 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
         qDebug() << "Cannot read target IV";
         return false;
     }
-    if (!parseInterfaceView(source.get(), sourceFileName)) {
+    // Adding sorts the objects by kind: function types come after functions, whatever the file's
+    // order, which placement and re-connection follow.
+    DocumentOrder sourceOrder;
+    if (!readInterfaceView(source.get(), sourceFileName, &sourceOrder)) {
         qDebug() << "Cannot read source IV";
         return false;
     }
-    if (!mergeInterfaceViews(*target, *source)) {
+    if (!mergeInterfaceViews(*target, *source, sourceOrder)) {
         return false;
     }
     if (!saveInterfaceView(target.get(), targetFileName)) {
@@ -237,6 +244,11 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
 }
 
 bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
+{
+    return readInterfaceView(model, fileName, nullptr);
+}
+
+bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Input file does not exist"), fileName);
@@ -253,27 +265,25 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
     }
 
     // The layout file is rewritten from what was read: one that is there but could not be
-    // read would lose every coordinate it holds.
-    // The reader reports such a file only as a warning, and may still hand over the entries
-    // read before the fault, so only a read of its own tells.
-    const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
-    if (!uiFile.isEmpty()) {
-        const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
-        if (QFileInfo::exists(uiPath)) {
-            shared::UIReader uiReader;
-            if (!uiReader.readFile(uiPath)) {
-                shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        tr("Cannot read the layout file %1: %2")
-                                .arg(uiPath, uiReader.errorString().isEmpty() ? tr("malformed layout data")
-                                                                              : uiReader.errorString()),
-                        fileName);
-                shared::ErrorHub::clearCurrentFile();
-                return false;
-            }
-        }
+    // read (named by the root or by an embedded layout element) would lose every coordinate
+    // it holds. The reader only warns, and may still hand over the entries read before the fault.
+    const QList<std::pair<QString, QString>> unreadLayouts = reader.unreadLayoutFiles();
+    if (!unreadLayouts.isEmpty()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                tr("Cannot read the layout file %1: %2").arg(unreadLayouts.first().first, unreadLayouts.first().second),
+                fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
     }
 
     QList<ivm::IVObject *> objects = reader.parsedObjects();
+    if (functionOrder) {
+        for (const ivm::IVObject *object : qAsConst(objects)) {
+            if (object->isFunction() || object->isFunctionType()) {
+                functionOrder->insert(object->id(), functionOrder->size());
+            }
+        }
+    }
     ivm::IVObject::sortObjectList(objects);
     model->clear();
     model->setExtAttributes(reader.externalAttributes());
@@ -311,6 +321,11 @@ bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName)
 
 bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
 {
+    return mergeInterfaceViews(target, source, DocumentOrder());
+}
+
+bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder)
+{
     QList<ivm::IVFunctionType *> sourceAll = allFunctions(source);
     if (sourceAll.isEmpty()) {
         shared::ErrorHub::addError(
@@ -327,12 +342,20 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
     ConnectionsMap connections;
     MergedSet merged;
     const IndexScope indexes(target, source);
+    // Functions the order does not know keep the model's order, after those it knows.
+    QList<ivm::IVFunctionType *> inDocumentOrder = sourceTopLevel;
+    std::stable_sort(inDocumentOrder.begin(), inDocumentOrder.end(),
+            [&sourceOrder](const ivm::IVFunctionType *lhs, const ivm::IVFunctionType *rhs) {
+                return sourceOrder.value(lhs->id(), std::numeric_limits<int>::max())
+                        < sourceOrder.value(rhs->id(), std::numeric_limits<int>::max());
+            });
     QHash<const ivm::IVFunctionType *, int> documentOrder;
-    for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+    for (const ivm::IVFunctionType *function : qAsConst(inDocumentOrder)) {
         documentOrder.insert(function, documentOrder.size());
     }
     mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
-    addNewFunctions(target, source, sourceTopLevel, targetTopLevel, connections, merged);
+    addNewFunctions(target, source, inDocumentOrder, targetTopLevel, connections, merged);
+    carryOverLayers(target, source, sourceTopLevel);
     // Connections are made again function by function in the source file's order, whatever the
     // order of replacing and placing was.
     std::stable_sort(connections.begin(), connections.end(),
@@ -421,6 +444,19 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     const QRectF targetRect = functionRect(targetFunction);
     const QRectF sourceRect = functionRect(sourceFunction);
     const QPointF offset = targetRect.topLeft() - sourceRect.topLeft();
+
+    // An instance names its type by title: one left naming the replaced title would lose its
+    // type when the file is read again.
+    if (targetFunction->isFunctionType() && sourceFunction->isFunctionType()
+            && targetFunction->title() != sourceFunction->title()) {
+        const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
+        for (ivm::IVFunction *instance : functions) {
+            if (instance->instanceOf() == targetFunction) {
+                instance->setEntityAttribute(ivm::meta::Props::token(ivm::meta::Props::Token::instance_of),
+                        sourceFunction->title());
+            }
+        }
+    }
 
     removeFunctionAndItsChildren(target, targetFunction);
     shiftInterfaces(sourceFunction, offset);
@@ -518,6 +554,47 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source,
         maxRight = maxRight + kGap + rect.width();
 
         connections.append({ function, entries });
+    }
+}
+
+void Fendrill::carryOverLayers(
+        ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions)
+{
+    QSet<QString> known;
+    const QList<ivm::IVConnectionLayerType *> targetLayers = target.allObjectsByType<ivm::IVConnectionLayerType>();
+    for (const ivm::IVConnectionLayerType *layer : targetLayers) {
+        known.insert(layer->title());
+    }
+    // By name: the source's last layer of each name, as the reader keeps it.
+    QHash<QString, ivm::IVConnectionLayerType *> sourceLayers;
+    const QList<ivm::IVConnectionLayerType *> allSourceLayers = source.allObjectsByType<ivm::IVConnectionLayerType>();
+    for (ivm::IVConnectionLayerType *layer : allSourceLayers) {
+        sourceLayers.insert(layer->title(), layer);
+    }
+    if (sourceLayers.isEmpty()) {
+        return;
+    }
+
+    // In the order the moved interfaces name them, so that runs agree.
+    const auto carry = [&](const ivm::IVInterface *iface) {
+        const QString name = iface->layerName();
+        if (name.isEmpty() || known.contains(name)) {
+            return;
+        }
+        known.insert(name);
+        // Stays owned by the source model, as the moved functions do.
+        if (ivm::IVConnectionLayerType *layer = sourceLayers.value(name)) {
+            target.addObject(layer);
+        }
+    };
+    for (const ivm::IVFunctionType *function : movedFunctions) {
+        QList<ivm::IVObject *> content;
+        collectDescendants(function, content);
+        for (const ivm::IVObject *object : qAsConst(content)) {
+            if (auto iface = qobject_cast<const ivm::IVInterface *>(object)) {
+                carry(iface);
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "entitycore/common.h"
 
+#include <QHash>
 #include <QList>
 #include <QMultiMap>
 #include <QSet>
@@ -39,6 +40,8 @@ public:
     // In the order the functions were moved, which follows the source file, never pointer values.
     using ConnectionsMap = QList<SavedConnections>;
     using MergedSet = QSet<ivm::IVFunctionType *>;
+    // The position of each function of a file, by id, in the order the file names them.
+    using DocumentOrder = QHash<QUuid, int>;
 
     // The whole run on two files; true when the merged target was written.
     bool mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName);
@@ -47,7 +50,10 @@ public:
     bool saveInterfaceView(ivm::IVModel *model, const QString &fileName);
 
     // Moves the source's top-level functions into the target; false only when the source has none.
+    // Without the source's document order, functions with equal left edges are placed, and their
+    // connections made again, in the model's order.
     bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source);
+    bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder);
 
     void collectTopLevelFunctions(
             QList<ivm::IVFunctionType *> &allFunctions, QList<ivm::IVFunctionType *> &topLevelFunctions);
@@ -59,11 +65,19 @@ public:
     void reparentRecursive(ivm::IVModel &model, ivm::IVObject *object);
     void addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
             QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged);
+    // Adds to the target every source layer that an interface of the moved functions names and
+    // that the target lacks; a layer the target has keeps the target's definition.
+    void carryOverLayers(
+            ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
     void restoreConnections(
             ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections);
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
             ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName,
             ivm::IVFunctionType *targetFunction, const QString &targetIfaceName);
+
+private:
+    // parseInterfaceView(), also giving the file's functions in document order when asked.
+    bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder);
 };
 
 } // namespace fendrill

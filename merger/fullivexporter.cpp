@@ -4,6 +4,7 @@
 
 #include "ivmodel/ivmodel.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 
 #include <memory>
+#include <utility>
 
 namespace fendrill {
 
@@ -22,6 +24,12 @@ const QString &layoutFileName()
 {
     static const QString name = QStringLiteral("interfaceview.ui.xml");
     return name;
+}
+
+// Members would reach QObject::tr, whose context is the base class.
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("fendrill::FullIVExporter", text);
 }
 
 std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
@@ -45,15 +53,45 @@ FullIVExporter::FullIVExporter(ivm::IVModel *model)
 
 FullIVExporter::~FullIVExporter() = default;
 
+QString FullIVExporter::layoutFilePath(const QString &targetPath)
+{
+    return QFileInfo(targetPath).absoluteDir().filePath(layoutFileName());
+}
+
+bool FullIVExporter::checkOutputPaths(const QString &targetPath)
+{
+    if (targetPath.isEmpty()) {
+        return true; // names no file, so nothing to clash with
+    }
+    const QString layoutPath = layoutFilePath(targetPath);
+    const QFileInfo layout(layoutPath);
+    if (!layout.exists()) {
+        return true;
+    }
+    if (!layout.isFile()) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, translated("The layout file %1 is not a regular file").arg(layoutPath), targetPath);
+        return false;
+    }
+    // The layout would be written over the merged view.
+    if (layout.canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                translated("The target %1 is the layout file %2 that is written beside it").arg(targetPath, layoutPath),
+                targetPath);
+        return false;
+    }
+    return true;
+}
+
 bool FullIVExporter::doExport(QString filePath)
 {
-    if (!m_model || filePath.isEmpty()) {
+    if (!m_model || filePath.isEmpty() || !checkOutputPaths(filePath)) {
         return false;
     }
     // Templates that could not be deployed would fail every rendering with a less telling text.
     if (!QFileInfo::exists(defaultTemplatePath()) || !QFileInfo::exists(uiExporter()->defaultTemplatePath())) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                QCoreApplication::translate("fendrill::FullIVExporter", "Cannot write the export templates into %1")
+                translated("Cannot write the export templates into %1")
                         .arg(QFileInfo(defaultTemplatePath()).absolutePath()));
         return false;
     }
@@ -76,7 +114,7 @@ bool FullIVExporter::doExport(QString filePath)
         return false;
     }
 
-    const QString layoutPath = QFileInfo(filePath).absoluteDir().filePath(layoutFileName());
+    const QString layoutPath = layoutFilePath(filePath);
     std::unique_ptr<QSaveFile> layoutFile = openSaveFile(layoutPath);
     if (!layoutFile
             || !uiExporter()->exportData(
@@ -84,6 +122,14 @@ bool FullIVExporter::doExport(QString filePath)
         return false;
     }
 
+    // A write that failed (full disk, quota) must be known before either file is replaced.
+    for (const auto &file : { std::make_pair(targetFile.get(), filePath), std::make_pair(layoutFile.get(), layoutPath) }) {
+        if (!shared::flushSaveFile(*file.first)) {
+            shared::ErrorHub::addError(shared::ErrorItem::Error,
+                    translated("Cannot write %1: %2").arg(file.second, file.first->errorString()), file.second);
+            return false;
+        }
+    }
     if (!targetFile->commit()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error, targetFile->errorString(), filePath);
         return false;

@@ -22,6 +22,13 @@ public:
 
     bool doExport(QString filePath);
 
+    // The layout file written beside the target.
+    static QString layoutFilePath(const QString &targetPath);
+    // Whether the target and its layout file can be written without one destroying the other:
+    // false, with an error item, when both paths are one file or the layout path is there but
+    // is no regular file (nor a link to one).
+    static bool checkOutputPaths(const QString &targetPath);
+
 private:
     ivm::IVModel *m_model = nullptr; // not owned
 };

@@ -185,7 +185,7 @@ bool ColorManager::save(const QString &path) const
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
+    if (!shared::commitSaveFile(file)) {
         qWarning() << "Can't save the colors to" << path << file.errorString();
         return false;
     }

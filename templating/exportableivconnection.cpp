@@ -1,6 +1,7 @@
 #include "templating/exportableivconnection.h"
 
 #include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
 
@@ -25,6 +26,13 @@ QString interfaceId(const ivm::IVInterface *iface)
 ExportableIVConnection::ExportableIVConnection(const ivm::IVConnection *connection)
     : ExportableIVObject(connection)
 {
+}
+
+QString ExportableIVConnection::groupName() const
+{
+    const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    const auto group = connection ? qobject_cast<const ivm::IVConnectionGroup *>(connection->parent()) : nullptr;
+    return group && group->contains(connection) ? connection->groupName() : QString();
 }
 
 QString ExportableIVConnection::sourceName() const

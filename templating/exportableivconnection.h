@@ -12,6 +12,7 @@ namespace ive {
 class ExportableIVConnection : public ExportableIVObject
 {
     Q_GADGET
+    Q_PROPERTY(QString groupName READ groupName)
     Q_PROPERTY(QString source READ sourceName)
     Q_PROPERTY(QString target READ targetName)
     Q_PROPERTY(QString sourcePath READ sourcePath)
@@ -27,6 +28,11 @@ class ExportableIVConnection : public ExportableIVObject
 
 public:
     explicit ExportableIVConnection(const ivm::IVConnection *connection = nullptr);
+
+    // The "group_name" only while the connection is in a connection group: a name whose group
+    // was never built (its interfaces were not on two functions) leaves it a plain connection,
+    // which templates write among the others instead of inside a group that is not there.
+    QString groupName() const;
 
     QString sourceName() const;
     QString targetName() const;

@@ -7,6 +7,7 @@
 #include "ivmodel/ivobject.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
 #include <QDebug>
@@ -145,7 +146,7 @@ bool IVXMLWriter::exportObjectsSilently(const QList<shared::VEObject *> &objects
     if (!exportObjects(objects, &out, archetypesModel, usedTemplate)) {
         return false;
     }
-    if (!out.commit()) {
+    if (!shared::commitSaveFile(out)) {
         return false;
     }
     Q_EMIT exported(outputFilePath, true);

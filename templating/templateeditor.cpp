@@ -5,6 +5,7 @@
 #include "templating/templatesyntaxhelpdialog.h"
 #include "templating/xmlhighlighter.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
 
@@ -54,7 +55,7 @@ WriteResult writeTextFile(const QString &path, const QByteArray &content)
     result.opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     if (result.opened) {
         file.write(content);
-        result.committed = file.commit();
+        result.committed = shared::commitSaveFile(file);
     }
     result.errorString = file.errorString();
     return result;

@@ -1,5 +1,6 @@
 #include "filecontent.h"
 #include "childprocess.h"
+#include "filesizelimit.h"
 #include "warningcatcher.h"
 
 #include "entitycore/common.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +85,9 @@ private Q_SLOTS:
 
     void isSame_data();
     void isSame();
+
+    void commitSaveFileUnderASizeLimit_data();
+    void commitSaveFileUnderASizeLimit();
 
 private:
     QString dataFolder(const QString &home) const;
@@ -667,11 +672,48 @@ void tst_DiskUtils::isSame()
     QCOMPARE(shared::isSame(path2, path1), expected);
 }
 
+void tst_DiskUtils::commitSaveFileUnderASizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("committed");
+    // Smaller than the save file's buffer: written only when committing.
+    QTest::newRow("past the limit") << 4000 << false;
+    QTest::newRow("within the limit") << 500 << true;
+}
+
+void tst_DiskUtils::commitSaveFileUnderASizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, committed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.txt");
+    QVERIFY(writeFile(path, "old content"));
+
+    // The limit holds in a child process of its own, as on a disk with 1 KB left.
+    const auto child = testsupport::runChild(m_home.path(), { "save", "1024", path, QString::number(size) });
+    QVERIFY2(child.started && child.exitCode == 0, qPrintable(child.err));
+    QCOMPARE(child.out, committed ? QStringLiteral("1\n") : QStringLiteral("0\n"));
+    QCOMPARE(testsupport::readAll(path), committed ? QByteArray(size, 'x') : QByteArray("old content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "saved.txt" });
+}
+
 // Child process cases; results go to standard output, one line per answer.
 static int runChildCase(const QStringList &args)
 {
     initSharedLibrary();
     const QString command = args.value(0);
+    if (command == QLatin1String("save")) {
+        if (!testsupport::limitFileSize(args.value(1).toLongLong())) {
+            return 3;
+        }
+        QSaveFile file(args.value(2));
+        if (!file.open(QIODevice::WriteOnly)) {
+            return 4;
+        }
+        file.write(QByteArray(args.value(3).toInt(), 'x'));
+        std::fputs(commitSaveFile(file) ? "1\n" : "0\n", stdout);
+        return 0;
+    }
     if (command == QLatin1String("names")) {
         for (const QString &name : args.mid(1)) {
             std::fputs(isValidName(name) ? "1\n" : "0\n", stdout);

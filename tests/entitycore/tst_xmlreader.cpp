@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Records every tag it is handed as "+name" / "-name"; refuses the tag named by failOn.
@@ -190,6 +192,9 @@ void tst_XmlReader::readFile_data()
     QTest::newRow("existing file") << QStringLiteral("doc.xml") << true;
     QTest::newRow("missing file") << QStringLiteral("missing.xml") << false;
     QTest::newRow("folder where the file should be") << QStringLiteral("folder.xml") << false;
+    QTest::newRow("link to the file") << QStringLiteral("link.xml") << true;
+    // Opening one would wait for a writer.
+    QTest::newRow("named pipe where the file should be") << QStringLiteral("pipe.xml") << false;
 }
 
 void tst_XmlReader::readFile()
@@ -204,6 +209,8 @@ void tst_XmlReader::readFile()
     doc.write("<Root version=\"3\"><a/></Root>\n");
     doc.close();
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.xml")));
+    QVERIFY(QFile::link(QStringLiteral("doc.xml"), dir.filePath(QStringLiteral("link.xml"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.xml"))).constData(), 0600), 0);
 
     const QString path = dir.filePath(entry);
     RecordingReader reader;
@@ -307,8 +314,9 @@ void tst_XmlReader::addIfaceParameter_data()
     QTest::newRow("type Timer sets the kind")
             << QVariantMap { { "name", "t" }, { "type", "Timer" } } << in << "t" << "Timer"
             << int(shared::BasicParameter::Type::Timer) << "NATIVE" << QStringList();
-    QTest::newRow("refused name keeps the default name")
-            << QVariantMap { { "name", "1st" }, { "type", "T" } } << out << "IfaceParam" << "T" << other << "NATIVE"
+    // Kept as read, so that a file is written back as it was; whoever reads it warns.
+    QTest::newRow("a name the rules refuse is kept as read")
+            << QVariantMap { { "name", "1st" }, { "type", "T" } } << out << "1st" << "T" << other << "NATIVE"
             << QStringList();
     QTest::newRow("unknown and wrongly cased keys warn, one each")
             << QVariantMap { { "name", "p" }, { "Name", "q" }, { "unit", "ms" } } << in << "p" << QString() << other

@@ -394,6 +394,17 @@ void tst_IVXMLReader::readFixture_data()
                }
             << QStringList { "Interface Parameter - unknown attribute: colour" };
 
+    QTest::newRow("parameter names the name rules refuse are kept, with a warning each")
+            << "refused_parameter_names.xml"
+            << QStringList {
+                   "Function 'F' #01 in -",
+                   "ProvidedInterface 'pi' #11 in 'F' params[data:T:IN:NATIVE class:T:IN:NATIVE 1bad:T:IN:NATIVE "
+                   "ok:T:OUT:NATIVE]",
+               }
+            << QStringList { "Interface 'pi' has a parameter named 'data', which the name rules refuse",
+                   "Interface 'pi' has a parameter named 'class', which the name rules refuse",
+                   "Interface 'pi' has a parameter named '1bad', which the name rules refuse" };
+
     QTest::newRow("missing layout file is silent")
             << "missing_layout_file.xml" << QStringList { "Function 'A' #01 in -" } << QStringList();
 
@@ -466,6 +477,13 @@ void tst_IVXMLReader::failedReads_data()
             << "Opening and ending tag mismatch." << 2;
     QTest::newRow("truncated document") << QByteArray("<InterfaceView><Comment name=\"c\"/>")
                                          << "Premature end of document." << 1;
+
+    // One level more than a file can be written with; the levels above it are read.
+    const int bound = ivm::IVXMLReader::maxNestingLevel();
+    QTest::newRow("functions nested past the bound")
+            << "<InterfaceView>" + QByteArray("<Function name=\"F\">").repeated(bound + 2)
+                    + QByteArray("</Function>").repeated(bound + 2) + "</InterfaceView>"
+            << QStringLiteral("Functions are nested deeper than %1 levels at line 1").arg(bound) << bound + 1;
 }
 
 void tst_IVXMLReader::failedReads()
@@ -569,10 +587,13 @@ void tst_IVXMLReader::layoutDataReachesTheCaller()
         QVERIFY(parsed.first()->isVisible());
         deleteParsed(parsed);
     }
-    // A failed layout file keeps what it stored before the failure.
+    // A failed layout file keeps what it stored before the failure, and is named as unread.
     {
         ivm::IVXMLReader reader;
         QVERIFY(reader.readFile(fixture("malformed_layout_file.xml")));
+        QCOMPARE(reader.unreadLayoutFiles(),
+                (QList<std::pair<QString, QString>> { { QFileInfo(fixture("../truncated.ui.xml")).canonicalFilePath(),
+                        QStringLiteral("Premature end of document.") } }));
         const auto data = reader.externalAttributes();
         QCOMPARE(data.size(), 1);
         QCOMPARE(data.value(QUuid(QStringLiteral("{11111111-1111-1111-1111-111111111111}"))).value("kept").value(),

@@ -50,6 +50,11 @@ QString fn(int id, const QString &name, const QRect &rect, const QString &conten
                     content);
 }
 
+QString type(int id, const QString &name, const QRect &rect, const QString &content = QString())
+{
+    return fn(id, name, rect, content).replace(QStringLiteral("is_type=\"NO\""), QStringLiteral("is_type=\"YES\""));
+}
+
 QString iface(bool provided, int id, const QString &name, const QPoint &pos, const QString &extra = QString())
 {
     const QString element = provided ? QStringLiteral("Provided_Interface") : QStringLiteral("Required_Interface");
@@ -117,7 +122,12 @@ private Q_SLOTS:
     void connections();
     void nestedMatchBecomesTopLevel();
     void sourceWithoutFunctions();
-    void layersAreKept();
+    void connectionOfAGroupNeverBuilt_data();
+    void connectionOfAGroupNeverBuilt();
+    void refusedParameterNamesAreKept();
+    void instancesFollowTheReplacingType();
+    void layers_data();
+    void layers();
     void failedLayoutKeepsTheTarget();
 
 private:
@@ -216,6 +226,9 @@ void tst_Fendrill::placementOfNewFunctions_data()
             << fn(1, "F1", QRect(-500, -300, 400, 100)) << a + b << QRect(680, -300, 100, 50) << QRect(300, -300, 80, 40);
     QTest::newRow("equal left edges keep the source's order")
             << QString() << fn(101, "A", QRect(0, 0, 100, 50)) + fn(102, "B", QRect(0, 0, 80, 40))
+            << QRect(300, 0, 100, 50) << QRect(700, 0, 80, 40);
+    QTest::newRow("equal left edges: a function type first in the source is placed first")
+            << QString() << type(101, "T", QRect(0, 0, 100, 50)) + fn(102, "B", QRect(0, 0, 80, 40))
             << QRect(300, 0, 100, 50) << QRect(700, 0, 80, 40);
 }
 
@@ -362,18 +375,117 @@ void tst_Fendrill::sourceWithoutFunctions()
     QCOMPARE(QString::fromUtf8(written.readAll()), view(target));
 }
 
-void tst_Fendrill::layersAreKept()
+void tst_Fendrill::connectionOfAGroupNeverBuilt_data()
 {
-    const QString target = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "p", QPoint(0, 50), " layer=\"signals\""))
-            + QStringLiteral("<Layer name=\"signals\" is_visible=\"false\"/>\n");
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("inside a function") << true;
+    QTest::newRow("at top level") << false;
+}
+
+void tst_Fendrill::connectionOfAGroupNeverBuilt()
+{
+    // Given: a group whose Source and Target name neither of its two functions, so none is
+    // built, and its connection still says group_name="G".
+    QFETCH(bool, nested);
+    const QString body = fn(2, "A", QRect(0, 0, 100, 100), ri(21, "r", QPoint(100, 50), " group_name=\"G\""))
+            + fn(3, "B", QRect(300, 0, 100, 100), pi(31, "p", QPoint(300, 50), " group_name=\"G\""))
+            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\" Source=\"X\" Target=\"Y\">").arg(uuid(80))
+            + conn(81, "A", "r", "B", "p", " group_name=\"G\"") + QStringLiteral("</ConnectionGroup>\n");
+    const QString target = nested ? fn(1, "Outer", QRect(-100, -100, 600, 300), body) : body;
     QVERIFY(merge(target, fn(5, "N", QRect(0, 0, 10, 10))));
+
+    // Then: it is written as a plain connection, at every level.
+    QCOMPARE(connectionList(), QStringList { QStringLiteral("A.r -> B.p") });
+    QVERIFY(m_result->allObjectsByType<IVConnectionGroup>().isEmpty());
+    QVERIFY(m_result->getObject(QUuid(uuid(81))));
+}
+
+void tst_Fendrill::refusedParameterNamesAreKept()
+{
+    // Names the name rules refuse, each once: read, merged and written back as they were.
+    const QStringList names { "data", "class", "1bad", "ok" };
+    QString params;
+    for (const QString &name : names) {
+        params += QStringLiteral("<Input_Parameter name=\"%1\" type=\"T\" encoding=\"NATIVE\"/>").arg(name);
+    }
+    const QString source = fn(5, "N", QRect(0, 0, 100, 100),
+            QStringLiteral("<Provided_Interface id=\"%1\" name=\"p\" kind=\"Sporadic\">%2</Provided_Interface>")
+                    .arg(uuid(51), params));
+    QVERIFY(merge(fn(1, "A", QRect(0, 0, 100, 100)), source));
+
+    const auto iface = qobject_cast<const IVInterface *>(m_result->getObject(QUuid(uuid(51))));
+    QVERIFY(iface);
+    QStringList read;
+    for (const shared::InterfaceParameter &param : iface->params()) {
+        read << param.name();
+    }
+    QCOMPARE(read, names);
+    // One warning per refused name, naming the interface.
+    const QStringList warnings = shared::ErrorHub::errorDescriptions();
+    for (const QString &name : names.mid(0, 3)) {
+        QVERIFY2(warnings.contains(QStringLiteral("Interface 'p' has a parameter named '%1', which the name rules refuse")
+                                           .arg(name)),
+                qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(!warnings.join(QLatin1Char('\n')).contains(QStringLiteral("'ok'")));
+}
+
+void tst_Fendrill::instancesFollowTheReplacingType()
+{
+    // Given: a target type with an instance, replaced by a source type under a new name.
+    const QString instance = QStringLiteral("<Function id=\"%1\" name=\"inst\" is_type=\"NO\" instance_of=\"OldName\">"
+                                            "</Function>\n")
+                                     .arg(uuid(2));
+    QVERIFY(merge(type(1, "OldName", QRect(0, 0, 100, 100)) + instance, type(1, "NewName", QRect(0, 0, 50, 50))));
+
+    // Then: the instance names the new type and is bound to it when read again.
+    const IVFunction *read = m_result->getFunction(QUuid(uuid(2)));
+    QVERIFY(read);
+    QCOMPARE(read->entityAttributeValue<QString>(QStringLiteral("instance_of")), QStringLiteral("NewName"));
+    QVERIFY(read->instanceOf());
+    QCOMPARE(read->instanceOf()->id(), QUuid(uuid(1)));
+    QVERIFY(!shared::ErrorHub::errorDescriptions().join(QLatin1Char('\n')).contains(QStringLiteral("Function type")));
+}
+
+void tst_Fendrill::layers_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    // Each layer of the written file as "name:visible", in file order.
+    QTest::addColumn<QStringList>("expected");
+
+    const QString layer = QStringLiteral("<Layer name=\"%1\" is_visible=\"%2\"/>\n");
+    const QString targetView = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "p", QPoint(0, 50), " layer=\"signals\""))
+            + layer.arg("signals", "false");
+    const QString movedView = fn(5, "N", QRect(0, 0, 100, 100), ri(51, "r", QPoint(100, 50), " layer=\"SL\""))
+            + layer.arg("SL", "false") + layer.arg("unused", "false");
+    QTest::newRow("the target's own layers stay")
+            << targetView << fn(5, "N", QRect(0, 0, 10, 10)) << QStringList { "signals:false" };
+    QTest::newRow("a layer a moved interface names comes along, no other")
+            << targetView << movedView << QStringList { "signals:false", "SL:false" };
+    QTest::newRow("a layer the target has keeps the target's definition")
+            << targetView + layer.arg("SL", "true") << movedView << QStringList { "signals:false", "SL:true" };
+    QTest::newRow("a replacing function brings its layer too")
+            << targetView << fn(1, "A2", QRect(0, 0, 100, 100), ri(12, "r", QPoint(100, 50), " layer=\"SL\""))
+                    + layer.arg("SL", "false")
+            << QStringList { "signals:false", "SL:false" };
+}
+
+void tst_Fendrill::layers()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QStringList, expected);
+    QVERIFY(merge(target, source));
     IVXMLReader reader;
     QVERIFY(reader.readFile(m_dir->filePath(QStringLiteral("target.xml"))));
     const QList<IVObject *> layers = reader.parsedLayers(); // handed over
     const auto cleanup = qScopeGuard([&layers] { qDeleteAll(layers); });
-    QCOMPARE(layers.size(), 1);
-    QCOMPARE(layers.first()->title(), QStringLiteral("signals"));
-    QCOMPARE(layers.first()->isVisible(), false);
+    QStringList read;
+    for (const IVObject *layer : layers) {
+        read << QStringLiteral("%1:%2").arg(layer->title(), layer->isVisible() ? "true" : "false");
+    }
+    QCOMPARE(read, expected);
 }
 
 void tst_Fendrill::failedLayoutKeepsTheTarget()

@@ -1,11 +1,14 @@
 #include "ivtestsupport.h"
 
+#include "childprocess.h"
 #include "filecontent.h"
+#include "filesizelimit.h"
 
 #include "ivfiles/ivxmlreader.h"
 #include "ivfiles/uireader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
@@ -13,6 +16,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::readAll;
 using testsupport::writeFile;
@@ -49,6 +55,20 @@ QByteArray maskNewIds(QByteArray text, const QByteArray &inputs)
     return result.toUtf8();
 }
 
+// Functions nested in one another, the deepest at the given level (the outermost is level 0).
+QByteArray nestedView(int deepestLevel)
+{
+    QByteArray text = "<InterfaceView version=\"1.3\">\n";
+    for (int level = 0; level <= deepestLevel; ++level) {
+        text += "<Function id=\"{00000000-0000-0000-0000-" + QByteArray::number(level + 1).rightJustified(12, '0')
+                + "}\" name=\"F" + QByteArray::number(level) + "\" is_type=\"NO\">\n";
+    }
+    for (int level = 0; level <= deepestLevel; ++level) {
+        text += "</Function>\n";
+    }
+    return text + "</InterfaceView>\n";
+}
+
 // What the tool reports on failure; diagnostics of the Qt log may come before it.
 QByteArray failureReport(const QByteArray &err)
 {
@@ -72,6 +92,11 @@ private Q_SLOTS:
     void missingSource();
     void failedRunsLeaveTheFiles_data();
     void failedRunsLeaveTheFiles();
+    void refusedOutputPaths_data();
+    void refusedOutputPaths();
+    void fullDiskLeavesTheFiles();
+    void nestingDepth_data();
+    void nestingDepth();
     void success();
     void twoRunsSameOutput();
 
@@ -180,6 +205,10 @@ void tst_FendrillCli::failedRunsLeaveTheFiles_data()
     QTest::newRow("malformed target") << "target" << QByteArray("Error parsing target interface view\n");
     QTest::newRow("unreadable layout file") << "layout" << QByteArray("Cannot read the layout file");
     QTest::newRow("layout file cut off after whole entries") << "cut layout" << QByteArray("Cannot read the layout file");
+    QTest::newRow("layout file named by an embedded layout element, cut off")
+            << "embedded cut layout" << QByteArray("Cannot read the layout file");
+    QTest::newRow("layout file named by the root is a named pipe")
+            << "pipe layout" << QByteArray("Cannot read the layout file");
     QTest::newRow("source without functions") << "source"
                                               << QByteArray("Source Interface View file does not contain any functions\n");
     QTest::newRow("data folder not writable") << "data" << QByteArray("Cannot write the export templates");
@@ -199,6 +228,17 @@ void tst_FendrillCli::failedRunsLeaveTheFiles()
     } else if (change == QLatin1String("cut layout")) {
         const QByteArray whole = readAll(layout);
         QVERIFY(writeFile(layout, whole.left(whole.indexOf("</Entity>", whole.size() / 2))));
+    } else if (change == QLatin1String("embedded cut layout")) {
+        // The root names no layout file; an element after the functions does.
+        QByteArray view = readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "");
+        view.replace("</InterfaceView>", "    <UI UiFile=\"interfaceview.ui.xml\"/>\n</InterfaceView>");
+        QVERIFY(writeFile(target, view));
+        const QByteArray whole = readAll(layout);
+        const int secondEnd = whole.indexOf("</Entity>", whole.indexOf("</Entity>") + 1) + int(qstrlen("</Entity>"));
+        QVERIFY(writeFile(layout, whole.left(secondEnd)));
+    } else if (change == QLatin1String("pipe layout")) {
+        QVERIFY(writeFile(target, readAll(target).replace("UiFile=\"interfaceview.ui.xml\"", "UiFile=\"view.ui.xml\"")));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_work->filePath(QStringLiteral("view.ui.xml"))).constData(), 0600), 0);
     } else if (change == QLatin1String("source")) {
         QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
                 "<InterfaceView version=\"1.3\"><Comment id=\"{6c0b1f2e-0003-4a6e-9d3c-7b1e2f000001}\" name=\"c\"/>"
@@ -219,6 +259,134 @@ void tst_FendrillCli::failedRunsLeaveTheFiles()
     QCOMPARE(readAll(layout), layoutBefore);
     QCOMPARE(QDir(m_work->path()).entryList({ "*.xml" }, QDir::Files),
             QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+}
+
+void tst_FendrillCli::refusedOutputPaths_data()
+{
+    QTest::addColumn<QString>("targetName");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("expectedError");
+    QTest::newRow("the target is the layout file") << "interfaceview.ui.xml"
+                                                   << "view as layout"
+                                                   << QByteArray("The target interfaceview.ui.xml is the layout file ");
+    QTest::newRow("the target is a link to the layout file")
+            << "target.xml"
+            << "link" << QByteArray("The target target.xml is the layout file ");
+    QTest::newRow("the layout file to write is a named pipe")
+            << "target.xml"
+            << "pipe" << QByteArray("interfaceview.ui.xml is not a regular file");
+}
+
+void tst_FendrillCli::refusedOutputPaths()
+{
+    QFETCH(QString, targetName);
+    QFETCH(QString, change);
+    QFETCH(QByteArray, expectedError);
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    // An interface view (naming no layout file) where the layout file is written.
+    const QByteArray view = readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "");
+    if (change == QLatin1String("view as layout")) {
+        QVERIFY(writeFile(layout, view));
+    } else if (change == QLatin1String("link")) {
+        QVERIFY(writeFile(layout, view));
+        QVERIFY(QFile::remove(target));
+        QVERIFY(QFile::link(QStringLiteral("interfaceview.ui.xml"), target));
+    } else {
+        QVERIFY(QFile::remove(layout));
+        QCOMPARE(::mkfifo(QFile::encodeName(layout).constData(), 0600), 0);
+    }
+    const QByteArray targetBefore = readAll(m_work->filePath(targetName));
+    const QByteArray layoutBefore = change == QLatin1String("pipe") ? QByteArray() : readAll(layout);
+    const QStringList filesBefore = QDir(m_work->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+
+    const Run result = run({ targetName, QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expectedError), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    // Refused before anything was read or written.
+    QCOMPARE(readAll(m_work->filePath(targetName)), targetBefore);
+    if (change != QLatin1String("pipe")) {
+        QCOMPARE(readAll(layout), layoutBefore);
+    }
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), filesBefore);
+}
+
+void tst_FendrillCli::fullDiskLeavesTheFiles()
+{
+    // Given: the sizes of what a run writes, from a run without a limit.
+    const QString free = m_work->filePath(QStringLiteral("free"));
+    QVERIFY(QDir().mkpath(free));
+    copyExamples(free);
+    QCOMPARE(run({ free + QStringLiteral("/target.xml"), free + QStringLiteral("/source.xml") }).exitCode, 0);
+    qint64 largestOther = QFileInfo(free + QStringLiteral("/default_attrinbutes.xml")).size();
+    QDirIterator deployed(m_work->filePath(QStringLiteral("home")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (deployed.hasNext()) {
+        largestOther = std::max(largestOther, QFileInfo(deployed.next()).size());
+    }
+    // A limit that lets everything else through but not the merged target, which is smaller
+    // than the save file's buffer, so only the commit writes it.
+    const qint64 limit = largestOther + 1;
+    const qint64 mergedSize = QFileInfo(free + QStringLiteral("/target.xml")).size();
+    QVERIFY2(limit < mergedSize && mergedSize < 16 * 1024, qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
+
+    // When: a run in a fresh folder and home, under that limit.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+    const QString home = m_work->filePath(QStringLiteral("limited-home"));
+    QVERIFY(QDir().mkpath(home));
+    const testsupport::ChildResult child = testsupport::runChild(home,
+            { QStringLiteral("limited"), QString::number(limit), m_work->path(), QStringLiteral("target.xml"),
+                    QStringLiteral("source.xml") });
+
+    // Then: a failure naming the file and the reason, and both files as they were.
+    QVERIFY(child.started);
+    QCOMPARE(child.exitCode, 1);
+    QVERIFY(child.out.isEmpty());
+    const QByteArray report = failureReport(child.err.toUtf8());
+    QVERIFY2(report.contains("Cannot write target.xml: File too large\n"), qPrintable(child.err));
+    QVERIFY(report.endsWith("Error saving merged interface view\n"));
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(QDir(m_work->path()).entryList({ "*.xml*" }, QDir::Files | QDir::Hidden),
+            QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+}
+
+void tst_FendrillCli::nestingDepth_data()
+{
+    QTest::addColumn<int>("deepestLevel");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("at the bound, written") << ivm::IVXMLReader::maxNestingLevel() << 0;
+    // Deep enough to overflow the stack while the templates render, were it read.
+    QTest::newRow("far past the bound, refused") << 10000 << 1;
+}
+
+void tst_FendrillCli::nestingDepth()
+{
+    QFETCH(int, deepestLevel);
+    QFETCH(int, exitCode);
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    QVERIFY(writeFile(target, nestedView(deepestLevel)));
+    QVERIFY(QFile::remove(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY(readAll(target).contains("name=\"F" + QByteArray::number(deepestLevel) + "\""));
+        return;
+    }
+    QCOMPARE(failureReport(result.err),
+            QByteArray("Failure during merging\nFunctions are nested deeper than ")
+                    + QByteArray::number(ivm::IVXMLReader::maxNestingLevel()) + " levels at line "
+                    + QByteArray::number(ivm::IVXMLReader::maxNestingLevel() + 3)
+                    + "\nError parsing target interface view\n");
+    QCOMPARE(readAll(target), nestedView(deepestLevel));
+    QVERIFY(!QFile::exists(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))));
 }
 
 void tst_FendrillCli::success()
@@ -271,6 +439,26 @@ void tst_FendrillCli::twoRunsSameOutput()
     QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 4);
 }
 
-QTEST_GUILESS_MAIN(tst_FendrillCli)
+// A run of the tool under a file-size limit, standing in for a full disk. Arguments: the limit
+// in bytes, the folder to run in, the target and the source.
+static int runChildCase(const QStringList &args)
+{
+    if (args.value(0) != QLatin1String("limited") || !QDir::setCurrent(args.value(2))
+            || !testsupport::limitFileSize(args.value(1).toLongLong())) {
+        return 2;
+    }
+    const QByteArray tool = QFile::encodeName(kTool);
+    const QByteArray target = QFile::encodeName(args.value(3));
+    const QByteArray source = QFile::encodeName(args.value(4));
+    char *const argv[] = { const_cast<char *>(tool.constData()), const_cast<char *>(target.constData()),
+        const_cast<char *>(source.constData()), nullptr };
+    ::execv(tool.constData(), argv);
+    return 3;
+}
+
+int main(int argc, char *argv[])
+{
+    return testsupport::testMainWithChildCases<tst_FendrillCli>(argc, argv, runChildCase);
+}
 
 #include "tst_fendrillcli.moc"
