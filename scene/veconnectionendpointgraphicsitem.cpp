@@ -1,5 +1,6 @@
 #include "scene/veconnectionendpointgraphicsitem.h"
 
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
@@ -191,7 +192,13 @@ void VEConnectionEndPointGraphicsItem::updateFromEntity()
     if (!stored.isNull()) {
         setPos(box->mapFromScene(stored));
     }
-    doLayout();
+    if (cmd::GeometryChangeNotifier::instance()->isApplying()) {
+        // Undo and redo give back places that were free when they were committed: no push off
+        // the neighbours, which could stand anywhere while the step is applied.
+        instantLayoutUpdate();
+    } else {
+        doLayout();
+    }
     box->update();
 }
 

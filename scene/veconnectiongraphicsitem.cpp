@@ -1,5 +1,6 @@
 #include "scene/veconnectiongraphicsitem.h"
 
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/veobject.h"
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
@@ -246,11 +247,15 @@ void VEConnectionGraphicsItem::updateFromEntity()
     d->keepRoute = true;
     const QList<QPointF> stored = topohelp::geom::polygon(object->coordinates());
     setPoints(stored);
-    updateEndPoint(d->startItem);
-    updateEndPoint(d->endItem);
-    if (!topohelp::geom::comparePolygones(d->points, stored)) {
-        // Fitting a stored route to its end points is no user change: no undo step.
-        object->setCoordinates(topohelp::geom::coordinates(d->points));
+    // Undo and redo show the route the step holds; fitting it there would write into the model
+    // outside any command.
+    if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
+        updateEndPoint(d->startItem);
+        updateEndPoint(d->endItem);
+        if (!topohelp::geom::comparePolygones(d->points, stored)) {
+            // Fitting a stored route to its end points is no user change: no undo step.
+            object->setCoordinates(topohelp::geom::coordinates(d->points));
+        }
     }
     updateVisibility();
     d->keepRoute = false;
