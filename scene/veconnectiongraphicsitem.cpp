@@ -668,7 +668,8 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
 
 void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
-    if (samePoint(pressedAt, releasedAt)) {
+    // A grip reports its press point as it was, its release point on the grid.
+    if (samePoint(graphicsviewutils::snappedPoint(scene(), pressedAt), releasedAt)) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.
         restoreFromEntity();
         return;

@@ -479,7 +479,8 @@ void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &fr
 
 bool VERectGraphicsItem::endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt)
 {
-    if (pressedAt != releasedAt || isCollisionCursorSet()) {
+    // A grip reports its press point as it was, its release point on the grid.
+    if (graphicsviewutils::snappedPoint(scene(), pressedAt) != releasedAt || isCollisionCursorSet()) {
         return false;
     }
     // A click commits nothing; a drag that came back must not leave the scene unlike the model.

@@ -331,6 +331,10 @@ void tst_GestureUndo::gestureUndoRedo_data()
     QTest::newRow("grip resize growing the scene rectangle")
             << QStringLiteral("Logger") << int(GripPoint::BottomRight) << -2 << QPointF()
             << QList<QPointF> { { 0, 75 }, { 0, 150 } } << 1;
+    QTest::newRow("click on a grip off the grid")
+            << QStringLiteral("Controller") << int(GripPoint::Right) << -2 << QPointF(3, 3) << QList<QPointF> {} << 0;
+    QTest::newRow("click on a connection's end grip off the grid")
+            << QStringLiteral("near") << -1 << -1 << QPointF(-6, 3) << QList<QPointF> {} << 0;
 }
 
 void tst_GestureUndo::gestureUndoRedo()
