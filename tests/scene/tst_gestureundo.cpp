@@ -328,6 +328,8 @@ void tst_GestureUndo::gestureUndoRedo_data()
             << QStringLiteral("close") << -1 << 0 << QPointF() << QList<QPointF> { { 0, 20 }, { 0, 50 } } << 1;
     QTest::newRow("box move beside two close interfaces")
             << QStringLiteral("Controller") << -1 << -2 << QPointF(850, 300) << QList<QPointF> { { 0, -10 }, { 0, -20 } } << 1;
+    QTest::newRow("box move with a nested box's connection to the outside")
+            << QStringLiteral("Sensor") << -1 << -2 << QPointF(350, 280) << QList<QPointF> { { 20, 0 }, { 40, 0 } } << 1;
     QTest::newRow("grip resize growing the scene rectangle")
             << QStringLiteral("Logger") << int(GripPoint::BottomRight) << -2 << QPointF()
             << QList<QPointF> { { 0, 75 }, { 0, 150 } } << 1;
