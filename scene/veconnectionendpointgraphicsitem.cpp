@@ -183,6 +183,17 @@ bool VEConnectionEndPointGraphicsItem::doLayout()
 
 void VEConnectionEndPointGraphicsItem::updateFromEntity()
 {
+    // Undo and redo show what the step holds.
+    takeStoredPosition(!cmd::GeometryChangeNotifier::instance()->isApplying());
+}
+
+void VEConnectionEndPointGraphicsItem::showStoredPosition()
+{
+    takeStoredPosition(false);
+}
+
+void VEConnectionEndPointGraphicsItem::takeStoredPosition(bool pushOffNeighbours)
+{
     VEObject *object = entity();
     VERectGraphicsItem *box = targetItem();
     if (!object || !box) {
@@ -192,12 +203,10 @@ void VEConnectionEndPointGraphicsItem::updateFromEntity()
     if (!stored.isNull()) {
         setPos(box->mapFromScene(stored));
     }
-    if (cmd::GeometryChangeNotifier::instance()->isApplying()) {
-        // Undo and redo give back places that were free when they were committed: no push off
-        // the neighbours, which could stand anywhere while the step is applied.
-        instantLayoutUpdate();
-    } else {
+    if (pushOffNeighbours) {
         doLayout();
+    } else {
+        instantLayoutUpdate();
     }
     box->update();
 }
@@ -241,7 +250,7 @@ void VEConnectionEndPointGraphicsItem::onManualMoveFinish(
     if (releasedAt == pressedAt) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.
         if (entity() && entity()->coordinates() != topohelp::geom::coordinates(scenePos())) {
-            updateFromEntity();
+            showStoredPosition();
             for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(d->connections)) {
                 if (connection) {
                     connection->updateFromEntity();

@@ -608,7 +608,7 @@ void VEConnectionGraphicsItem::restoreFromEntity()
     if (entity() && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             if (endPoint) {
-                endPoint->updateFromEntity();
+                endPoint->showStoredPosition();
             }
         }
         updateFromEntity();

@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <functional>
 
 namespace shared {
 namespace ui {
@@ -246,18 +247,24 @@ void VEItemModel::showHeldItems()
             addConnection(connection.data());
         }
     };
+    // Nested boxes too: a box that changes its size moves them back to where they were.
+    const std::function<void(QGraphicsItem *)> addConnectionsBelow = [&](QGraphicsItem *box) {
+        const QList<QGraphicsItem *> children = box->childItems();
+        for (QGraphicsItem *child : children) {
+            if (auto *childEndPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+                addConnectionsOf(childEndPoint);
+            } else if (itemCast<VERectGraphicsItem>(child)) {
+                addConnectionsBelow(child);
+            } else {
+                addConnection(itemCast<VEConnectionGraphicsItem>(child));
+            }
+        }
+    };
     for (VEInteractiveObject *item : qAsConst(shown)) {
         if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item)) {
             addConnectionsOf(endPoint);
         } else if (itemCast<VERectGraphicsItem>(item)) {
-            const QList<QGraphicsItem *> children = item->childItems();
-            for (QGraphicsItem *child : children) {
-                if (auto *childEndPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-                    addConnectionsOf(childEndPoint);
-                } else {
-                    addConnection(itemCast<VEConnectionGraphicsItem>(child));
-                }
-            }
+            addConnectionsBelow(item);
         }
     }
 

@@ -475,7 +475,7 @@ void VERectGraphicsItem::restoreFromEntity()
     const QList<QGraphicsItem *> children = childItems();
     for (QGraphicsItem *child : children) {
         if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoint->updateFromEntity();
+            endPoint->showStoredPosition();
         }
     }
     layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,6 +296,8 @@ private Q_SLOTS:
     void init();
     void gestureUndoRedo_data();
     void gestureUndoRedo();
+    void randomGesturesUndoRedo_data();
+    void randomGesturesUndoRedo();
 
 private:
     QTemporaryDir m_home;
@@ -390,6 +393,143 @@ void tst_GestureUndo::gestureUndoRedo()
     diagram.stack.undoStack()->redo();
     QCOMPARE(diagram.storedCoordinates(), after);
     VERIFY_SHOWS_THE_MODEL(diagram);
+}
+
+void tst_GestureUndo::randomGesturesUndoRedo_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : { 7u, 42u, 107u, 156u, 199u, 1234u }) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+}
+
+// Random box moves, resizes, end-grip drags and bend-point drags, each followed by its undo and
+// its redo; after every step the scene shows what the model holds.
+void tst_GestureUndo::randomGesturesUndoRedo()
+{
+    QFETCH(quint32, seed);
+    constexpr int kGestures = 24;
+    QRandomGenerator random(seed);
+    Diagram diagram;
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
+    QCOMPARE(diagram.disagreements(false), QStringList());
+
+    const auto offset = [&random](int reach) {
+        return QPointF(10 * random.bounded(-reach, reach + 1), 10 * random.bounded(-reach, reach + 1));
+    };
+    for (int step = 0; step < kGestures; ++step) {
+        QString gesture;
+        QPointF press;
+        QPointF to;
+        switch (random.bounded(4)) {
+        case 0: { // move a box by its body
+            const QString name = diagram.boxNames().at(random.bounded(diagram.boxNames().size()));
+            TestRect *box = diagram.box(name);
+            const QRectF rect = box->sceneBoundingRect();
+            QList<QPointF> free;
+            for (qreal x = rect.left() + 10; x < rect.right() - 5; x += 10) {
+                for (qreal y = rect.top() + 10; y < rect.bottom() - 5; y += 10) {
+                    if (diagram.pressedAt(QPointF(x, y)) == box) {
+                        free << QPointF(x, y);
+                    }
+                }
+            }
+            if (free.isEmpty()) {
+                continue;
+            }
+            press = free.at(random.bounded(free.size()));
+            to = press + offset(6);
+            gesture = QStringLiteral("move %1").arg(name);
+            break;
+        }
+        case 1: { // resize a box by one of its grips
+            const QString name = diagram.boxNames().at(random.bounded(diagram.boxNames().size()));
+            QVERIFY(diagram.showGrips(diagram.box(name)));
+            const int location = QList<int> { GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
+                GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight,
+                GripPoint::BottomRight }.at(random.bounded(8));
+            GripPoint *grip = gripOf(diagram.box(name), location, -1);
+            press = grip ? pressPointOf(diagram, grip) : QPointF();
+            to = press + offset(5);
+            gesture = QStringLiteral("resize %1 at grip %2").arg(name).arg(location);
+            break;
+        }
+        case 2: { // drag the first or last point of a connection along its box
+            const QString name = diagram.lineNames().at(random.bounded(diagram.lineNames().size()));
+            TestConnection *line = diagram.line(name);
+            if (!line->isVisible()) {
+                continue;
+            }
+            QVERIFY(diagram.showGrips(line));
+            const bool first = random.bounded(2) == 0;
+            GripPoint *grip = gripOf(line, -1, first ? 0 : -1);
+            press = grip ? pressPointOf(diagram, grip) : QPointF();
+            TestEndPoint *endPoint = static_cast<TestEndPoint *>(first ? line->startItem() : line->endItem());
+            const QRectF border = endPoint->targetItem()->sceneBoundingRect();
+            const qreal along = random.bounded(1.0);
+            switch (random.bounded(4)) {
+            case 0:
+                to = QPointF(border.left() - 10, border.top() + along * border.height());
+                break;
+            case 1:
+                to = QPointF(border.right() + 10, border.top() + along * border.height());
+                break;
+            case 2:
+                to = QPointF(border.left() + along * border.width(), border.top() - 10);
+                break;
+            default:
+                to = QPointF(border.left() + along * border.width(), border.bottom() + 10);
+                break;
+            }
+            gesture = QStringLiteral("drag %1 end of %2").arg(first ? "first" : "last", name);
+            break;
+        }
+        default: { // drag a bend point
+            const QString name = diagram.lineNames().at(random.bounded(diagram.lineNames().size()));
+            TestConnection *line = diagram.line(name);
+            if (!line->isVisible() || line->points().size() < 3) {
+                continue;
+            }
+            QVERIFY(diagram.showGrips(line));
+            const int index = 1 + random.bounded(line->points().size() - 2);
+            GripPoint *grip = gripOf(line, -1, index);
+            press = grip ? pressPointOf(diagram, grip) : QPointF();
+            to = press + offset(4);
+            gesture = QStringLiteral("drag bend point %1 of %2").arg(index).arg(name);
+            break;
+        }
+        }
+        if (press.isNull()) {
+            continue;
+        }
+        const QString where = QStringLiteral("seed %1, gesture %2: %3 from %4,%5 to %6,%7")
+                                      .arg(seed)
+                                      .arg(step)
+                                      .arg(gesture)
+                                      .arg(press.x())
+                                      .arg(press.y())
+                                      .arg(to.x())
+                                      .arg(to.y());
+        const QStringList before = diagram.storedCoordinates();
+        const int count = diagram.stack.undoStack()->count();
+        diagram.drag(press, { (press + to) / 2, to });
+        diagram.items.scene()->clearSelection();
+        QVERIFY2(diagram.disagreements(false).isEmpty(),
+                qPrintable(where + QLatin1String(": ") + diagram.disagreements(false).join(QLatin1String("; "))));
+        if (diagram.stack.undoStack()->count() == count) {
+            QVERIFY2(diagram.storedCoordinates() == before, qPrintable(where + QLatin1String(": changed, no command")));
+            continue;
+        }
+        const QStringList after = diagram.storedCoordinates();
+        diagram.stack.undoStack()->undo();
+        QVERIFY2(diagram.storedCoordinates() == before, qPrintable(where + QLatin1String(": undo")));
+        QVERIFY2(diagram.disagreements(false).isEmpty(),
+                qPrintable(where + QLatin1String(", undo: ") + diagram.disagreements(false).join(QLatin1String("; "))));
+        diagram.stack.undoStack()->redo();
+        QVERIFY2(diagram.storedCoordinates() == after, qPrintable(where + QLatin1String(": redo")));
+        QVERIFY2(diagram.disagreements(false).isEmpty(),
+                qPrintable(where + QLatin1String(", redo: ") + diagram.disagreements(false).join(QLatin1String("; "))));
+    }
 }
 
 QTEST_MAIN(tst_GestureUndo)
