@@ -1,5 +1,4 @@
 #include "commands/commandsstackbase.h"
-#include "entitycore/settingsmanager.h"
 #include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -11,12 +10,10 @@
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "testivitemmodel.h"
+#include "testviewmouse.h"
 
-#include <QApplication>
 #include <QGraphicsScene>
-#include <QMouseEvent>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -27,14 +24,9 @@ using shared::ui::VEInteractiveObject;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
 using testsupport::TestRect;
+using testsupport::setSnapping;
 
 namespace {
-
-void setSnapping(bool on)
-{
-    const QString key = shared::SettingsManager::keyText(shared::SettingsManager::Common::SnapToGrid);
-    shared::SettingsManager::instance()->storage()->setValue(key, on);
-}
 
 /*
  * An interface view seen by a view through the item model, with a command stack:
@@ -46,11 +38,12 @@ void setSnapping(bool on)
  * "near" runs from Sensor to Controller along a route of the user's own, "close" is routed on
  * loading, and "sample" leaves the nested Filter for the Logger outside Sensor.
  */
-class Diagram
+class Diagram : public testsupport::ViewMouse
 {
 public:
     Diagram()
-        : items(&model, &stack)
+        : ViewMouse(&view)
+        , items(&model, &stack)
         , view(items.scene())
     {
         ivm::IVFunction *sensor = function(QStringLiteral("Sensor"), { 100, 100, 400, 300 });
@@ -149,29 +142,6 @@ public:
             }
         }
         return found;
-    }
-
-    QPoint at(const QPointF &scenePos) const { return view.mapFromScene(scenePos); }
-    void press(const QPointF &scenePos) { QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(scenePos)); }
-    void move(const QPointF &scenePos)
-    {
-        const QPoint pos = at(scenePos);
-        QMouseEvent event(QEvent::MouseMove, pos, view.viewport()->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-                Qt::NoModifier);
-        QApplication::sendEvent(view.viewport(), &event);
-    }
-    void release(const QPointF &scenePos)
-    {
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(scenePos));
-    }
-    // Press, the steps, release at the last step.
-    void drag(const QPointF &from, const QList<QPointF> &steps)
-    {
-        press(from);
-        for (const QPointF &step : steps) {
-            move(step);
-        }
-        release(steps.isEmpty() ? from : steps.last());
     }
 
     // Selects the item and waits until its grips take the mouse: the scene finds no fully
