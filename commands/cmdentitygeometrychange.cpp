@@ -1,6 +1,7 @@
 #include "commands/cmdentitygeometrychange.h"
 
 #include "commands/commandids.h"
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/entityattribute.h"
 #include "geometry/geometry.h"
 #include "entitycore/veobject.h"
@@ -28,6 +29,7 @@ CmdEntityGeometryChange::~CmdEntityGeometryChange() = default;
 
 void CmdEntityGeometryChange::redo()
 {
+    const GeometryChangeNotifier::Scope applying;
     for (ObjectData &data : m_data) {
         if (data.entity.isNull())
             continue;
@@ -52,6 +54,7 @@ void CmdEntityGeometryChange::redo()
 
 void CmdEntityGeometryChange::undo()
 {
+    const GeometryChangeNotifier::Scope applying;
     // Not reversed: the objects are restored in the order given, as redo sets them.
     for (const ObjectData &data : qAsConst(m_data)) {
         if (data.entity.isNull())

@@ -217,6 +217,7 @@ void GripPoint::mousePressEvent(QGraphicsSceneMouseEvent *event)
         event->ignore();
         return;
     }
+    m_released = false;
     if (m_handler) {
         Q_EMIT m_handler->manualGeometryChangeStart(
                 this, graphicsviewutils::snappedPoint(scene(), event->scenePos()));
@@ -229,7 +230,7 @@ void GripPoint::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void GripPoint::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!m_handler) {
+    if (!m_handler || m_released) {
         return;
     }
     Q_EMIT m_handler->manualGeometryChangeProgress(this,
@@ -241,6 +242,7 @@ void GripPoint::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void GripPoint::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     showHelperLines(false);
+    m_released = true;
     if (!m_handler) {
         return;
     }

@@ -85,6 +85,9 @@ private:
     bool m_used = true;
     QGraphicsLineItem *m_horizontalHelper = nullptr; // child item
     QGraphicsLineItem *m_verticalHelper = nullptr; // child item
+    // Set by a release, cleared by a press: a view that scrolls while the release commits
+    // replays the last move to the grip that still holds the mouse.
+    bool m_released = false;
 };
 
 } // namespace ui

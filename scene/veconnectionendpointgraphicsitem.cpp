@@ -1,5 +1,6 @@
 #include "scene/veconnectionendpointgraphicsitem.h"
 
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
@@ -182,6 +183,17 @@ bool VEConnectionEndPointGraphicsItem::doLayout()
 
 void VEConnectionEndPointGraphicsItem::updateFromEntity()
 {
+    // Undo and redo show what the step holds.
+    takeStoredPosition(!cmd::GeometryChangeNotifier::instance()->isApplying());
+}
+
+void VEConnectionEndPointGraphicsItem::showStoredPosition()
+{
+    takeStoredPosition(false);
+}
+
+void VEConnectionEndPointGraphicsItem::takeStoredPosition(bool pushOffNeighbours)
+{
     VEObject *object = entity();
     VERectGraphicsItem *box = targetItem();
     if (!object || !box) {
@@ -191,7 +203,11 @@ void VEConnectionEndPointGraphicsItem::updateFromEntity()
     if (!stored.isNull()) {
         setPos(box->mapFromScene(stored));
     }
-    doLayout();
+    if (pushOffNeighbours) {
+        doLayout();
+    } else {
+        instantLayoutUpdate();
+    }
     box->update();
 }
 
@@ -234,7 +250,7 @@ void VEConnectionEndPointGraphicsItem::onManualMoveFinish(
     if (releasedAt == pressedAt) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.
         if (entity() && entity()->coordinates() != topohelp::geom::coordinates(scenePos())) {
-            updateFromEntity();
+            showStoredPosition();
             for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(d->connections)) {
                 if (connection) {
                     connection->updateFromEntity();

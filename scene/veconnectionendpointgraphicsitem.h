@@ -57,6 +57,10 @@ public:
     void adjustItem();
     bool doLayout() override;
     void updateFromEntity() override;
+    // Puts the item where its entity stores it, on its side, without the push off the other end
+    // points: what undo and a taken-back gesture show. The stored places were free when they
+    // were committed; a neighbour may stand anywhere meanwhile.
+    void showStoredPosition();
     QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override;
     void showHelperLines(bool show) override;
 
@@ -70,6 +74,8 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    void takeStoredPosition(bool pushOffNeighbours);
+
     std::unique_ptr<VEConnectionEndPointGraphicsItemPrivate> const d;
 };
 

@@ -1,5 +1,6 @@
 #include "scene/veconnectiongraphicsitem.h"
 
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/veobject.h"
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
@@ -246,11 +247,15 @@ void VEConnectionGraphicsItem::updateFromEntity()
     d->keepRoute = true;
     const QList<QPointF> stored = topohelp::geom::polygon(object->coordinates());
     setPoints(stored);
-    updateEndPoint(d->startItem);
-    updateEndPoint(d->endItem);
-    if (!topohelp::geom::comparePolygones(d->points, stored)) {
-        // Fitting a stored route to its end points is no user change: no undo step.
-        object->setCoordinates(topohelp::geom::coordinates(d->points));
+    // Undo and redo show the route the step holds; fitting it there would write into the model
+    // outside any command.
+    if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
+        updateEndPoint(d->startItem);
+        updateEndPoint(d->endItem);
+        if (!topohelp::geom::comparePolygones(d->points, stored)) {
+            // Fitting a stored route to its end points is no user change: no undo step.
+            object->setCoordinates(topohelp::geom::coordinates(d->points));
+        }
     }
     updateVisibility();
     d->keepRoute = false;
@@ -603,7 +608,7 @@ void VEConnectionGraphicsItem::restoreFromEntity()
     if (entity() && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             if (endPoint) {
-                endPoint->updateFromEntity();
+                endPoint->showStoredPosition();
             }
         }
         updateFromEntity();
@@ -663,7 +668,8 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
 
 void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
-    if (samePoint(pressedAt, releasedAt)) {
+    // A grip reports its press point as it was, its release point on the grid.
+    if (samePoint(graphicsviewutils::snappedPoint(scene(), pressedAt), releasedAt)) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.
         restoreFromEntity();
         return;

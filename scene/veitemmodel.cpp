@@ -1,11 +1,15 @@
 #include "scene/veitemmodel.h"
 
 #include "commands/commandsstackbase.h"
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/vemodel.h"
 #include "entitycore/veobject.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
+#include "scene/veconnectionendpointgraphicsitem.h"
+#include "scene/veconnectiongraphicsitem.h"
 #include "scene/veinteractiveobject.h"
+#include "scene/verectgraphicsitem.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -13,6 +17,9 @@
 #include <QPointer>
 #include <QQueue>
 #include <QScreen>
+
+#include <algorithm>
+#include <functional>
 
 namespace shared {
 namespace ui {
@@ -23,6 +30,29 @@ constexpr qreal kSceneMargin = 22.0;
 QRectF grown(const QRectF &rect, qreal margin)
 {
     return rect.adjusted(-margin, -margin, margin, margin);
+}
+
+template<typename T>
+T *itemCast(QGraphicsItem *item)
+{
+    return item ? qobject_cast<T *>(item->toGraphicsObject()) : nullptr;
+}
+
+// Boxes outer ones first, then interfaces, then connections: each is laid out on what the
+// ones before it show.
+int showingOrder(QGraphicsItem *item)
+{
+    if (itemCast<VEConnectionGraphicsItem>(item)) {
+        return 1 << 16;
+    }
+    if (itemCast<VEConnectionEndPointGraphicsItem>(item)) {
+        return 1 << 15;
+    }
+    int depth = 0;
+    for (QGraphicsItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        ++depth;
+    }
+    return depth;
 }
 } // namespace
 
@@ -37,6 +67,9 @@ public:
     QQueue<Id> removalQueue;
     QRectF defaultSceneRect;
     QRectF lastItemsRect;
+    // Objects whose changes wait for the end of a geometry command, in order of change.
+    QList<Id> held;
+    bool showingHeld = false;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -60,6 +93,8 @@ VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, 
         connect(model, &VEModel::objectRemoved, this, &VEItemModel::onObjectRemoved);
     }
     connect(d->scene, &QGraphicsScene::selectionChanged, this, &VEItemModel::onSceneSelectionChanged);
+    connect(cmd::GeometryChangeNotifier::instance(), &cmd::GeometryChangeNotifier::applied, this,
+            [this]() { showHeldItems(); });
 }
 
 VEItemModel::~VEItemModel() = default;
@@ -171,10 +206,73 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     if (!item) {
         return;
     }
+    if (cmd::GeometryChangeNotifier::instance()->isApplying() && !d->showingHeld) {
+        if (!d->held.contains(object->id())) {
+            d->held.append(object->id());
+        }
+        return;
+    }
     updateItem(item);
     if (name.startsWith(QLatin1String("Style::"))) {
         item->applyColorScheme();
     }
+}
+
+void VEItemModel::showHeldItems()
+{
+    QList<VEInteractiveObject *> shown;
+    for (const Id &id : qAsConst(d->held)) {
+        if (VEInteractiveObject *item = d->items.value(id)) {
+            shown.append(item);
+        }
+    }
+    d->held.clear();
+    if (shown.isEmpty()) {
+        return;
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](VEInteractiveObject *first, VEInteractiveObject *second) {
+        return showingOrder(first) < showingOrder(second);
+    });
+    // A box laid out anew routes the connections of its interfaces anew in the scene; those the
+    // step did not change show what the model holds again, too.
+    QList<VEInteractiveObject *> connections;
+    const auto addConnection = [&connections, &shown](VEInteractiveObject *connection) {
+        if (connection && !shown.contains(connection) && !connections.contains(connection)) {
+            connections.append(connection);
+        }
+    };
+    const auto addConnectionsOf = [&addConnection](VEConnectionEndPointGraphicsItem *endPoint) {
+        const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
+            addConnection(connection.data());
+        }
+    };
+    // Nested boxes too: a box that changes its size moves them back to where they were.
+    const std::function<void(QGraphicsItem *)> addConnectionsBelow = [&](QGraphicsItem *box) {
+        const QList<QGraphicsItem *> children = box->childItems();
+        for (QGraphicsItem *child : children) {
+            if (auto *childEndPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+                addConnectionsOf(childEndPoint);
+            } else if (itemCast<VERectGraphicsItem>(child)) {
+                addConnectionsBelow(child);
+            } else {
+                addConnection(itemCast<VEConnectionGraphicsItem>(child));
+            }
+        }
+    };
+    for (VEInteractiveObject *item : qAsConst(shown)) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item)) {
+            addConnectionsOf(endPoint);
+        } else if (itemCast<VERectGraphicsItem>(item)) {
+            addConnectionsBelow(item);
+        }
+    }
+
+    d->showingHeld = true;
+    for (VEInteractiveObject *item : qAsConst(shown) + connections) {
+        updateItem(item);
+    }
+    d->showingHeld = false;
 }
 
 void VEItemModel::onObjectRemoved(const Id &id)

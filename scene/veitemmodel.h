@@ -70,6 +70,9 @@ protected:
     virtual void onObjectAttributeChanged(const QString &name);
 
 private:
+    // The changes held back while a geometry command wrote its coordinates, shown together.
+    void showHeldItems();
+
     std::unique_ptr<VEItemModelPrivate> const d;
 };
 

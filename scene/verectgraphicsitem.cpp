@@ -40,6 +40,47 @@ T *itemCast(QGraphicsItem *item)
     return item ? qobject_cast<T *>(item->toGraphicsObject()) : nullptr;
 }
 
+// The end points of the nested boxes of \a box, at any depth.
+QList<VEConnectionEndPointGraphicsItem *> nestedEndPoints(const QGraphicsItem *box)
+{
+    QList<VEConnectionEndPointGraphicsItem *> found;
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        if (!itemCast<VERectGraphicsItem>(child)) {
+            continue;
+        }
+        const QList<QGraphicsItem *> grandChildren = child->childItems();
+        for (QGraphicsItem *grandChild : grandChildren) {
+            if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(grandChild)) {
+                found.append(endPoint);
+            }
+        }
+        found.append(nestedEndPoints(child));
+    }
+    return found;
+}
+
+// A connection from a nested box to an item outside \a box does not move with it: it is laid
+// out as the box's own ones are. One with both ends inside moves along unchanged.
+void layoutLeavingConnections(
+        const VERectGraphicsItem *box, VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
+{
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = nestedEndPoints(box);
+    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (!connection) {
+                continue;
+            }
+            const VEConnectionEndPointGraphicsItem *other =
+                    connection->startItem() == endPoint ? connection->endItem() : connection->startItem();
+            if (other && !box->isAncestorOf(other)) {
+                connection->layoutConnection(endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy);
+            }
+        }
+    }
+}
+
 } // namespace
 
 class VERectGraphicsItemPrivate
@@ -251,6 +292,7 @@ void VERectGraphicsItem::layoutConnectionsOnMove(VEConnectionGraphicsItem::Colli
                     endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy, false);
         }
     }
+    layoutLeavingConnections(this, collisionsPolicy);
 }
 
 void VERectGraphicsItem::layoutConnectionsOnResize(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
@@ -433,7 +475,7 @@ void VERectGraphicsItem::restoreFromEntity()
     const QList<QGraphicsItem *> children = childItems();
     for (QGraphicsItem *child : children) {
         if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoint->updateFromEntity();
+            endPoint->showStoredPosition();
         }
     }
     layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
@@ -444,12 +486,15 @@ void VERectGraphicsItem::restoreConnectionsFromEntities()
 {
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
     // route unlike the stored one.
+    QList<VEConnectionEndPointGraphicsItem *> endPoints;
     const QList<QGraphicsItem *> children = childItems();
     for (QGraphicsItem *child : children) {
-        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child);
-        if (!endPoint) {
-            continue;
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            endPoints.append(endPoint);
         }
+    }
+    endPoints.append(nestedEndPoints(this));
+    for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
         const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
         for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
             if (connection && connection->entity()
@@ -474,12 +519,15 @@ void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &fr
             return;
         }
     }
-    setGeometry(rect);
+    if (setGeometry(rect)) {
+        layoutLeavingConnections(this, VEConnectionGraphicsItem::Ignore);
+    }
 }
 
 bool VERectGraphicsItem::endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt)
 {
-    if (pressedAt != releasedAt || isCollisionCursorSet()) {
+    // A grip reports its press point as it was, its release point on the grid.
+    if (graphicsviewutils::snappedPoint(scene(), pressedAt) != releasedAt || isCollisionCursorSet()) {
         return false;
     }
     // A click commits nothing; a drag that came back must not leave the scene unlike the model.

@@ -1,15 +1,13 @@
 #include "childprocess.h"
 #include "commands/commandsstackbase.h"
-#include "entitycore/settingsmanager.h"
 #include "geometry/geometry.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "testdiagram.h"
+#include "testviewmouse.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
-#include <QMouseEvent>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -21,52 +19,21 @@ using shared::ui::GripPoint;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
 using testsupport::TestRect;
+using testsupport::setSnapping;
 
 namespace {
 
-void setSnapping(bool on)
-{
-    const QString key = shared::SettingsManager::keyText(shared::SettingsManager::Common::SnapToGrid);
-    shared::SettingsManager::instance()->storage()->setValue(key, on);
-}
-
 // A scene seen whole by a view at zoom 100, with its own command stack.
-class Desk : public testsupport::BoxDiagram
+class Desk : public testsupport::BoxDiagram, public testsupport::ViewMouse
 {
 public:
     Desk()
-        : view(&scene)
+        : ViewMouse(&view)
+        , view(&scene)
     {
         scene.setSceneRect(0, 0, 1000, 700);
         view.resize(1040, 740);
         view.show();
-    }
-
-    QPoint at(const QPointF &scenePos) const { return view.mapFromScene(scenePos); }
-
-    void press(const QPointF &scenePos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::mousePress(view.viewport(), Qt::LeftButton, modifiers, at(scenePos));
-    }
-    void move(const QPointF &scenePos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        const QPoint pos = at(scenePos);
-        QMouseEvent event(QEvent::MouseMove, pos, view.viewport()->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-                modifiers);
-        QApplication::sendEvent(view.viewport(), &event);
-    }
-    void release(const QPointF &scenePos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, at(scenePos));
-    }
-    // Press, the steps, release at the last step.
-    void drag(const QPointF &from, const QList<QPointF> &steps, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        press(from, modifiers);
-        for (const QPointF &step : steps) {
-            move(step, modifiers);
-        }
-        release(steps.isEmpty() ? from : steps.last(), modifiers);
     }
 
     shared::ui::GraphicsViewBase view;

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void gripWithoutHandler();
     void otherButtonsAreNotTaken();
     void dragReportsThroughTheHandler();
+    void noMoveAfterTheRelease();
     void helperLines_data();
     void helperLines();
     void newHandler();
@@ -246,6 +247,30 @@ void tst_GripPoint::dragReportsThroughTheHandler()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toPointF(), pressScene); // not snapped
     QCOMPARE(finished.first().at(2).toPointF(), QPointF(40, 40));
+}
+
+void tst_GripPoint::noMoveAfterTheRelease()
+{
+    GripScene setup;
+    GripPoint *grip = setup.handler->createGripPoint(GripPoint::Absolute);
+    setup.handler->setGripPointPos(grip, QPointF(13, 16));
+    setup.handler->show();
+    QSignalSpy progressed(setup.handler, &GripPointsHandler::manualGeometryChangeProgress);
+    // A view that scrolls while the release is handled replays the last move to the grip that
+    // still holds the mouse.
+    connect(setup.handler, &GripPointsHandler::manualGeometryChangeFinish, this, [&setup]() {
+        moveWithLeftButton(setup.view.viewport(), setup.viewportPos(QPointF(57, 64)));
+    });
+
+    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, setup.viewportPos(QPointF(13, 16)));
+    moveWithLeftButton(setup.view.viewport(), setup.viewportPos(QPointF(37, 44)));
+    QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, setup.viewportPos(QPointF(37, 44)));
+    QCOMPARE(progressed.count(), 1);
+
+    // The next press takes moves again.
+    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, setup.viewportPos(QPointF(13, 16)));
+    moveWithLeftButton(setup.view.viewport(), setup.viewportPos(QPointF(37, 44)));
+    QCOMPARE(progressed.count(), 2);
 }
 
 void tst_GripPoint::helperLines_data()

@@ -7,7 +7,7 @@
 #include "ivviewbuilder.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/veitemmodel.h"
-#include "testboxitems.h"
+#include "testivitemmodel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,48 +19,10 @@
 #include <QUndoStack>
 
 using shared::ui::VEInteractiveObject;
+using testsupport::IVItemModel;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
 using testsupport::TestRect;
-
-namespace {
-
-// Functions as boxes, interfaces as end points on them, connections between those.
-class IVItemModel : public shared::ui::VEItemModel
-{
-public:
-    using VEItemModel::VEItemModel;
-
-protected:
-    VEInteractiveObject *createItem(const shared::Id &id) override
-    {
-        auto *object = qobject_cast<ivm::IVObject *>(objectsModel()->getObject(id));
-        if (!object) {
-            return nullptr;
-        }
-        QGraphicsItem *parentItem = object->parentObject() ? getItem(object->parentObject()->id()) : nullptr;
-        switch (object->type()) {
-        case ivm::IVObject::Type::Function:
-        case ivm::IVObject::Type::FunctionType:
-            return new TestRect(object, parentItem);
-        case ivm::IVObject::Type::RequiredInterface:
-        case ivm::IVObject::Type::ProvidedInterface:
-            return new TestEndPoint(object, parentItem);
-        case ivm::IVObject::Type::Connection: {
-            auto *connection = static_cast<ivm::IVConnection *>(object);
-            const auto endPoint = [this](ivm::IVInterface *iface) {
-                return iface ? dynamic_cast<TestEndPoint *>(getItem(iface->id())) : nullptr;
-            };
-            return new TestConnection(object, endPoint(connection->sourceInterface()),
-                    endPoint(connection->targetInterface()), parentItem);
-        }
-        default:
-            return nullptr;
-        }
-    }
-};
-
-} // namespace
 
 class tst_SceneView : public QObject
 {
