@@ -7,18 +7,26 @@
 #include "commands/cmdsetreviewsurl.h"
 #include "commands/commandsstackbase.h"
 #include "entitycore/entityattribute.h"
-#include "testdefinitions.h"
-#include "testentity.h"
 #include "entitycore/vemodel.h"
 
-#include <QFile>
+#include "attributes.h"
+#include "filecontent.h"
+#include "testdefinitions.h"
+#include "testentity.h"
+
 #include <QTest>
 #include <QUndoStack>
 #include <memory>
 
 using namespace shared::cmd;
+using testsupport::attr;
+using testsupport::fill;
+using testsupport::prop;
+using testsupport::table;
+using testsupport::TestConfig;
+using testsupport::TestEntity;
 
-using Table = QHash<QString, EntityAttribute>;
+using Table = testsupport::AttributeTable;
 
 namespace {
 
@@ -33,20 +41,6 @@ enum class Kind
     RequirementsUrl,
     ReviewsUrl,
 };
-
-EntityAttribute attr(const QString &name, const QVariant &value, bool exportable = true)
-{
-    EntityAttribute result(name, value, EntityAttribute::Type::Attribute);
-    result.setExportable(exportable);
-    return result;
-}
-
-EntityAttribute prop(const QString &name, const QVariant &value, bool exportable = true)
-{
-    EntityAttribute result(name, value, EntityAttribute::Type::Property);
-    result.setExportable(exportable);
-    return result;
-}
 
 // The n-th command of a kind; different steps touch different names or values.
 QUndoCommand *makeCommand(Kind kind, int step, TestEntity *entity, shared::DataModel *model,
@@ -75,22 +69,6 @@ QUndoCommand *makeCommand(Kind kind, int step, TestEntity *entity, shared::DataM
     return nullptr;
 }
 
-void fill(TestEntity *entity, const Table &attributes)
-{
-    for (const EntityAttribute &attribute : attributes) {
-        entity->setEntityAttribute(attribute);
-        entity->setAttributeExportable(attribute.name(), attribute.isExportable());
-    }
-}
-
-Table table(const QList<EntityAttribute> &attributes)
-{
-    Table result;
-    for (const EntityAttribute &attribute : attributes)
-        result.insert(attribute.name(), attribute);
-    return result;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -109,14 +87,14 @@ private Q_SLOTS:
     void commandsOnAVanishedTargetDoNothing();
 
 private:
-    std::unique_ptr<TestPropertyTemplateConfig> m_config;
+    std::unique_ptr<TestConfig> m_config;
 };
 
 void tst_UndoCommands::initTestCase()
 {
-    QFile file(QFINDTESTDATA("data/definitions_by_kind.xml"));
-    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    m_config.reset(new TestPropertyTemplateConfig(QString::fromUtf8(file.readAll())));
+    const QString definitions = testsupport::readText(QFINDTESTDATA("data/definitions_by_kind.xml"));
+    QVERIFY(!definitions.isEmpty());
+    m_config.reset(new TestConfig(definitions));
 }
 
 void tst_UndoCommands::idsTextsAndMerging_data()

@@ -6,6 +6,7 @@
 
 #include "entitycore/errorhub.h"
 
+#include "hubwarnings.h"
 #include "parsedobjects.h"
 
 #include <QPointer>
@@ -40,15 +41,6 @@ QString describe(const ArchetypeObject *object)
     attrs.sort();
     parts << QStringLiteral("{%1}").arg(attrs.join(QLatin1Char(' ')));
     return parts.join(QLatin1Char(' '));
-}
-
-QStringList warnings()
-{
-    QStringList result;
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        result << item.description;
-    }
-    return result;
 }
 
 } // namespace
@@ -149,7 +141,7 @@ void tst_ArchetypeXMLReader::readFixture()
         lines << describe(object);
     }
     QCOMPARE(lines.join(QLatin1Char('\n')), objects.join(QLatin1Char('\n')));
-    QCOMPARE(warnings(), expectedWarnings);
+    QCOMPARE(testsupport::hubWarnings(), expectedWarnings);
     for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
         QCOMPARE(item.type, shared::ErrorItem::Warning);
         QCOMPARE(item.line, -1);

@@ -13,6 +13,7 @@
 
 #include "parsedobjects.h"
 
+#include "hubwarnings.h"
 #include "ivtestsupport.h"
 
 #include <QDir>
@@ -49,13 +50,10 @@ QString normalised(QString text)
     return text;
 }
 
+// The error channel's entries with their ids written as test names.
 QStringList warnings()
 {
-    QStringList result;
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        result.append(normalised(item.description));
-    }
-    return result;
+    return testsupport::hubWarnings([](const shared::ErrorItem &item) { return normalised(item.description); });
 }
 
 QString endText(const ivm::IVConnection::EndPointInfo &info)

@@ -4,6 +4,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
+#include "hubwarnings.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -349,7 +350,7 @@ void tst_IVInterfaceClone::multicastRequiredInterfaceAfterLoading()
     QCOMPARE(toFirst->targetInterface(), first);
     QCOMPARE(toSecond->targetInterface(), second);
     QCOMPARE(model.getConnectionsForIface(notify->id()).size(), 2);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(testsupport::hubWarnings().isEmpty());
     QCOMPARE(valueOrAbsent(notify, "enable_multicast"), QVariant(true));
     QCOMPARE(notify->originalAttributeValue("enable_multicast"), QVariant(true));
 

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "mouseevents.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "scene/highlightrectitem.h"
@@ -6,7 +7,6 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -19,6 +19,7 @@ using shared::ui::GripPoint;
 using shared::ui::GripPointsHandler;
 using shared::ui::HighlightRectItem;
 using shared::ui::InteractiveObjectBase;
+using testsupport::moveWithLeftButton;
 
 namespace {
 
@@ -83,13 +84,6 @@ QList<HighlightRectItem *> highlighters(const QGraphicsItem *item)
         }
     }
     return result;
-}
-
-void moveWithLeftButton(QWidget *viewport, const QPoint &pos)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "templating/templatesyntaxhelpdialog.h"
 
+#include "filecontent.h"
 #include "modalanswer.h"
 
 #include "entitycore/errorhub.h"
@@ -29,6 +30,8 @@
 #include <memory>
 
 using templating::TemplateEditor;
+using testsupport::readText;
+using testsupport::writeText;
 
 namespace {
 
@@ -43,19 +46,6 @@ const QString kRendered = QStringLiteral("<?xml version=\"1.0\"?>\n"
                                          "<root name=\"R\">\n"
                                          "    <part>V</part>\n"
                                          "</root>");
-
-bool writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<unreadable>");
-}
 
 QTabWidget *tabs(const TemplateEditor &editor)
 {
@@ -186,8 +176,8 @@ void tst_TemplateEditor::init()
 // An editor showing root.tmplt, which includes part.tmplt, rendered with kContext.
 std::unique_ptr<TemplateEditor> tst_TemplateEditor::loadedEditor()
 {
-    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
-    writeFile(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
+    writeText(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
     auto editor = std::make_unique<TemplateEditor>(m_dir->filePath(QStringLiteral("out.xml")));
     if (!editor->parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt")))) {
         return nullptr;
@@ -269,7 +259,7 @@ void tst_TemplateEditor::pages()
     QFETCH(QStringList, errors);
 
     for (int i = 0; i + 1 < files.size(); i += 2) {
-        QVERIFY(writeFile(m_dir->filePath(files.at(i)), files.at(i + 1)));
+        QVERIFY(writeText(m_dir->filePath(files.at(i)), files.at(i + 1)));
     }
 
     TemplateEditor editor(QStringLiteral("out.xml"));
@@ -289,11 +279,11 @@ void tst_TemplateEditor::pages()
 void tst_TemplateEditor::includesResolvedInTheRootFolder()
 {
     // Given a root named relative to the working folder, and decoys next to the working folder.
-    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
-    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
-    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
-    writeFile(m_dir->filePath(QStringLiteral("work/a.tmplt")), QStringLiteral("<decoy/>"));
-    writeFile(m_dir->filePath(QStringLiteral("work/b.tmplt")), QStringLiteral("<decoy/>"));
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
+    writeText(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
+    writeText(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    writeText(m_dir->filePath(QStringLiteral("work/a.tmplt")), QStringLiteral("<decoy/>"));
+    writeText(m_dir->filePath(QStringLiteral("work/b.tmplt")), QStringLiteral("<decoy/>"));
     const QString workingFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("work"))));
     const auto restore = qScopeGuard([workingFolder] { QDir::setCurrent(workingFolder); });
@@ -308,8 +298,8 @@ void tst_TemplateEditor::includesResolvedInTheRootFolder()
     // Apply and Save writes the pages back where they came from.
     page(editor, 2)->setPlainText(QStringLiteral("<b2/>"));
     button(editor, QStringLiteral("&Apply and Save"))->click();
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b2/>"));
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("work/b.tmplt"))), QStringLiteral("<decoy/>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b2/>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("work/b.tmplt"))), QStringLiteral("<decoy/>"));
     QVERIFY(editor.resultText().contains(QStringLiteral("<b2/>")));
 }
 
@@ -326,8 +316,8 @@ void tst_TemplateEditor::rendersAgainAfterAnEdit()
     page(*editor, 1)->setPlainText(QStringLiteral("<part>{{ value }}!</part>"));
     button(*editor, QStringLiteral("&Apply and Save"))->click();
 
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>{{ value }}!</part>"));
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("root.tmplt"))), kRoot);
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>{{ value }}!</part>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("root.tmplt"))), kRoot);
     QCOMPARE(editor->resultText(), QString(kRendered).replace(QStringLiteral("V<"), QStringLiteral("V!<")));
     QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
     QCoreApplication::processEvents();
@@ -337,9 +327,9 @@ void tst_TemplateEditor::rendersAgainAfterAnEdit()
 void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
 {
     const QString middle = QStringLiteral("<root>{% include \"a.tmplt\" %}{% include \"b.tmplt\" %}</root>");
-    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), middle);
-    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral("<a/>"));
-    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), middle);
+    writeText(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral("<a/>"));
+    writeText(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
     TemplateEditor editor(QStringLiteral("out.xml"));
     QVERIFY(editor.parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt"))));
     const QString rendered = editor.resultText();
@@ -355,10 +345,10 @@ void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
     button(editor, QStringLiteral("&Apply and Save"))->click();
 
     // Then the first page is written, the later ones are not, and nothing is rendered.
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("root.tmplt"))),
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("root.tmplt"))),
             QStringLiteral("<edited>{% include \"b.tmplt\" %}</edited>"));
     QVERIFY(QFileInfo(aPath).isDir());
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
     QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(aPath) });
     QCOMPARE(editor.resultText(), rendered);
     QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
@@ -384,12 +374,12 @@ void tst_TemplateEditor::validationSwitch()
 
     // Switching off writes nothing and renders nothing.
     check->setChecked(false);
-    QCOMPARE(readFile(partPath), kPart);
+    QCOMPARE(readText(partPath), kPart);
     QCOMPARE(editor->resultText(), kRendered);
 
     // Switching on writes every page and renders again, validated.
     check->setChecked(true);
-    QCOMPARE(readFile(partPath), QStringLiteral("<part>{{ value }}</part><!-- edited -->"));
+    QCOMPARE(readText(partPath), QStringLiteral("<part>{{ value }}</part><!-- edited -->"));
     QCOMPARE(editor->resultText(),
             QString(kRendered).replace(QStringLiteral("</part>"), QStringLiteral("</part>\n    <!-- edited -->")));
 }
@@ -438,7 +428,7 @@ void tst_TemplateEditor::missingRootTemplate()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
     button(*editor, QStringLiteral("&Apply and Save"))->click();
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
 }
 
 void tst_TemplateEditor::rendererErrorsArriveLater()
@@ -446,7 +436,7 @@ void tst_TemplateEditor::rendererErrorsArriveLater()
     const auto editor = loadedEditor();
     QVERIFY(editor);
     const QString broken = m_dir->filePath(QStringLiteral("broken.tmplt"));
-    writeFile(broken, QStringLiteral("<a>{% if %}</a>"));
+    writeText(broken, QStringLiteral("<a>{% if %}</a>"));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("parseFile")));
     QVERIFY(!editor->parseTemplate(kContext, broken));
@@ -490,7 +480,7 @@ void tst_TemplateEditor::saveResult()
     QCOMPARE(fileSaved.size(), 1);
     QCOMPARE(fileSaved.at(0), QVariantList({ savedPath, ok }));
     if (ok) {
-        QCOMPARE(readFile(savedPath), QStringLiteral("<typed/>"));
+        QCOMPARE(readText(savedPath), QStringLiteral("<typed/>"));
         QCOMPARE(errorTexts(), QStringList());
         // The next save starts where this one went.
         FileDialogAnswer next { QString() };
@@ -536,15 +526,15 @@ void tst_TemplateEditor::saveTemplateAs()
     QCOMPARE(dialog.title, QStringLiteral("Save template as"));
     QCOMPARE(dialog.folder, QDir(m_dir->path()).absolutePath());
 
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), kPart);
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), kPart);
     QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
     QCOMPARE(fileSaved.size(), 0);
     if (ok) {
-        QCOMPARE(readFile(path), QStringLiteral("<copy/>"));
+        QCOMPARE(readText(path), QStringLiteral("<copy/>"));
         QCOMPARE(errorTexts(), QStringList());
         // The page still belongs to its own file.
         button(*editor, QStringLiteral("&Apply and Save"))->click();
-        QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
+        QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
     } else {
         QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
     }
@@ -555,8 +545,8 @@ void tst_TemplateEditor::openTemplate()
     const auto editor = loadedEditor();
     QVERIFY(editor);
     const QString other = m_dir->filePath(QStringLiteral("other/other.tmplt"));
-    writeFile(other, QStringLiteral("<other>{% include \"inc.tmplt\" %}</other>"));
-    writeFile(m_dir->filePath(QStringLiteral("other/inc.tmplt")), QStringLiteral("{{ name }}"));
+    writeText(other, QStringLiteral("<other>{% include \"inc.tmplt\" %}</other>"));
+    writeText(m_dir->filePath(QStringLiteral("other/inc.tmplt")), QStringLiteral("{{ name }}"));
 
     FileDialogAnswer dialog(other);
     button(*editor, QStringLiteral("&Open Template"))->click();
