@@ -11,8 +11,10 @@
 
 #include "attributes.h"
 #include "filecontent.h"
+#include "objectcensus.h"
 #include "testdefinitions.h"
 #include "testentity.h"
+#include "warningcatcher.h"
 
 #include <QTest>
 #include <QUndoStack>
@@ -229,24 +231,37 @@ void tst_UndoCommands::commandsOnAVanishedTargetDoNothing()
 {
     QFETCH(Kind, kind);
 
-    // Given commands made for an object and a document that are destroyed afterwards
-    auto entity = std::make_unique<TestEntity>();
-    fill(entity.get(), table({ prop("r1", 1), prop("n1", 1) }));
-    auto model = std::make_unique<shared::VEModel>();
-    CommandsStackBase stack;
-    stack.push(makeCommand(kind, 1, entity.get(), model.get(), m_config.get()));
-    stack.push(makeCommand(kind, 2, entity.get(), model.get(), m_config.get()));
-    entity.reset();
-    model.reset();
+    const testsupport::ObjectCensus census;
+    {
+        // Given commands made for an object and a document that are destroyed afterwards
+        auto entity = std::make_unique<TestEntity>();
+        fill(entity.get(), table({ prop("r1", 1), prop("n1", 1) }));
+        auto model = std::make_unique<shared::VEModel>();
+        CommandsStackBase stack;
+        stack.push(makeCommand(kind, 1, entity.get(), model.get(), m_config.get()));
+        stack.push(makeCommand(kind, 2, entity.get(), model.get(), m_config.get()));
+        const int count = stack.undoStack()->count();
+        QVERIFY(count > 0);
+        entity.reset();
+        model.reset();
 
-    // Then undo and redo run without touching them (a sanitizer run sees any access)
-    stack.setIndex(0);
-    stack.setIndex(stack.undoStack()->count());
+        // Then undo and redo run through the whole stack without a word (a sanitizer run also sees
+        // any access to the dead objects)
+        const testsupport::WarningCatcher catcher;
+        stack.setIndex(0);
+        QCOMPARE(stack.undoStack()->index(), 0);
+        stack.setIndex(count);
+        QCOMPARE(stack.undoStack()->index(), count);
 
-    // and a command made without any target does nothing either.
-    std::unique_ptr<QUndoCommand> orphan(makeCommand(kind, 1, nullptr, nullptr, m_config.get()));
-    orphan->redo();
-    orphan->undo();
+        // and a command made without any target does nothing either.
+        std::unique_ptr<QUndoCommand> orphan(makeCommand(kind, 1, nullptr, nullptr, m_config.get()));
+        orphan->redo();
+        orphan->undo();
+        QCOMPARE(catcher.warnings(), QStringList());
+    }
+    // Every command went with its stack, merged ones included, and the orphan with its owner.
+    const QStringList alive = census.aliveClassNames<QObject>();
+    QVERIFY2(alive.isEmpty(), qPrintable(alive.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(tst_UndoCommands)

@@ -15,12 +15,15 @@
 
 #include "hubwarnings.h"
 #include "ivtestsupport.h"
+#include "objectcensus.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using readertest::deleteParsed;
 using ivm::IVObject;
@@ -521,6 +524,7 @@ void tst_IVXMLReader::elementAttributesBecomeEntityAttributes()
 void tst_IVXMLReader::layersStayWithTheReader()
 {
     QList<QPointer<IVObject>> taken;
+    testsupport::ObjectCensus census;
     {
         ivm::IVXMLReader reader;
         QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
@@ -538,17 +542,26 @@ void tst_IVXMLReader::layersStayWithTheReader()
             taken << layer;
         }
     }
-    // Taken through parsedLayers(): the caller owns them; the replaced one went with the reader
-    // (the sanitizer build sees a leak otherwise).
+    // Taken through parsedLayers(): the caller owns them; the replaced one went with the reader.
+    QList<IVObject *> survivors = census.alive<IVObject>();
+    QList<IVObject *> handed = ivtest::live(taken);
+    std::sort(survivors.begin(), survivors.end());
+    std::sort(handed.begin(), handed.end());
+    QCOMPARE(survivors, handed);
     for (const QPointer<IVObject> &layer : qAsConst(taken)) {
         QVERIFY(layer);
         delete layer.data();
     }
 
     // Not taken: all of them go with the reader.
-    ivm::IVXMLReader reader;
-    QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
-    deleteParsed(reader.parsedObjects());
+    {
+        ivm::IVXMLReader reader;
+        QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
+        deleteParsed(reader.parsedObjects());
+        QVERIFY(!census.alive<ivm::IVConnectionLayerType>().isEmpty());
+    }
+    const QStringList alive = census.aliveClassNames<IVObject>();
+    QVERIFY2(alive.isEmpty(), qPrintable(alive.join(QStringLiteral(", "))));
 }
 
 void tst_IVXMLReader::layoutDataReachesTheCaller()
@@ -604,11 +617,16 @@ void tst_IVXMLReader::layoutDataReachesTheCaller()
 
 void tst_IVXMLReader::readerDeletesWhatWasNotTaken()
 {
-    // Not taken: the reader deletes them (the sanitizer build sees a leak otherwise), nested
-    // objects with their parents.
+    // Not taken: the reader deletes them, nested objects with their parents.
     {
-        ivm::IVXMLReader reader;
-        QVERIFY(reader.readFile(fixture("rich.xml")));
+        testsupport::ObjectCensus census;
+        {
+            ivm::IVXMLReader reader;
+            QVERIFY(reader.readFile(fixture("rich.xml")));
+            QVERIFY(census.alive<IVObject>().size() > 10);
+        }
+        const QStringList alive = census.aliveClassNames<IVObject>();
+        QVERIFY2(alive.isEmpty(), qPrintable(alive.join(QStringLiteral(", "))));
     }
 
     // Taken: they outlive the reader, also those read inside a layer, which stays with it.
