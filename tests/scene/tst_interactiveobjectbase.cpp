@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "mouseevents.h"
+#include "timerbarrier.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "scene/highlightrectitem.h"
@@ -123,7 +124,7 @@ void tst_InteractiveObjectBase::layoutUpdatesAreMerged()
     item.scheduleLayoutUpdate();
     QCOMPARE(item.rebuilds, 0);
     QTRY_COMPARE(item.rebuilds, 1);
-    QTest::qWait(20);
+    QVERIFY(testsupport::passTimerBarrier());
     QCOMPARE(item.rebuilds, 1);
 
     item.scheduleLayoutUpdate();
@@ -136,7 +137,7 @@ void tst_InteractiveObjectBase::instantUpdateCancelsTheScheduledOne()
     item.scheduleLayoutUpdate();
     item.instantLayoutUpdate();
     QCOMPARE(item.rebuilds, 1);
-    QTest::qWait(20);
+    QVERIFY(testsupport::passTimerBarrier());
     QCOMPARE(item.rebuilds, 1);
 }
 
