@@ -6,7 +6,6 @@
 
 #include "entitycore/errorhub.h"
 
-#include "hubwarnings.h"
 #include "parsedobjects.h"
 
 #include <QPointer>
@@ -141,7 +140,7 @@ void tst_ArchetypeXMLReader::readFixture()
         lines << describe(object);
     }
     QCOMPARE(lines.join(QLatin1Char('\n')), objects.join(QLatin1Char('\n')));
-    QCOMPARE(testsupport::hubWarnings(), expectedWarnings);
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), expectedWarnings);
     for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
         QCOMPARE(item.type, shared::ErrorItem::Warning);
         QCOMPARE(item.line, -1);

@@ -3,7 +3,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
-#include "hubwarnings.h"
+#include "entitycore/errorhub.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -299,7 +299,7 @@ void tst_IVConnectionGroup::loadedAsTheReaderBuildsIt()
     builder.load(model);
 
     // Then the group still holds its resolved connections and its interface groups their members
-    QVERIFY(testsupport::hubWarnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(live(group->groupedConnections()), connections);
     for (IVConnection *connection : qAsConst(connections)) {
         QVERIFY(!connection->needPostponedInit());

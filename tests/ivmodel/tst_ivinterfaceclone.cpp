@@ -4,7 +4,6 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
-#include "hubwarnings.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -350,7 +349,7 @@ void tst_IVInterfaceClone::multicastRequiredInterfaceAfterLoading()
     QCOMPARE(toFirst->targetInterface(), first);
     QCOMPARE(toSecond->targetInterface(), second);
     QCOMPARE(model.getConnectionsForIface(notify->id()).size(), 2);
-    QVERIFY(testsupport::hubWarnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(valueOrAbsent(notify, "enable_multicast"), QVariant(true));
     QCOMPARE(notify->originalAttributeValue("enable_multicast"), QVariant(true));
 

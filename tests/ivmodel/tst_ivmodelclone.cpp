@@ -5,7 +5,6 @@
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
 #include "entitycore/errorhub.h"
-#include "hubwarnings.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -236,7 +235,7 @@ void tst_IVModelClone::connectionGroups()
         group->addGroupedConnection(connection);
     }
     builder.load(*m_model);
-    QVERIFY(testsupport::hubWarnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(p->connections().size(), 2);
 
     // When P is copied
@@ -264,7 +263,7 @@ void tst_IVModelClone::connectionGroups()
     IVModel other(IVPropertyTemplateConfig::instance());
     IVObject::sortObjectList(copies);
     other.addObjects(copies);
-    QVERIFY(testsupport::hubWarnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(groupCopy->groupedConnections().size(), 2);
     QVERIFY(!groupCopy->groupedConnections().at(0)->needPostponedInit());
 }
@@ -323,7 +322,7 @@ void tst_IVModelClone::referenceExpandedFromTheRequester()
     builder.load(*m_model);
 
     // Then F holds a copy of L under L's ids, marked as reference, placed by the view's layout
-    QVERIFY(testsupport::hubWarnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     auto copy = qobject_cast<IVFunction *>(m_model->getObject(l->id()));
     QVERIFY(copy && copy != l && copy != reference);
     QCOMPARE(f->functions(), QList<IVFunction *> { copy });

@@ -4,11 +4,6 @@
 
 namespace testsupport {
 
-QStringList hubWarnings()
-{
-    return hubWarnings([](const shared::ErrorItem &item) { return item.description; });
-}
-
 QStringList hubWarnings(const std::function<QString(const shared::ErrorItem &)> &format)
 {
     QStringList result;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the error channel holds, for checks that a reader or model reported something or nothing.
+// What the error channel holds, each entry written as a test wants it; the descriptions alone
+// are ErrorHub::errorDescriptions().
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,7 @@ struct ErrorItem;
 
 namespace testsupport {
 
-// The error channel's entries, oldest first: their descriptions, or each as format writes it.
-QStringList hubWarnings();
+// The error channel's entries, oldest first, each as format writes it.
 QStringList hubWarnings(const std::function<QString(const shared::ErrorItem &)> &format);
 
 } // namespace testsupport
