@@ -32,14 +32,14 @@ function(add_velmora_library name)
 endfunction()
 
 # add_velmora_test(<name> SOURCES ... LIBS ... [GUI] [RESOURCE_LOCK <resource>] [WRAPPER <script>])
-# Registers one Qt Test executable with CTest; every test runs headless. Tests that name the same
-# RESOURCE_LOCK (a fixed port, say) never run at the same time under ctest -j. A WRAPPER shell
-# script runs inside the isolated home and starts the executable given as its arguments.
+# Registers one Qt Test executable with CTest, linked with the test-support library
+# (tests/support); every test runs headless. Tests that name the same RESOURCE_LOCK (a fixed
+# port, say) never run at the same time under ctest -j. A WRAPPER shell script runs inside the
+# isolated home and starts the executable given as its arguments.
 function(add_velmora_test name)
     cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK;WRAPPER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS} Velmora::TestSupport)
     target_compile_definitions(${name} PRIVATE QT_FORCE_ASSERTS)
     velmora_target_defaults(${name})
     set(wrapper)

@@ -1,34 +1,23 @@
 #include "commands/cmdentityattributeschange.h"
 #include "entitycore/entityattribute.h"
+
+#include "attributes.h"
+#include "filecontent.h"
 #include "testdefinitions.h"
 #include "testentity.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 using shared::cmd::CmdEntityAttributesChange;
+using testsupport::attr;
+using testsupport::prop;
+using testsupport::table;
+using testsupport::TestConfig;
+using testsupport::TestEntity;
 
 namespace {
-
-EntityAttribute attr(const QString &name, const QVariant &value)
-{
-    return EntityAttribute(name, value, EntityAttribute::Type::Attribute);
-}
-
-EntityAttribute prop(const QString &name, const QVariant &value)
-{
-    return EntityAttribute(name, value, EntityAttribute::Type::Property);
-}
-
-QHash<QString, EntityAttribute> table(const QList<EntityAttribute> &attributes)
-{
-    QHash<QString, EntityAttribute> result;
-    for (const EntityAttribute &attribute : attributes)
-        result.insert(attribute.name(), attribute);
-    return result;
-}
 
 struct Announcement
 {
@@ -68,15 +57,15 @@ private Q_SLOTS:
     void emptyListDoesNothing();
 
 private:
-    std::unique_ptr<TestPropertyTemplateConfig> m_config;
+    std::unique_ptr<TestConfig> m_config;
 };
 
 void tst_CmdEntityAttributesChange::initTestCase()
 {
     qRegisterMetaType<shared::VEObject *>();
-    QFile file(QFINDTESTDATA("data/definitions_by_kind.xml"));
-    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    m_config.reset(new TestPropertyTemplateConfig(QString::fromUtf8(file.readAll())));
+    const QString definitions = testsupport::readText(QFINDTESTDATA("data/definitions_by_kind.xml"));
+    QVERIFY(!definitions.isEmpty());
+    m_config.reset(new TestConfig(definitions));
     QVERIFY(m_config->propertyTemplateForObject(nullptr, QStringLiteral("instance_of")));
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 using shared::cmd::CmdEntityGeometryChange;
+using testsupport::TestEntity;
 
 using Points = QList<QPointF>;
 using Coordinates = QList<int>;

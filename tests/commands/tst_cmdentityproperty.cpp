@@ -3,6 +3,8 @@
 #include "commands/cmdentitypropertyrename.h"
 #include "commands/commandsstackbase.h"
 #include "entitycore/entityattribute.h"
+
+#include "attributes.h"
 #include "testentity.h"
 
 #include <QTest>
@@ -12,43 +14,14 @@ using shared::cmd::CmdEntityPropertyCreate;
 using shared::cmd::CmdEntityPropertyRemove;
 using shared::cmd::CmdEntityPropertyRename;
 using shared::cmd::CommandsStackBase;
+using testsupport::attr;
+using testsupport::fill;
+using testsupport::prop;
+using testsupport::table;
+using testsupport::TestEntity;
 
-using Table = QHash<QString, EntityAttribute>;
+using Table = testsupport::AttributeTable;
 using Renames = QHash<QString, QString>;
-
-namespace {
-
-EntityAttribute attr(const QString &name, const QVariant &value, bool exportable = true)
-{
-    EntityAttribute result(name, value, EntityAttribute::Type::Attribute);
-    result.setExportable(exportable);
-    return result;
-}
-
-EntityAttribute prop(const QString &name, const QVariant &value, bool exportable = true)
-{
-    EntityAttribute result(name, value, EntityAttribute::Type::Property);
-    result.setExportable(exportable);
-    return result;
-}
-
-Table table(const QList<EntityAttribute> &attributes)
-{
-    Table result;
-    for (const EntityAttribute &attribute : attributes)
-        result.insert(attribute.name(), attribute);
-    return result;
-}
-
-void fill(TestEntity *entity, const Table &attributes)
-{
-    for (const EntityAttribute &attribute : attributes) {
-        entity->setEntityAttribute(attribute);
-        entity->setAttributeExportable(attribute.name(), attribute.isExportable());
-    }
-}
-
-} // namespace
 
 class tst_CmdEntityProperty : public QObject
 {

@@ -7,18 +7,28 @@
 #include "commands/cmdsetreviewsurl.h"
 #include "commands/commandsstackbase.h"
 #include "entitycore/entityattribute.h"
-#include "testdefinitions.h"
-#include "testentity.h"
 #include "entitycore/vemodel.h"
 
-#include <QFile>
+#include "attributes.h"
+#include "filecontent.h"
+#include "objectcensus.h"
+#include "testdefinitions.h"
+#include "testentity.h"
+#include "warningcatcher.h"
+
 #include <QTest>
 #include <QUndoStack>
 #include <memory>
 
 using namespace shared::cmd;
+using testsupport::attr;
+using testsupport::fill;
+using testsupport::prop;
+using testsupport::table;
+using testsupport::TestConfig;
+using testsupport::TestEntity;
 
-using Table = QHash<QString, EntityAttribute>;
+using Table = testsupport::AttributeTable;
 
 namespace {
 
@@ -33,20 +43,6 @@ enum class Kind
     RequirementsUrl,
     ReviewsUrl,
 };
-
-EntityAttribute attr(const QString &name, const QVariant &value, bool exportable = true)
-{
-    EntityAttribute result(name, value, EntityAttribute::Type::Attribute);
-    result.setExportable(exportable);
-    return result;
-}
-
-EntityAttribute prop(const QString &name, const QVariant &value, bool exportable = true)
-{
-    EntityAttribute result(name, value, EntityAttribute::Type::Property);
-    result.setExportable(exportable);
-    return result;
-}
 
 // The n-th command of a kind; different steps touch different names or values.
 QUndoCommand *makeCommand(Kind kind, int step, TestEntity *entity, shared::DataModel *model,
@@ -75,22 +71,6 @@ QUndoCommand *makeCommand(Kind kind, int step, TestEntity *entity, shared::DataM
     return nullptr;
 }
 
-void fill(TestEntity *entity, const Table &attributes)
-{
-    for (const EntityAttribute &attribute : attributes) {
-        entity->setEntityAttribute(attribute);
-        entity->setAttributeExportable(attribute.name(), attribute.isExportable());
-    }
-}
-
-Table table(const QList<EntityAttribute> &attributes)
-{
-    Table result;
-    for (const EntityAttribute &attribute : attributes)
-        result.insert(attribute.name(), attribute);
-    return result;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -109,14 +89,14 @@ private Q_SLOTS:
     void commandsOnAVanishedTargetDoNothing();
 
 private:
-    std::unique_ptr<TestPropertyTemplateConfig> m_config;
+    std::unique_ptr<TestConfig> m_config;
 };
 
 void tst_UndoCommands::initTestCase()
 {
-    QFile file(QFINDTESTDATA("data/definitions_by_kind.xml"));
-    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    m_config.reset(new TestPropertyTemplateConfig(QString::fromUtf8(file.readAll())));
+    const QString definitions = testsupport::readText(QFINDTESTDATA("data/definitions_by_kind.xml"));
+    QVERIFY(!definitions.isEmpty());
+    m_config.reset(new TestConfig(definitions));
 }
 
 void tst_UndoCommands::idsTextsAndMerging_data()
@@ -251,24 +231,37 @@ void tst_UndoCommands::commandsOnAVanishedTargetDoNothing()
 {
     QFETCH(Kind, kind);
 
-    // Given commands made for an object and a document that are destroyed afterwards
-    auto entity = std::make_unique<TestEntity>();
-    fill(entity.get(), table({ prop("r1", 1), prop("n1", 1) }));
-    auto model = std::make_unique<shared::VEModel>();
-    CommandsStackBase stack;
-    stack.push(makeCommand(kind, 1, entity.get(), model.get(), m_config.get()));
-    stack.push(makeCommand(kind, 2, entity.get(), model.get(), m_config.get()));
-    entity.reset();
-    model.reset();
+    const testsupport::ObjectCensus census;
+    {
+        // Given commands made for an object and a document that are destroyed afterwards
+        auto entity = std::make_unique<TestEntity>();
+        fill(entity.get(), table({ prop("r1", 1), prop("n1", 1) }));
+        auto model = std::make_unique<shared::VEModel>();
+        CommandsStackBase stack;
+        stack.push(makeCommand(kind, 1, entity.get(), model.get(), m_config.get()));
+        stack.push(makeCommand(kind, 2, entity.get(), model.get(), m_config.get()));
+        const int count = stack.undoStack()->count();
+        QVERIFY(count > 0);
+        entity.reset();
+        model.reset();
 
-    // Then undo and redo run without touching them (a sanitizer run sees any access)
-    stack.setIndex(0);
-    stack.setIndex(stack.undoStack()->count());
+        // Then undo and redo run through the whole stack without a word (a sanitizer run also sees
+        // any access to the dead objects)
+        const testsupport::WarningCatcher catcher;
+        stack.setIndex(0);
+        QCOMPARE(stack.undoStack()->index(), 0);
+        stack.setIndex(count);
+        QCOMPARE(stack.undoStack()->index(), count);
 
-    // and a command made without any target does nothing either.
-    std::unique_ptr<QUndoCommand> orphan(makeCommand(kind, 1, nullptr, nullptr, m_config.get()));
-    orphan->redo();
-    orphan->undo();
+        // and a command made without any target does nothing either.
+        std::unique_ptr<QUndoCommand> orphan(makeCommand(kind, 1, nullptr, nullptr, m_config.get()));
+        orphan->redo();
+        orphan->undo();
+        QCOMPARE(catcher.warnings(), QStringList());
+    }
+    // Every command went with its stack, merged ones included, and the orphan with its owner.
+    const QStringList alive = census.aliveClassNames<QObject>();
+    QVERIFY2(alive.isEmpty(), qPrintable(alive.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(tst_UndoCommands)

@@ -6,23 +6,13 @@
 #include "commands/commandsstackbase.h"
 #include "entitycore/entityattribute.h"
 #include "testdefinitions.h"
+#include "testentity.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoCommand>
 
 namespace testsupport {
-
-// Shows its "name" value as its title.
-class TitledFunction : public testdefs::TestObject
-{
-public:
-    TitledFunction()
-        : testdefs::TestObject(testdefs::TestTemplate::Scope::Function)
-    {
-    }
-    QString titleUI() const override { return entityAttributeValue(QStringLiteral("name")).toString(); }
-};
 
 class RecordingStack : public shared::cmd::CommandsStackBase
 {
@@ -41,8 +31,8 @@ public:
 struct PropertiesFixture
 {
     QTemporaryDir folder;
-    testdefs::TestConfig config { QFINDTESTDATA("data/table_attributes.xml"), QFINDTESTDATA("data/empty_attributes.xml") };
-    TitledFunction function;
+    TestConfig config { QFINDTESTDATA("data/table_attributes.xml"), QFINDTESTDATA("data/empty_attributes.xml") };
+    TestEntity function { TestScopes::Function };
     RecordingStack stack;
 
     PropertiesFixture()

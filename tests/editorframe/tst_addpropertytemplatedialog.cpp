@@ -16,7 +16,7 @@
 
 using shared::AddPropertyTemplateDialog;
 using shared::PropertyTemplate;
-using testdefs::TestTemplate;
+using testsupport::TestTemplate;
 
 namespace {
 
@@ -73,13 +73,13 @@ private Q_SLOTS:
     void acceptedDefinition();
 
 private:
-    std::unique_ptr<testdefs::TestConfig> m_config;
+    std::unique_ptr<testsupport::TestConfig> m_config;
     const QStringList m_existing { QStringLiteral("period"), QStringLiteral("layer") };
 };
 
 void tst_AddPropertyTemplateDialog::initTestCase()
 {
-    m_config = std::make_unique<testdefs::TestConfig>(
+    m_config = std::make_unique<testsupport::TestConfig>(
             QFINDTESTDATA("data/system_attributes.xml"), QFINDTESTDATA("data/custom_attributes.xml"));
 }
 

@@ -16,9 +16,6 @@ using shared::Id;
 
 namespace {
 
-// Quiet time after which a change that should not be seen is taken as not seen.
-constexpr int settleMs = 300;
-
 /*
  * A component file here is text: the component's ids on the first line, the row's title on the
  * second, optionally the kind of drop on the third. A file with fewer lines gives no component.
@@ -126,6 +123,15 @@ private:
     {
         return library() + QLatin1Char('/') + folder + QStringLiteral("/interfaceview.xml");
     }
+    // Saves a followed component file again and waits until the model has read it: the watcher
+    // reports in order, so every change made before has been handled by then. What else the
+    // model read meanwhile stays in loadedPaths.
+    bool passBarrier(const QString &followedFile, const QList<Id> &ids, const QString &title)
+    {
+        const int readBefore = m_model->loadedPaths.count(followedFile);
+        return writeText(followedFile, componentText(ids, title))
+                && QTest::qWaitFor([&] { return m_model->loadedPaths.count(followedFile) > readBefore; });
+    }
     // A complete component moved into the library in one step.
     bool addComponentFolder(const QString &folder, const QList<Id> &ids, const QString &title)
     {
@@ -207,9 +213,11 @@ void tst_ComponentModel::emptySubfolderFilledLater()
 {
     m_model->load(library());
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/gamma")));
-    QTest::qWait(settleMs);
+    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
+    m_model->loadedPaths.clear();
     QVERIFY(writeText(fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
-    QTest::qWait(settleMs);
+    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
+    QCOMPARE(m_model->loadedPaths, QStringList { fileOf(QStringLiteral("beta")) });
     QCOMPARE(m_model->rowCount(), 2);
 
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/delta")));
@@ -287,8 +295,10 @@ void tst_ComponentModel::failedRebuild()
     QCOMPARE(m_model->component(m_alphaId), nullptr);
 
     // Its file is no longer followed
+    m_model->loadedPaths.clear();
     QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha again"))));
-    QTest::qWait(settleMs);
+    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
+    QCOMPARE(m_model->loadedPaths, QStringList { fileOf(QStringLiteral("beta")) });
     QCOMPARE(m_model->rowCount(), 1);
 
     // until the library folder changes.
@@ -307,7 +317,7 @@ void tst_ComponentModel::componentUnderSeveralIds()
     // A change of the library folder leaves it alone while its file is there
     QVERIFY(addComponentFolder(QStringLiteral("gamma"), { QUuid::createUuid() }, QStringLiteral("Gamma")));
     QTRY_COMPARE(m_model->rowCount(), 3);
-    QTest::qWait(settleMs);
+    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     QVERIFY(m_model->itemById(m_alphaId));
     QVERIFY(m_model->componentIDs().contains(secondId));
 
@@ -353,7 +363,7 @@ void tst_ComponentModel::copiedComponentFolder()
     QVERIFY(addComponentFolder(QStringLiteral("gamma"), { QUuid::createUuid() }, QStringLiteral("Gamma")));
     QTRY_COMPARE(m_model->rowCount(), 4);
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/empty")));
-    QTest::qWait(settleMs);
+    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     const QStringList all { QStringLiteral("Alpha"), QStringLiteral("Alpha copy"), QStringLiteral("Beta"),
         QStringLiteral("Gamma") };
     QCOMPARE(sorted(titles(*m_model)), all);
@@ -361,11 +371,11 @@ void tst_ComponentModel::copiedComponentFolder()
     // A deleted folder takes its own row along, whichever of the two it was.
     if (fileFirst) {
         QVERIFY(QFile::remove(fileOf(deleted)));
-        QTest::qWait(settleMs);
+        QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     }
     QVERIFY(QDir(library() + QLatin1Char('/') + deleted).removeRecursively());
     QTRY_COMPARE(sorted(titles(*m_model)), remaining);
-    QTest::qWait(settleMs);
+    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     QCOMPARE(sorted(titles(*m_model)), remaining);
 
     // The file that is left holds the id from now on: its changes reach its row.
@@ -391,8 +401,9 @@ void tst_ComponentModel::secondLibrary()
     m_model->loadedPaths.clear();
     QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 2"))));
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/delta")));
-    QTest::qWait(settleMs);
-    QCOMPARE(m_model->loadedPaths, QStringList());
+    const QString gammaFile = second + QStringLiteral("/gamma/interfaceview.xml");
+    QVERIFY(passBarrier(gammaFile, { gammaId }, QStringLiteral("Gamma")));
+    QCOMPARE(m_model->loadedPaths, QStringList { gammaFile });
     QCOMPARE(titles(*m_model), QStringList { QStringLiteral("Gamma") });
 }
 

@@ -2,9 +2,10 @@
 #include "editorframe/componenttreeview.h"
 #include "scene/dropdata.h"
 
+#include "mouseevents.h"
+
 #include <QApplication>
 #include <QDrag>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QTest>
@@ -13,15 +14,9 @@
 using shared::ComponentModel;
 using shared::DropData;
 using shared::ui::ComponentTreeView;
+using testsupport::sendMouseMove;
 
 namespace {
-
-void sendMove(QWidget *viewport, const QPoint &pos, Qt::MouseButtons buttons)
-{
-    // QTest::mouseMove carries no button state.
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
 
 QList<QDrag *> drags(const QWidget *view)
 {
@@ -103,7 +98,7 @@ void tst_ComponentTreeView::startDragDistance()
     const QPoint start = rowCenter(0);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, start);
     const int across = distance / 2;
-    sendMove(m_view->viewport(), start + QPoint(across, distance - across + extra), Qt::LeftButton);
+    sendMouseMove(m_view->viewport(), start + QPoint(across, distance - across + extra), Qt::LeftButton);
     QCOMPARE(drags(m_view.get()).size(), expectedDrags);
 }
 
@@ -127,7 +122,7 @@ void tst_ComponentTreeView::payload()
 
     const QPoint start = rowCenter(row);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    sendMove(m_view->viewport(), start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::LeftButton);
+    sendMouseMove(m_view->viewport(), start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::LeftButton);
 
     const QList<QDrag *> started = drags(m_view.get());
     QCOMPARE(started.size(), 1);
@@ -143,14 +138,14 @@ void tst_ComponentTreeView::noDragWithoutButtonOrRow()
 {
     const QPoint start = rowCenter(0);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    sendMove(m_view->viewport(), start + QPoint(50, 0), Qt::NoButton);
+    sendMouseMove(m_view->viewport(), start + QPoint(50, 0), Qt::NoButton);
     QCOMPARE(drags(m_view.get()).size(), 0);
 
     // Far below the last row there is nothing to drag.
     const QPoint empty(10, 250);
     QVERIFY(!m_view->indexAt(empty).isValid());
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, empty + QPoint(0, -40));
-    sendMove(m_view->viewport(), empty, Qt::LeftButton);
+    sendMouseMove(m_view->viewport(), empty, Qt::LeftButton);
     QCOMPARE(drags(m_view.get()).size(), 0);
 }
 

@@ -24,7 +24,9 @@
 using shared::ui::CreatorTool;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
+using testsupport::TestEntity;
 using testsupport::TestRect;
+using testsupport::TestScopes;
 
 namespace {
 
@@ -38,7 +40,7 @@ protected:
     shared::ui::VEInteractiveObject *createItem(const shared::Id &id) override
     {
         auto entity = qobject_cast<TestEntity *>(objectsModel()->getObject(id));
-        return entity && entity->scope() == TestScopes::Box ? new TestRect(entity) : nullptr;
+        return entity && entity->scope() == TestScopes::Function ? new TestRect(entity) : nullptr;
     }
 };
 
@@ -154,7 +156,7 @@ private Q_SLOTS:
 private:
     TestRect *addBox(const QRectF &rect)
     {
-        auto entity = new TestEntity(TestScopes::Box);
+        auto entity = new TestEntity(TestScopes::Function);
         entity->setCoordinates(topohelp::geom::coordinates(rect));
         m_document->addObject(entity);
         return static_cast<TestRect *>(m_items->getItem(entity->id()));
@@ -164,7 +166,7 @@ private:
         TestRect *left = addBox(QRectF(0, 0, 100, 100));
         TestRect *right = addBox(QRectF(300, 0, 100, 100));
         const auto endPoint = [this](TestRect *box, const QPointF &at) {
-            auto entity = new TestEntity(TestScopes::Port, m_document.get());
+            auto entity = new TestEntity(TestScopes::Provided_Interface, m_document.get());
             entity->setCoordinates(topohelp::geom::coordinates(at));
             auto item = new TestEndPoint(entity, box);
             item->init();

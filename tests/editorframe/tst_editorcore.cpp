@@ -4,6 +4,7 @@
 #include "editorframe/editorcore.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/vemodel.h"
+#include "filecontent.h"
 #include "modalanswer.h"
 #include "scene/minimap.h"
 
@@ -430,8 +431,7 @@ namespace {
 
 QString settingsText()
 {
-    QFile file(SettingsManager::instance()->storage()->fileName());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return testsupport::readText(SettingsManager::instance()->storage()->fileName());
 }
 
 #define CHILD_CHECK(condition)                                                                                         \

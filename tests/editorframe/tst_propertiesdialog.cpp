@@ -296,8 +296,8 @@ void tst_PropertiesDialog::tabs()
 // as stored (no clamping to a default range, no rounding, no first entry for an unknown choice).
 void tst_PropertiesDialog::valuesKeptWithoutEdit()
 {
-    testdefs::TestConfig config(kTypedDefinitions);
-    testsupport::TitledFunction function;
+    testsupport::TestConfig config(kTypedDefinitions);
+    testsupport::TestEntity function { testsupport::TestScopes::Function };
     using Type = EntityAttribute::Type;
     for (const EntityAttribute &attribute : { EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute),
                  EntityAttribute(QStringLiteral("count"), 1000, Type::Attribute),

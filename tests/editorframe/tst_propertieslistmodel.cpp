@@ -320,7 +320,7 @@ void tst_PropertiesListModel::plainItemData()
 
 void tst_PropertiesListModel::objectGone()
 {
-    auto other = std::make_unique<testdefs::TestObject>(testdefs::TestTemplate::Scope::Function);
+    auto other = std::make_unique<testsupport::TestEntity>(testsupport::TestScopes::Function);
     other->setEntityAttribute(EntityAttribute(QStringLiteral("prop"), QStringLiteral("v"), Type::Property));
     m_model->setDataObject(other.get());
     const QStringList shown = names();

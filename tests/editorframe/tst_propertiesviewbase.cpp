@@ -3,6 +3,7 @@
 #include "editorframe/propertiesviewbase.h"
 #include "entitycore/entityattribute.h"
 #include "propertiestestsupport.h"
+#include "timerbarrier.h"
 
 #include <QApplication>
 #include <QFile>
@@ -140,7 +141,7 @@ void tst_PropertiesViewBase::editorsOpenForEveryValueCell()
     QTRY_COMPARE(openEditors(view.tableView(), 1), m_model->rowCount());
 
     // The view selects the text of every new line edit; only the name keeps it.
-    QTest::qWait(20);
+    QVERIFY(testsupport::passTimerBarrier());
     QStringList selected;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto lineEdit = qobject_cast<QLineEdit *>(view.tableView()->indexWidget(m_model->index(row, 1)));

@@ -1,6 +1,7 @@
 #include "editorframe/propertytemplatemanager.h"
 #include "editorframe/propertytemplatewidget.h"
 #include "entitycore/errorhub.h"
+#include "filecontent.h"
 #include "modalanswer.h"
 #include "testdefinitions.h"
 
@@ -20,14 +21,16 @@
 #include <QTextDocument>
 
 using shared::PropertyTemplateWidget;
+using testsupport::readText;
+using testsupport::writeText;
 
 namespace {
 
-class TitledConfig : public testdefs::TestConfig
+class TitledConfig : public testsupport::TestConfig
 {
 public:
     TitledConfig(const QString &title, const QString &customPath)
-        : testdefs::TestConfig(
+        : testsupport::TestConfig(
                 QFINDTESTDATA("data/system_attributes.xml"), QFINDTESTDATA("data/custom_attributes.xml"))
         , m_title(title)
     {
@@ -38,18 +41,6 @@ public:
 private:
     QString m_title;
 };
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeFile(const QString &path, const QString &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content.toUtf8()) == content.toUtf8().size();
-}
 
 QPlainTextEdit *editorOf(const QWidget *widget)
 {
@@ -135,7 +126,7 @@ void tst_PropertyTemplateWidget::init()
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_first = std::make_unique<TitledConfig>(QStringLiteral("Interface view"), m_folder->filePath(QStringLiteral("iv.xml")));
-    QVERIFY(writeFile(m_folder->filePath(QStringLiteral("dv.xml")), readFile(QFINDTESTDATA("data/duplicate_names.xml"))));
+    QVERIFY(writeText(m_folder->filePath(QStringLiteral("dv.xml")), readText(QFINDTESTDATA("data/duplicate_names.xml"))));
     m_second = std::make_unique<TitledConfig>(QStringLiteral("Deployment view"), m_folder->filePath(QStringLiteral("dv.xml")));
     shared::ErrorHub::clearErrors();
 }
@@ -162,7 +153,7 @@ void tst_PropertyTemplateWidget::layoutAndFirstConfiguration()
     QCOMPARE(chooser->itemText(1), QStringLiteral("Deployment view"));
     QCOMPARE(widget.currentTemplateConfig(), m_first.get());
     // The custom file was created from the seed when the configuration was loaded.
-    QCOMPARE(editorOf(&widget)->toPlainText(), readFile(QFINDTESTDATA("data/custom_attributes.xml")));
+    QCOMPARE(editorOf(&widget)->toPlainText(), readText(QFINDTESTDATA("data/custom_attributes.xml")));
     QVERIFY(!widget.hasError());
     QCOMPARE(errors.last().at(0).toBool(), false);
 }
@@ -177,7 +168,7 @@ void tst_PropertyTemplateWidget::switchingConfiguration()
     editorOf(&widget)->setPlainText(QStringLiteral("<Attrs/>"));
     widget.findChild<QComboBox *>()->setCurrentIndex(1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
-    QCOMPARE(editorOf(&widget)->toPlainText(), readFile(m_folder->filePath(QStringLiteral("dv.xml"))));
+    QCOMPARE(editorOf(&widget)->toPlainText(), readText(m_folder->filePath(QStringLiteral("dv.xml"))));
     QVERIFY(widget.hasError());
 
     // Offering a new list starts again at its first entry.
@@ -195,10 +186,10 @@ void tst_PropertyTemplateWidget::check_data()
     QTest::addColumn<bool>("red");
 
     QTest::newRow("empty text") << QString() << QString() << false;
-    QTest::newRow("valid") << readFile(QFINDTESTDATA("data/custom_attributes.xml")) << QString() << false;
-    QTest::newRow("duplicate names") << readFile(QFINDTESTDATA("data/duplicate_names.xml"))
+    QTest::newRow("valid") << readText(QFINDTESTDATA("data/custom_attributes.xml")) << QString() << false;
+    QTest::newRow("duplicate names") << readText(QFINDTESTDATA("data/duplicate_names.xml"))
                                      << QStringLiteral("Duplicate names found: period") << false;
-    QTest::newRow("not well-formed") << readFile(QFINDTESTDATA("data/malformed.xml")) << QStringLiteral("*") << true;
+    QTest::newRow("not well-formed") << readText(QFINDTESTDATA("data/malformed.xml")) << QStringLiteral("*") << true;
 }
 
 void tst_PropertyTemplateWidget::check()
@@ -280,7 +271,7 @@ void tst_PropertyTemplateWidget::save()
     editorOf(&widget)->setPlainText(text);
 
     QVERIFY(widget.save());
-    QCOMPARE(readFile(m_first->configPath()), text);
+    QCOMPARE(readText(m_first->configPath()), text);
     // The configuration was read again from the saved file.
     QCOMPARE(definitionNames(*m_first), (QStringList { QStringLiteral("name"), QStringLiteral("period"), QStringLiteral("stack") }));
 }
@@ -297,18 +288,18 @@ void tst_PropertyTemplateWidget::saveKeepsTextAsShown()
     QVERIFY(!widget.hasError());
 
     QVERIFY(widget.save());
-    QCOMPARE(readFile(m_first->configPath()), text);
+    QCOMPARE(readText(m_first->configPath()), text);
 }
 
 void tst_PropertyTemplateWidget::saveRefusedWithError()
 {
     PropertyTemplateWidget widget;
     widget.setPropertyTemplateConfigs({ m_first.get() });
-    const QString before = readFile(m_first->configPath());
-    editorOf(&widget)->setPlainText(readFile(QFINDTESTDATA("data/malformed.xml")));
+    const QString before = readText(m_first->configPath());
+    editorOf(&widget)->setPlainText(readText(QFINDTESTDATA("data/malformed.xml")));
 
     QVERIFY(!widget.save());
-    QCOMPARE(readFile(m_first->configPath()), before);
+    QCOMPARE(readText(m_first->configPath()), before);
 
     PropertyTemplateWidget unconfigured;
     QVERIFY(!unconfigured.save());
@@ -325,7 +316,7 @@ void tst_PropertyTemplateWidget::saveFailure()
 
     PropertyTemplateWidget widget;
     widget.setPropertyTemplateConfigs({ &config });
-    editorOf(&widget)->setPlainText(readFile(QFINDTESTDATA("data/custom_attributes.xml")));
+    editorOf(&widget)->setPlainText(readText(QFINDTESTDATA("data/custom_attributes.xml")));
 
     QStringList seen;
     testsupport::closeNextMessageBox(&widget, &seen);
@@ -362,7 +353,7 @@ void tst_PropertyTemplateWidget::unreadableConfigurationNotOverwritten()
     QVERIFY(!QFileInfo::exists(secondPath));
 
     // Once the file reads again, the widget works with it as before.
-    QVERIFY(writeFile(secondPath, firstText));
+    QVERIFY(writeText(secondPath, firstText));
     widget.findChild<QComboBox *>()->setCurrentIndex(0);
     widget.findChild<QComboBox *>()->setCurrentIndex(1);
     QCOMPARE(editorOf(&widget)->toPlainText(), firstText);
@@ -386,7 +377,7 @@ void tst_PropertyTemplateWidget::newDefinition()
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("name=\"deadline\""));
     QCOMPARE(editor->textCursor().selectionStart(), text.indexOf(QStringLiteral("name=\"deadline\"")));
     // Written out anew, one space per level, attributes in their order, the new definition last.
-    QCOMPARE(text, readFile(QFINDTESTDATA("data/custom_attributes_with_deadline.xml")));
+    QCOMPARE(text, readText(QFINDTESTDATA("data/custom_attributes_with_deadline.xml")));
     QVERIFY(!widget.hasError());
 
     // The new name is known to the next check: adding it again is refused by the dialog.
@@ -484,7 +475,7 @@ void tst_PropertyTemplateWidget::managerSavesOnOk()
     QCOMPARE(widget->currentTemplateConfig(), m_first.get());
 
     // While the text has an error, OK can't be pressed.
-    editorOf(widget)->setPlainText(readFile(QFINDTESTDATA("data/duplicate_names.xml")));
+    editorOf(widget)->setPlainText(readText(QFINDTESTDATA("data/duplicate_names.xml")));
     QVERIFY(!ok->isEnabled());
     editorOf(widget)->setPlainText(QStringLiteral("<Attrs version=\"1.0\"/>\n"));
     QVERIFY(ok->isEnabled());
@@ -492,19 +483,19 @@ void tst_PropertyTemplateWidget::managerSavesOnOk()
     manager.show();
     ok->click();
     QCOMPARE(manager.result(), int(QDialog::Accepted));
-    QCOMPARE(readFile(m_first->configPath()), QStringLiteral("<Attrs version=\"1.0\"/>\n"));
+    QCOMPARE(readText(m_first->configPath()), QStringLiteral("<Attrs version=\"1.0\"/>\n"));
     QCOMPARE(definitionNames(*m_first), QStringList { QStringLiteral("name") });
 }
 
 void tst_PropertyTemplateWidget::managerCancel()
 {
-    const QString before = readFile(m_first->configPath());
+    const QString before = readText(m_first->configPath());
     shared::PropertyTemplateManager manager({ m_first.get() });
     editorOf(manager.templateWidget())->setPlainText(QStringLiteral("<Attrs version=\"1.0\"/>\n"));
     manager.show();
     manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(manager.result(), int(QDialog::Rejected));
-    QCOMPARE(readFile(m_first->configPath()), before);
+    QCOMPARE(readText(m_first->configPath()), before);
 }
 
 QTEST_MAIN(tst_PropertyTemplateWidget)

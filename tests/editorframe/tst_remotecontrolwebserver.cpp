@@ -16,9 +16,6 @@ using shared::RemoteControlWebServer;
 
 namespace {
 
-// Short: only used to show that nothing arrives.
-constexpr int quietPeriodMs = 150;
-
 quint16 listeningPort(const RemoteControlWebServer &server)
 {
     const auto webSocketServer = server.findChild<QWebSocketServer *>();
@@ -71,6 +68,26 @@ public:
 QJsonObject object(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
+}
+
+// Sends one last, known command and waits until it is reported: the messages of one client are
+// handled in order, so whatever its earlier messages gave has been reported by then.
+bool passCommandBarrier(Client &client, const QSignalSpy &commands)
+{
+    client.socket->sendTextMessage(QStringLiteral(R"({"barrier": true})"));
+    const QJsonObject barrier = object(R"({"barrier": true})");
+    return QTest::qWaitFor([&commands, &barrier] {
+        return !commands.isEmpty() && commands.constLast().constFirst().toJsonObject() == barrier;
+    });
+}
+
+// Sends one known answer and takes the client's first message: what the server sent before
+// arrives before it on the same connection, so the answer is the first message only when
+// nothing else came.
+bool onlyAnswerIsBarrier(RemoteControlWebServer &server, Client &client)
+{
+    server.commandDone(false, client.name(), QStringLiteral("barrier"));
+    return client.takeMessage().contains(QStringLiteral("barrier")) && client.received.isEmpty();
 }
 
 } // namespace
@@ -166,7 +183,8 @@ void tst_RemoteControlWebServer::messages()
     if (emitted) {
         QVERIFY(commands.wait(5000));
         QCOMPARE(commands.at(0).at(0).toJsonObject(), command);
-        QVERIFY(!client.received.wait(quietPeriodMs));
+        // Not answered before the editor is done.
+        QVERIFY(onlyAnswerIsBarrier(server, client));
         return;
     }
 
@@ -193,8 +211,9 @@ void tst_RemoteControlWebServer::binaryMessageIgnored()
     QVERIFY(client.connectTo(listeningPort(server)));
 
     client.socket->sendBinaryMessage(QByteArrayLiteral(R"({"key": "value"})"));
-    QVERIFY(!client.received.wait(quietPeriodMs));
-    QCOMPARE(commands.size(), 0);
+    QVERIFY(passCommandBarrier(client, commands));
+    QCOMPARE(commands.size(), 1);
+    QVERIFY(onlyAnswerIsBarrier(server, client));
 }
 
 void tst_RemoteControlWebServer::twoClientsGetTheirOwnAnswers()
@@ -226,8 +245,8 @@ void tst_RemoteControlWebServer::twoClientsGetTheirOwnAnswers()
     // An answer for a name that no client has goes nowhere.
     server.commandDone(true, QStringLiteral("127.0.0.1:1"), QString());
     server.commandDone(true, QString(), QString());
-    QVERIFY(!first.received.wait(quietPeriodMs));
-    QCOMPARE(second.received.size(), 0);
+    QVERIFY(onlyAnswerIsBarrier(server, first));
+    QVERIFY(onlyAnswerIsBarrier(server, second));
 }
 
 void tst_RemoteControlWebServer::disconnectedClientGetsNothing()
@@ -271,9 +290,8 @@ void tst_RemoteControlWebServer::startTwiceOnOnePort()
     Client client;
     QVERIFY(client.connectTo(port));
     client.socket->sendTextMessage(QStringLiteral("{}"));
-    QVERIFY(commands.wait(5000));
-    QVERIFY(!commands.wait(quietPeriodMs));
-    QCOMPARE(commands.size(), 1);
+    QVERIFY(passCommandBarrier(client, commands));
+    QCOMPARE(commands.size(), 2);
     QCOMPARE(server.findChildren<QWebSocket *>().size(), 1);
 }
 
@@ -307,9 +325,8 @@ void tst_RemoteControlWebServer::startOnAnotherPort()
     Client next;
     QVERIFY(next.connectTo(secondPort));
     next.socket->sendTextMessage(QStringLiteral(R"({"n": 2})"));
-    QVERIFY(commands.wait(5000));
-    QVERIFY(!commands.wait(quietPeriodMs));
-    QCOMPARE(commands.size(), 2);
+    QVERIFY(passCommandBarrier(next, commands));
+    QCOMPARE(commands.size(), 3);
     QCOMPARE(commands.at(1).at(1).toString(), next.name());
 }
 

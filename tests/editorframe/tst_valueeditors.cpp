@@ -3,6 +3,8 @@
 #include "editorframe/errorindicatinglineedit.h"
 #include "editorframe/propertieslistmodel.h"
 
+#include "timerbarrier.h"
+
 #include <QDate>
 #include <QRegularExpressionValidator>
 #include <QSignalSpy>
@@ -420,7 +422,7 @@ void tst_ValueEditors::selectionKeptOnlyForName()
     // As focusing the editor does.
     lineEdit->selectAll();
     QTRY_COMPARE_WITH_TIMEOUT(lineEdit->hasSelectedText(), selected, 200);
-    QTest::qWait(20);
+    QVERIFY(testsupport::passTimerBarrier());
     QCOMPARE(lineEdit->hasSelectedText(), selected);
 }
 

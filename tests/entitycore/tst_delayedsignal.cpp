@@ -1,5 +1,7 @@
 #include "entitycore/delayedsignal.h"
 
+#include "timerbarrier.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -39,7 +41,7 @@ void tst_DelayedSignal::burstGivesOneSignalAfterInterval()
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 90, qPrintable(QString::number(elapsed))); // coarse timers may fire 5% early
 
-    QTest::qWait(150);
+    QVERIFY(testsupport::passTimerBarrier(150));
     QCOMPARE(spy.count(), 1);
 }
 
@@ -68,7 +70,7 @@ void tst_DelayedSignal::stopCancelsPendingSignal()
     signal.triggerSignal();
     signal.triggerSignal();
     signal.stop();
-    QTest::qWait(150);
+    QVERIFY(testsupport::passTimerBarrier(150));
     QCOMPARE(spy.count(), 0);
 
     signal.triggerSignal();

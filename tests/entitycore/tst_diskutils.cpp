@@ -21,6 +21,7 @@
 
 using namespace shared;
 using testsupport::WarningCatcher;
+using testsupport::writeFile;
 
 Q_DECLARE_METATYPE(shared::FileCopyingMode)
 
@@ -35,13 +36,6 @@ bool isOwnerReadWriteOnly(const QString &path)
     const QFileDevice::Permissions perms = QFile::permissions(path);
     return perms.testFlag(QFileDevice::ReadOwner) && perms.testFlag(QFileDevice::WriteOwner)
             && !(perms & kNotOwnerReadWrite);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QByteArray builtInForbiddenNames()

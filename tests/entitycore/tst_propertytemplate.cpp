@@ -1,5 +1,6 @@
 #include "entitycore/propertytemplate.h"
 #include "testdefinitions.h"
+#include "testentity.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -8,11 +9,11 @@
 
 #include <algorithm>
 
-using testdefs::TestObject;
-using testdefs::TestTemplate;
+using testsupport::TestEntity;
+using testsupport::TestTemplate;
 using Info = shared::PropertyTemplate::Info;
 using Type = shared::PropertyTemplate::Type;
-using Scope = TestTemplate::Scope;
+using Scope = testsupport::TestScopes::Scope;
 
 namespace {
 
@@ -422,7 +423,7 @@ void tst_PropertyTemplate::validate()
     QFETCH(bool, applies);
 
     const auto t = readTemplate(QStringLiteral("<Attr name=\"n\"><Type><String/></Type>%1</Attr>").arg(scopesXml));
-    TestObject object(objectScope);
+    TestEntity object(objectScope);
     for (auto it = objectAttributes.cbegin(); it != objectAttributes.cend(); ++it) {
         object.setEntityAttribute(it.key(), it.value());
     }

@@ -3,15 +3,16 @@
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
 #include "testdefinitions.h"
+#include "testentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using testdefs::TestConfig;
-using testdefs::TestObject;
-using Scope = testdefs::TestTemplate::Scope;
+using testsupport::TestConfig;
+using testsupport::TestEntity;
+using Scope = testsupport::TestScopes::Scope;
 
 namespace {
 
@@ -269,7 +270,7 @@ void tst_PropertyTemplateConfig::lookups()
     TestConfig config(m_system, m_customSeed);
 
     // An empty set finds nothing.
-    TestObject function(Scope::Function);
+    TestEntity function(Scope::Function);
     QVERIFY(config.propertyTemplatesForObject(nullptr).isEmpty());
     QVERIFY(!config.hasPropertyTemplateForObject(&function, QStringLiteral("name")));
 
@@ -280,10 +281,10 @@ void tst_PropertyTemplateConfig::lookups()
     function.setEntityAttribute(QStringLiteral("is_type"), QStringLiteral("YES"));
     QCOMPARE(names(config.propertyTemplatesForObject(&function)),
             QStringList({ "name", "is_type", "instance_of", "Korvo::coordinates", "language" }));
-    TestObject iface(Scope::Provided_Interface);
+    TestEntity iface(Scope::Provided_Interface);
     QCOMPARE(names(config.propertyTemplatesForObject(&iface)),
             QStringList({ "name", "kind", "Korvo::coordinates", "period", "layer" }));
-    TestObject other(Scope::None);
+    TestEntity other(Scope::None);
     QCOMPARE(names(config.propertyTemplatesForObject(&other)), QStringList({ "name", "Korvo::coordinates" }));
 
     QVERIFY(config.hasPropertyTemplateForObject(nullptr, QStringLiteral("kind")));

@@ -1,4 +1,4 @@
-#include "testobject.h"
+#include "recordingobject.h"
 #include "entitycore/vemodel.h"
 
 #include <QPointer>
@@ -28,7 +28,7 @@ void logSignals(VEModel *model, QStringList *log)
     QObject::connect(model, &VEModel::modelReset, model, [log]() { log->append(QStringLiteral("modelReset")); });
 }
 
-TestObject *logged(TestObject *object, QStringList *log)
+RecordingObject *logged(RecordingObject *object, QStringList *log)
 {
     object->log = log;
     return object;
@@ -93,12 +93,12 @@ private Q_SLOTS:
 void tst_VEModel::refusesNullAndDuplicateIds()
 {
     VEModel model;
-    auto object = new TestObject("a");
+    auto object = new RecordingObject("a");
     QVERIFY(model.addObject(object));
 
     QSignalSpy added(&model, &VEModel::objectsAdded);
     QVERIFY(!model.addObject(nullptr));
-    TestObject twin("twin", nullptr, object->id());
+    RecordingObject twin("twin", nullptr, object->id());
     QVERIFY(!model.addObject(&twin));
     QCOMPARE(added.count(), 0);
     QCOMPARE(twin.model(), nullptr);
@@ -120,12 +120,12 @@ void tst_VEModel::refusesNullAndDuplicateIds()
 void tst_VEModel::exceptionFromNestedAdd()
 {
     CompanionModel model;
-    auto first = new TestObject("first");
+    auto first = new RecordingObject("first");
     QVERIFY(model.addObject(first));
 
-    TestObject clash("clash", nullptr, first->id());
+    RecordingObject clash("clash", nullptr, first->id());
     model.companion = &clash;
-    auto second = new TestObject("second");
+    auto second = new RecordingObject("second");
     QSignalSpy added(&model, &VEModel::objectsAdded);
 
     QTest::ignoreMessage(QtDebugMsg, "Inconsistent Model Exception");
@@ -135,11 +135,11 @@ void tst_VEModel::exceptionFromNestedAdd()
 
 void tst_VEModel::ownership()
 {
-    QPointer<TestObject> parentless = new TestObject("parentless");
-    QPointer<TestObject> moved;
+    QPointer<RecordingObject> parentless = new RecordingObject("parentless");
+    QPointer<RecordingObject> moved;
     {
         VEModel owner;
-        moved = new TestObject("moved", &owner);
+        moved = new RecordingObject("moved", &owner);
         QVERIFY(owner.addObject(moved));
         {
             VEModel model;
@@ -163,7 +163,7 @@ void tst_VEModel::failedPostInitInSingleAdd()
     QStringList log;
     VEModel model;
     logSignals(&model, &log);
-    TestObject object("bad");
+    RecordingObject object("bad");
     object.log = &log;
     object.postInitResult = false;
 
@@ -179,23 +179,23 @@ void tst_VEModel::batchAdd()
 {
     VEModel model;
     QSignalSpy added(&model, &VEModel::objectsAdded);
-    model.addObjects(QList<TestObject *>());
+    model.addObjects(QList<RecordingObject *>());
     QCOMPARE(added.count(), 0);
 
     // all fail: nothing announced, and the failed objects are deleted
-    QPointer<TestObject> bad1 = new TestObject("bad1");
-    QPointer<TestObject> bad2 = new TestObject("bad2");
+    QPointer<RecordingObject> bad1 = new RecordingObject("bad1");
+    QPointer<RecordingObject> bad2 = new RecordingObject("bad2");
     bad1->postInitResult = false;
     bad2->postInitResult = false;
-    model.addObjects(QList<TestObject *>({ bad1, bad2 }));
+    model.addObjects(QList<RecordingObject *>({ bad1, bad2 }));
     QCOMPARE(added.count(), 0);
     QVERIFY(!bad1);
     QVERIFY(!bad2);
     QVERIFY(model.isEmpty());
 
     // the good ones are announced once, in batch order
-    auto a = new TestObject("a");
-    auto b = new TestObject("b");
+    auto a = new RecordingObject("a");
+    auto b = new RecordingObject("b");
     model.addObjects(QVector<VEObject *>({ a, nullptr, b }));
     QCOMPARE(added.count(), 1);
     QCOMPARE(added.first().first().value<QList<shared::Id>>(), QList<shared::Id>({ a->id(), b->id() }));
@@ -208,17 +208,17 @@ void tst_VEModel::batchAddWithFailingParent()
     QStringList log;
     VEModel model;
     logSignals(&model, &log);
-    auto before = logged(new TestObject("before"), &log);
-    QPointer<TestObject> parent = logged(new TestObject("parent"), &log);
+    auto before = logged(new RecordingObject("before"), &log);
+    QPointer<RecordingObject> parent = logged(new RecordingObject("parent"), &log);
     parent->postInitResult = false;
-    QPointer<TestObject> child = logged(new TestObject("child", parent), &log);
-    QPointer<TestObject> grandChild = logged(new TestObject("grandChild", child), &log);
+    QPointer<RecordingObject> child = logged(new RecordingObject("child", parent), &log);
+    QPointer<RecordingObject> grandChild = logged(new RecordingObject("grandChild", child), &log);
     // a child below a plain QObject is not one of the descendants, but dies with the parent
     auto holder = new QObject(parent);
-    QPointer<TestObject> hidden = logged(new TestObject("hidden", holder), &log);
-    auto after = logged(new TestObject("after"), &log);
+    QPointer<RecordingObject> hidden = logged(new RecordingObject("hidden", holder), &log);
+    auto after = logged(new RecordingObject("after"), &log);
 
-    model.addObjects(QList<TestObject *>({ before, parent, child, grandChild, hidden, after }));
+    model.addObjects(QList<RecordingObject *>({ before, parent, child, grandChild, hidden, after }));
 
     // Then the parent and its children are gone, the others are announced
     QVERIFY(!parent);
@@ -245,13 +245,13 @@ void tst_VEModel::batchAddWithFailingParentDeletesUnparentedChildren()
 {
     // Given a model whose removal takes nested objects off their parent
     UnparentingModel model;
-    QPointer<TestObject> parent = new TestObject("parent");
+    QPointer<RecordingObject> parent = new RecordingObject("parent");
     parent->postInitResult = false;
-    QPointer<TestObject> child = new TestObject("child", parent);
-    QPointer<TestObject> grandChild = new TestObject("grandChild", child);
+    QPointer<RecordingObject> child = new RecordingObject("child", parent);
+    QPointer<RecordingObject> grandChild = new RecordingObject("grandChild", child);
 
     // When the parent fails its postInit
-    model.addObjects(QList<TestObject *>({ parent, child, grandChild }));
+    model.addObjects(QList<RecordingObject *>({ parent, child, grandChild }));
 
     // Then its descendants go with it instead of being left without an owner
     QVERIFY(!parent);
@@ -263,16 +263,16 @@ void tst_VEModel::batchAddWithFailingParentDeletesUnparentedChildren()
 void tst_VEModel::batchAddLetsExceptionPass()
 {
     VEModel model;
-    auto existing = new TestObject("existing");
+    auto existing = new RecordingObject("existing");
     QVERIFY(model.addObject(existing));
     QSignalSpy added(&model, &VEModel::objectsAdded);
 
     QStringList log;
-    auto accepted = logged(new TestObject("accepted"), &log);
-    TestObject clash("clash", nullptr, existing->id());
+    auto accepted = logged(new RecordingObject("accepted"), &log);
+    RecordingObject clash("clash", nullptr, existing->id());
     bool thrown = false;
     try {
-        model.addObjects(QList<TestObject *>({ accepted, &clash }));
+        model.addObjects(QList<RecordingObject *>({ accepted, &clash }));
     } catch (const InconsistentModelException &) {
         thrown = true;
     }
@@ -287,7 +287,7 @@ void tst_VEModel::removeObject()
 {
     QObject owner;
     VEModel model;
-    auto object = new TestObject("a", &owner);
+    auto object = new RecordingObject("a", &owner);
     QVERIFY(model.addObject(object));
     model.setExtAttributes({ { object->id(), { { "x", EntityAttribute("x", 1, EntityAttribute::Type::Property) } } } });
     QSignalSpy removed(&model, &VEModel::objectRemoved);
@@ -303,9 +303,9 @@ void tst_VEModel::removeObject()
     QVERIFY(model.isEmpty());
 
     // an object of the same id that the model does not hold is not taken for it
-    auto held = new TestObject("held");
+    auto held = new RecordingObject("held");
     QVERIFY(model.addObject(held));
-    TestObject twin("twin", nullptr, held->id());
+    RecordingObject twin("twin", nullptr, held->id());
     QStringList log;
     twin.log = &log;
     QVERIFY(!model.removeObject(&twin));
@@ -323,11 +323,11 @@ void tst_VEModel::clearRemovesLastFirst()
     QCOMPARE(reset.count(), 1);
 
     logSignals(&model, &log);
-    QPointer<TestObject> unowned = new TestObject("unowned");
-    QPointer<TestObject> modelOwned = new TestObject("modelOwned", &model);
-    QPointer<TestObject> child = new TestObject("child", unowned);
-    QPointer<TestObject> foreign = new TestObject("foreign", &elsewhere);
-    model.addObjects(QList<TestObject *>({ unowned, modelOwned, child, foreign }));
+    QPointer<RecordingObject> unowned = new RecordingObject("unowned");
+    QPointer<RecordingObject> modelOwned = new RecordingObject("modelOwned", &model);
+    QPointer<RecordingObject> child = new RecordingObject("child", unowned);
+    QPointer<RecordingObject> foreign = new RecordingObject("foreign", &elsewhere);
+    model.addObjects(QList<RecordingObject *>({ unowned, modelOwned, child, foreign }));
     const QList<shared::Id> ids = model.objectsOrder();
     model.setExtAttributes({ { ids.first(), {} } });
     log.clear();
@@ -352,11 +352,11 @@ void tst_VEModel::clearSkipsObjectsDestroyedElsewhere()
     // Given a child listed before its parent, and an object that its owner destroys first
     QStringList log;
     VEModel model;
-    auto parent = new TestObject("parent");
-    QPointer<TestObject> child = new TestObject("child", parent);
+    auto parent = new RecordingObject("parent");
+    QPointer<RecordingObject> child = new RecordingObject("child", parent);
     auto owner = new QObject;
-    auto foreign = new TestObject("foreign", owner);
-    model.addObjects(QList<TestObject *>({ child, foreign, parent }));
+    auto foreign = new RecordingObject("foreign", owner);
+    model.addObjects(QList<RecordingObject *>({ child, foreign, parent }));
     QCOMPARE(model.objectsOrder().size(), 3);
     delete owner;
 
@@ -373,11 +373,11 @@ void tst_VEModel::clearSkipsObjectsDestroyedElsewhere()
     QVERIFY(model.objects().isEmpty());
 
     // and a new object may take the id of one destroyed while listed
-    auto gone = new TestObject("gone");
+    auto gone = new RecordingObject("gone");
     const shared::Id id = gone->id();
     QVERIFY(model.addObject(gone));
     delete gone;
-    auto again = new TestObject("again", nullptr, id);
+    auto again = new RecordingObject("again", nullptr, id);
     QVERIFY(model.addObject(again));
     QCOMPARE(model.objectsOrder(), QList<shared::Id> { id });
     QCOMPARE(model.getObject(id), again);
@@ -388,13 +388,13 @@ void tst_VEModel::lookups()
     VEModel model;
     QVERIFY(!model.getObject(shared::InvalidId));
 
-    auto first = new TestObject("first");
-    auto second = new TestObject("second");
-    auto third = new TestObject("third");
+    auto first = new RecordingObject("first");
+    auto second = new RecordingObject("second");
+    auto third = new RecordingObject("third");
     first->setEntityAttribute("kind", "x");
     second->setEntityAttribute("kind", "x");
     third->setEntityAttribute("kind", QString());
-    model.addObjects(QList<TestObject *>({ first, second, third }));
+    model.addObjects(QList<RecordingObject *>({ first, second, third }));
 
     QCOMPARE(model.getObject(second->id()), second);
     QCOMPARE(model.getObjectByAttributeValue("kind", "x"), first);
@@ -404,8 +404,8 @@ void tst_VEModel::lookups()
     // an invalid value matches an object that lacks the entry
     QCOMPARE(model.getObjectByAttributeValue("other", QVariant()), first);
 
-    const QList<TestObject *> all = model.allObjectsByType<TestObject>();
-    QVERIFY(all == QList<TestObject *>({ first, second, third }));
+    const QList<RecordingObject *> all = model.allObjectsByType<RecordingObject>();
+    QVERIFY(all == QList<RecordingObject *>({ first, second, third }));
     QVERIFY(model.allObjectsByType<VEModel>().isEmpty());
 }
 
@@ -421,7 +421,7 @@ void tst_VEModel::externalAttributes()
     QCOMPARE(model.extEntityAttributes(id), attrs);
     QCOMPARE(model.extAttributes().size(), 1);
 
-    auto object = new TestObject("a", nullptr, id);
+    auto object = new RecordingObject("a", nullptr, id);
     QVERIFY(model.addObject(object));
     QCOMPARE(model.extEntityAttributes(id), attrs);
     QVERIFY(model.removeObject(object));

@@ -1,4 +1,4 @@
-#include "testobject.h"
+#include "recordingobject.h"
 #include "entitycore/veobject.h"
 #include "entitycore/vemodel.h"
 
@@ -41,12 +41,12 @@ private Q_SLOTS:
 
 void tst_VEObject::identity()
 {
-    const TestObject fresh;
+    const RecordingObject fresh;
     QVERIFY(!fresh.id().isNull());
-    QVERIFY(fresh.id() != TestObject().id());
+    QVERIFY(fresh.id() != RecordingObject().id());
 
     const shared::Id given = shared::createId();
-    TestObject object(QString(), nullptr, given);
+    RecordingObject object(QString(), nullptr, given);
     QCOMPARE(object.id(), given);
     QCOMPARE(object.property("id").value<shared::Id>(), given);
 
@@ -64,9 +64,9 @@ void tst_VEObject::modelFromParent()
 {
     shared::VEModel model;
     QObject plain;
-    auto underModel = new TestObject("a", &model);
-    auto underObject = new TestObject("b", underModel);
-    auto underPlain = new TestObject("c", &plain);
+    auto underModel = new RecordingObject("a", &model);
+    auto underObject = new RecordingObject("b", underModel);
+    auto underPlain = new RecordingObject("c", &plain);
 
     QCOMPARE(underModel->model(), &model);
     QCOMPARE(underObject->model(), &model);
@@ -81,7 +81,7 @@ void tst_VEObject::modelFromParent()
 
 void tst_VEObject::everyStoreAnnounces()
 {
-    TestObject object;
+    RecordingObject object;
     QSignalSpy changed(&object, &VEObject::attributeChanged);
 
     object.setEntityAttribute("kind", "x");
@@ -106,7 +106,7 @@ void tst_VEObject::everyStoreAnnounces()
 
 void tst_VEObject::exportableFlagSurvivesStores()
 {
-    TestObject object;
+    RecordingObject object;
     object.setEntityAttribute("a", 1);
     object.setAttributeExportable("a", false);
     object.setEntityProperty("a", 2);
@@ -127,7 +127,7 @@ void tst_VEObject::exportableFlagSurvivesStores()
 
 void tst_VEObject::setEntityAttributes()
 {
-    TestObject object;
+    RecordingObject object;
     object.setEntityAttribute("old", 1);
     object.setEntityAttribute("kept", 2);
     object.setAttributeExportable("kept", false);
@@ -162,7 +162,7 @@ void tst_VEObject::setEntityAttributes()
 
 void tst_VEObject::removeEntityAttribute()
 {
-    TestObject object;
+    RecordingObject object;
     object.setEntityAttribute(QString(), 1);
     object.setEntityAttribute("a", 1);
     QSignalSpy changed(&object, &VEObject::attributeChanged);
@@ -184,7 +184,7 @@ void tst_VEObject::removeEntityAttribute()
 
 void tst_VEObject::reading()
 {
-    TestObject object;
+    RecordingObject object;
     const EntityAttribute absent = object.entityAttribute("nothing");
     QVERIFY(absent.name().isEmpty());
     QVERIFY(absent.isNull());
@@ -230,7 +230,7 @@ void tst_VEObject::presenceTests()
     QFETCH(bool, byNameAndValue);
     QFETCH(bool, byAttribute);
 
-    TestObject object;
+    RecordingObject object;
     object.setEntityAttribute("text", "abc");
     object.setEntityAttribute("none", QVariant());
 
@@ -249,8 +249,8 @@ void tst_VEObject::presenceTests()
 
 void tst_VEObject::isEqual()
 {
-    TestObject a("x");
-    TestObject b("x");
+    RecordingObject a("x");
+    RecordingObject b("x");
     QVERIFY(!a.isEqual(nullptr));
     QVERIFY(a.isEqual(&b)); // ids differ and are not compared
 
@@ -264,12 +264,12 @@ void tst_VEObject::isEqual()
 
 void tst_VEObject::tree()
 {
-    TestObject root("root");
-    auto first = new TestObject("first", &root);
-    auto grandChild = new TestObject("grandChild", first);
+    RecordingObject root("root");
+    auto first = new RecordingObject("first", &root);
+    auto grandChild = new RecordingObject("grandChild", first);
     auto plain = new QObject(&root);
-    new TestObject("hidden", plain); // below a non-entity child: skipped with it
-    auto second = new TestObject("second", &root);
+    new RecordingObject("hidden", plain); // below a non-entity child: skipped with it
+    auto second = new RecordingObject("second", &root);
 
     // QCOMPARE would pick shared::toString for the elements
     QVERIFY(root.descendants() == QList<VEObject *>({ grandChild, first, second }));
@@ -288,7 +288,7 @@ void tst_VEObject::tree()
 
 void tst_VEObject::markerAndReviewIds()
 {
-    TestObject object;
+    RecordingObject object;
     QSignalSpy marker(&object, &VEObject::markerChanged);
     object.setMarked(false);
     object.setMarked(true);
@@ -327,7 +327,7 @@ void tst_VEObject::coordinatesRoundTrip()
     QCOMPARE(VEObject::coordinatesToString(coordinates), text);
     QCOMPARE(VEObject::coordinatesFromString(text), coordinates);
 
-    TestObject object;
+    RecordingObject object;
     object.setCoordinates(coordinates);
     QCOMPARE(object.coordinates(), coordinates);
 }
@@ -393,11 +393,11 @@ void tst_VEObject::nullCoordinates()
 }
 
 // A subclass with its own debug operator that calls back into the base one.
-class DebugObject : public TestObject
+class DebugObject : public RecordingObject
 {
     Q_OBJECT
 public:
-    using TestObject::TestObject;
+    using RecordingObject::RecordingObject;
 };
 
 QDebug operator<<(QDebug debug, DebugObject *object)
@@ -408,11 +408,11 @@ QDebug operator<<(QDebug debug, DebugObject *object)
 
 void tst_VEObject::debugOutput()
 {
-    TestObject plain("plain");
+    RecordingObject plain("plain");
     QString text;
     QDebug(&text) << &plain;
     const QString address = QString::asprintf("%p", static_cast<void *>(&plain));
-    QCOMPARE(text, QStringLiteral("TestObject(") + address + QStringLiteral(", title=\"plain\") "));
+    QCOMPARE(text, QStringLiteral("RecordingObject(") + address + QStringLiteral(", title=\"plain\") "));
 
     text.clear();
     QDebug(&text) << static_cast<VEObject *>(nullptr);

@@ -42,15 +42,6 @@ QString describe(const ArchetypeObject *object)
     return parts.join(QLatin1Char(' '));
 }
 
-QStringList warnings()
-{
-    QStringList result;
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        result << item.description;
-    }
-    return result;
-}
-
 } // namespace
 
 class tst_ArchetypeXMLReader : public QObject
@@ -149,7 +140,7 @@ void tst_ArchetypeXMLReader::readFixture()
         lines << describe(object);
     }
     QCOMPARE(lines.join(QLatin1Char('\n')), objects.join(QLatin1Char('\n')));
-    QCOMPARE(warnings(), expectedWarnings);
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), expectedWarnings);
     for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
         QCOMPARE(item.type, shared::ErrorItem::Warning);
         QCOMPARE(item.line, -1);

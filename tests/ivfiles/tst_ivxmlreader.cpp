@@ -13,13 +13,17 @@
 
 #include "parsedobjects.h"
 
+#include "hubwarnings.h"
 #include "ivtestsupport.h"
+#include "objectcensus.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using readertest::deleteParsed;
 using ivm::IVObject;
@@ -49,13 +53,10 @@ QString normalised(QString text)
     return text;
 }
 
+// The error channel's entries with their ids written as test names.
 QStringList warnings()
 {
-    QStringList result;
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        result.append(normalised(item.description));
-    }
-    return result;
+    return testsupport::hubWarnings([](const shared::ErrorItem &item) { return normalised(item.description); });
 }
 
 QString endText(const ivm::IVConnection::EndPointInfo &info)
@@ -541,6 +542,7 @@ void tst_IVXMLReader::elementAttributesBecomeEntityAttributes()
 void tst_IVXMLReader::layersStayWithTheReader()
 {
     QList<QPointer<IVObject>> taken;
+    testsupport::ObjectCensus census;
     {
         ivm::IVXMLReader reader;
         QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
@@ -558,17 +560,26 @@ void tst_IVXMLReader::layersStayWithTheReader()
             taken << layer;
         }
     }
-    // Taken through parsedLayers(): the caller owns them; the replaced one went with the reader
-    // (the sanitizer build sees a leak otherwise).
+    // Taken through parsedLayers(): the caller owns them; the replaced one went with the reader.
+    QList<IVObject *> survivors = census.alive<IVObject>();
+    QList<IVObject *> handed = ivtest::live(taken);
+    std::sort(survivors.begin(), survivors.end());
+    std::sort(handed.begin(), handed.end());
+    QCOMPARE(survivors, handed);
     for (const QPointer<IVObject> &layer : qAsConst(taken)) {
         QVERIFY(layer);
         delete layer.data();
     }
 
     // Not taken: all of them go with the reader.
-    ivm::IVXMLReader reader;
-    QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
-    deleteParsed(reader.parsedObjects());
+    {
+        ivm::IVXMLReader reader;
+        QVERIFY(reader.readFile(fixture("two_layers_one_name.xml")));
+        deleteParsed(reader.parsedObjects());
+        QVERIFY(!census.alive<ivm::IVConnectionLayerType>().isEmpty());
+    }
+    const QStringList alive = census.aliveClassNames<IVObject>();
+    QVERIFY2(alive.isEmpty(), qPrintable(alive.join(QStringLiteral(", "))));
 }
 
 void tst_IVXMLReader::layoutDataReachesTheCaller()
@@ -627,11 +638,16 @@ void tst_IVXMLReader::layoutDataReachesTheCaller()
 
 void tst_IVXMLReader::readerDeletesWhatWasNotTaken()
 {
-    // Not taken: the reader deletes them (the sanitizer build sees a leak otherwise), nested
-    // objects with their parents.
+    // Not taken: the reader deletes them, nested objects with their parents.
     {
-        ivm::IVXMLReader reader;
-        QVERIFY(reader.readFile(fixture("rich.xml")));
+        testsupport::ObjectCensus census;
+        {
+            ivm::IVXMLReader reader;
+            QVERIFY(reader.readFile(fixture("rich.xml")));
+            QVERIFY(census.alive<IVObject>().size() > 10);
+        }
+        const QStringList alive = census.aliveClassNames<IVObject>();
+        QVERIFY2(alive.isEmpty(), qPrintable(alive.join(QStringLiteral(", "))));
     }
 
     // Taken: they outlive the reader, also those read inside a layer, which stays with it.

@@ -274,7 +274,7 @@ void tst_IVConnection::resolution()
     builder.load(model);
 
     // Then it is resolved with the calling side as source, or dropped with the warnings in order
-    QCOMPARE(ivtest::warnings(), warnings);
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), warnings);
     if (warnings.isEmpty()) {
         QVERIFY(guard);
         QCOMPARE(model.getConnection(connection->id()), connection);
@@ -302,7 +302,7 @@ void tst_IVConnection::inheritanceAfterLoading()
 
     IVModel model(IVPropertyTemplateConfig::instance());
     builder.load(model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
 
     // After loading the RI mirrors its PI
     QVERIFY(ri->hasPrototype(qobject_cast<IVInterfaceProvided *>(serve)));
@@ -345,7 +345,7 @@ void tst_IVConnection::switchingOnAfterLoadingInherits()
     builder.connect(call, serve);
     IVModel model(IVPropertyTemplateConfig::instance());
     builder.load(model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(call->title(), QString("call"));
 
     // When the switch is turned on, the RI inherits from the PI; off again, it is its own
@@ -394,7 +394,7 @@ void tst_IVConnection::destroyingConnectionKeepsInstanceMirroring()
     IVConnection *connection = builder.connect(call, serve);
     IVModel model(IVPropertyTemplateConfig::instance());
     builder.load(model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(call->cloneOf(), typeCall);
     QVERIFY(typeCall->setKind(IVInterface::OperationKind::Sporadic));
     QCOMPARE(call->kind(), IVInterface::OperationKind::Sporadic);
@@ -420,7 +420,7 @@ void tst_IVConnection::oneDirectionConnectionDoesNotInherit()
 
     IVModel model(IVPropertyTemplateConfig::instance());
     builder.load(model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(out->title(), QString("out"));
     QCOMPARE(out->kind(), IVInterface::OperationKind::Sporadic);
     QVERIFY(!qobject_cast<IVInterfaceRequired *>(out)->hasPrototypePi());

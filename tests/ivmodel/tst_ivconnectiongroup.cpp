@@ -3,6 +3,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
+#include "entitycore/errorhub.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -298,7 +299,7 @@ void tst_IVConnectionGroup::loadedAsTheReaderBuildsIt()
     builder.load(model);
 
     // Then the group still holds its resolved connections and its interface groups their members
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(live(group->groupedConnections()), connections);
     for (IVConnection *connection : qAsConst(connections)) {
         QVERIFY(!connection->needPostponedInit());

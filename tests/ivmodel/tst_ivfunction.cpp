@@ -1,6 +1,7 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivmodel.h"
+#include "hubwarnings.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -39,13 +40,12 @@ QStringList implementationTexts(const IVFunction *function)
     return result;
 }
 
+// Type, description and line of each entry of the error channel.
 QStringList warnings()
 {
-    QStringList result;
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        result.append(QString("%1|%2|%3").arg(int(item.type)).arg(item.description).arg(item.line));
-    }
-    return result;
+    return testsupport::hubWarnings([](const shared::ErrorItem &item) {
+        return QString("%1|%2|%3").arg(int(item.type)).arg(item.description).arg(item.line);
+    });
 }
 
 } // namespace

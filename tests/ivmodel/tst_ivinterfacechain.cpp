@@ -2,6 +2,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacechain.h"
 #include "ivmodel/ivmodel.h"
+#include "entitycore/errorhub.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -125,7 +126,7 @@ void tst_IVInterfaceChain::delegationThroughNestedFunctions()
     builder.connect(q, p, other);
     IVModel model(IVPropertyTemplateConfig::instance());
     builder.load(model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
 
     // Then every interface on the path has the one end-to-end chain
     const QList<Chain> expected { Chain { n, r, p, q } };
@@ -199,7 +200,7 @@ void tst_IVInterfaceChain::cyclesEndAtTheRepeat()
     }
     IVModel model(IVPropertyTemplateConfig::instance());
     builder.load(model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(model.getConnectionsForIface(ring.first()->id()).size(), 2);
 
     // Then the walks end

@@ -349,7 +349,7 @@ void tst_IVInterfaceClone::multicastRequiredInterfaceAfterLoading()
     QCOMPARE(toFirst->targetInterface(), first);
     QCOMPARE(toSecond->targetInterface(), second);
     QCOMPARE(model.getConnectionsForIface(notify->id()).size(), 2);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(valueOrAbsent(notify, "enable_multicast"), QVariant(true));
     QCOMPARE(notify->originalAttributeValue("enable_multicast"), QVariant(true));
 

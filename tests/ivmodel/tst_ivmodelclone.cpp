@@ -4,6 +4,7 @@
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivinterfacegroup.h"
 #include "ivmodel/ivmodel.h"
+#include "entitycore/errorhub.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 
@@ -234,7 +235,7 @@ void tst_IVModelClone::connectionGroups()
         group->addGroupedConnection(connection);
     }
     builder.load(*m_model);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(p->connections().size(), 2);
 
     // When P is copied
@@ -262,7 +263,7 @@ void tst_IVModelClone::connectionGroups()
     IVModel other(IVPropertyTemplateConfig::instance());
     IVObject::sortObjectList(copies);
     other.addObjects(copies);
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     QCOMPARE(groupCopy->groupedConnections().size(), 2);
     QVERIFY(!groupCopy->groupedConnections().at(0)->needPostponedInit());
 }
@@ -321,7 +322,7 @@ void tst_IVModelClone::referenceExpandedFromTheRequester()
     builder.load(*m_model);
 
     // Then F holds a copy of L under L's ids, marked as reference, placed by the view's layout
-    QVERIFY(ivtest::warnings().isEmpty());
+    QVERIFY(shared::ErrorHub::errorDescriptions().isEmpty());
     auto copy = qobject_cast<IVFunction *>(m_model->getObject(l->id()));
     QVERIFY(copy && copy != l && copy != reference);
     QCOMPARE(f->functions(), QList<IVFunction *> { copy });

@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "testdefinitions.h"
 #include "testentity.h"
 #include "testitems.h"
@@ -26,6 +27,9 @@ using shared::ColorHandlerEditor;
 using shared::ColorManager;
 using shared::ColorSelectorButton;
 using testsupport::TestBox;
+using testsupport::TestConfig;
+using testsupport::TestEntity;
+using testsupport::TestScopes;
 
 namespace {
 
@@ -90,8 +94,7 @@ const QList<std::pair<QString, std::pair<const char *, const char *>>> kRows = {
 
 QString styleDefinitions()
 {
-    QFile file(QFINDTESTDATA("data/style_definitions.xml"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return testsupport::readText(QFINDTESTDATA("data/style_definitions.xml"));
 }
 
 } // namespace
@@ -465,15 +468,15 @@ void tst_ColorHandlerEditor::objectModeRows_data()
 
     using namespace shared::StyleAttribute;
     const QStringList fonts { kFontFamily, kFontPointSize, kFontWeight };
-    QTest::newRow("port") << int(TestScopes::Port) << "NO" << int(ColorManager::Iface)
+    QTest::newRow("port") << int(TestScopes::Provided_Interface) << "NO" << int(ColorManager::Iface)
                           << (fonts + QStringList { kBrushFillType, kBrushColor0, kBrushColor1, kTextAlignment })
                           << QStringList() << QStringList { "groupBox_2" };
-    QTest::newRow("box with a gradient") << int(TestScopes::Box) << "NO" << int(ColorManager::FunctionRegular)
+    QTest::newRow("box with a gradient") << int(TestScopes::Function) << "NO" << int(ColorManager::FunctionRegular)
                                          << fonts << QStringList() << QStringList();
-    QTest::newRow("box with a plain fill") << int(TestScopes::Box) << "NO" << int(ColorManager::Comment)
+    QTest::newRow("box with a plain fill") << int(TestScopes::Function) << "NO" << int(ColorManager::Comment)
                                            << (fonts + QStringList { kBrushColor1 }) << QStringList()
                                            << QStringList();
-    QTest::newRow("type box") << int(TestScopes::Box) << "YES" << int(ColorManager::FunctionType) << fonts
+    QTest::newRow("type box") << int(TestScopes::Function) << "YES" << int(ColorManager::FunctionType) << fonts
                               << QStringList { kTextAlignment } << QStringList();
 }
 
@@ -486,7 +489,7 @@ void tst_ColorHandlerEditor::objectModeRows()
     QFETCH(QStringList, disabled);
     QFETCH(QStringList, hiddenGroups);
 
-    TestPropertyTemplateConfig config(styleDefinitions());
+    TestConfig config(styleDefinitions());
     TestEntity entity { TestScopes::Scope(scope) };
     entity.setEntityAttribute(QStringLiteral("is_type"), isType);
     TestBox item(&entity, nullptr, ColorManager::HandledColors(kind));
@@ -512,7 +515,7 @@ void tst_ColorHandlerEditor::objectModeRows()
 void tst_ColorHandlerEditor::objectModeEditsOnlyReport()
 {
     ColorManager *manager = ColorManager::instance();
-    TestPropertyTemplateConfig config(styleDefinitions());
+    TestConfig config(styleDefinitions());
     TestEntity entity;
     entity.setEntityProperty(shared::StyleAttribute::kPenWidth, 3.0);
     TestBox item(&entity);
@@ -565,7 +568,7 @@ void tst_ColorHandlerEditor::objectModeWithoutItem()
     QFETCH(bool, withEntity);
     QFETCH(bool, withDefinitions);
 
-    TestPropertyTemplateConfig config(styleDefinitions());
+    TestConfig config(styleDefinitions());
     TestEntity entity;
     entity.setEntityProperty(shared::StyleAttribute::kPenColor, QStringLiteral("#ff00ff00"));
     TestBox item(withEntity ? &entity : nullptr);
@@ -584,7 +587,7 @@ void tst_ColorHandlerEditor::objectModeWithoutItem()
 
 void tst_ColorHandlerEditor::resetObjectAttributes()
 {
-    TestPropertyTemplateConfig config(styleDefinitions());
+    TestConfig config(styleDefinitions());
     TestEntity entity;
     entity.setEntityProperty(shared::StyleAttribute::kPenColor, QStringLiteral("#ff00ff00"));
     entity.setEntityProperty(shared::StyleAttribute::kFontFamily, QStringLiteral("DejaVu Serif"));

@@ -20,6 +20,7 @@
 
 using shared::ColorHandler;
 using shared::ColorManager;
+using testsupport::writeFile;
 
 namespace {
 
@@ -86,13 +87,6 @@ QByteArray allKindsJson(const char *version)
         colors.append(QJsonObject { { "color_type", row.kind }, { "pen_color", "#ff0000ff" } });
     }
     return QJsonDocument(QJsonObject { { "version", version }, { "colors", colors } }).toJson();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 QString storedSchemeFile()

@@ -1,4 +1,5 @@
 #include "entitycore/errorhub.h"
+#include "filecontent.h"
 #include "testhome.h"
 #include "scene/colorhandlereditor.h"
 #include "scene/colormanager.h"
@@ -43,8 +44,7 @@ const QStringList kBuiltInNames = {
 
 QByteArray builtInBytes()
 {
-    QFile file(ColorManager::defaultColorsResourceFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return testsupport::readAll(ColorManager::defaultColorsResourceFile());
 }
 
 // The built-in scheme with another pen width for regular functions, so that a test can tell
@@ -61,8 +61,7 @@ bool writeScheme(const QString &path, double regularPenWidth)
         }
     }
     root.insert("colors", colors);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson()) > 0;
+    return testsupport::writeFile(path, QJsonDocument(root).toJson());
 }
 
 double regularPenWidth()

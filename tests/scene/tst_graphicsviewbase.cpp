@@ -1,16 +1,16 @@
 #include "childprocess.h"
+#include "mouseevents.h"
 #include "entitycore/settingsmanager.h"
 #include "recordingpaintdevice.h"
 #include "scene/dropdata.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewbase.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +20,8 @@ using shared::DropData;
 using shared::SettingsManager;
 using shared::ui::GraphicsSceneBase;
 using shared::ui::GraphicsViewBase;
+using testsupport::sendMouseMove;
+using testsupport::setSetting;
 
 namespace {
 
@@ -41,23 +43,6 @@ public:
     // Qt delivers no drop where the enter was refused, so a test hands one over directly.
     void deliverDrop(QDropEvent *event) { dropEvent(event); }
 };
-
-void setSetting(SettingsManager::Common key, const QVariant &value)
-{
-    QSettings *settings = SettingsManager::instance()->storage();
-    if (value.isValid()) {
-        settings->setValue(SettingsManager::keyText(key), value);
-    } else {
-        settings->remove(SettingsManager::keyText(key));
-    }
-}
-
-void moveWithButtons(QWidget *viewport, const QPointF &pos, Qt::MouseButtons buttons)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos.toPoint()), Qt::NoButton, buttons,
-            Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
 
 void ctrlWheel(QWidget *viewport, const QPointF &pos, int delta)
 {
@@ -370,13 +355,13 @@ void tst_GraphicsViewBase::middleButtonPans()
     const QPointF before = view.mapToScene(probe);
 
     QTest::mousePress(view.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
-    moveWithButtons(view.viewport(), QPointF(130, 120), Qt::MiddleButton);
-    moveWithButtons(view.viewport(), QPointF(140, 130), Qt::MiddleButton);
+    sendMouseMove(view.viewport(), QPointF(130, 120), Qt::MiddleButton);
+    sendMouseMove(view.viewport(), QPointF(140, 130), Qt::MiddleButton);
     QTest::mouseRelease(view.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(140, 130));
     QCOMPARE(view.mapToScene(probe), before - QPointF(40, 30));
 
     // After the release, moves pan no more.
-    moveWithButtons(view.viewport(), QPointF(180, 180), Qt::NoButton);
+    sendMouseMove(view.viewport(), QPointF(180, 180), Qt::NoButton);
     QCOMPARE(view.mapToScene(probe), before - QPointF(40, 30));
 }
 
@@ -387,7 +372,7 @@ void tst_GraphicsViewBase::coordinateText()
     showView(view);
     QSignalSpy moved(&view, &GraphicsViewBase::mouseMoved);
 
-    moveWithButtons(view.viewport(), QPointF(120.4, 44.6), Qt::NoButton);
+    sendMouseMove(view.viewport(), QPointF(120.4, 44.6), Qt::NoButton);
     QCOMPARE(moved.count(), 1);
     const QPointF scenePoint = view.mapToScene(QPoint(120, 45));
     const QString expected = QStringLiteral("Screen: [120;45]; Scene: [%1;%2]; ")
@@ -395,7 +380,7 @@ void tst_GraphicsViewBase::coordinateText()
     QCOMPARE(moved.takeFirst().first().toString(), expected);
 
     view.extraCoordinates = { { QPointF(0, 0), QStringLiteral("Origin") }, { QPointF(1.25, -1e7), "Far" } };
-    moveWithButtons(view.viewport(), QPointF(120.4, 44.6), Qt::NoButton);
+    sendMouseMove(view.viewport(), QPointF(120.4, 44.6), Qt::NoButton);
     QCOMPARE(moved.takeFirst().first().toString(), expected + QStringLiteral("Origin: [0;0]; Far: [1.25;-1e+07]; "));
 }
 
@@ -457,7 +442,7 @@ void tst_GraphicsViewBase::nonInteractiveView()
     const QPoint probe(200, 150);
     const QPointF before = view.mapToScene(probe);
     QTest::mousePress(view.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
-    moveWithButtons(view.viewport(), QPointF(110, 105), Qt::MiddleButton);
+    sendMouseMove(view.viewport(), QPointF(110, 105), Qt::MiddleButton);
     QTest::mouseRelease(view.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(110, 105));
     QCOMPARE(view.mapToScene(probe), before - QPointF(10, 5));
     QCOMPARE(moved.count(), 1);

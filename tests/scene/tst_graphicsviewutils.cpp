@@ -4,6 +4,7 @@
 #include "scene/animation.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/graphicsviewutils.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -303,8 +304,8 @@ void tst_GraphicsViewUtils::drawTextKeepsEmptyLines()
 void tst_GraphicsViewUtils::snappingGoesThroughTheFirstView()
 {
     using shared::SettingsManager;
-    SettingsManager::instance()->storage()->remove(SettingsManager::keyText(SettingsManager::Common::SnapToGrid));
-    SettingsManager::instance()->storage()->remove(SettingsManager::keyText(SettingsManager::Common::ViewGridSize));
+    testsupport::setSetting(SettingsManager::Common::SnapToGrid, QVariant());
+    testsupport::setSetting(SettingsManager::Common::ViewGridSize, QVariant());
 
     const QPointF point(14, 15);
     QGraphicsScene scene;
@@ -324,7 +325,7 @@ void tst_GraphicsViewUtils::snappingGoesThroughTheFirstView()
 
     SettingsManager::store(SettingsManager::Common::SnapToGrid, false);
     QCOMPARE(gvu::snappedPoint(&scene, point), point);
-    SettingsManager::instance()->storage()->remove(SettingsManager::keyText(SettingsManager::Common::SnapToGrid));
+    testsupport::setSetting(SettingsManager::Common::SnapToGrid, QVariant());
 }
 
 void tst_GraphicsViewUtils::linearAnimation()

@@ -1,16 +1,16 @@
 #include "childprocess.h"
+#include "mouseevents.h"
 #include "entitycore/settingsmanager.h"
 #include "scene/drawrectinfo.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippoint.h"
 #include "scene/grippointshandler.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QMouseEvent>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +19,8 @@ using shared::SettingsManager;
 using shared::ui::DrawRectInfo;
 using shared::ui::GripPoint;
 using shared::ui::GripPointsHandler;
+using testsupport::moveWithLeftButton;
+using testsupport::setSetting;
 
 Q_DECLARE_METATYPE(GripPoint::Location)
 
@@ -35,16 +37,6 @@ int helperLineCount(const QGraphicsItem *item)
         count += child->type() == QGraphicsLineItem::Type ? 1 : 0;
     }
     return count;
-}
-
-void setShowHelpLines(const QVariant &value)
-{
-    const QString key = SettingsManager::keyText(SettingsManager::Common::ShowHelpLines);
-    if (value.isValid()) {
-        SettingsManager::instance()->storage()->setValue(key, value);
-    } else {
-        SettingsManager::instance()->storage()->remove(key);
-    }
 }
 
 // A box with a handler in a scene shown by a view that snaps to the default grid of 10.
@@ -67,13 +59,6 @@ struct GripScene
     QGraphicsRectItem *target = nullptr;
     GripPointsHandler *handler = nullptr; // child item of target
 };
-
-void moveWithLeftButton(QWidget *viewport, const QPoint &pos)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
 
 } // namespace
 
@@ -115,7 +100,7 @@ void tst_GripPoint::initTestCase()
 
 void tst_GripPoint::init()
 {
-    setShowHelpLines(QVariant());
+    setSetting(SettingsManager::Common::ShowHelpLines, QVariant());
 }
 
 void tst_GripPoint::drawRectInfo()
@@ -292,7 +277,7 @@ void tst_GripPoint::helperLines()
     QFETCH(bool, supported);
     QFETCH(int, lines);
 
-    setShowHelpLines(setting);
+    setSetting(SettingsManager::Common::ShowHelpLines, setting);
     GripScene setup;
     setup.handler->setSupportHelpLines(supported);
     QCOMPARE(setup.handler->helpLinesSupported(), supported);

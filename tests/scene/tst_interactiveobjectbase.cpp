@@ -1,4 +1,6 @@
 #include "childprocess.h"
+#include "mouseevents.h"
+#include "timerbarrier.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "scene/highlightrectitem.h"
@@ -6,7 +8,6 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ using shared::ui::GripPoint;
 using shared::ui::GripPointsHandler;
 using shared::ui::HighlightRectItem;
 using shared::ui::InteractiveObjectBase;
+using testsupport::moveWithLeftButton;
 
 namespace {
 
@@ -85,13 +87,6 @@ QList<HighlightRectItem *> highlighters(const QGraphicsItem *item)
     return result;
 }
 
-void moveWithLeftButton(QWidget *viewport, const QPoint &pos)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
-
 } // namespace
 
 class tst_InteractiveObjectBase : public QObject
@@ -129,7 +124,7 @@ void tst_InteractiveObjectBase::layoutUpdatesAreMerged()
     item.scheduleLayoutUpdate();
     QCOMPARE(item.rebuilds, 0);
     QTRY_COMPARE(item.rebuilds, 1);
-    QTest::qWait(20);
+    QVERIFY(testsupport::passTimerBarrier());
     QCOMPARE(item.rebuilds, 1);
 
     item.scheduleLayoutUpdate();
@@ -142,7 +137,7 @@ void tst_InteractiveObjectBase::instantUpdateCancelsTheScheduledOne()
     item.scheduleLayoutUpdate();
     item.instantLayoutUpdate();
     QCOMPARE(item.rebuilds, 1);
-    QTest::qWait(20);
+    QVERIFY(testsupport::passTimerBarrier());
     QCOMPARE(item.rebuilds, 1);
 }
 

@@ -1,9 +1,12 @@
 #include "scene/positionlookuphelper.h"
 
+#include <QStringList>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using shared::PositionLookupHelper;
 using topohelp::LookupDirection;
@@ -183,15 +186,37 @@ void tst_PositionLookupHelper::nonFiniteInputEnds()
     const QList<QRectF> obstacles { QRectF(-10, -inf, 20, inf), QRectF(nan, nan, 5, 5), QRectF(0, 0, inf, 30) };
     const QList<QRectF> areas { QRectF(0, 0, 200, 200), QRectF(0, 0, inf, inf), QRectF(nan, 0, 100, 100) };
     const QList<QPointF> origins { QPointF(0, 100), QPointF(nan, nan), QPointF(inf, 5) };
-    for (const QRectF &area : areas) {
-        for (const QPointF &origin : origins) {
-            for (const LookupDirection direction : { LookupDirection::Clockwise, LookupDirection::CounterClockwise,
-                         LookupDirection::Bidirectional, LookupDirection::Ascending }) {
-                PositionLookupHelper helper(squarePaths(), area, obstacles, origin, direction);
-                helper.lookup(); // must return; any answer will do
+
+    // A search that makes no progress would never return: it runs on a thread of its own, so that
+    // a hang fails here instead of at the runner's time-out. The thread gets copies of its input
+    // and writes only its own answers, as it may outlive this function on a failure.
+    const auto answers = std::make_shared<QStringList>();
+    QThread *search = QThread::create([=] {
+        for (const QRectF &area : areas) {
+            for (const QPointF &origin : origins) {
+                for (const LookupDirection direction : { LookupDirection::Clockwise,
+                             LookupDirection::CounterClockwise, LookupDirection::Bidirectional,
+                             LookupDirection::Ascending }) {
+                    PositionLookupHelper helper(squarePaths(), area, obstacles, origin, direction);
+                    const bool found = helper.lookup();
+                    // What is reported must agree with the answer: a side of the item and a place
+                    // when found, neither when not.
+                    const bool consistent = found
+                            ? topohelp::kRectSides.contains(helper.side()) && !helper.mappedOriginPoint().isNull()
+                            : helper.side() == Qt::AlignCenter && helper.mappedOriginPoint() == QPointF();
+                    if (!consistent) {
+                        answers->append(QStringLiteral("inconsistent answer for direction %1").arg(int(direction)));
+                    }
+                }
             }
         }
+    });
+    search->start();
+    if (!search->wait(10000)) {
+        QFAIL("The search on non-finite input did not return within 10 s");
     }
+    delete search;
+    QCOMPARE(*answers, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_PositionLookupHelper)

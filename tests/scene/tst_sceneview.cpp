@@ -5,6 +5,7 @@
 #include "ivmodel/ivpropertytemplateconfig.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
+#include "mouseevents.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/veitemmodel.h"
 #include "testivitemmodel.h"
@@ -152,9 +153,7 @@ void tst_SceneView::undoOfADragShowsTheModel()
     const auto at = [&view](const QPointF &scenePos) { return view.mapFromScene(scenePos); };
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(QPointF(750, 150)));
     for (const QPointF &step : { QPointF(750, 200), QPointF(750, 230) }) {
-        QMouseEvent move(QEvent::MouseMove, at(step), view.viewport()->mapToGlobal(at(step)), Qt::NoButton,
-                Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view.viewport(), &move);
+        testsupport::moveWithLeftButton(view.viewport(), at(step));
     }
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(QPointF(750, 230)));
     QCOMPARE(stack.undoStack()->count(), 1);

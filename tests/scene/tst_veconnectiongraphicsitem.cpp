@@ -19,7 +19,9 @@
 using shared::ui::VEConnectionGraphicsItem;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
+using testsupport::TestEntity;
 using testsupport::TestRect;
+using testsupport::TestScopes;
 
 namespace {
 

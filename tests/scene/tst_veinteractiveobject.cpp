@@ -9,12 +9,12 @@
 #include "scene/textitem.h"
 #include "testentity.h"
 #include "testitems.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,20 +25,13 @@ using shared::ColorHandler;
 using shared::ColorManager;
 using shared::SettingsManager;
 using shared::ui::VEInteractiveObject;
+using testsupport::setSetting;
 using testsupport::TestBox;
+using testsupport::TestEntity;
 using testsupport::TestPoint;
+using testsupport::TestScopes;
 
 namespace {
-
-void setSetting(SettingsManager::Common key, const QVariant &value)
-{
-    QSettings *settings = SettingsManager::instance()->storage();
-    if (value.isValid()) {
-        settings->setValue(SettingsManager::keyText(key), value);
-    } else {
-        settings->remove(SettingsManager::keyText(key));
-    }
-}
 
 void sendMouse(QGraphicsScene *scene, QGraphicsItem *item, QEvent::Type type, const QPointF &scenePos,
         const QPointF &buttonDownAt = QPointF())
@@ -55,7 +48,7 @@ void sendMouse(QGraphicsScene *scene, QGraphicsItem *item, QEvent::Type type, co
 
 TestEntity *boxEntity(const QRectF &rect, const QString &name = QString(), QObject *parent = nullptr)
 {
-    auto *entity = new TestEntity(TestScopes::Box, parent);
+    auto *entity = new TestEntity(TestScopes::Function, parent);
     entity->setCoordinates(topohelp::geom::coordinates(rect));
     if (!name.isEmpty()) {
         entity->setEntityAttribute(QStringLiteral("name"), name);

@@ -16,21 +16,23 @@
 using shared::ui::VEConnectionGraphicsItem;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
+using testsupport::TestEntity;
 using testsupport::TestRect;
+using testsupport::TestScopes;
 namespace gvu = shared::graphicsviewutils;
 
 namespace {
 
 TestEntity *rectEntity(QObject *owner, const QRectF &rect)
 {
-    auto *entity = new TestEntity(TestScopes::Box, owner);
+    auto *entity = new TestEntity(TestScopes::Function, owner);
     entity->setCoordinates(topohelp::geom::coordinates(rect));
     return entity;
 }
 
 TestEntity *pointEntity(QObject *owner, const QPointF &point)
 {
-    auto *entity = new TestEntity(TestScopes::Port, owner);
+    auto *entity = new TestEntity(TestScopes::Provided_Interface, owner);
     entity->setCoordinates(topohelp::geom::coordinates(point));
     return entity;
 }

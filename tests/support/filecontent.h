@@ -1,23 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 namespace testsupport {
 
 // The whole file; empty when it cannot be read.
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray readAll(const QString &path);
+// The same as UTF-8 text.
+QString readText(const QString &path);
 
-// Replaces the file's content; false unless all of it was written.
-inline bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
+// Replaces the file's content, creating missing folders on its path; false unless all of it
+// was written.
+bool writeFile(const QString &path, const QByteArray &content);
+bool writeText(const QString &path, const QString &text);
 
 } // namespace testsupport

@@ -8,7 +8,6 @@
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivobject.h"
 
-#include "entitycore/errorhub.h"
 #include "entitycore/veobject.h"
 
 #include <QList>
@@ -195,14 +194,5 @@ public:
 private:
     QList<ivm::IVObject *> m_objects;
 };
-
-inline QStringList warnings()
-{
-    QStringList result;
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        result.append(item.description);
-    }
-    return result;
-}
 
 } // namespace ivtest

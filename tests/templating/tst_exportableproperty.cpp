@@ -1,6 +1,6 @@
 #include "templating/exportableproperty.h"
 
-#include "testobject.h"
+#include "exportcountingobject.h"
 #include "testpropertytemplateconfig.h"
 
 #include <QObject>
@@ -103,12 +103,12 @@ void tst_ExportableProperty::objectTree()
     TestPropertyTemplateConfig config(kTestDefinitions);
 
     // Given a function with two interfaces and a nested function between them...
-    TestObject function;
-    auto interface1 = new TestObject(&function);
-    auto nested = new TestObject(&function);
-    auto nestedInterface = new TestObject(nested);
+    ExportCountingObject function;
+    auto interface1 = new ExportCountingObject(&function);
+    auto nested = new ExportCountingObject(&function);
+    auto nestedInterface = new ExportCountingObject(nested);
     new QObject(&function); // not a model object
-    auto interface2 = new TestObject(&function);
+    auto interface2 = new ExportCountingObject(&function);
 
     function.setEntityAttribute(QStringLiteral("name"), QStringLiteral("F"));
     function.setEntityProperty(QStringLiteral("Korvo::coordinates"), QStringLiteral("1000 2000 3000 4000"));
@@ -153,7 +153,7 @@ void tst_ExportableProperty::objectTree()
 void tst_ExportableProperty::objectWithoutLayoutValues()
 {
     TestPropertyTemplateConfig config(kTestDefinitions);
-    TestObject object;
+    ExportCountingObject object;
     object.setEntityAttribute(QStringLiteral("name"), QStringLiteral("plain"));
     const auto list = ExportableProperty::createPropertiesFromObject(&config, &object, QStringLiteral("UI"));
     QCOMPARE(list.size(), 1);

@@ -3,7 +3,7 @@
 #include "templating/uiexporter.h"
 
 #include "modalanswer.h"
-#include "testobject.h"
+#include "exportcountingobject.h"
 #include "testpropertytemplateconfig.h"
 
 #include "entitycore/errorhub.h"
@@ -75,9 +75,9 @@ void tst_ExportDialog::initTestCase()
     QVERIFY(m_home.isValid());
     qputenv("HOME", QFile::encodeName(m_home.path()));
 
-    auto function = new TestObject(&m_objects);
-    auto iface = new TestObject(function);
-    auto connection = new TestObject(&m_objects);
+    auto function = new ExportCountingObject(&m_objects);
+    auto iface = new ExportCountingObject(function);
+    auto connection = new ExportCountingObject(&m_objects);
     function->setEntityProperty(QStringLiteral("Korvo::coordinates"), QStringLiteral("1000 2000 30000 40000"));
     function->setEntityProperty(QStringLiteral("Style::Pen::color"), QStringLiteral("#ff102030"));
     function->setEntityProperty(QStringLiteral("Style::Pen::width"), 2.5);

@@ -1,7 +1,8 @@
 #include "testhome.h"
 #include "templating/objectsexporter.h"
 
-#include "testobject.h"
+#include "exportcountingobject.h"
+#include "filecontent.h"
 
 #include "entitycore/standardpaths.h"
 
@@ -16,6 +17,8 @@
 
 using templating::ObjectsExporter;
 using Policy = templating::ObjectsExporter::RolloutDefaultsPolicy;
+using testsupport::readAll;
+using testsupport::writeFile;
 
 namespace {
 
@@ -39,25 +42,12 @@ private:
     QString m_defaultTemplate;
 };
 
-TestObject *makeObject(const QString &name, const QString &group, QObject *parent = nullptr)
+ExportCountingObject *makeObject(const QString &name, const QString &group, QObject *parent = nullptr)
 {
-    auto object = new TestObject(parent);
+    auto object = new ExportCountingObject(parent);
     object->setObjectName(name);
     object->setEntityAttribute(QStringLiteral("group"), group);
     return object;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace
@@ -129,11 +119,11 @@ void tst_ObjectsExporter::deployment()
     exporter.ensureDefaultTemplatesDeployed(source.path(), policy);
 
     // ...then the edited copy follows the policy, missing files arrive, the user's file stays.
-    QCOMPARE(readFile(target + "/style.tmplt"),
+    QCOMPARE(readAll(target + "/style.tmplt"),
             editedCopyReplaced ? QByteArray("built-in style") : QByteArray("edited style"));
-    QCOMPARE(readFile(target + "/root.tmplt"), QByteArray("built-in root"));
-    QCOMPARE(readFile(target + "/parts/part.tmplt"), QByteArray("built-in part"));
-    QCOMPARE(readFile(target + "/mine.tmplt"), QByteArray("user's own"));
+    QCOMPARE(readAll(target + "/root.tmplt"), QByteArray("built-in root"));
+    QCOMPARE(readAll(target + "/parts/part.tmplt"), QByteArray("built-in part"));
+    QCOMPARE(readAll(target + "/mine.tmplt"), QByteArray("user's own"));
 }
 
 void tst_ObjectsExporter::deploymentFromMissingFolder()
@@ -143,7 +133,7 @@ void tst_ObjectsExporter::deploymentFromMissingFolder()
     TestExporter exporter(target + "/style.tmplt");
     exporter.ensureDefaultTemplatesDeployed(QStringLiteral(":/no/such/folder"), Policy::Overwrite);
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList { "style.tmplt" });
-    QCOMPARE(readFile(target + "/style.tmplt"), QByteArray("edited style"));
+    QCOMPARE(readAll(target + "/style.tmplt"), QByteArray("edited style"));
 }
 
 using Groups = QMap<QString, QStringList>;
@@ -173,7 +163,7 @@ void tst_ObjectsExporter::collectObjects()
     // F (function) holds I1 (interface) and N (function), N holds NI (interface);
     // C (connection), G (function) and X (no group) stand alone.
     QObject owner;
-    QHash<QString, TestObject *> objects;
+    QHash<QString, ExportCountingObject *> objects;
     objects["F"] = makeObject("F", "Functions", &owner);
     objects["I1"] = makeObject("I1", "Interfaces", objects["F"]);
     objects["N"] = makeObject("N", "Functions", objects["F"]);

@@ -1,5 +1,7 @@
 #include "templating/stringtemplate.h"
 
+#include "filecontent.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QXmlStreamReader>
 
 using templating::StringTemplate;
+using testsupport::writeFile;
 
 namespace {
 
@@ -21,12 +24,6 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64) override { return -1; }
 };
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 // Runs in a child process that has no application object.
 int renderWithoutApplication(const QString &templatePath, const QString &outPath)

@@ -32,6 +32,8 @@
 #include <memory>
 
 using templating::TemplateEditor;
+using testsupport::readText;
+using testsupport::writeText;
 
 namespace {
 
@@ -46,19 +48,6 @@ const QString kRendered = QStringLiteral("<?xml version=\"1.0\"?>\n"
                                          "<root name=\"R\">\n"
                                          "    <part>V</part>\n"
                                          "</root>");
-
-bool writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<unreadable>");
-}
 
 QTabWidget *tabs(const TemplateEditor &editor)
 {
@@ -191,8 +180,8 @@ void tst_TemplateEditor::init()
 // An editor showing root.tmplt, which includes part.tmplt, rendered with kContext.
 std::unique_ptr<TemplateEditor> tst_TemplateEditor::loadedEditor()
 {
-    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
-    writeFile(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
+    writeText(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
     auto editor = std::make_unique<TemplateEditor>(m_dir->filePath(QStringLiteral("out.xml")));
     if (!editor->parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt")))) {
         return nullptr;
@@ -309,7 +298,7 @@ void tst_TemplateEditor::pages()
     QFETCH(QStringList, errors);
 
     for (int i = 0; i + 1 < files.size(); i += 2) {
-        QVERIFY(writeFile(m_dir->filePath(files.at(i)), files.at(i + 1)));
+        QVERIFY(writeText(m_dir->filePath(files.at(i)), files.at(i + 1)));
     }
 
     TemplateEditor editor(QStringLiteral("out.xml"));
@@ -329,11 +318,11 @@ void tst_TemplateEditor::pages()
 void tst_TemplateEditor::includesResolvedInTheRootFolder()
 {
     // Given a root named relative to the working folder, and decoys next to the working folder.
-    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
-    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
-    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
-    writeFile(m_dir->filePath(QStringLiteral("work/a.tmplt")), QStringLiteral("<decoy/>"));
-    writeFile(m_dir->filePath(QStringLiteral("work/b.tmplt")), QStringLiteral("<decoy/>"));
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), QStringLiteral(R"(<r>{% include "a.tmplt" %}</r>)"));
+    writeText(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral(R"(<a>{% include "b.tmplt" %}</a>)"));
+    writeText(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    writeText(m_dir->filePath(QStringLiteral("work/a.tmplt")), QStringLiteral("<decoy/>"));
+    writeText(m_dir->filePath(QStringLiteral("work/b.tmplt")), QStringLiteral("<decoy/>"));
     const QString workingFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("work"))));
     const auto restore = qScopeGuard([workingFolder] { QDir::setCurrent(workingFolder); });
@@ -348,8 +337,8 @@ void tst_TemplateEditor::includesResolvedInTheRootFolder()
     // Apply and Save writes the pages back where they came from.
     page(editor, 2)->setPlainText(QStringLiteral("<b2/>"));
     button(editor, QStringLiteral("&Apply and Save"))->click();
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b2/>"));
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("work/b.tmplt"))), QStringLiteral("<decoy/>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b2/>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("work/b.tmplt"))), QStringLiteral("<decoy/>"));
     QVERIFY(editor.resultText().contains(QStringLiteral("<b2/>")));
 }
 
@@ -366,8 +355,8 @@ void tst_TemplateEditor::rendersAgainAfterAnEdit()
     page(*editor, 1)->setPlainText(QStringLiteral("<part>{{ value }}!</part>"));
     button(*editor, QStringLiteral("&Apply and Save"))->click();
 
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>{{ value }}!</part>"));
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("root.tmplt"))), kRoot);
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>{{ value }}!</part>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("root.tmplt"))), kRoot);
     QCOMPARE(editor->resultText(), QString(kRendered).replace(QStringLiteral("V<"), QStringLiteral("V!<")));
     QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
     QCoreApplication::processEvents();
@@ -377,9 +366,9 @@ void tst_TemplateEditor::rendersAgainAfterAnEdit()
 void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
 {
     const QString middle = QStringLiteral("<root>{% include \"a.tmplt\" %}{% include \"b.tmplt\" %}</root>");
-    writeFile(m_dir->filePath(QStringLiteral("root.tmplt")), middle);
-    writeFile(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral("<a/>"));
-    writeFile(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), middle);
+    writeText(m_dir->filePath(QStringLiteral("a.tmplt")), QStringLiteral("<a/>"));
+    writeText(m_dir->filePath(QStringLiteral("b.tmplt")), QStringLiteral("<b/>"));
     TemplateEditor editor(QStringLiteral("out.xml"));
     QVERIFY(editor.parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt"))));
     const QString rendered = editor.resultText();
@@ -395,10 +384,10 @@ void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
     button(editor, QStringLiteral("&Apply and Save"))->click();
 
     // Then the first page is written, the later ones are not, and nothing is rendered.
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("root.tmplt"))),
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("root.tmplt"))),
             QStringLiteral("<edited>{% include \"b.tmplt\" %}</edited>"));
     QVERIFY(QFileInfo(aPath).isDir());
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
     QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(aPath) });
     QCOMPARE(editor.resultText(), rendered);
     QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
@@ -424,12 +413,12 @@ void tst_TemplateEditor::validationSwitch()
 
     // Switching off writes nothing and renders nothing.
     check->setChecked(false);
-    QCOMPARE(readFile(partPath), kPart);
+    QCOMPARE(readText(partPath), kPart);
     QCOMPARE(editor->resultText(), kRendered);
 
     // Switching on writes every page and renders again, validated.
     check->setChecked(true);
-    QCOMPARE(readFile(partPath), QStringLiteral("<part>{{ value }}</part><!-- edited -->"));
+    QCOMPARE(readText(partPath), QStringLiteral("<part>{{ value }}</part><!-- edited -->"));
     QCOMPARE(editor->resultText(),
             QString(kRendered).replace(QStringLiteral("</part>"), QStringLiteral("</part>\n    <!-- edited -->")));
 }
@@ -478,7 +467,7 @@ void tst_TemplateEditor::missingRootTemplate()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
     button(*editor, QStringLiteral("&Apply and Save"))->click();
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
 }
 
 void tst_TemplateEditor::rendererErrorsArriveLater()
@@ -486,7 +475,7 @@ void tst_TemplateEditor::rendererErrorsArriveLater()
     const auto editor = loadedEditor();
     QVERIFY(editor);
     const QString broken = m_dir->filePath(QStringLiteral("broken.tmplt"));
-    writeFile(broken, QStringLiteral("<a>{% if %}</a>"));
+    writeText(broken, QStringLiteral("<a>{% if %}</a>"));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("parseFile")));
     QVERIFY(!editor->parseTemplate(kContext, broken));
@@ -530,7 +519,7 @@ void tst_TemplateEditor::saveResult()
     QCOMPARE(fileSaved.size(), 1);
     QCOMPARE(fileSaved.at(0), QVariantList({ savedPath, ok }));
     if (ok) {
-        QCOMPARE(readFile(savedPath), QStringLiteral("<typed/>"));
+        QCOMPARE(readText(savedPath), QStringLiteral("<typed/>"));
         QCOMPARE(errorTexts(), QStringList());
         // The next save starts where this one went.
         FileDialogAnswer next { QString() };
@@ -576,15 +565,15 @@ void tst_TemplateEditor::saveTemplateAs()
     QCOMPARE(dialog.title, QStringLiteral("Save template as"));
     QCOMPARE(dialog.folder, QDir(m_dir->path()).absolutePath());
 
-    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), kPart);
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), kPart);
     QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
     QCOMPARE(fileSaved.size(), 0);
     if (ok) {
-        QCOMPARE(readFile(path), QStringLiteral("<copy/>"));
+        QCOMPARE(readText(path), QStringLiteral("<copy/>"));
         QCOMPARE(errorTexts(), QStringList());
         // The page still belongs to its own file.
         button(*editor, QStringLiteral("&Apply and Save"))->click();
-        QCOMPARE(readFile(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
+        QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
     } else {
         QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
     }
@@ -599,7 +588,7 @@ void tst_TemplateEditor::textWrittenAsShown()
     const QByteArray part = QByteArrayLiteral("<part>{{ value }}</part>\r\n<!--\xc2\xa0" " crlf -->\r\n");
     const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
     const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
-    QVERIFY(writeFile(rootPath, root));
+    QVERIFY(writeText(rootPath, root));
     QVERIFY(testsupport::writeFile(partPath, part));
     TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
     QVERIFY(editor.parseTemplate(kContext, rootPath));
@@ -610,12 +599,12 @@ void tst_TemplateEditor::textWrittenAsShown()
     cursor.insertText(QStringLiteral("<!--%1-->").arg(nbsp));
     button(editor, QStringLiteral("&Apply and Save"))->click();
     QCOMPARE(errorTexts(), QStringList());
-    QCOMPARE(readFile(rootPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
+    QCOMPARE(readText(rootPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
     QCOMPARE(testsupport::readAll(partPath), part);
 
     QVERIFY(editor.resultText().contains(QStringLiteral("R%1").arg(nbsp)));
     QVERIFY(editor.saveResultToFile(m_dir->filePath(QStringLiteral("result.xml"))));
-    QVERIFY(readFile(m_dir->filePath(QStringLiteral("result.xml"))).contains(QStringLiteral("R%1").arg(nbsp)));
+    QVERIFY(readText(m_dir->filePath(QStringLiteral("result.xml"))).contains(QStringLiteral("R%1").arg(nbsp)));
 
     editor.findChild<QSpinBox *>()->setValue(2);
     QVERIFY(editor.resultText().contains(QStringLiteral("R%1").arg(nbsp)));
@@ -624,7 +613,7 @@ void tst_TemplateEditor::textWrittenAsShown()
     FileDialogAnswer dialog(copyPath);
     button(editor, QStringLiteral("Save &Template As.."))->click();
     QVERIFY(dialog.answer.answered());
-    QCOMPARE(readFile(copyPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
+    QCOMPARE(readText(copyPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
 }
 
 void tst_TemplateEditor::openTemplate()
@@ -632,8 +621,8 @@ void tst_TemplateEditor::openTemplate()
     const auto editor = loadedEditor();
     QVERIFY(editor);
     const QString other = m_dir->filePath(QStringLiteral("other/other.tmplt"));
-    writeFile(other, QStringLiteral("<other>{% include \"inc.tmplt\" %}</other>"));
-    writeFile(m_dir->filePath(QStringLiteral("other/inc.tmplt")), QStringLiteral("{{ name }}"));
+    writeText(other, QStringLiteral("<other>{% include \"inc.tmplt\" %}</other>"));
+    writeText(m_dir->filePath(QStringLiteral("other/inc.tmplt")), QStringLiteral("{{ name }}"));
 
     FileDialogAnswer dialog(other);
     button(*editor, QStringLiteral("&Open Template"))->click();

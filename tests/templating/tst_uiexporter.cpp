@@ -1,7 +1,8 @@
 #include "testhome.h"
 #include "templating/uiexporter.h"
 
-#include "testobject.h"
+#include "exportcountingobject.h"
+#include "filecontent.h"
 #include "testpropertytemplateconfig.h"
 
 #include "ivfiles/uireader.h"
@@ -18,6 +19,7 @@
 
 using templating::ObjectsExporter;
 using templating::UIExporter;
+using testsupport::writeFile;
 
 namespace {
 
@@ -55,12 +57,6 @@ Values readValues(const QHash<QString, EntityAttribute> &table)
     return values;
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
 } // namespace
 
 class tst_UIExporter : public QObject
@@ -92,11 +88,11 @@ void tst_UIExporter::initTestCase()
 
     // A function with an interface and a nested function with its own interface, and a
     // connection; the values include some that would break a careless XML writer.
-    auto function = new TestObject(&m_objects);
-    auto iface = new TestObject(function);
-    auto nested = new TestObject(function);
-    auto nestedIface = new TestObject(nested);
-    auto connection = new TestObject(&m_objects);
+    auto function = new ExportCountingObject(&m_objects);
+    auto iface = new ExportCountingObject(function);
+    auto nested = new ExportCountingObject(function);
+    auto nestedIface = new ExportCountingObject(nested);
+    auto connection = new ExportCountingObject(&m_objects);
 
     function->setEntityAttribute(QStringLiteral("name"), QStringLiteral("not layout"));
     function->setEntityProperty(QStringLiteral("Korvo::coordinates"), QStringLiteral("1000 -2000 30000 40000"));

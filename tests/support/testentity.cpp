@@ -1,9 +1,11 @@
 #include "testentity.h"
 
+namespace testsupport {
+
 const QString TestEntity::kCoordinatesName = QStringLiteral("Korvo::coordinates");
 
 TestEntity::TestEntity(TestScopes::Scope scope, QObject *parent)
-    : testsupport::StubObject(shared::InvalidId, parent)
+    : StubObject(shared::InvalidId, parent)
     , m_scope(scope)
 {
 }
@@ -29,3 +31,5 @@ void TestEntity::setCoordinates(const QList<int> &coordinates)
         return;
     setEntityProperty(kCoordinatesName, coordinatesToString(coordinates));
 }
+
+} // namespace testsupport

@@ -3,21 +3,18 @@
 // Gestures as the user makes them on a graphics view: presses, moves with the left button held
 // and releases, sent to the viewport at scene points; and the grid snapping they go through.
 
-#include "entitycore/settingsmanager.h"
+#include "mouseevents.h"
+#include "testsettings.h"
 
-#include <QApplication>
 #include <QGraphicsView>
 #include <QList>
-#include <QMouseEvent>
-#include <QSettings>
 #include <QTest>
 
 namespace testsupport {
 
 inline void setSnapping(bool on)
 {
-    const QString key = shared::SettingsManager::keyText(shared::SettingsManager::Common::SnapToGrid);
-    shared::SettingsManager::instance()->storage()->setValue(key, on);
+    setSetting(shared::SettingsManager::Common::SnapToGrid, on);
 }
 
 class ViewMouse
@@ -34,13 +31,9 @@ public:
     {
         QTest::mousePress(m_view->viewport(), Qt::LeftButton, modifiers, at(scenePos));
     }
-    // QTest::mouseMove carries no button state: a drag needs the event made by hand.
     void move(const QPointF &scenePos, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
-        const QPoint pos = at(scenePos);
-        QMouseEvent event(QEvent::MouseMove, pos, m_view->viewport()->mapToGlobal(pos), Qt::NoButton,
-                Qt::LeftButton, modifiers);
-        QApplication::sendEvent(m_view->viewport(), &event);
+        sendMouseMove(m_view->viewport(), at(scenePos), Qt::LeftButton, modifiers);
     }
     void release(const QPointF &scenePos, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {

@@ -3,10 +3,10 @@
 #include "stubobject.h"
 
 // A model object with nothing but the entity base; counts the export hook.
-class TestObject : public testsupport::StubObject
+class ExportCountingObject : public testsupport::StubObject
 {
 public:
-    explicit TestObject(QObject *parent = nullptr, const shared::Id &id = shared::InvalidId)
+    explicit ExportCountingObject(QObject *parent = nullptr, const shared::Id &id = shared::InvalidId)
         : testsupport::StubObject(id, parent)
     {
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Builds small diagrams of test boxes, end points and connections over the command tests'
-// object, each laid out from its entity as the item model would, with one command stack.
+// Builds small diagrams of test boxes, end points and connections over test entities,
+// each laid out from its entity as the item model would, with one command stack.
 
 #include "commands/commandsstackbase.h"
 #include "geometry/geometry.h"
@@ -17,7 +17,7 @@ class BoxDiagram
 public:
     TestRect *box(const QRectF &rect, QGraphicsItem *parent = nullptr)
     {
-        auto *item = new TestRect(entity(TestScopes::Box, topohelp::geom::coordinates(rect)), parent);
+        auto *item = new TestRect(entity(TestScopes::Function, topohelp::geom::coordinates(rect)), parent);
         if (!parent) {
             scene.addItem(item);
         }
@@ -26,7 +26,8 @@ public:
 
     TestEndPoint *endPoint(TestRect *box, const QPointF &scenePos)
     {
-        return initialised(new TestEndPoint(entity(TestScopes::Port, topohelp::geom::coordinates(scenePos)), box));
+        return initialised(
+                new TestEndPoint(entity(TestScopes::Provided_Interface, topohelp::geom::coordinates(scenePos)), box));
     }
 
     TestConnection *connection(TestEndPoint *start, TestEndPoint *end, const QList<QPointF> &stored = {})

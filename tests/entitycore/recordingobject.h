@@ -5,12 +5,12 @@
 #include <QStringList>
 
 // A concrete model object that records what the model calls on it.
-class TestObject : public shared::VEObject
+class RecordingObject : public shared::VEObject
 {
     Q_OBJECT
 
 public:
-    explicit TestObject(const QString &name = QString(), QObject *parent = nullptr,
+    explicit RecordingObject(const QString &name = QString(), QObject *parent = nullptr,
             const shared::Id &id = shared::InvalidId)
         : shared::VEObject(id, parent)
     {
