@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace reports {
@@ -138,8 +137,7 @@ void BugreportDialog::updateButtonBox()
             rule = tr("The host must be an https address.");
         }
     }
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (rule.isEmpty() && !project.isEmpty() && !digits.match(project).hasMatch()) {
+    if (rule.isEmpty() && !project.isEmpty() && !BugReportHandler::isProjectId(project)) {
         rule = tr("The project ID must be a number.");
     }
     if (!rule.isEmpty()) {

@@ -149,6 +149,10 @@ void tst_BugreportDialog::applyRules_data()
                                              << "The project ID must be a number.";
     QTest::newRow("project id as a path") << "https://127.0.0.1" << "../7" << "t" << "T" << false
                                           << "The project ID must be a number.";
+    QTest::newRow("project id and a line break") << "https://127.0.0.1" << "7\n" << "t" << "T" << false
+                                                 << "The project ID must be a number.";
+    QTest::newRow("project id with a space") << "https://127.0.0.1" << "7 " << "t" << "T" << false
+                                             << "The project ID must be a number.";
     QTest::newRow("no project id") << "https://127.0.0.1" << "" << "t" << "T" << false << "";
     QTest::newRow("no token") << "https://127.0.0.1" << "7" << "" << "T" << false << "";
     QTest::newRow("no title") << "https://127.0.0.1" << "7" << "t" << "" << false << "";
@@ -168,6 +172,7 @@ void tst_BugreportDialog::applyRules()
     field(&dialog, "projectLineEdit")->setText(project);
     field(&dialog, "accessTokenLineEdit")->setText(token);
     field(&dialog, "titleLineEdit")->setText(title);
+    QCOMPARE(field(&dialog, "projectLineEdit")->text(), project);
     QCOMPARE(applyButton(&dialog)->isEnabled(), enabled);
     QCOMPARE(status(&dialog)->text(), statusText);
 }

@@ -1,4 +1,5 @@
 #include "tracking/bugreporthandler.h"
+#include "tracking/requesttimeout.h"
 
 #include "gitlabstandin.h"
 #include "messagecollector.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void emptyReplyData();
     void failedUploadStops();
     void unreadableReply();
+    void unansweredRequestTimesOut_data();
+    void unansweredRequestTimesOut();
     void projectIdMustBeDigits_data();
     void projectIdMustBeDigits();
     void oneReportPerHandler();
@@ -232,6 +235,38 @@ void tst_BugReportHandler::unreadableReply()
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), QStringLiteral("illegal value"));
     QCOMPARE(m_server.requests().size(), 1);
+}
+
+void tst_BugReportHandler::unansweredRequestTimesOut_data()
+{
+    QTest::addColumn<QString>("unanswered");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("log upload") << "/uploads" << 1;
+    QTest::newRow("issue") << "/issues" << 2;
+}
+
+void tst_BugReportHandler::unansweredRequestTimesOut()
+{
+    QFETCH(QString, unanswered);
+    QFETCH(int, requests);
+
+    tracecommon::setRequestTimeout(300);
+    m_server.setInterceptor([this, unanswered](const RecordedRequest &request, StandInReply &) {
+        m_server.setHoldReplies(request.decodedPath().endsWith(unanswered));
+    });
+    MessageCollector log;
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
+    h->sendReport(report("log"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+    tracecommon::setRequestTimeout(0);
+    const QString text = failed.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("The server did not answer within 1 second")), qPrintable(text));
+    QCOMPARE(m_server.requests().size(), requests);
+    QVERIFY(sent.isEmpty());
+    QVERIFY(!log.joined().contains(QString::fromLatin1(kToken)));
 }
 
 void tst_BugReportHandler::projectIdMustBeDigits_data()

@@ -1,4 +1,5 @@
 #include "tracking/qgitlabclient.h"
+#include "tracking/requesttimeout.h"
 
 #include "gitlabstandin.h"
 #include "messagecollector.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void refusedWhileBusy();
     void errorTexts_data();
     void errorTexts();
+    void unansweredRequestsTimeOut_data();
+    void unansweredRequestsTimeOut();
     void pagingGoesOnAfterUnreadablePage();
     void pagingEnds_data();
     void pagingEnds();
@@ -119,6 +122,7 @@ void tst_QGitlabClient::start(GitlabStandIn *server)
 
 void tst_QGitlabClient::cleanup()
 {
+    tracecommon::setRequestTimeout(0);
     m_recorder.reset();
     m_client.reset();
     m_server.reset();
@@ -354,6 +358,56 @@ void tst_QGitlabClient::errorTexts()
         QCOMPARE(m_recorder->errors.value(0), text);
     }
     QVERIFY(!m_client->isBusy());
+}
+
+void tst_QGitlabClient::unansweredRequestsTimeOut_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("lookup") << "lookup" << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("issues") << "issues" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("labels") << "labels" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create") << "create" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("edit") << "edit" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("close") << "close" << QStringList { "busy", "idle", "error" };
+}
+
+// A server that never answers must not keep the client busy for good: the request ends the way
+// a network error does, and says why.
+void tst_QGitlabClient::unansweredRequestsTimeOut()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, events);
+
+    QCOMPARE(tracecommon::requestTimeout(), 30000);
+    tracecommon::setRequestTimeout(300);
+    m_server->setHoldReplies(true);
+    MessageCollector log;
+    Issue issue { QJsonObject() };
+    issue.iid = 1;
+    bool busy = true;
+    if (operation == "lookup") {
+        busy = m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
+    } else if (operation == "issues") {
+        busy = m_client->requestIssues(openRequirements());
+    } else if (operation == "labels") {
+        busy = m_client->requestListofLabels(projectLabels());
+    } else if (operation == "create") {
+        busy = m_client->createIssue(kProject, "t", "d", {});
+    } else if (operation == "edit") {
+        busy = m_client->editIssue(kProject, issue);
+    } else if (operation == "close") {
+        busy = m_client->closeIssue(kProject, 1);
+    }
+    QCOMPARE(busy, false);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_client->isBusy(), 5000);
+    QCOMPARE(m_recorder->events, events);
+    const QString error = m_recorder->errors.value(0);
+    QVERIFY2(error.startsWith(QStringLiteral("The server did not answer within 1 second")), qPrintable(error));
+    QVERIFY(!error.contains(kToken));
+    QVERIFY(!log.joined().contains(kToken));
 }
 
 void tst_QGitlabClient::pagingGoesOnAfterUnreadablePage()
