@@ -52,6 +52,25 @@ void CredentialWidget::setToken(const QString &token)
     }
 }
 
+bool CredentialWidget::followHost(const QUrl &tokenUrl, const QUrl &url, const std::function<void()> &leaveHost,
+        const std::function<QString(const QUrl &)> &savedToken)
+{
+    setUrl(url);
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (url.isEmpty() || host == tokenUrl.host(QUrl::FullyDecoded)) {
+        return false;
+    }
+    if (tokenUrl.isEmpty()) {
+        if (token().isEmpty()) {
+            setToken(savedToken(url));
+        }
+        return false;
+    }
+    leaveHost();
+    setToken(savedToken(url));
+    return true;
+}
+
 void CredentialWidget::updateTockenButton()
 {
     ui->createTokenButton->setEnabled(url().isValid());
