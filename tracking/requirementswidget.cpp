@@ -232,15 +232,11 @@ void RequirementsWidget::leaveHost(const QUrl &url)
 {
     // The old host's project, rows, tags and status go; nothing can be created or removed
     // until a project is found on the new host.
-    if (d->manager) {
-        d->manager->setCredentials(url.toString(), QString());
-    }
+    tracecommon::forgetProject(d->manager, url, d->ui.serverStatusLabel);
     if (d->model) {
         d->model->clearRequirements();
     }
     fillTagBar({});
-    d->ui.serverStatusLabel->setPixmap(QPixmap());
-    d->ui.serverStatusLabel->setToolTip(QString());
     d->ui.createRequirementButton->setEnabled(false);
     updateRemoveButton();
 }
@@ -252,17 +248,8 @@ QString RequirementsWidget::savedToken(const QUrl &) const
 
 void RequirementsWidget::applyCredentials()
 {
-    if (!d->manager) {
-        return;
-    }
-    const QUrl currentUrl = url();
-    const QString currentToken = token();
-    if (currentUrl.isEmpty() || currentToken.isEmpty()
-            || (currentUrl == QUrl(d->manager->projectUrl()) && currentToken == d->manager->token())) {
-        return;
-    }
-    d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
-    d->manager->setCredentials(currentUrl.toString(), currentToken);
+    tracecommon::handOnCredentials(
+            d->manager, url(), token(), d->ui.serverStatusLabel, tr("Checking connection to the server"));
 }
 
 void RequirementsWidget::setToken(const QString &token)

@@ -92,6 +92,8 @@ private Q_SLOTS:
 
 private:
     void start(GitlabStandIn *server);
+    // Starts one request by its name in the test tables; the client's busy flag as returned.
+    bool start(const QString &operation);
     void addIssues(int count, const QString &label, const QString &state = QStringLiteral("opened"));
 
     std::unique_ptr<GitlabStandIn> m_server;
@@ -118,6 +120,33 @@ void tst_QGitlabClient::start(GitlabStandIn *server)
     m_client = std::make_unique<QGitlabClient>();
     m_client->setCredentials(server->rootUrl().toString(), kToken);
     m_recorder = std::make_unique<SignalRecorder>(m_client.get());
+}
+
+bool tst_QGitlabClient::start(const QString &operation)
+{
+    Issue issue { QJsonObject() };
+    issue.iid = 1;
+    issue.title = QStringLiteral("changed");
+    if (operation == "lookup") {
+        return m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
+    }
+    if (operation == "issues") {
+        return m_client->requestIssues(openRequirements());
+    }
+    if (operation == "labels") {
+        return m_client->requestListofLabels(projectLabels());
+    }
+    if (operation == "create") {
+        return m_client->createIssue(kProject, "t", "d", {});
+    }
+    if (operation == "edit") {
+        return m_client->editIssue(kProject, issue);
+    }
+    if (operation == "close") {
+        return m_client->closeIssue(kProject, 1);
+    }
+    qWarning("unknown operation");
+    return true;
 }
 
 void tst_QGitlabClient::cleanup()
@@ -324,24 +353,7 @@ void tst_QGitlabClient::errorTexts()
         reply.body = body;
     });
 
-    Issue issue { QJsonObject() };
-    issue.iid = 1;
-    issue.title = QStringLiteral("changed");
-    bool busy = true;
-    if (operation == "lookup") {
-        busy = m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
-    } else if (operation == "issues") {
-        busy = m_client->requestIssues(openRequirements());
-    } else if (operation == "labels") {
-        busy = m_client->requestListofLabels(projectLabels());
-    } else if (operation == "create") {
-        busy = m_client->createIssue(kProject, "t", "d", {});
-    } else if (operation == "edit") {
-        busy = m_client->editIssue(kProject, issue);
-    } else if (operation == "close") {
-        busy = m_client->closeIssue(kProject, 1);
-    }
-    QCOMPARE(busy, false);
+    QCOMPARE(start(operation), false);
     QTRY_COMPARE(m_server->requests().size(), 1);
     QTRY_COMPARE(m_recorder->events.size(), events.size());
     QTest::qWait(20);
@@ -384,23 +396,7 @@ void tst_QGitlabClient::unansweredRequestsTimeOut()
     tracecommon::setRequestTimeout(300);
     m_server->setHoldReplies(true);
     MessageCollector log;
-    Issue issue { QJsonObject() };
-    issue.iid = 1;
-    bool busy = true;
-    if (operation == "lookup") {
-        busy = m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
-    } else if (operation == "issues") {
-        busy = m_client->requestIssues(openRequirements());
-    } else if (operation == "labels") {
-        busy = m_client->requestListofLabels(projectLabels());
-    } else if (operation == "create") {
-        busy = m_client->createIssue(kProject, "t", "d", {});
-    } else if (operation == "edit") {
-        busy = m_client->editIssue(kProject, issue);
-    } else if (operation == "close") {
-        busy = m_client->closeIssue(kProject, 1);
-    }
-    QCOMPARE(busy, false);
+    QCOMPARE(start(operation), false);
     QTRY_COMPARE(m_server->heldCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_client->isBusy(), 5000);
     QCOMPARE(m_recorder->events, events);

@@ -6,6 +6,7 @@
 #include "tracking/widgetbar.h"
 
 #include "httpsstandin.h"
+#include "panelchecks.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -509,22 +510,7 @@ void tst_RequirementsWidget::otherHostClearsToken()
         QTRY_VERIFY(!panel.manager.isBusy());
         return;
     }
-    // Nothing went out (a request would have made the manager busy at once), and nothing of
-    // the old project is left to act on.
-    QVERIFY(!panel.manager.isBusy());
-    QCOMPARE(panel.manager.projectUrl(), url);
-    QVERIFY(panel.manager.token().isEmpty());
-    QCOMPARE(panel.manager.projectID(), -1);
-    QCOMPARE(panel.model.rowCount(), 0);
-    QVERIFY(panel.tagTexts().isEmpty());
-    const QLabel *status = panel.child<QLabel>("serverStatusLabel");
-    QVERIFY(!status->pixmap() || status->pixmap()->isNull());
-    QVERIFY(status->toolTip().isEmpty());
-    QVERIFY(!panel.button("createRequirementButton")->isEnabled());
-    QVERIFY(!panel.button("removeRequirementButton")->isEnabled());
-    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
-    QVERIFY(!panel.manager.isBusy());
-    QVERIFY(m_server.requests().isEmpty());
+    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton", "removeRequirementButton");
 }
 
 // "R&D" is a tag, not "RD" with a shortcut; the filter compares the tag itself.

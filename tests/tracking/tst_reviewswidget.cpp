@@ -5,6 +5,7 @@
 #include "tracking/widgetbar.h"
 
 #include "httpsstandin.h"
+#include "panelchecks.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -535,22 +536,7 @@ void tst_ReviewsWidget::otherHostClearsToken()
         QTRY_VERIFY(!panel.manager.isBusy());
         return;
     }
-    // Nothing went out (a request would have made the manager busy at once), and nothing of
-    // the old project is left to act on.
-    QVERIFY(!panel.manager.isBusy());
-    QCOMPARE(panel.manager.projectUrl(), url);
-    QVERIFY(panel.manager.token().isEmpty());
-    QCOMPARE(panel.manager.projectID(), -1);
-    QCOMPARE(panel.model.rowCount(), 0);
-    QVERIFY(panel.tagButtons().isEmpty());
-    const QLabel *status = panel.child<QLabel>("serverStatusLabel");
-    QVERIFY(!status->pixmap() || status->pixmap()->isNull());
-    QVERIFY(status->toolTip().isEmpty());
-    QVERIFY(!panel.button("createReviewButton")->isEnabled());
-    QVERIFY(!panel.button("removeReviewButton")->isEnabled());
-    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
-    QVERIFY(!panel.manager.isBusy());
-    QVERIFY(m_server.requests().isEmpty());
+    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createReviewButton", "removeReviewButton");
 }
 
 void tst_ReviewsWidget::tagShownLiterally()
