@@ -319,8 +319,10 @@ void tst_IssueManagers::busyManagerRefuses()
     QVERIFY(!manager.setCredentials(QStringLiteral("https://127.0.0.1/other/alpha"), kToken));
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token" }));
 
+    // The listing of the old project ends unannounced: its rows belong to credentials given up.
     m_server.releaseHeld();
-    QTRY_VERIFY(recorder.events.contains("ended"));
+    QTRY_VERIFY(recorder.events.contains("idle"));
+    QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle" }));
 }
 
 void tst_IssueManagers::lookupOfReplacedCredentials()

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void connectionErrorBox();
     void otherHostClearsToken_data();
     void otherHostClearsToken();
+    void listingUnderWayDroppedByHostChange();
     void tagShownLiterally();
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
@@ -513,6 +514,32 @@ void tst_RequirementsWidget::otherHostClearsToken()
     verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton", "removeRequirementButton");
 }
 
+// Rows that arrive for the old host after the form moved on are not shown, and their end
+// starts no label listing for a project that is not known.
+void tst_RequirementsWidget::listingUnderWayDroppedByHostChange()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+
+    retype(panel.child<QLineEdit>("urlLineEdit"), QStringLiteral("https://localhost/team/beta"));
+    QCOMPARE(panel.model.rowCount(), 0);
+    QStringList boxes;
+    QObject watching; // stops the box watch with this test
+    testsupport::closeNextMessageBox(&watching, &boxes);
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.model.rowCount(), 0);
+    QVERIFY(panel.tagTexts().isEmpty());
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects/3/issues"));
+    QVERIFY(boxes.isEmpty());
+}
+
 // "R&D" is a tag, not "RD" with a shortcut; the filter compares the tag itself.
 void tst_RequirementsWidget::tagShownLiterally()
 {
@@ -566,6 +593,7 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
         }
     });
     // The dialog, then one box, then the dialog again with the typed values.
+    QObject watching; // stops the modal watches with this test
     QStringList boxes;
     QStringList typed;
     QString tip;
@@ -577,9 +605,9 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
         dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s");
         dialog->findChild<QComboBox *>("testMethodBox")->setCurrentIndex(2);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-        testsupport::closeNextMessageBox(this, &boxes);
+        testsupport::closeNextMessageBox(&watching, &boxes);
         testsupport::whenModalShown(
-                this, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
                 [&](QWidget *next) {
                     auto *again = qobject_cast<AddNewRequirementDialog *>(next);
                     tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
@@ -605,7 +633,8 @@ void tst_RequirementsWidget::unansweredServerTimesOut()
     Panel panel;
     m_server.setHoldReplies(true);
     QStringList boxes;
-    testsupport::closeNextMessageBox(this, &boxes);
+    QObject watching; // stops the box watch with this test
+    testsupport::closeNextMessageBox(&watching, &boxes);
     panel.enterCredentials(kProjectUrl, kToken);
     QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
     QVERIFY(!panel.button("refreshButton")->isEnabled());
