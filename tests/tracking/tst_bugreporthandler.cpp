@@ -4,6 +4,7 @@
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,7 +75,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
-    bool waitForEnd(BugReportHandler *handler);
+    // Files \a report with \a handler and waits for the end; true when it was sent.
+    bool file(BugReportHandler *handler, const QSharedPointer<BugReport> &report);
 
     GitlabStandIn m_server;
 };
@@ -98,14 +100,13 @@ std::unique_ptr<BugReportHandler> tst_BugReportHandler::handler(const QString &h
             host.isEmpty() ? m_server.rootUrl().toString() : host, QString::number(kProject), kToken);
 }
 
-bool tst_BugReportHandler::waitForEnd(BugReportHandler *handler)
+bool tst_BugReportHandler::file(BugReportHandler *handler, const QSharedPointer<BugReport> &report)
 {
+    // Watching starts before the report is handed over.
     QSignalSpy sent(handler, &BugReportHandler::reportSent);
     QSignalSpy failed(handler, &BugReportHandler::error);
-    for (int i = 0; i < 200 && sent.isEmpty() && failed.isEmpty(); ++i) {
-        QTest::qWait(50);
-    }
-    return !sent.isEmpty();
+    handler->sendReport(report);
+    return QTest::qWaitFor([&]() { return !sent.isEmpty() || !failed.isEmpty(); }, 10000) && !sent.isEmpty();
 }
 
 void tst_BugReportHandler::logAndIssue()
@@ -149,8 +150,7 @@ void tst_BugReportHandler::logAndIssue()
 void tst_BugReportHandler::emptyLogUploadedFirst()
 {
     auto h = handler();
-    h->sendReport(report(QByteArray(), { picture(8, 8, Qt::red) }));
-    QVERIFY(waitForEnd(h.get()));
+    QVERIFY(file(h.get(), report(QByteArray(), { picture(8, 8, Qt::red) })));
     QCOMPARE(m_server.requests().size(), 3);
     QCOMPARE(m_server.uploads().size(), 2);
     QVERIFY(m_server.uploads().at(0).content.isEmpty());
@@ -160,8 +160,7 @@ void tst_BugReportHandler::emptyLogUploadedFirst()
 void tst_BugReportHandler::screenshotsInOrder()
 {
     auto h = handler();
-    h->sendReport(report("log", { picture(10, 20, Qt::red), QPixmap(), picture(30, 40, Qt::blue) }));
-    QVERIFY(waitForEnd(h.get()));
+    QVERIFY(file(h.get(), report("log", { picture(10, 20, Qt::red), QPixmap(), picture(30, 40, Qt::blue) })));
 
     const QList<testsupport::Upload> uploads = m_server.uploads();
     QCOMPARE(uploads.size(), 3);
@@ -184,8 +183,7 @@ void tst_BugReportHandler::screenshotsInOrder()
 void tst_BugReportHandler::hostPathDropped()
 {
     auto h = handler(m_server.rootUrl().toString() + "/gitlab/some/path");
-    h->sendReport(report("log"));
-    QVERIFY(waitForEnd(h.get()));
+    QVERIFY(file(h.get(), report("log")));
     QCOMPARE(m_server.requests().at(0).decodedPath(), QStringLiteral("/api/v4/projects/328/uploads"));
     QCOMPARE(m_server.requests().at(1).decodedPath(), QStringLiteral("/api/v4/projects/328/issues"));
 }
@@ -202,7 +200,8 @@ void tst_BugReportHandler::emptyReplyData()
     h->sendReport(report("log"));
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), QStringLiteral("Empty reply data"));
-    QTest::qWait(50);
+    // The issue was the last request; its answer ended the report.
+    QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(failed.size(), 1);
 }
 
@@ -283,19 +282,23 @@ void tst_BugReportHandler::projectIdMustBeDigits()
     QSignalSpy failed(&h, &BugReportHandler::error);
     h.sendReport(report("log"));
     QCOMPARE(failed.size(), 1);
-    QTest::qWait(50);
+    // Refused before the screenshots are encoded; every upload waits for that encoding.
+    QVERIFY(h.findChildren<QFutureWatcherBase *>().isEmpty());
     QVERIFY(m_server.requests().isEmpty());
 }
 
 void tst_BugReportHandler::oneReportPerHandler()
 {
     auto h = handler();
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
     h->sendReport(QSharedPointer<BugReport>());
     h->sendReport(report("first"));
     h->sendReport(report("second"));
-    QVERIFY(waitForEnd(h.get()));
+    QTRY_COMPARE(sent.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     h->sendReport(report("third"));
-    QTest::qWait(50);
+    // Ignored before any encoding starts; every upload waits for that encoding.
+    QVERIFY(h->findChildren<QFutureWatcherBase *>().isEmpty());
     QCOMPARE(m_server.uploads().size(), 1);
     QCOMPARE(m_server.uploads().first().content, QByteArray("first"));
 }
@@ -309,7 +312,6 @@ void tst_BugReportHandler::deletedWhileEncoding()
     auto h = handler();
     h->sendReport(report("log", large));
     h.reset();
-    QTest::qWait(300);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(m_server.requests().isEmpty());
@@ -326,8 +328,8 @@ void tst_BugReportHandler::deletedWhileRequestInFlight()
     // The aborted request still ends in error.
     h.reset();
     QCOMPARE(errors.size(), 1);
+    // Gone with the handler: its network access cannot send anything more.
     m_server.releaseHeld();
-    QTest::qWait(50);
     QCOMPARE(m_server.requests().size(), 1);
 }
 

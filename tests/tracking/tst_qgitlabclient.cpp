@@ -278,15 +278,15 @@ void tst_QGitlabClient::refusedWhileBusy()
     QCOMPARE(m_client->createIssue(kProject, "t", "d", {}), true);
     QCOMPARE(m_client->editIssue(kProject, issue), true);
     QCOMPARE(m_client->closeIssue(kProject, 1), true);
-    QTest::qWait(50);
-    QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_recorder->events, QStringList { "busy" });
     QVERIFY(m_client->isBusy());
 
-    // The first request is still under way and finishes normally.
+    // The first request is still under way and finishes normally; it is the barrier: the
+    // refused ones never went out.
     m_server->releaseHeld();
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
     QCOMPARE(m_recorder->events, (QStringList { "busy", "issues:2", "idle", "issuesDone" }));
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void tst_QGitlabClient::errorTexts_data()
@@ -355,8 +355,8 @@ void tst_QGitlabClient::errorTexts()
 
     QCOMPARE(start(operation), false);
     QTRY_COMPARE(m_server->requests().size(), 1);
+    // The reply is handled in one go: its last signal is the last there is.
     QTRY_COMPARE(m_recorder->events.size(), events.size());
-    QTest::qWait(20);
     QCOMPARE(m_recorder->events, events);
 
     if (text.isEmpty()) {

@@ -281,7 +281,9 @@ void tst_RequirementsWidget::refreshWithoutCredentialsSendsNothing()
     Panel panel;
     panel.enterCredentials(url, token);
     QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
-    QTest::qWait(100);
+    // A request goes out together with the busy flag, which drops only after the server
+    // recorded and answered it.
+    QVERIFY(!panel.manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
     const QPixmap *status = panel.child<QLabel>("serverStatusLabel")->pixmap();
     QVERIFY(!status || status->isNull());
@@ -428,7 +430,7 @@ void tst_RequirementsWidget::removeAsksFirst()
         box->button(QMessageBox::No)->click();
     });
     QTest::mouseClick(panel.child<QPushButton>("removeRequirementButton"), Qt::LeftButton);
-    QTest::qWait(100);
+    QVERIFY(!panel.manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
 
     testsupport::answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });

@@ -395,7 +395,10 @@ void tst_ReviewsWidget::connectionErrorShowsNoBox()
 
     QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     QTRY_COMPARE(errors.size(), 1);
-    QTest::qWait(100);
+    // A box would be shown from a posted call: run those, with an answer ready.
+    testsupport::ModalAnswer<QMessageBox> box([](QMessageBox *shown) { shown->close(); });
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!box.answered());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
 }

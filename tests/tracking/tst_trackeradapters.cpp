@@ -408,7 +408,9 @@ void tst_TrackerAdapters::noUrlNoRequest()
     RequirementsManager manager;
     RequirementsModelBase model(&manager);
     auto adapter = std::make_unique<VLRequirementsWidget>(QString(), &manager, &model);
-    QTest::qWait(100);
+    // A request goes out together with the busy flag, which drops only after the server
+    // recorded and answered it.
+    QVERIFY(!manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
     QVERIFY(adapter->url().isEmpty());
     adapter->horizontalTableHeader()->resizeSection(0, 77);
