@@ -1,4 +1,4 @@
-#include "addnewrequirementdialog.h"
+#include "tracking/addnewrequirementdialog.h"
 
 #include "ui_addnewrequirementdialog.h"
 

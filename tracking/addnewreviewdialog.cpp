@@ -1,4 +1,4 @@
-#include "addnewreviewdialog.h"
+#include "tracking/addnewreviewdialog.h"
 
 #include "ui_addnewreviewdialog.h"
 

@@ -1,4 +1,4 @@
-#include "bugreportdialog.h"
+#include "tracking/bugreportdialog.h"
 
 #include "ui_bugreportdialog.h"
 

@@ -1,4 +1,4 @@
-#include "bugreporthandler.h"
+#include "tracking/bugreporthandler.h"
 
 #include "tracking/requesttimeout.h"
 

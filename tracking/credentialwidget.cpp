@@ -1,4 +1,4 @@
-#include "credentialwidget.h"
+#include "tracking/credentialwidget.h"
 
 #include "ui_credentialwidget.h"
 

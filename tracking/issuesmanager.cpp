@@ -1,4 +1,4 @@
-#include "issuesmanager.h"
+#include "tracking/issuesmanager.h"
 
 #include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"

@@ -1,4 +1,4 @@
-#include "qgitlabclient.h"
+#include "tracking/qgitlabclient.h"
 
 #include "tracking/requesttimeout.h"
 #include "tracking/urlcomposer.h"

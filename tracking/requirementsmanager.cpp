@@ -1,4 +1,4 @@
-#include "requirementsmanager.h"
+#include "tracking/requirementsmanager.h"
 
 #include "tracking/gitlabrequirements.h"
 #include "tracking/issuesmanager_p.h"

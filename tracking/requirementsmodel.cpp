@@ -1,4 +1,4 @@
-#include "requirementsmodel.h"
+#include "tracking/requirementsmodel.h"
 
 #include "commands/cmdentityattributeschange.h"
 #include "entitycore/entityattribute.h"

@@ -1,4 +1,4 @@
-#include "requirementswidget.h"
+#include "tracking/requirementswidget.h"
 
 #include "ui_requirementswidget.h"
 

@@ -1,4 +1,4 @@
-#include "reviewsmanager.h"
+#include "tracking/reviewsmanager.h"
 
 #include "tracking/gitlabreviews.h"
 #include "tracking/issuesmanager_p.h"

@@ -1,4 +1,4 @@
-#include "reviewswidget.h"
+#include "tracking/reviewswidget.h"
 
 #include "ui_reviewswidget.h"
 

@@ -1,4 +1,4 @@
-#include "serverstatus.h"
+#include "tracking/serverstatus.h"
 
 #include "tracking/issuesmanager.h"
 

@@ -1,4 +1,4 @@
-#include "tagbuttons.h"
+#include "tracking/tagbuttons.h"
 
 #include "tracking/tagfilterproxymodel.h"
 #include "tracking/widgetbar.h"

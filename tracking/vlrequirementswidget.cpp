@@ -1,4 +1,4 @@
-#include "vlrequirementswidget.h"
+#include "tracking/vlrequirementswidget.h"
 
 #include "tracking/credentialstore.h"
 #include "tracking/requirementsmanager.h"

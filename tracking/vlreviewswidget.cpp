@@ -1,4 +1,4 @@
-#include "vlreviewswidget.h"
+#include "tracking/vlreviewswidget.h"
 
 #include "tracking/credentialstore.h"
 #include "tracking/trackersettings.h"
