@@ -232,7 +232,13 @@ void tst_BugreportDialog::closedWhileSending()
     dialog.reset();
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTest::qWait(50);
+    // Barrier: a report of its own, answered after the released reply went out.
+    BugReportHandler barrier(m_server.rootUrl().toString(), QStringLiteral("328"), kToken.toUtf8());
+    QSignalSpy barrierSent(&barrier, &BugReportHandler::reportSent);
+    auto report = QSharedPointer<reports::BugReport>::create();
+    report->title = QStringLiteral("barrier");
+    barrier.sendReport(report);
+    QTRY_COMPARE(barrierSent.size(), 1);
     QCOMPARE(m_store.writeCount(), 0);
     m_server.clearRequests();
 }

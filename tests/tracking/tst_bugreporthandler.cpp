@@ -77,6 +77,9 @@ private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
     // Files \a report with \a handler and waits for the end; true when it was sent.
     bool file(BugReportHandler *handler, const QSharedPointer<BugReport> &report);
+    // The barrier of "nothing more was sent": a report of its own, filed to the end (a log
+    // upload and an issue, two requests); whatever was sent before it has arrived by then.
+    void fileBarrierReport();
 
     GitlabStandIn m_server;
 };
@@ -107,6 +110,12 @@ bool tst_BugReportHandler::file(BugReportHandler *handler, const QSharedPointer<
     QSignalSpy failed(handler, &BugReportHandler::error);
     handler->sendReport(report);
     return QTest::qWaitFor([&]() { return !sent.isEmpty() || !failed.isEmpty(); }, 10000) && !sent.isEmpty();
+}
+
+void tst_BugReportHandler::fileBarrierReport()
+{
+    auto barrier = handler();
+    QVERIFY(file(barrier.get(), report("barrier")));
 }
 
 void tst_BugReportHandler::logAndIssue()
@@ -218,11 +227,11 @@ void tst_BugReportHandler::failedUploadStops()
     QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
     h->sendReport(report("log", { picture(4, 4, Qt::red), picture(4, 4, Qt::green) }));
     QTRY_COMPARE(failed.size(), 1);
-    QTest::qWait(50);
-    QCOMPARE(m_server.requests().size(), 2);
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), 2 + 2);
     QVERIFY(sent.isEmpty());
     QVERIFY(failed.first().first().toString().contains(QStringLiteral("Internal Server Error")));
-    QVERIFY(m_server.issues(kProject).isEmpty());
+    QCOMPARE(m_server.issues(kProject).size(), 1);
 }
 
 void tst_BugReportHandler::unreadableReply()
@@ -341,9 +350,10 @@ void tst_BugReportHandler::clearedWhileFiling()
     encoding->sendReport(report("log", { picture(40, 30, Qt::red) }));
     encoding->clear();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(100);
-    QVERIFY(m_server.requests().isEmpty());
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), 2);
     QVERIFY(encodingSent.isEmpty());
+    m_server.clearRequests();
 
     m_server.setHoldReplies(true);
     auto uploading = handler();
@@ -353,8 +363,8 @@ void tst_BugReportHandler::clearedWhileFiling()
     uploading->clear();
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTest::qWait(200);
-    QCOMPARE(m_server.requests().size(), 1);
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), 1 + 2);
     QVERIFY(uploadingSent.isEmpty());
 }
 

@@ -605,8 +605,14 @@ void tst_QGitlabClient::destroyedWhileWaiting()
     QTRY_COMPARE(m_server->heldCount(), 1);
 
     m_client.reset();
+    m_server->setHoldReplies(false);
     m_server->releaseHeld();
-    QTest::qWait(100);
+    // Barrier: another client's listing, answered after the released reply went out.
+    QGitlabClient other;
+    other.setCredentials(m_server->rootUrl().toString(), kToken);
+    SignalRecorder seen(&other);
+    QCOMPARE(other.requestIssues(openRequirements()), false);
+    QTRY_VERIFY(seen.sawAny({ "issuesDone" }));
     QCOMPARE(m_recorder->events, QStringList { "busy" });
 }
 
