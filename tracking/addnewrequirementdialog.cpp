@@ -1,4 +1,4 @@
-#include "addnewrequirementdialog.h"
+#include "tracking/addnewrequirementdialog.h"
 
 #include "ui_addnewrequirementdialog.h"
 
@@ -45,6 +45,15 @@ QString AddNewRequirementDialog::description() const
 QString AddNewRequirementDialog::testMethod() const
 {
     return ui->testMethodBox->currentText();
+}
+
+void AddNewRequirementDialog::setValues(
+        const QString &title, const QString &id, const QString &description, const QString &method)
+{
+    ui->titleLineEdit->setText(title);
+    ui->idLineEdit->setText(id);
+    ui->descriptionTextEdit->setPlainText(description);
+    ui->testMethodBox->setCurrentText(method);
 }
 
 void AddNewRequirementDialog::updateOkButton()

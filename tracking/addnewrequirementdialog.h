@@ -26,6 +26,8 @@ public:
     QString reqIfId() const;
     QString description() const;
     QString testMethod() const;
+    // Fills the form again with what was typed before (a create that failed).
+    void setValues(const QString &title, const QString &id, const QString &description, const QString &method);
 
 private Q_SLOTS:
     void updateOkButton();

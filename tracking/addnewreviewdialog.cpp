@@ -1,4 +1,4 @@
-#include "addnewreviewdialog.h"
+#include "tracking/addnewreviewdialog.h"
 
 #include "ui_addnewreviewdialog.h"
 
@@ -45,6 +45,15 @@ QString AddNewReviewDialog::description() const
 QString AddNewReviewDialog::testMethod() const
 {
     return ui->methodBox->currentText();
+}
+
+void AddNewReviewDialog::setValues(
+        const QString &title, const QString &id, const QString &description, const QString &method)
+{
+    ui->titleLineEdit->setText(title);
+    ui->idLineEdit->setText(id);
+    ui->descriptionTextEdit->setPlainText(description);
+    ui->methodBox->setCurrentText(method);
 }
 
 void AddNewReviewDialog::updateOkButton()

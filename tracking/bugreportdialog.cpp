@@ -1,4 +1,4 @@
-#include "bugreportdialog.h"
+#include "tracking/bugreportdialog.h"
 
 #include "ui_bugreportdialog.h"
 
@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace reports {
@@ -139,8 +138,7 @@ void BugreportDialog::updateButtonBox()
             rule = tr("The host must be an https address.");
         }
     }
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (rule.isEmpty() && !project.isEmpty() && !digits.match(project).hasMatch()) {
+    if (rule.isEmpty() && !project.isEmpty() && !BugReportHandler::isProjectId(project)) {
         rule = tr("The project ID must be a number.");
     }
     if (!rule.isEmpty()) {

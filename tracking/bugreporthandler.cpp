@@ -1,4 +1,6 @@
-#include "bugreporthandler.h"
+#include "tracking/bugreporthandler.h"
+
+#include "tracking/requesttimeout.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -98,6 +100,12 @@ void BugReportHandler::clear()
     d->links.clear();
 }
 
+bool BugReportHandler::isProjectId(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
+    return digits.match(text).hasMatch();
+}
+
 void BugReportHandler::sendReport(QSharedPointer<BugReport> report)
 {
     if (!report || d->report || d->watcher) {
@@ -105,9 +113,7 @@ void BugReportHandler::sendReport(QSharedPointer<BugReport> report)
     }
     clear();
     d->report = report;
-    // The id becomes part of the request path.
-    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
-    if (!digits.match(d->projectId).hasMatch()) {
+    if (!isProjectId(d->projectId)) {
         fail(tr("The project ID must be a number"));
         return;
     }
@@ -140,6 +146,7 @@ void BugReportHandler::attachmentsEncoded()
 void BugReportHandler::uploadAttachment(const QByteArray &data, const QString &mimeType, const QString &suffix)
 {
     QNetworkRequest request(apiUrl(d->host, QStringLiteral("/api/v4/projects/%1/uploads").arg(d->projectId)));
+    tracecommon::applyRequestTimeout(&request);
     request.setRawHeader("PRIVATE-TOKEN", d->accessToken);
 
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -164,7 +171,7 @@ bool BugReportHandler::readReply(QObject *sender, QJsonObject *object)
     }
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+        fail(tracecommon::replyErrorText(reply));
         return false;
     }
     QJsonParseError parseError;
@@ -204,6 +211,7 @@ void BugReportHandler::createIssue()
     const QByteArray body = QJsonDocument(issue).toJson(QJsonDocument::Indented);
 
     QNetworkRequest request(apiUrl(d->host, QStringLiteral("/api/v4/projects/%1/issues").arg(d->projectId)));
+    tracecommon::applyRequestTimeout(&request);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setRawHeader("PRIVATE-TOKEN", d->accessToken);

@@ -31,6 +31,9 @@ public:
     // A request in flight is aborted (it ends in error).
     ~BugReportHandler() override;
 
+    // The one rule for a project id: decimal digits only, nothing else (it goes into the path).
+    static bool isProjectId(const QString &text);
+
     // Files \a report; a handler files one report only, later calls are ignored.
     void sendReport(QSharedPointer<BugReport> report);
     void clear();

@@ -1,4 +1,4 @@
-#include "checkedfilterproxymodel.h"
+#include "tracking/checkedfilterproxymodel.h"
 
 namespace requirement {
 

@@ -1,4 +1,4 @@
-#include "credentialstore.h"
+#include "tracking/credentialstore.h"
 
 #include "entitycore/settingsmanager.h"
 #include "tracking/keychaincredentialstore.h"

@@ -1,4 +1,4 @@
-#include "credentialwidget.h"
+#include "tracking/credentialwidget.h"
 
 #include "ui_credentialwidget.h"
 
@@ -50,6 +50,25 @@ void CredentialWidget::setToken(const QString &token)
     if (ui->tokenLineEdit->text() != token) {
         ui->tokenLineEdit->setText(token);
     }
+}
+
+bool CredentialWidget::followHost(const QUrl &tokenUrl, const QUrl &url, const std::function<void()> &leaveHost,
+        const std::function<QString(const QUrl &)> &savedToken)
+{
+    setUrl(url);
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (url.isEmpty() || host == tokenUrl.host(QUrl::FullyDecoded)) {
+        return false;
+    }
+    if (tokenUrl.isEmpty()) {
+        if (token().isEmpty()) {
+            setToken(savedToken(url));
+        }
+        return false;
+    }
+    leaveHost();
+    setToken(savedToken(url));
+    return true;
 }
 
 void CredentialWidget::updateTockenButton()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -26,6 +27,16 @@ public:
     void setUrl(const QUrl &url);
     QString token() const;
     void setToken(const QString &token);
+
+    /*!
+     * Shows \a url. A token is only ever sent to the host it was given for: when \a url names
+     * another host than \a tokenUrl (the URL the present token was given with), \a leaveHost runs
+     * first and then the token field gets \a savedToken for \a url, or is emptied when none is
+     * saved. With no \a tokenUrl yet, an empty token field gets the saved token. Returns whether
+     * the host changed.
+     */
+    bool followHost(const QUrl &tokenUrl, const QUrl &url, const std::function<void()> &leaveHost,
+            const std::function<QString(const QUrl &)> &savedToken);
 
 Q_SIGNALS:
     // The field's editing finished (Return or focus lost).

@@ -1,4 +1,4 @@
-#include "gitlabrequirements.h"
+#include "tracking/gitlabrequirements.h"
 
 #include "tracking/markerline.h"
 

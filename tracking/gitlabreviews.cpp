@@ -1,4 +1,4 @@
-#include "gitlabreviews.h"
+#include "tracking/gitlabreviews.h"
 
 #include "tracking/markerline.h"
 

@@ -1,4 +1,4 @@
-#include "issue.h"
+#include "tracking/issue.h"
 
 #include "tracking/jsonfields.h"
 

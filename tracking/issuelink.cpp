@@ -1,4 +1,4 @@
-#include "issuelink.h"
+#include "tracking/issuelink.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "issuerequestoptions.h"
+#include "tracking/issuerequestoptions.h"
 
 #include "tracking/urlcomposer.h"
 

@@ -1,4 +1,4 @@
-#include "issuesmanager.h"
+#include "tracking/issuesmanager.h"
 
 #include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"
@@ -55,8 +55,11 @@ void IssuesManager::init(IssuesManagerPrivate *d)
         }
         setProjectID(id);
     });
-    connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this,
-            [this]() { Q_EMIT listOfTags(m_tagsBuffer); });
+    connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this, [this]() {
+        if (listingIsCurrent()) {
+            Q_EMIT listOfTags(m_tagsBuffer);
+        }
+    });
 }
 
 IssuesManagerPrivate *IssuesManager::d_func() const
@@ -113,6 +116,7 @@ bool IssuesManager::requestTags()
     if (m_d->client->requestListofLabels(options)) {
         return false;
     }
+    m_listingSerial = m_credentialsSerial;
     m_tagsBuffer.clear();
     return true;
 }
@@ -173,7 +177,16 @@ bool IssuesManager::requestOpenIssues(const QString &typeLabel) const
     options.labels = QStringList { typeLabel };
     options.scope = QStringLiteral("all");
     options.state = QStringLiteral("opened");
-    return !m_d->client->requestIssues(options);
+    if (m_d->client->requestIssues(options)) {
+        return false;
+    }
+    m_listingSerial = m_credentialsSerial;
+    return true;
+}
+
+bool IssuesManager::listingIsCurrent() const
+{
+    return m_listingSerial == m_credentialsSerial;
 }
 
 bool IssuesManager::createMarkedIssue(const QString &title, const QString &marker, const QString &id,

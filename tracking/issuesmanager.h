@@ -78,6 +78,9 @@ protected:
     bool createMarkedIssue(const QString &title, const QString &marker, const QString &id,
             const QString &description, const QStringList &labels) const;
     bool closeIssue(int issueIID) const;
+    // True while the listing under way was sent with the present credentials. Pages of a
+    // listing for credentials given up since belong to another project: they are dropped.
+    bool listingIsCurrent() const;
 
 private:
     QUrl m_projectUrl;
@@ -88,6 +91,8 @@ private:
     // Which credentials the project lookup under way was sent for.
     int m_credentialsSerial = 0;
     int m_lookupSerial = -1;
+    // Which credentials the listing (issues or labels) under way was sent for.
+    mutable int m_listingSerial = -1;
 };
 
 // The debug line written by every operation that needs a back end the manager does not have.

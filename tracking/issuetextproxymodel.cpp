@@ -1,4 +1,4 @@
-#include "issuetextproxymodel.h"
+#include "tracking/issuetextproxymodel.h"
 
 #include "tracking/tracecommonmodelbase.h"
 

@@ -1,4 +1,4 @@
-#include "jsonfields.h"
+#include "tracking/jsonfields.h"
 
 #include <QJsonValue>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "keychaincredentialstore.h"
+#include "tracking/keychaincredentialstore.h"
 
 #include <QDebug>
 #include <QEventLoop>

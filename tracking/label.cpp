@@ -1,4 +1,4 @@
-#include "label.h"
+#include "tracking/label.h"
 
 #include "tracking/jsonfields.h"
 

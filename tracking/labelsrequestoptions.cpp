@@ -1,4 +1,4 @@
-#include "labelsrequestoptions.h"
+#include "tracking/labelsrequestoptions.h"
 
 #include "tracking/urlcomposer.h"
 

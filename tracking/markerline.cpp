@@ -1,4 +1,4 @@
-#include "markerline.h"
+#include "tracking/markerline.h"
 
 #include <QStringList>
 

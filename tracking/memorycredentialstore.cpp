@@ -1,4 +1,4 @@
-#include "memorycredentialstore.h"
+#include "tracking/memorycredentialstore.h"
 
 namespace shared {
 

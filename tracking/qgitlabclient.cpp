@@ -1,5 +1,6 @@
-#include "qgitlabclient.h"
+#include "tracking/qgitlabclient.h"
 
+#include "tracking/requesttimeout.h"
 #include "tracking/urlcomposer.h"
 
 #include <QDebug>
@@ -116,6 +117,7 @@ QNetworkReply *QGitlabClient::sendRequest(ReqType type, const QUrl &url)
 QNetworkReply *QGitlabClient::sendRequest(ReqType type, const QUrl &url, const QString &token)
 {
     QNetworkRequest request(url);
+    tracecommon::applyRequestTimeout(&request);
     request.setRawHeader("PRIVATE-TOKEN", token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kContentType));
     switch (type) {
@@ -380,7 +382,7 @@ void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
 {
     // A reply without a network error still has the placeholder text "Unknown error".
     const QString replyError =
-            reply && reply->error() != QNetworkReply::NoError ? reply->errorString() : QString();
+            reply && reply->error() != QNetworkReply::NoError ? tracecommon::replyErrorText(reply) : QString();
     const QString message = QString(replyError + QLatin1Char('\n') + text).simplified();
     if (message.isEmpty()) {
         qWarning().noquote() << QStringLiteral("Error message is empty, args were: reply='0x%1', text='%2'")

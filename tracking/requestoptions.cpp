@@ -1,4 +1,4 @@
-#include "requestoptions.h"
+#include "tracking/requestoptions.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "requirement.h"
+#include "tracking/requirement.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "requirementsmanager.h"
+#include "tracking/requirementsmanager.h"
 
 #include "tracking/gitlabrequirements.h"
 #include "tracking/issuesmanager_p.h"
@@ -22,13 +22,23 @@ RequirementsManager::RequirementsManager(REPO_TYPE type, QObject *parent)
     }
     auto *converter = static_cast<GitLabRequirements *>(d->converter);
     gitlab::QGitlabClient *client = d->client;
-    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, &GitLabRequirements::listOfIssues);
+    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, [this, converter](const QList<gitlab::Issue> &issues) {
+        if (listingIsCurrent()) {
+            converter->listOfIssues(issues);
+        }
+    });
     connect(client, &gitlab::QGitlabClient::issueCreated, this, &RequirementsManager::requirementAdded);
     connect(client, &gitlab::QGitlabClient::issueClosed, this, &RequirementsManager::requirementClosed);
-    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this,
-            &RequirementsManager::fetchingRequirementsEnded);
-    connect(client, &gitlab::QGitlabClient::listOfLabels, this,
-            [this](const QList<gitlab::Label> &labels) { appendTags(GitLabRequirements::tagsFromLabels(labels)); });
+    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this]() {
+        if (listingIsCurrent()) {
+            Q_EMIT fetchingRequirementsEnded();
+        }
+    });
+    connect(client, &gitlab::QGitlabClient::listOfLabels, this, [this](const QList<gitlab::Label> &labels) {
+        if (listingIsCurrent()) {
+            appendTags(GitLabRequirements::tagsFromLabels(labels));
+        }
+    });
     connect(converter, &GitLabRequirements::listOfRequirements, this, &RequirementsManager::listOfRequirements);
 }
 

@@ -1,4 +1,4 @@
-#include "requirementsmodel.h"
+#include "tracking/requirementsmodel.h"
 
 #include "commands/cmdentityattributeschange.h"
 #include "entitycore/entityattribute.h"
@@ -16,7 +16,20 @@ RequirementsModel::~RequirementsModel() = default;
 
 void RequirementsModel::setDataObject(VEObject *object)
 {
+    if (m_dataObject) {
+        disconnect(m_dataObject, nullptr, this, nullptr);
+    }
     m_dataObject = object;
+    if (object) {
+        // The links change also behind the table's back (an undone macro): views and the
+        // used-only filter follow.
+        connect(object, &VEObject::attributeChanged, this, [this](const QString &name) {
+            if (!m_writing && rowCount() > 0
+                    && (name == QLatin1String("requirement_ids") || name == m_attributeName)) {
+                Q_EMIT dataChanged(index(0, CheckColumn), index(rowCount() - 1, CheckColumn), { Qt::CheckStateRole });
+            }
+        });
+    }
 }
 
 void RequirementsModel::setCommandMacro(cmd::CommandsStackBase::Macro *macro)
@@ -58,8 +71,9 @@ bool RequirementsModel::setData(const QModelIndex &index, const QVariant &value,
         return false;
     }
     const QString id = getReqIfIdFromModelIndex(index);
-    // The links are kept as one comma-separated text: such an id would read back as others.
-    if (id.contains(QLatin1Char(','))) {
+    // The links are kept as one comma-separated text: such an id, or an empty one, would read
+    // back as others.
+    if (id.isEmpty() || id.contains(QLatin1Char(','))) {
         return false;
     }
     QStringList ids = m_dataObject->requirementIDs();
@@ -72,7 +86,9 @@ bool RequirementsModel::setData(const QModelIndex &index, const QVariant &value,
     }
     const EntityAttribute attribute(m_attributeName, ids.join(QLatin1Char(',')), EntityAttribute::Type::Attribute);
     // The macro's stack owns the pushed command.
+    m_writing = true;
     const bool pushed = m_macro->push(new cmd::CmdEntityAttributesChange(m_config, m_dataObject, { attribute }));
+    m_writing = false;
     Q_EMIT dataChanged(index, index, { Qt::CheckStateRole });
     return pushed;
 }

@@ -39,6 +39,8 @@ private:
     cmd::CommandsStackBase::Macro *m_macro = nullptr; // not owned
     PropertyTemplateConfig *m_config = nullptr; // not owned
     QString m_attributeName;
+    // The change under way is this model's own; it announces the one cell itself.
+    bool m_writing = false;
 };
 
 } // namespace shared

@@ -1,4 +1,4 @@
-#include "requirementsmodelbase.h"
+#include "tracking/requirementsmodelbase.h"
 
 #include "tracking/requirementsmanager.h"
 

@@ -1,10 +1,11 @@
-#include "requirementswidget.h"
+#include "tracking/requirementswidget.h"
 
 #include "ui_requirementswidget.h"
 
 #include "tracking/addnewrequirementdialog.h"
 #include "tracking/checkedfilterproxymodel.h"
 #include "tracking/credentialwidget.h"
+#include "tracking/issuedraft.h"
 #include "tracking/issuelink.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/requirementsmanager.h"
@@ -16,10 +17,12 @@
 #include "tracking/widgetbar.h"
 
 #include <QAbstractProxyModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <optional>
 
 namespace requirement {
 
@@ -50,6 +53,8 @@ public:
     QPointer<RequirementsManager> manager;
     QPointer<RequirementsModelBase> model;
     QString requirementsUrl;
+    // A requirement sent for creation; it goes when the server has it.
+    std::optional<tracecommon::IssueDraft> pendingCreate;
 };
 
 RequirementsWidget::RequirementsWidget(QWidget *parent)
@@ -79,6 +84,8 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
     d->ui.allRequirements->horizontalHeader()->setStretchLastSection(true);
     d->ui.allRequirements->setSortingEnabled(true);
     d->ui.removeRequirementButton->setEnabled(false);
+    // Nothing can be created before a project is known.
+    d->ui.createRequirementButton->setEnabled(false);
     d->ui.filterButton->setIcon(QIcon(QLatin1String(kFilterIcon)));
 
     connect(d->ui.allRequirements, &QAbstractItemView::doubleClicked, this, &RequirementsWidget::openIssueLink);
@@ -92,6 +99,13 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
     connect(d->ui.filterLineEdit, &QLineEdit::textChanged, d->textFilter,
             &tracecommon::IssueTextProxyModel::setFilterFixedText);
     connect(d->ui.filterButton, &QPushButton::clicked, this, &RequirementsWidget::toggleShowUsedRequirements);
+    // A reset (a new listing) clears the selection without a selectionChanged.
+    for (QAbstractItemModel *proxy : { static_cast<QAbstractItemModel *>(d->tagFilter),
+                 static_cast<QAbstractItemModel *>(d->checkedFilter) }) {
+        connect(proxy, &QAbstractItemModel::modelReset, d->ui.removeRequirementButton,
+                [this]() { d->ui.removeRequirementButton->setEnabled(false); });
+    }
+    d->ui.allRequirements->viewport()->installEventFilter(this);
 }
 
 RequirementsWidget::~RequirementsWidget()
@@ -111,6 +125,8 @@ void RequirementsWidget::showTableModel(QAbstractItemModel *model)
     }
     connect(d->ui.allRequirements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &RequirementsWidget::modelSelectionChanged);
+    // The new view starts with nothing selected.
+    updateRemoveButton();
 }
 
 void RequirementsWidget::setManager(RequirementsManager *manager)
@@ -124,13 +140,22 @@ void RequirementsWidget::setManager(RequirementsManager *manager)
         return;
     }
     connect(manager, &tracecommon::IssuesManager::projectIDChanged, this, &RequirementsWidget::updateProjectReady);
+    connect(manager, &RequirementsManager::requirementAdded, this, [this]() { d->pendingCreate.reset(); });
     connect(manager, &RequirementsManager::requirementAdded, this, &RequirementsWidget::requestRequirements);
     connect(manager, &RequirementsManager::requirementClosed, this, &RequirementsWidget::requestRequirements);
     connect(manager, &tracecommon::IssuesManager::busyChanged, this, &RequirementsWidget::updateServerStatus);
     connect(manager, &tracecommon::IssuesManager::listOfTags, this, &RequirementsWidget::fillTagBar);
     connect(manager, &tracecommon::IssuesManager::connectionError, this, [this](const QString &errorString) {
         updateServerStatus();
-        showConnectionError(errorString);
+        if (!d->pendingCreate) {
+            showConnectionError(errorString, {});
+            return;
+        }
+        const tracecommon::IssueDraft draft = *d->pendingCreate;
+        d->pendingCreate.reset();
+        showCreateFailure(errorString);
+        // What was typed comes back for another try once the box is closed.
+        showConnectionError(errorString, [this, draft]() { openCreateDialog(&draft); });
     });
     connect(manager, &RequirementsManager::fetchingRequirementsEnded, manager,
             &tracecommon::IssuesManager::requestTags);
@@ -146,6 +171,7 @@ void RequirementsWidget::setManager(RequirementsManager *manager)
     if (!manager->token().isEmpty()) {
         d->ui.credentialWidget->setToken(manager->token());
     }
+    d->ui.createRequirementButton->setEnabled(manager->hasValidProjectID());
 }
 
 void RequirementsWidget::setModel(RequirementsModelBase *model)
@@ -160,6 +186,10 @@ void RequirementsWidget::setModel(RequirementsModelBase *model)
         header->setSectionResizeMode(section, QHeaderView::Interactive);
     }
     d->ui.allRequirements->setColumnWidth(1, width() - d->ui.allRequirements->width());
+    // Before the panel is shown the view has no size of its own yet; showing it fits the columns.
+    if (isVisible()) {
+        fitTitleColumn();
+    }
     if (model) {
         connect(model, &QAbstractItemModel::rowsInserted, d->ui.allRequirements,
                 &QTableView::resizeRowsToContents);
@@ -178,14 +208,48 @@ QString RequirementsWidget::token() const
 
 void RequirementsWidget::setUrl(const QUrl &url)
 {
-    const QUrl shown = d->ui.credentialWidget->url();
-    if (shown != url) {
-        // A token is only ever sent to the host it was given for.
-        if (!shown.isEmpty() && !url.isEmpty() && shown.host() != url.host()) {
-            d->ui.credentialWidget->setToken(QString());
-        }
-        d->ui.credentialWidget->setUrl(url);
+    if (d->ui.credentialWidget->url() != url) {
+        followHost(url);
     }
+}
+
+QUrl RequirementsWidget::tokenUrl() const
+{
+    // The manager holds the URL its token was handed on with; before that, the one last taken.
+    if (d->manager && !d->manager->projectUrl().isEmpty()) {
+        return QUrl(d->manager->projectUrl());
+    }
+    return QUrl(d->requirementsUrl);
+}
+
+void RequirementsWidget::followHost(const QUrl &url)
+{
+    d->ui.credentialWidget->followHost(
+            tokenUrl(), url, [this, url]() { leaveHost(url); }, [this](const QUrl &u) { return savedToken(u); });
+}
+
+void RequirementsWidget::leaveHost(const QUrl &url)
+{
+    // The old host's project, rows, tags and status go; nothing can be created or removed
+    // until a project is found on the new host.
+    tracecommon::forgetProject(d->manager, url, d->ui.serverStatusLabel);
+    if (d->model) {
+        d->model->clearRequirements();
+    }
+    fillTagBar({});
+    d->ui.createRequirementButton->setEnabled(false);
+    updateRemoveButton();
+}
+
+QString RequirementsWidget::savedToken(const QUrl &) const
+{
+    return QString();
+}
+
+void RequirementsWidget::applyCredentials()
+{
+    tracecommon::handOnCredentials(
+            d->manager, url(), token(), d->ui.serverStatusLabel, tr("Checking connection to the server"));
 }
 
 void RequirementsWidget::setToken(const QString &token)
@@ -214,6 +278,7 @@ void RequirementsWidget::setLoginData()
         return;
     }
     d->ui.serverStatusLabel->setPixmap(QPixmap());
+    followHost(url());
     const QUrl currentUrl = url();
     const QString currentToken = token();
     if (currentUrl.isEmpty() || currentToken.isEmpty()) {
@@ -224,11 +289,16 @@ void RequirementsWidget::setLoginData()
         d->model->clearRequirements();
     }
     if (currentUrl == QUrl(d->manager->projectUrl()) && currentToken == d->manager->token()) {
-        d->manager->requestAllRequirements();
+        // A failed look-up never lists: the project is looked up again.
+        if (d->manager->hasValidProjectID()) {
+            d->manager->requestAllRequirements();
+        } else {
+            d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
+            d->manager->requestProjectID(currentUrl);
+        }
         return;
     }
-    d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
-    d->manager->setCredentials(currentUrl.toString(), currentToken);
+    applyCredentials();
 }
 
 void RequirementsWidget::onChangeOfCredentials()
@@ -237,16 +307,13 @@ void RequirementsWidget::onChangeOfCredentials()
         return;
     }
     const QUrl newUrl = d->ui.credentialWidget->url();
-    // A token is only ever sent to the host it was given for.
-    const QString previousUrl = d->requirementsUrl.isEmpty() ? d->manager->projectUrl() : d->requirementsUrl;
-    if (!previousUrl.isEmpty() && QUrl(previousUrl).host() != newUrl.host()) {
-        d->ui.credentialWidget->setToken(QString());
-    }
+    followHost(newUrl);
     d->requirementsUrl = newUrl.toString();
     Q_EMIT requirementsUrlChanged(d->requirementsUrl);
     const QString currentToken = d->ui.credentialWidget->token();
     if (!d->requirementsUrl.isEmpty() && !currentToken.isEmpty()) {
-        d->manager->setCredentials(d->requirementsUrl, currentToken);
+        // An edit that changed nothing sends nothing.
+        applyCredentials();
         Q_EMIT requirementsCredentialsChanged(QUrl(d->requirementsUrl), currentToken);
     }
 }
@@ -268,6 +335,7 @@ void RequirementsWidget::updateServerStatus()
 void RequirementsWidget::updateProjectReady()
 {
     d->ui.createRequirementButton->setEnabled(d->manager && d->manager->hasValidProjectID());
+    updateRemoveButton();
     requestRequirements();
 }
 
@@ -300,19 +368,46 @@ void RequirementsWidget::toggleShowUsedRequirements()
 
 void RequirementsWidget::showNewRequirementDialog()
 {
+    openCreateDialog(nullptr);
+}
+
+void RequirementsWidget::openCreateDialog(const tracecommon::IssueDraft *typed)
+{
     if (!d->manager || !d->model) {
         return;
     }
     AddNewRequirementDialog dialog(d->model);
+    if (typed) {
+        dialog.setValues(typed->title, typed->id, typed->description, typed->method);
+    }
     if (dialog.exec() != QDialog::Accepted || !d->manager) {
         return;
     }
-    d->manager->createRequirement(dialog.title(), dialog.reqIfId(), dialog.description(), dialog.testMethod());
+    const tracecommon::IssueDraft draft { dialog.title(), dialog.reqIfId(), dialog.description(), dialog.testMethod() };
+    QString refused;
+    if (!d->manager->hasValidProjectID()) {
+        refused = tr("no project is known on the server");
+    } else if (!d->manager->createRequirement(draft.title, draft.id, draft.description, draft.method)) {
+        refused = tr("the request could not be sent");
+    } else {
+        d->pendingCreate = draft;
+        return;
+    }
+    showCreateFailure(refused);
+    // What was typed comes back for another try.
+    QMetaObject::invokeMethod(
+            this, [this, draft]() { openCreateDialog(&draft); }, Qt::QueuedConnection);
+}
+
+void RequirementsWidget::showCreateFailure(const QString &reason)
+{
+    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, false);
+    d->ui.serverStatusLabel->setToolTip(tr("The requirement was not created: %1").arg(reason));
 }
 
 void RequirementsWidget::removeRequirement()
 {
-    if (!d->manager || !d->model) {
+    if (!d->manager || !d->model || !d->ui.allRequirements->selectionModel()->hasSelection()) {
         return;
     }
     const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Remove requirement"),
@@ -333,7 +428,33 @@ void RequirementsWidget::removeRequirement()
 
 void RequirementsWidget::modelSelectionChanged(const QItemSelection &selected, const QItemSelection &)
 {
-    d->ui.removeRequirementButton->setEnabled(!selected.indexes().isEmpty());
+    d->ui.removeRequirementButton->setEnabled(
+            !selected.indexes().isEmpty() && d->manager && d->manager->hasValidProjectID());
+}
+
+void RequirementsWidget::updateRemoveButton()
+{
+    const QItemSelectionModel *selection = d->ui.allRequirements->selectionModel();
+    d->ui.removeRequirementButton->setEnabled(
+            selection && selection->hasSelection() && d->manager && d->manager->hasValidProjectID());
+}
+
+bool RequirementsWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == d->ui.allRequirements->viewport() && event->type() == QEvent::Resize) {
+        fitTitleColumn();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RequirementsWidget::fitTitleColumn()
+{
+    const QHeaderView *header = d->ui.allRequirements->horizontalHeader();
+    const int room = d->ui.allRequirements->viewport()->width() - header->sectionSize(0)
+            - header->sectionSizeHint(RequirementsModelBase::CheckColumn);
+    if (header->sectionSize(1) > room) {
+        d->ui.allRequirements->setColumnWidth(1, qMax(header->minimumSectionSize(), room));
+    }
 }
 
 void RequirementsWidget::fillTagBar(const QStringList &tags)
@@ -341,14 +462,17 @@ void RequirementsWidget::fillTagBar(const QStringList &tags)
     d->tagButtons->fill(tags);
 }
 
-void RequirementsWidget::showConnectionError(const QString &errorString)
+void RequirementsWidget::showConnectionError(const QString &errorString, const std::function<void()> &then)
 {
     // Not from inside the network reply's handler: the box runs an event loop of its own.
     QMetaObject::invokeMethod(
             this,
-            [this, errorString]() {
+            [this, errorString, then]() {
                 QMessageBox::warning(this, tr("Connection error"),
                         tr("Connection failed for this error:\n%1").arg(errorString), QMessageBox::Ok);
+                if (then) {
+                    then();
+                }
             },
             Qt::QueuedConnection);
 }

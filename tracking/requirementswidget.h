@@ -4,7 +4,12 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
+
+namespace tracecommon {
+struct IssueDraft;
+}
 
 class QHeaderView;
 
@@ -44,6 +49,14 @@ Q_SIGNALS:
     void requirementsUrlChanged(const QString &requirementsUrl);
     void requirementsCredentialsChanged(const QUrl &url, const QString &token);
 
+protected:
+    // The token kept for the host of \a url; none here. Filled in when the form moves to a host.
+    virtual QString savedToken(const QUrl &url) const;
+    // Hands the form's URL and token to the manager, which looks the project up when they are
+    // new to it; nothing is sent for credentials it holds already.
+    void applyCredentials();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected Q_SLOTS:
     void setLoginData();
     void updateServerStatus();
@@ -58,8 +71,19 @@ protected Q_SLOTS:
 
 private:
     void onChangeOfCredentials();
-    void showConnectionError(const QString &errorString);
+    // Shows the error box, then runs \a then.
+    void showConnectionError(const QString &errorString, const std::function<void()> &then);
     void showTableModel(QAbstractItemModel *model);
+    // The URL whose host the token in the form was given for.
+    QUrl tokenUrl() const;
+    // The form shows \a url; what belonged to another host is dropped.
+    void followHost(const QUrl &url);
+    void leaveHost(const QUrl &url);
+    void updateRemoveButton();
+    void openCreateDialog(const tracecommon::IssueDraft *typed);
+    void showCreateFailure(const QString &reason);
+    // Keeps the check column inside the view: the title column gives way.
+    void fitTitleColumn();
 
     std::unique_ptr<RequirementsWidgetPrivate> const d;
 };

@@ -1,4 +1,4 @@
-#include "review.h"
+#include "tracking/review.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "reviewsmanager.h"
+#include "tracking/reviewsmanager.h"
 
 #include "tracking/gitlabreviews.h"
 #include "tracking/issuesmanager_p.h"
@@ -20,10 +20,21 @@ ReviewsManager::ReviewsManager(REPO_TYPE type, QObject *parent)
     }
     auto *converter = static_cast<GitLabReviews *>(d->converter);
     gitlab::QGitlabClient *client = d->client;
-    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, &GitLabReviews::convertIssues);
-    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, &ReviewsManager::fetchingReviewsEnded);
-    connect(client, &gitlab::QGitlabClient::listOfLabels, this,
-            [this](const QList<gitlab::Label> &labels) { appendTags(GitLabReviews::tagsFromLabels(labels)); });
+    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, [this, converter](const QList<gitlab::Issue> &issues) {
+        if (listingIsCurrent()) {
+            converter->convertIssues(issues);
+        }
+    });
+    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this]() {
+        if (listingIsCurrent()) {
+            Q_EMIT fetchingReviewsEnded();
+        }
+    });
+    connect(client, &gitlab::QGitlabClient::listOfLabels, this, [this](const QList<gitlab::Label> &labels) {
+        if (listingIsCurrent()) {
+            appendTags(GitLabReviews::tagsFromLabels(labels));
+        }
+    });
     connect(converter, &GitLabReviews::listOfReviews, this, &ReviewsManager::listOfReviews);
     connect(client, &gitlab::QGitlabClient::issueCreated, this,
             [this](const gitlab::Issue &issue) { Q_EMIT reviewAdded(GitLabReviews::reviewFromIssue(issue)); });

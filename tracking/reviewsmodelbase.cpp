@@ -1,4 +1,4 @@
-#include "reviewsmodelbase.h"
+#include "tracking/reviewsmodelbase.h"
 
 #include "tracking/reviewsmanager.h"
 

@@ -1,9 +1,10 @@
-#include "reviewswidget.h"
+#include "tracking/reviewswidget.h"
 
 #include "ui_reviewswidget.h"
 
 #include "tracking/addnewreviewdialog.h"
 #include "tracking/credentialwidget.h"
+#include "tracking/issuedraft.h"
 #include "tracking/issuelink.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/reviewsmanager.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <optional>
 
 namespace reviews {
 
@@ -30,8 +32,10 @@ public:
     tracecommon::TagFilterProxyModel tagFilter;
     QPointer<ReviewsManager> manager;
     QPointer<ReviewsModelBase> model;
-    // The URL the credential fields showed before the latest edit.
+    // The URL the credential fields showed after the latest edit.
     QUrl shownUrl;
+    // A review item sent for creation; it goes when the server has it.
+    std::optional<tracecommon::IssueDraft> pendingCreate;
 };
 
 ReviewsWidget::ReviewsWidget(QWidget *parent)
@@ -43,6 +47,8 @@ ReviewsWidget::ReviewsWidget(QWidget *parent)
     d->tagBar = new tracecommon::WidgetBar(this);
     d->tagButtons = std::make_unique<tracecommon::TagButtons>(d->tagBar, &d->tagFilter);
     d->ui.removeReviewButton->setEnabled(false);
+    // Nothing can be created before a project is known.
+    d->ui.createReviewButton->setEnabled(false);
 
     d->textFilter.setDynamicSortFilter(true);
     d->textFilter.setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -61,6 +67,9 @@ ReviewsWidget::ReviewsWidget(QWidget *parent)
     connect(d->ui.filterLineEdit, &QLineEdit::textChanged, &d->textFilter,
             &tracecommon::IssueTextProxyModel::setFilterFixedText);
     d->ui.verticalLayout->insertWidget(0, d->tagBar);
+    // A reset (a new listing) clears the selection without a selectionChanged.
+    connect(&d->tagFilter, &QAbstractItemModel::modelReset, d->ui.removeReviewButton,
+            [this]() { d->ui.removeReviewButton->setEnabled(false); });
 }
 
 ReviewsWidget::~ReviewsWidget()
@@ -80,6 +89,7 @@ void ReviewsWidget::setManager(ReviewsManager *manager)
     }
     connect(manager, &tracecommon::IssuesManager::projectIDChanged, this, &ReviewsWidget::updateProjectReady);
     connect(manager, &tracecommon::IssuesManager::busyChanged, this, &ReviewsWidget::updateServerStatus);
+    connect(manager, &ReviewsManager::reviewAdded, this, [this]() { d->pendingCreate.reset(); });
     connect(manager, &ReviewsManager::reviewAdded, this, &ReviewsWidget::reviewAdded);
     connect(manager, &ReviewsManager::reviewAdded, this, &ReviewsWidget::requestReviews);
     connect(manager, &ReviewsManager::fetchingReviewsEnded, manager, &tracecommon::IssuesManager::requestTags);
@@ -88,6 +98,14 @@ void ReviewsWidget::setManager(ReviewsManager *manager)
             &tracecommon::CredentialWidget::setUrl);
     connect(manager, &tracecommon::IssuesManager::tokenChanged, d->ui.credentialWidget,
             &tracecommon::CredentialWidget::setToken);
+    // Errors show in no box here; a failed create still tells the user and keeps what was typed.
+    connect(manager, &tracecommon::IssuesManager::connectionError, this, [this](const QString &errorString) {
+        if (d->pendingCreate) {
+            const tracecommon::IssueDraft draft = *d->pendingCreate;
+            d->pendingCreate.reset();
+            createFailed(draft, errorString);
+        }
+    });
 
     if (!manager->projectUrl().isEmpty()) {
         d->ui.credentialWidget->setUrl(QUrl(manager->projectUrl()));
@@ -96,6 +114,7 @@ void ReviewsWidget::setManager(ReviewsManager *manager)
     if (!manager->token().isEmpty()) {
         d->ui.credentialWidget->setToken(manager->token());
     }
+    d->ui.createReviewButton->setEnabled(manager->hasValidProjectID());
 }
 
 void ReviewsWidget::setModel(ReviewsModelBase *model)
@@ -110,9 +129,18 @@ void ReviewsWidget::setModel(ReviewsModelBase *model)
     }
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
-                d->ui.removeReviewButton->setEnabled(!selected.indexes().isEmpty());
+                d->ui.removeReviewButton->setEnabled(
+                        !selected.indexes().isEmpty() && d->manager && d->manager->hasValidProjectID());
             },
             Qt::UniqueConnection);
+    updateRemoveButton();
+}
+
+void ReviewsWidget::updateRemoveButton()
+{
+    const QItemSelectionModel *selection = d->ui.allReviews->selectionModel();
+    d->ui.removeReviewButton->setEnabled(
+            selection && selection->hasSelection() && d->manager && d->manager->hasValidProjectID());
 }
 
 QUrl ReviewsWidget::url() const
@@ -127,20 +155,42 @@ QString ReviewsWidget::token() const
 
 void ReviewsWidget::setUrl(const QUrl &url)
 {
-    const QUrl shown = d->ui.credentialWidget->url();
-    if (shown != url) {
-        // A token is only ever sent to the host it was given for.
-        if (!shown.isEmpty() && !url.isEmpty() && shown.host() != url.host()) {
-            d->ui.credentialWidget->setToken(QString());
-        }
-        d->ui.credentialWidget->setUrl(url);
-    }
+    d->ui.credentialWidget->followHost(
+            tokenUrl(), url, [this, url]() { leaveHost(url); }, [this](const QUrl &u) { return savedToken(u); });
     d->shownUrl = url;
 }
 
-QUrl ReviewsWidget::shownUrl() const
+QUrl ReviewsWidget::tokenUrl() const
 {
+    // The manager holds the URL its token was handed on with; before that, the one last shown.
+    if (d->manager && !d->manager->projectUrl().isEmpty()) {
+        return QUrl(d->manager->projectUrl());
+    }
     return d->shownUrl;
+}
+
+void ReviewsWidget::leaveHost(const QUrl &url)
+{
+    // The old host's project, rows, tags and status go; nothing can be created or removed
+    // until a project is found on the new host.
+    tracecommon::forgetProject(d->manager, url, d->ui.serverStatusLabel);
+    if (d->model) {
+        d->model->clearReviews();
+    }
+    fillTagBar({});
+    d->ui.createReviewButton->setEnabled(false);
+    updateRemoveButton();
+}
+
+QString ReviewsWidget::savedToken(const QUrl &) const
+{
+    return QString();
+}
+
+void ReviewsWidget::applyCredentials()
+{
+    tracecommon::handOnCredentials(
+            d->manager, url(), token(), d->ui.serverStatusLabel, tr("Checking connection to the server"));
 }
 
 void ReviewsWidget::setToken(const QString &token)
@@ -172,6 +222,7 @@ void ReviewsWidget::setLoginData()
         return;
     }
     d->ui.serverStatusLabel->setPixmap(QPixmap());
+    ReviewsWidget::setUrl(url());
     const QUrl currentUrl = url();
     const QString currentToken = token();
     if (currentUrl.isEmpty() || currentToken.isEmpty()) {
@@ -179,11 +230,16 @@ void ReviewsWidget::setLoginData()
         return;
     }
     if (currentUrl == QUrl(d->manager->projectUrl()) && currentToken == d->manager->token()) {
-        d->manager->requestAllReviews();
+        // A failed look-up never lists: the project is looked up again.
+        if (d->manager->hasValidProjectID()) {
+            d->manager->requestAllReviews();
+        } else {
+            d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
+            d->manager->requestProjectID(currentUrl);
+        }
         return;
     }
-    d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
-    d->manager->setCredentials(currentUrl.toString(), currentToken);
+    applyCredentials();
 }
 
 void ReviewsWidget::updateServerStatus()
@@ -207,6 +263,7 @@ void ReviewsWidget::updateProjectReady()
         return;
     }
     d->ui.createReviewButton->setEnabled(d->manager->hasValidProjectID());
+    updateRemoveButton();
     requestReviews();
 }
 
@@ -220,19 +277,12 @@ void ReviewsWidget::requestReviews()
 void ReviewsWidget::onChangeOfCredentials()
 {
     const QUrl newUrl = url();
-    // A token is only ever sent to the host it was given for.
-    const QUrl previous = !d->shownUrl.isEmpty() ? d->shownUrl
-            : d->manager                        ? QUrl(d->manager->projectUrl())
-                                                : QUrl();
-    if (!previous.isEmpty() && previous.host() != newUrl.host()) {
-        d->ui.credentialWidget->setToken(QString());
-    }
     Q_EMIT reviewsUrlChanged(newUrl);
     setUrl(newUrl);
-    d->shownUrl = newUrl;
     const QString currentToken = token();
     if (newUrl.isValid() && !currentToken.isEmpty() && d->manager) {
-        d->manager->setCredentials(newUrl.toString(), currentToken);
+        // An edit that changed nothing sends nothing.
+        applyCredentials();
         Q_EMIT reviewsCredentialsChanged(newUrl, currentToken);
     }
 }
@@ -252,17 +302,43 @@ void ReviewsWidget::openIssueLink(const QModelIndex &index)
 
 void ReviewsWidget::showNewReviewDialog() const
 {
+    openCreateDialog(nullptr);
+}
+
+void ReviewsWidget::openCreateDialog(const tracecommon::IssueDraft *typed) const
+{
     AddNewReviewDialog dialog(d->model);
     dialog.setModal(true);
-    if (dialog.exec() == QDialog::Accepted && d->manager) {
-        d->manager->createReview(dialog.title(), dialog.reviewId(), dialog.description(), dialog.testMethod());
+    if (typed) {
+        dialog.setValues(typed->title, typed->id, typed->description, typed->method);
     }
+    if (dialog.exec() != QDialog::Accepted || !d->manager) {
+        return;
+    }
+    const tracecommon::IssueDraft draft { dialog.title(), dialog.reviewId(), dialog.description(), dialog.testMethod() };
+    if (!d->manager->hasValidProjectID()) {
+        createFailed(draft, tr("no project is known on the server"));
+    } else if (!d->manager->createReview(draft.title, draft.id, draft.description, draft.method)) {
+        createFailed(draft, tr("the request could not be sent"));
+    } else {
+        d->pendingCreate = draft;
+    }
+}
+
+void ReviewsWidget::createFailed(const tracecommon::IssueDraft &draft, const QString &reason) const
+{
+    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, false);
+    d->ui.serverStatusLabel->setToolTip(tr("The review item was not created: %1").arg(reason));
+    // What was typed comes back for another try.
+    auto *self = const_cast<ReviewsWidget *>(this);
+    QMetaObject::invokeMethod(
+            self, [self, draft]() { self->openCreateDialog(&draft); }, Qt::QueuedConnection);
 }
 
 void ReviewsWidget::removeReview()
 {
     const QModelIndex current = d->ui.allReviews->selectionModel()->currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !d->manager || !d->manager->hasValidProjectID()) {
         return;
     }
     const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Remove review"),

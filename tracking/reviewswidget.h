@@ -8,6 +8,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace tracecommon {
+struct IssueDraft;
+}
+
 class QHeaderView;
 
 namespace reviews {
@@ -54,8 +58,13 @@ public Q_SLOTS:
     void updateProjectReady();
 
 protected:
-    // The URL the credential fields showed before the edit being handled.
-    QUrl shownUrl() const;
+    // The URL whose host the token in the form was given for.
+    QUrl tokenUrl() const;
+    // The token kept for the host of \a url; none here. Filled in when the form moves to a host.
+    virtual QString savedToken(const QUrl &url) const;
+    // Hands the form's URL and token to the manager, which looks the project up when they are
+    // new to it; nothing is sent for credentials it holds already.
+    void applyCredentials();
 
 protected Q_SLOTS:
     void onChangeOfCredentials();
@@ -66,6 +75,11 @@ protected Q_SLOTS:
     void fillTagBar(const QStringList &tags);
 
 private:
+    void leaveHost(const QUrl &url);
+    void updateRemoveButton();
+    void openCreateDialog(const tracecommon::IssueDraft *typed) const;
+    void createFailed(const tracecommon::IssueDraft &draft, const QString &reason) const;
+
     std::unique_ptr<ReviewsWidgetPrivate> const d;
 };
 

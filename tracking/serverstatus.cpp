@@ -1,7 +1,10 @@
-#include "serverstatus.h"
+#include "tracking/serverstatus.h"
+
+#include "tracking/issuesmanager.h"
 
 #include <QLabel>
 #include <QPixmap>
+#include <QUrl>
 
 namespace tracecommon {
 
@@ -21,6 +24,26 @@ void showBusyCursor(QWidget *widget, bool busy)
     } else if (widget->cursor().shape() == Qt::WaitCursor) {
         widget->unsetCursor();
     }
+}
+
+void handOnCredentials(IssuesManager *manager, const QUrl &url, const QString &token, QLabel *status,
+        const QString &checkingText)
+{
+    if (!manager || url.isEmpty() || token.isEmpty()
+            || (url == QUrl(manager->projectUrl()) && token == manager->token())) {
+        return;
+    }
+    status->setToolTip(checkingText);
+    manager->setCredentials(url.toString(), token);
+}
+
+void forgetProject(IssuesManager *manager, const QUrl &url, QLabel *status)
+{
+    if (manager) {
+        manager->setCredentials(url.toString(), QString());
+    }
+    status->setPixmap(QPixmap());
+    status->setToolTip(QString());
 }
 
 } // namespace tracecommon

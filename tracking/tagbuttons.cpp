@@ -1,4 +1,4 @@
-#include "tagbuttons.h"
+#include "tracking/tagbuttons.h"
 
 #include "tracking/tagfilterproxymodel.h"
 #include "tracking/widgetbar.h"
@@ -6,6 +6,18 @@
 #include <QToolButton>
 
 namespace tracecommon {
+
+namespace {
+
+// The tag itself, as the filter compares it; the button's text is only its display.
+const char kTagProperty[] = "tag";
+
+QString tagOf(const QToolButton *button)
+{
+    return button->property(kTagProperty).toString();
+}
+
+} // namespace
 
 TagButtons::TagButtons(WidgetBar *bar, TagFilterProxyModel *filter)
     : m_bar(bar)
@@ -17,8 +29,8 @@ void TagButtons::fill(const QStringList &tags)
 {
     for (int i = m_buttons.size() - 1; i >= 0; --i) {
         QToolButton *button = m_buttons.at(i);
-        if (!tags.contains(button->text())) {
-            m_filter->removeTag(button->text());
+        if (!tags.contains(tagOf(button))) {
+            m_filter->removeTag(tagOf(button));
             m_buttons.removeAt(i);
             button->deleteLater();
         }
@@ -28,14 +40,16 @@ void TagButtons::fill(const QStringList &tags)
             continue;
         }
         auto *button = new QToolButton(m_bar); // the bar's strip takes it over in addWidget
-        button->setText(tag);
+        button->setProperty(kTagProperty, tag);
+        // Shown literally: a single "&" would make a mnemonic of the next letter.
+        button->setText(QString(tag).replace(QLatin1Char('&'), QLatin1String("&&")));
         button->setCheckable(true);
         TagFilterProxyModel *filter = m_filter;
-        QObject::connect(button, &QToolButton::toggled, button, [filter, button](bool checked) {
+        QObject::connect(button, &QToolButton::toggled, button, [filter, tag](bool checked) {
             if (checked) {
-                filter->addTag(button->text());
+                filter->addTag(tag);
             } else {
-                filter->removeTag(button->text());
+                filter->removeTag(tag);
             }
         });
         m_buttons.append(button);
@@ -46,7 +60,7 @@ void TagButtons::fill(const QStringList &tags)
 bool TagButtons::exists(const QString &tag) const
 {
     for (const QToolButton *button : m_buttons) {
-        if (button->text() == tag) {
+        if (tagOf(button) == tag) {
             return true;
         }
     }

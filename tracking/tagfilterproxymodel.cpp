@@ -1,4 +1,4 @@
-#include "tagfilterproxymodel.h"
+#include "tracking/tagfilterproxymodel.h"
 
 #include "tracking/tracecommonmodelbase.h"
 

@@ -1,4 +1,4 @@
-#include "tracecommonmodelbase.h"
+#include "tracking/tracecommonmodelbase.h"
 
 namespace tracecommon {
 

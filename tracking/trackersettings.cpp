@@ -1,4 +1,4 @@
-#include "trackersettings.h"
+#include "tracking/trackersettings.h"
 
 #include "entitycore/settingsmanager.h"
 

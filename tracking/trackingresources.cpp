@@ -1,4 +1,4 @@
-#include "trackingresources.h"
+#include "tracking/trackingresources.h"
 
 #include <QtGlobal>
 

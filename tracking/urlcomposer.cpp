@@ -1,4 +1,4 @@
-#include "urlcomposer.h"
+#include "tracking/urlcomposer.h"
 
 #include "tracking/issuerequestoptions.h"
 #include "tracking/labelsrequestoptions.h"

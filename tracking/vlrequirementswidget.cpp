@@ -1,4 +1,4 @@
-#include "vlrequirementswidget.h"
+#include "tracking/vlrequirementswidget.h"
 
 #include "tracking/credentialstore.h"
 #include "tracking/requirementsmanager.h"
@@ -71,8 +71,15 @@ void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &n
     }
     Q_EMIT requirementsUrlChanged(requirementsUrl());
     if (!requirementsUrl().isEmpty() && !newToken.isEmpty()) {
-        setLoginData();
+        // Credentials the manager holds already are not sent again: a focus change in the
+        // form lists nothing anew.
+        applyCredentials();
     }
+}
+
+QString VLRequirementsWidget::savedToken(const QUrl &url) const
+{
+    return CredentialStore::instance()->readToken(tokenHost(url));
 }
 
 } // namespace ui

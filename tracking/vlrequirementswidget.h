@@ -24,6 +24,9 @@ public:
     bool loadSavedCredentials();
     bool loadSavedRequirementsTableGeometry();
 
+protected:
+    QString savedToken(const QUrl &url) const override;
+
 public Q_SLOTS:
     void onCredentialsChange(const QUrl &url, const QString &newToken);
 };

@@ -1,4 +1,4 @@
-#include "vlreviewswidget.h"
+#include "tracking/vlreviewswidget.h"
 
 #include "tracking/credentialstore.h"
 #include "tracking/trackersettings.h"
@@ -29,21 +29,21 @@ VLReviewsWidget::~VLReviewsWidget()
 
 void VLReviewsWidget::setUrl(const QUrl &url)
 {
-    const QString previousHost = tokenHost(shownUrl());
+    const QString previousHost = tokenHost(tokenUrl());
+    // Another host brings its own saved token into the form, or none.
     reviews::ReviewsWidget::setUrl(url);
-    if (url.isEmpty()) {
+    if (url.isEmpty() || tokenHost(url) == previousHost) {
         return;
     }
-    // A token typed for the host the form showed already stays; another host brings its own
-    // saved token, or none.
-    if (tokenHost(url) == previousHost) {
-        return;
-    }
-    const QString saved = CredentialStore::instance()->readToken(tokenHost(url));
-    setToken(saved);
-    if (!saved.isEmpty()) {
+    const QString saved = savedToken(url);
+    if (!saved.isEmpty() && token() == saved) {
         onCredentialsChange(url, saved);
     }
+}
+
+QString VLReviewsWidget::savedToken(const QUrl &url) const
+{
+    return CredentialStore::instance()->readToken(tokenHost(url));
 }
 
 bool VLReviewsWidget::loadSavedTableGeometry()
@@ -63,7 +63,9 @@ void VLReviewsWidget::onCredentialsChange(const QUrl &url, const QString &newTok
     }
     Q_EMIT reviewsUrlChanged(url);
     if (!url.isEmpty() && !newToken.isEmpty()) {
-        setLoginData();
+        // Credentials the manager holds already are not sent again: a focus change in the
+        // form lists nothing anew.
+        applyCredentials();
     }
 }
 

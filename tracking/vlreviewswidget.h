@@ -22,6 +22,9 @@ public:
     void setUrl(const QUrl &url) override;
     bool loadSavedTableGeometry();
 
+protected:
+    QString savedToken(const QUrl &url) const override;
+
 public Q_SLOTS:
     void onCredentialsChange(const QUrl &url, const QString &newToken);
     bool loadSavedCredentials();

@@ -1,4 +1,4 @@
-#include "widgetbar.h"
+#include "tracking/widgetbar.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>

@@ -150,6 +150,10 @@ void tst_BugreportDialog::applyRules_data()
                                              << "The project ID must be a number.";
     QTest::newRow("project id as a path") << "https://127.0.0.1" << "../7" << "t" << "T" << false
                                           << "The project ID must be a number.";
+    QTest::newRow("project id and a line break") << "https://127.0.0.1" << "7\n" << "t" << "T" << false
+                                                 << "The project ID must be a number.";
+    QTest::newRow("project id with a space") << "https://127.0.0.1" << "7 " << "t" << "T" << false
+                                             << "The project ID must be a number.";
     QTest::newRow("no project id") << "https://127.0.0.1" << "" << "t" << "T" << false << "";
     QTest::newRow("no token") << "https://127.0.0.1" << "7" << "" << "T" << false << "";
     QTest::newRow("no title") << "https://127.0.0.1" << "7" << "t" << "" << false << "";
@@ -169,6 +173,7 @@ void tst_BugreportDialog::applyRules()
     field(&dialog, "projectLineEdit")->setText(project);
     field(&dialog, "accessTokenLineEdit")->setText(token);
     field(&dialog, "titleLineEdit")->setText(title);
+    QCOMPARE(field(&dialog, "projectLineEdit")->text(), project);
     QCOMPARE(applyButton(&dialog)->isEnabled(), enabled);
     QCOMPARE(status(&dialog)->text(), statusText);
 }
@@ -228,7 +233,13 @@ void tst_BugreportDialog::closedWhileSending()
     dialog.reset();
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTest::qWait(50);
+    // Barrier: a report of its own, answered after the released reply went out.
+    BugReportHandler barrier(m_server.rootUrl().toString(), QStringLiteral("328"), kToken.toUtf8());
+    QSignalSpy barrierSent(&barrier, &BugReportHandler::reportSent);
+    auto report = QSharedPointer<reports::BugReport>::create();
+    report->title = QStringLiteral("barrier");
+    barrier.sendReport(report);
+    QTRY_COMPARE(barrierSent.size(), 1);
     QCOMPARE(m_store.writeCount(), 0);
     m_server.clearRequests();
 }

@@ -1,8 +1,10 @@
 #include "tracking/bugreporthandler.h"
+#include "tracking/requesttimeout.h"
 
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void emptyReplyData();
     void failedUploadStops();
     void unreadableReply();
+    void unansweredRequestTimesOut_data();
+    void unansweredRequestTimesOut();
     void projectIdMustBeDigits_data();
     void projectIdMustBeDigits();
     void oneReportPerHandler();
@@ -71,7 +75,11 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
-    bool waitForEnd(BugReportHandler *handler);
+    // Files \a report with \a handler and waits for the end; true when it was sent.
+    bool file(BugReportHandler *handler, const QSharedPointer<BugReport> &report);
+    // The barrier of "nothing more was sent": a report of its own, filed to the end (a log
+    // upload and an issue, two requests); whatever was sent before it has arrived by then.
+    void fileBarrierReport();
 
     GitlabStandIn m_server;
 };
@@ -95,14 +103,19 @@ std::unique_ptr<BugReportHandler> tst_BugReportHandler::handler(const QString &h
             host.isEmpty() ? m_server.rootUrl().toString() : host, QString::number(kProject), kToken);
 }
 
-bool tst_BugReportHandler::waitForEnd(BugReportHandler *handler)
+bool tst_BugReportHandler::file(BugReportHandler *handler, const QSharedPointer<BugReport> &report)
 {
+    // Watching starts before the report is handed over.
     QSignalSpy sent(handler, &BugReportHandler::reportSent);
     QSignalSpy failed(handler, &BugReportHandler::error);
-    for (int i = 0; i < 200 && sent.isEmpty() && failed.isEmpty(); ++i) {
-        QTest::qWait(50);
-    }
-    return !sent.isEmpty();
+    handler->sendReport(report);
+    return QTest::qWaitFor([&]() { return !sent.isEmpty() || !failed.isEmpty(); }, 10000) && !sent.isEmpty();
+}
+
+void tst_BugReportHandler::fileBarrierReport()
+{
+    auto barrier = handler();
+    QVERIFY(file(barrier.get(), report("barrier")));
 }
 
 void tst_BugReportHandler::logAndIssue()
@@ -146,8 +159,7 @@ void tst_BugReportHandler::logAndIssue()
 void tst_BugReportHandler::emptyLogUploadedFirst()
 {
     auto h = handler();
-    h->sendReport(report(QByteArray(), { picture(8, 8, Qt::red) }));
-    QVERIFY(waitForEnd(h.get()));
+    QVERIFY(file(h.get(), report(QByteArray(), { picture(8, 8, Qt::red) })));
     QCOMPARE(m_server.requests().size(), 3);
     QCOMPARE(m_server.uploads().size(), 2);
     QVERIFY(m_server.uploads().at(0).content.isEmpty());
@@ -157,8 +169,7 @@ void tst_BugReportHandler::emptyLogUploadedFirst()
 void tst_BugReportHandler::screenshotsInOrder()
 {
     auto h = handler();
-    h->sendReport(report("log", { picture(10, 20, Qt::red), QPixmap(), picture(30, 40, Qt::blue) }));
-    QVERIFY(waitForEnd(h.get()));
+    QVERIFY(file(h.get(), report("log", { picture(10, 20, Qt::red), QPixmap(), picture(30, 40, Qt::blue) })));
 
     const QList<testsupport::Upload> uploads = m_server.uploads();
     QCOMPARE(uploads.size(), 3);
@@ -181,8 +192,7 @@ void tst_BugReportHandler::screenshotsInOrder()
 void tst_BugReportHandler::hostPathDropped()
 {
     auto h = handler(m_server.rootUrl().toString() + "/gitlab/some/path");
-    h->sendReport(report("log"));
-    QVERIFY(waitForEnd(h.get()));
+    QVERIFY(file(h.get(), report("log")));
     QCOMPARE(m_server.requests().at(0).decodedPath(), QStringLiteral("/api/v4/projects/328/uploads"));
     QCOMPARE(m_server.requests().at(1).decodedPath(), QStringLiteral("/api/v4/projects/328/issues"));
 }
@@ -199,7 +209,8 @@ void tst_BugReportHandler::emptyReplyData()
     h->sendReport(report("log"));
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), QStringLiteral("Empty reply data"));
-    QTest::qWait(50);
+    // The issue was the last request; its answer ended the report.
+    QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(failed.size(), 1);
 }
 
@@ -216,11 +227,11 @@ void tst_BugReportHandler::failedUploadStops()
     QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
     h->sendReport(report("log", { picture(4, 4, Qt::red), picture(4, 4, Qt::green) }));
     QTRY_COMPARE(failed.size(), 1);
-    QTest::qWait(50);
-    QCOMPARE(m_server.requests().size(), 2);
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), 2 + 2);
     QVERIFY(sent.isEmpty());
     QVERIFY(failed.first().first().toString().contains(QStringLiteral("Internal Server Error")));
-    QVERIFY(m_server.issues(kProject).isEmpty());
+    QCOMPARE(m_server.issues(kProject).size(), 1);
 }
 
 void tst_BugReportHandler::unreadableReply()
@@ -232,6 +243,38 @@ void tst_BugReportHandler::unreadableReply()
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), QStringLiteral("illegal value"));
     QCOMPARE(m_server.requests().size(), 1);
+}
+
+void tst_BugReportHandler::unansweredRequestTimesOut_data()
+{
+    QTest::addColumn<QString>("unanswered");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("log upload") << "/uploads" << 1;
+    QTest::newRow("issue") << "/issues" << 2;
+}
+
+void tst_BugReportHandler::unansweredRequestTimesOut()
+{
+    QFETCH(QString, unanswered);
+    QFETCH(int, requests);
+
+    tracecommon::setRequestTimeout(300);
+    m_server.setInterceptor([this, unanswered](const RecordedRequest &request, StandInReply &) {
+        m_server.setHoldReplies(request.decodedPath().endsWith(unanswered));
+    });
+    MessageCollector log;
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
+    h->sendReport(report("log"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+    tracecommon::setRequestTimeout(0);
+    const QString text = failed.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("The server did not answer within 1 second")), qPrintable(text));
+    QCOMPARE(m_server.requests().size(), requests);
+    QVERIFY(sent.isEmpty());
+    QVERIFY(!log.joined().contains(QString::fromLatin1(kToken)));
 }
 
 void tst_BugReportHandler::projectIdMustBeDigits_data()
@@ -248,19 +291,23 @@ void tst_BugReportHandler::projectIdMustBeDigits()
     QSignalSpy failed(&h, &BugReportHandler::error);
     h.sendReport(report("log"));
     QCOMPARE(failed.size(), 1);
-    QTest::qWait(50);
+    // Refused before the screenshots are encoded; every upload waits for that encoding.
+    QVERIFY(h.findChildren<QFutureWatcherBase *>().isEmpty());
     QVERIFY(m_server.requests().isEmpty());
 }
 
 void tst_BugReportHandler::oneReportPerHandler()
 {
     auto h = handler();
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
     h->sendReport(QSharedPointer<BugReport>());
     h->sendReport(report("first"));
     h->sendReport(report("second"));
-    QVERIFY(waitForEnd(h.get()));
+    QTRY_COMPARE(sent.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     h->sendReport(report("third"));
-    QTest::qWait(50);
+    // Ignored before any encoding starts; every upload waits for that encoding.
+    QVERIFY(h->findChildren<QFutureWatcherBase *>().isEmpty());
     QCOMPARE(m_server.uploads().size(), 1);
     QCOMPARE(m_server.uploads().first().content, QByteArray("first"));
 }
@@ -274,7 +321,6 @@ void tst_BugReportHandler::deletedWhileEncoding()
     auto h = handler();
     h->sendReport(report("log", large));
     h.reset();
-    QTest::qWait(300);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(m_server.requests().isEmpty());
@@ -291,8 +337,8 @@ void tst_BugReportHandler::deletedWhileRequestInFlight()
     // The aborted request still ends in error.
     h.reset();
     QCOMPARE(errors.size(), 1);
+    // Gone with the handler: its network access cannot send anything more.
     m_server.releaseHeld();
-    QTest::qWait(50);
     QCOMPARE(m_server.requests().size(), 1);
 }
 
@@ -304,9 +350,10 @@ void tst_BugReportHandler::clearedWhileFiling()
     encoding->sendReport(report("log", { picture(40, 30, Qt::red) }));
     encoding->clear();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(100);
-    QVERIFY(m_server.requests().isEmpty());
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), 2);
     QVERIFY(encodingSent.isEmpty());
+    m_server.clearRequests();
 
     m_server.setHoldReplies(true);
     auto uploading = handler();
@@ -316,8 +363,8 @@ void tst_BugReportHandler::clearedWhileFiling()
     uploading->clear();
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTest::qWait(200);
-    QCOMPARE(m_server.requests().size(), 1);
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), 1 + 2);
     QVERIFY(uploadingSent.isEmpty());
 }
 

@@ -194,7 +194,9 @@ void tst_IssueManagers::unchangedCredentials()
 
     QVERIFY(manager.setCredentials(url, token));
     if (same) {
-        QTest::qWait(50);
+        // A request goes out together with the client's busy flag, which drops only after the
+        // server recorded and answered it: an idle manager with nothing recorded sent nothing.
+        QVERIFY(!manager.isBusy());
         QVERIFY(recorder.events.isEmpty());
         QVERIFY(m_server.requests().isEmpty());
         QCOMPARE(manager.projectID(), kProject);
@@ -239,7 +241,7 @@ void tst_IssueManagers::incompleteCredentials()
 
     QVERIFY(!manager.setCredentials(url, token));
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:" + url, "token" }));
-    QTest::qWait(50);
+    QVERIFY(!manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
     QCOMPARE(manager.projectID(), -1);
 }
@@ -311,16 +313,18 @@ void tst_IssueManagers::busyManagerRefuses()
     QVERIFY(!manager.createRequirement("t", "R", "d", "test"));
     QVERIFY(!manager.removeRequirement(Requirement()));
     QVERIFY(!manager.requestProjectID(QUrl(kProjectUrl)));
-    QTest::qWait(50);
     QVERIFY(recorder.events.isEmpty());
-    QCOMPARE(m_server.requests().size(), 2);
 
     // New credentials are still taken and announced, but not looked up.
     QVERIFY(!manager.setCredentials(QStringLiteral("https://127.0.0.1/other/alpha"), kToken));
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token" }));
 
+    // The listing of the old project ends unannounced: its rows belong to credentials given up.
     m_server.releaseHeld();
-    QTRY_VERIFY(recorder.events.contains("ended"));
+    QTRY_VERIFY(recorder.events.contains("idle"));
+    QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle" }));
+    // The held listing was the barrier: the refused requests never went out.
+    QCOMPARE(m_server.requests().size(), 2);
 }
 
 void tst_IssueManagers::lookupOfReplacedCredentials()
@@ -398,7 +402,8 @@ void tst_IssueManagers::requirementIdWithComma()
     ManagerRecorder recorder(&manager);
 
     QVERIFY(!manager.createRequirement("t", "REQ-1,REQ-2", "d", "test"));
-    QTest::qWait(50);
+    // No "busy" recorded and an idle manager: nothing went out.
+    QVERIFY(!manager.isBusy());
     QVERIFY(recorder.events.isEmpty());
     QVERIFY(m_server.requests().isEmpty());
     QVERIFY(!manager.isBusy());
@@ -417,8 +422,8 @@ void tst_IssueManagers::failedListingHasNoEnd()
 
     QVERIFY(requirements.requestAllRequirements());
     QVERIFY(reviewsManager.requestAllReviews());
+    // The error ends the reply's handling: an end of the listing would come before it returns.
     QTRY_VERIFY(recorder.events.contains("error") && reviewRecorder.events.contains("error"));
-    QTest::qWait(50);
     QCOMPARE(recorder.events, (QStringList { "busy", "starting", "idle", "error" }));
     QCOMPARE(reviewRecorder.events, (QStringList { "busy", "starting", "idle", "error" }));
     QVERIFY(recorder.errors.first().endsWith(QStringLiteral(" QGitlabClient::requestIssues")));

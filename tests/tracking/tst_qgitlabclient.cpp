@@ -1,4 +1,5 @@
 #include "tracking/qgitlabclient.h"
+#include "tracking/requesttimeout.h"
 
 #include "gitlabstandin.h"
 #include "messagecollector.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void refusedWhileBusy();
     void errorTexts_data();
     void errorTexts();
+    void unansweredRequestsTimeOut_data();
+    void unansweredRequestsTimeOut();
     void pagingGoesOnAfterUnreadablePage();
     void pagingEnds_data();
     void pagingEnds();
@@ -89,6 +92,8 @@ private Q_SLOTS:
 
 private:
     void start(GitlabStandIn *server);
+    // Starts one request by its name in the test tables; the client's busy flag as returned.
+    bool start(const QString &operation);
     void addIssues(int count, const QString &label, const QString &state = QStringLiteral("opened"));
 
     std::unique_ptr<GitlabStandIn> m_server;
@@ -117,8 +122,36 @@ void tst_QGitlabClient::start(GitlabStandIn *server)
     m_recorder = std::make_unique<SignalRecorder>(m_client.get());
 }
 
+bool tst_QGitlabClient::start(const QString &operation)
+{
+    Issue issue { QJsonObject() };
+    issue.iid = 1;
+    issue.title = QStringLiteral("changed");
+    if (operation == "lookup") {
+        return m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
+    }
+    if (operation == "issues") {
+        return m_client->requestIssues(openRequirements());
+    }
+    if (operation == "labels") {
+        return m_client->requestListofLabels(projectLabels());
+    }
+    if (operation == "create") {
+        return m_client->createIssue(kProject, "t", "d", {});
+    }
+    if (operation == "edit") {
+        return m_client->editIssue(kProject, issue);
+    }
+    if (operation == "close") {
+        return m_client->closeIssue(kProject, 1);
+    }
+    qWarning("unknown operation");
+    return true;
+}
+
 void tst_QGitlabClient::cleanup()
 {
+    tracecommon::setRequestTimeout(0);
     m_recorder.reset();
     m_client.reset();
     m_server.reset();
@@ -245,15 +278,15 @@ void tst_QGitlabClient::refusedWhileBusy()
     QCOMPARE(m_client->createIssue(kProject, "t", "d", {}), true);
     QCOMPARE(m_client->editIssue(kProject, issue), true);
     QCOMPARE(m_client->closeIssue(kProject, 1), true);
-    QTest::qWait(50);
-    QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_recorder->events, QStringList { "busy" });
     QVERIFY(m_client->isBusy());
 
-    // The first request is still under way and finishes normally.
+    // The first request is still under way and finishes normally; it is the barrier: the
+    // refused ones never went out.
     m_server->releaseHeld();
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
     QCOMPARE(m_recorder->events, (QStringList { "busy", "issues:2", "idle", "issuesDone" }));
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void tst_QGitlabClient::errorTexts_data()
@@ -320,27 +353,10 @@ void tst_QGitlabClient::errorTexts()
         reply.body = body;
     });
 
-    Issue issue { QJsonObject() };
-    issue.iid = 1;
-    issue.title = QStringLiteral("changed");
-    bool busy = true;
-    if (operation == "lookup") {
-        busy = m_client->requestProjectId(QUrl(m_server->rootUrl().toString() + "/team/alpha"));
-    } else if (operation == "issues") {
-        busy = m_client->requestIssues(openRequirements());
-    } else if (operation == "labels") {
-        busy = m_client->requestListofLabels(projectLabels());
-    } else if (operation == "create") {
-        busy = m_client->createIssue(kProject, "t", "d", {});
-    } else if (operation == "edit") {
-        busy = m_client->editIssue(kProject, issue);
-    } else if (operation == "close") {
-        busy = m_client->closeIssue(kProject, 1);
-    }
-    QCOMPARE(busy, false);
+    QCOMPARE(start(operation), false);
     QTRY_COMPARE(m_server->requests().size(), 1);
+    // The reply is handled in one go: its last signal is the last there is.
     QTRY_COMPARE(m_recorder->events.size(), events.size());
-    QTest::qWait(20);
     QCOMPARE(m_recorder->events, events);
 
     if (text.isEmpty()) {
@@ -354,6 +370,40 @@ void tst_QGitlabClient::errorTexts()
         QCOMPARE(m_recorder->errors.value(0), text);
     }
     QVERIFY(!m_client->isBusy());
+}
+
+void tst_QGitlabClient::unansweredRequestsTimeOut_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("lookup") << "lookup" << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("issues") << "issues" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("labels") << "labels" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create") << "create" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("edit") << "edit" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("close") << "close" << QStringList { "busy", "idle", "error" };
+}
+
+// A server that never answers must not keep the client busy for good: the request ends the way
+// a network error does, and says why.
+void tst_QGitlabClient::unansweredRequestsTimeOut()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, events);
+
+    QCOMPARE(tracecommon::requestTimeout(), 30000);
+    tracecommon::setRequestTimeout(300);
+    m_server->setHoldReplies(true);
+    MessageCollector log;
+    QCOMPARE(start(operation), false);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_client->isBusy(), 5000);
+    QCOMPARE(m_recorder->events, events);
+    const QString error = m_recorder->errors.value(0);
+    QVERIFY2(error.startsWith(QStringLiteral("The server did not answer within 1 second")), qPrintable(error));
+    QVERIFY(!error.contains(kToken));
+    QVERIFY(!log.joined().contains(kToken));
 }
 
 void tst_QGitlabClient::pagingGoesOnAfterUnreadablePage()
@@ -555,8 +605,14 @@ void tst_QGitlabClient::destroyedWhileWaiting()
     QTRY_COMPARE(m_server->heldCount(), 1);
 
     m_client.reset();
+    m_server->setHoldReplies(false);
     m_server->releaseHeld();
-    QTest::qWait(100);
+    // Barrier: another client's listing, answered after the released reply went out.
+    QGitlabClient other;
+    other.setCredentials(m_server->rootUrl().toString(), kToken);
+    SignalRecorder seen(&other);
+    QCOMPARE(other.requestIssues(openRequirements()), false);
+    QTRY_VERIFY(seen.sawAny({ "issuesDone" }));
     QCOMPARE(m_recorder->events, QStringList { "busy" });
 }
 

@@ -1,11 +1,14 @@
 #include "tracking/requirementsmodel.h"
 
+#include "tracking/checkedfilterproxymodel.h"
+
 #include "commands/commandsstackbase.h"
 #include "entitycore/entityattribute.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
 #include "stubobject.h"
 
+#include <QAbstractItemModelTester>
 #include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,7 +84,9 @@ private Q_SLOTS:
     void toggles();
     void undoRestores();
     void otherAttributeName();
-    void idHoldingTheSeparator();
+    void idNotStorable_data();
+    void idNotStorable();
+    void usedFilterFollowsTheObject();
     void incompleteSetup();
 
 private:
@@ -228,19 +233,67 @@ void tst_RequirementsModel::otherAttributeName()
     macro.setComplete(true);
 }
 
-// Ids come from the tracker's issue texts; the stored list is comma-separated.
-void tst_RequirementsModel::idHoldingTheSeparator()
+void tst_RequirementsModel::idNotStorable_data()
 {
-    m_model->setRequirements({ req("A"), req("B"), req("A,B") });
+    QTest::addColumn<QString>("id");
+
+    // Ids come from the tracker's issue texts; the stored list is comma-separated.
+    QTest::newRow("id holding the separator") << "A,B";
+    // A marker line with nothing after it.
+    QTest::newRow("empty id") << "";
+}
+
+void tst_RequirementsModel::idNotStorable()
+{
+    QFETCH(QString, id);
+
+    m_model->setRequirements({ req("A"), req("B"), req(id) });
     m_object->setEntityAttribute(QStringLiteral("requirement_ids"), QStringLiteral("C"));
     CommandsStackBase::Macro macro(m_stack.get(), QStringLiteral("Links"));
     m_model->setCommandMacro(&macro);
 
-    QVERIFY(!toggle("A,B", true));
+    QVERIFY(!toggle(id, true));
     QCOMPARE(m_object->entityAttributeValue(QStringLiteral("requirement_ids")).toString(), QStringLiteral("C"));
     QCOMPARE(checkedIds(), QStringList());
     QCOMPARE(m_stack->undoStack()->count(), 0);
     macro.setComplete(true);
+}
+
+// The used-only view of the panel re-filters when the object's links change, also by an undo.
+void tst_RequirementsModel::usedFilterFollowsTheObject()
+{
+    QAbstractItemModelTester tester(m_model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    requirement::CheckedFilterProxyModel used;
+    used.setSourceModel(m_model.get());
+    used.setFilterKeyColumn(2);
+    const auto shown = [&used]() {
+        QStringList ids;
+        for (int row = 0; row < used.rowCount(); ++row) {
+            ids << used.index(row, 0).data().toString();
+        }
+        return ids;
+    };
+    m_object->setEntityAttribute(QStringLiteral("requirement_ids"), QStringLiteral("A"));
+    QCOMPARE(shown(), QStringList { "A" });
+    {
+        CommandsStackBase::Macro macro(m_stack.get(), QStringLiteral("Links"));
+        m_model->setCommandMacro(&macro);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+        QVERIFY(toggle("C", true));
+        // The model's own change is announced once.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(shown(), (QStringList { "A", "C" }));
+        macro.setComplete(true);
+    }
+    m_model->setCommandMacro(nullptr);
+    m_stack->undoStack()->undo();
+    QCOMPARE(shown(), QStringList { "A" });
+    m_stack->undoStack()->redo();
+    QCOMPARE(shown(), (QStringList { "A", "C" }));
+    // Another attribute changes nothing that is shown.
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_object->setEntityAttribute(QStringLiteral("name"), QStringLiteral("F1"));
+    QCOMPARE(changed.size(), 0);
 }
 
 void tst_RequirementsModel::incompleteSetup()

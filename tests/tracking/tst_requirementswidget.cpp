@@ -2,9 +2,11 @@
 #include "tracking/requirementsmanager.h"
 #include "tracking/requirementsmodelbase.h"
 #include "tracking/requirementswidget.h"
+#include "tracking/requesttimeout.h"
 #include "tracking/widgetbar.h"
 
 #include "httpsstandin.h"
+#include "panelchecks.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -12,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,15 +51,27 @@ Requirement req(const QString &id, const QStringList &tags = {}, int issue = 0)
     return r;
 }
 
+// Ends an edit of a credential field as the user does: typed over, then Return.
+void retype(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 // One panel with its manager and table model, as a host puts them together.
 struct Panel
 {
-    Panel()
+    enum Size { Roomy, Initial };
+
+    explicit Panel(Size size = Roomy)
         : model(&manager)
     {
         widget.setManager(&manager);
         widget.setModel(&model);
-        widget.resize(600, 450);
+        if (size == Roomy) {
+            widget.resize(600, 450);
+        }
         widget.show();
     }
 
@@ -71,11 +86,12 @@ struct Panel
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return widget.findChild<tracecommon::WidgetBar *>()->findChildren<QToolButton *>();
     }
+    // As shown on the buttons.
     QStringList tagTexts() const
     {
         QStringList texts;
         for (QToolButton *button : tagButtons()) {
-            texts << button->text();
+            texts << button->text().replace(QLatin1String("&&"), QLatin1String("&"));
         }
         return texts;
     }
@@ -99,12 +115,14 @@ struct Panel
         const QAbstractItemModel *shown = table()->model();
         for (int row = 0; row < shown->rowCount(); ++row) {
             if (shown->index(row, 1).data().toString() == title) {
-                table()->setCurrentIndex(shown->index(row, 0));
-                table()->selectRow(row);
+                QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                        table()->visualRect(shown->index(row, 1)).center());
                 return;
             }
         }
+        QFAIL("no such row");
     }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
 
     RequirementsManager manager;
     RequirementsModelBase model;
@@ -120,6 +138,7 @@ class tst_RequirementsWidget : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
 
     void form();
     void refreshListsAndTags();
@@ -135,6 +154,12 @@ private Q_SLOTS:
     void connectionErrorBox();
     void otherHostClearsToken_data();
     void otherHostClearsToken();
+    void listingUnderWayDroppedByHostChange();
+    void tagShownLiterally();
+    void removeDisabledByRelisting();
+    void failedCreateKeepsWhatWasTyped();
+    void unansweredServerTimesOut();
+    void checkColumnInView();
     void issueLinks();
     void closedWhileEditingUrl();
 
@@ -175,6 +200,11 @@ void tst_RequirementsWidget::init()
     }
 }
 
+void tst_RequirementsWidget::cleanup()
+{
+    tracecommon::setRequestTimeout(0);
+}
+
 void tst_RequirementsWidget::refreshAndWait(Panel &panel)
 {
     panel.enterCredentials(kProjectUrl, kToken);
@@ -194,7 +224,8 @@ void tst_RequirementsWidget::form()
     QCOMPARE(panel.child<QLabel>("filterLabel")->text(), QStringLiteral("Filter"));
     QVERIFY(!panel.child<QPushButton>("filterButton")->icon().isNull());
     QVERIFY(!panel.child<QPushButton>("removeRequirementButton")->isEnabled());
-    QVERIFY(panel.child<QPushButton>("createRequirementButton")->isEnabled());
+    // Nothing to create into before a project is known.
+    QVERIFY(!panel.child<QPushButton>("createRequirementButton")->isEnabled());
     QCOMPARE(panel.model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Selected"));
     QCOMPARE(panel.widget.horizontalTableHeader(), panel.table()->horizontalHeader());
     QVERIFY(panel.table()->verticalHeader()->isHidden());
@@ -250,7 +281,9 @@ void tst_RequirementsWidget::refreshWithoutCredentialsSendsNothing()
     Panel panel;
     panel.enterCredentials(url, token);
     QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
-    QTest::qWait(100);
+    // A request goes out together with the busy flag, which drops only after the server
+    // recorded and answered it.
+    QVERIFY(!panel.manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
     const QPixmap *status = panel.child<QLabel>("serverStatusLabel")->pixmap();
     QVERIFY(!status || status->isNull());
@@ -304,12 +337,12 @@ void tst_RequirementsWidget::showUsedToggle()
 void tst_RequirementsWidget::removeButtonFollowsSelection()
 {
     Panel panel;
-    panel.model.setRequirements({ req("R-1"), req("R-2") });
+    refreshAndWait(panel);
     panel.model.setSelectedRequirements({ "R-2" });
     auto *remove = panel.child<QPushButton>("removeRequirementButton");
 
     for (int pass = 0; pass < 2; ++pass) {
-        panel.selectRowWithTitle("Title of R-2");
+        panel.selectRowWithTitle("Stop");
         QVERIFY(remove->isEnabled());
         panel.table()->clearSelection();
         QVERIFY(!remove->isEnabled());
@@ -398,7 +431,7 @@ void tst_RequirementsWidget::removeAsksFirst()
         box->button(QMessageBox::No)->click();
     });
     QTest::mouseClick(panel.child<QPushButton>("removeRequirementButton"), Qt::LeftButton);
-    QTest::qWait(100);
+    QVERIFY(!panel.manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
 
     testsupport::answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
@@ -461,14 +494,15 @@ void tst_RequirementsWidget::otherHostClearsToken()
     QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
     QSignalSpy credentialsChanged(&panel.widget, &RequirementsWidget::requirementsCredentialsChanged);
 
+    panel.selectRowWithTitle("Boot");
+    QVERIFY(panel.button("removeRequirementButton")->isEnabled());
+
     if (byHost) {
         panel.widget.setUrl(QUrl(url));
         QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
-        QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+        QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
     } else {
-        auto *urlField = panel.child<QLineEdit>("urlLineEdit");
-        urlField->setText(url);
-        Q_EMIT urlField->editingFinished();
+        retype(panel.child<QLineEdit>("urlLineEdit"), url);
         QCOMPARE(urlChanged.size(), 1);
         QCOMPARE(urlChanged.first().first().toString(), url);
         QCOMPARE(panel.widget.requirementsUrl(), url);
@@ -478,11 +512,166 @@ void tst_RequirementsWidget::otherHostClearsToken()
     if (tokenKept) {
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());
-    } else {
-        QTest::qWait(100);
-        QVERIFY(m_server.requests().isEmpty());
-        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
+        return;
     }
+    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton", "removeRequirementButton");
+}
+
+// Rows that arrive for the old host after the form moved on are not shown, and their end
+// starts no label listing for a project that is not known.
+void tst_RequirementsWidget::listingUnderWayDroppedByHostChange()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+
+    retype(panel.child<QLineEdit>("urlLineEdit"), QStringLiteral("https://localhost/team/beta"));
+    QCOMPARE(panel.model.rowCount(), 0);
+    QStringList boxes;
+    QObject watching; // stops the box watch with this test
+    testsupport::closeNextMessageBox(&watching, &boxes);
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.model.rowCount(), 0);
+    QVERIFY(panel.tagTexts().isEmpty());
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects/3/issues"));
+    QVERIFY(boxes.isEmpty());
+}
+
+// "R&D" is a tag, not "RD" with a shortcut; the filter compares the tag itself.
+void tst_RequirementsWidget::tagShownLiterally()
+{
+    Panel panel;
+    panel.model.setRequirements({ req("R-1", { "R&D" }), req("R-2", { "RD" }) });
+    Q_EMIT panel.manager.listOfTags({ "R&D", "RD" });
+    QCOMPARE(panel.tagTexts(), (QStringList { "R&D", "RD" }));
+    QToolButton *rnd = panel.tagButtons().at(0);
+    QVERIFY(QKeySequence::mnemonic(rnd->text()).isEmpty());
+    QVERIFY(rnd->sizeHint().width() > panel.tagButtons().at(1)->sizeHint().width());
+
+    QTest::mouseClick(rnd, Qt::LeftButton);
+    QCOMPARE(panel.shownIds(), QStringList { "R-1" });
+    // Kept, still checked and still filtering, when the tags come again.
+    Q_EMIT panel.manager.listOfTags({ "R&D" });
+    QCOMPARE(panel.tagButtons().size(), 1);
+    QVERIFY(panel.tagButtons().at(0)->isChecked());
+    QCOMPARE(panel.shownIds(), QStringList { "R-1" });
+}
+
+// A new listing resets the table, which drops the selection without telling the view.
+void tst_RequirementsWidget::removeDisabledByRelisting()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    QPushButton *remove = panel.button("removeRequirementButton");
+
+    panel.selectRowWithTitle("Boot");
+    QVERIFY(remove->isEnabled());
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QVERIFY(!remove->isEnabled());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds().size(), 3);
+    QVERIFY(!remove->isEnabled());
+
+    // Switching to the used rows shows a table with nothing selected.
+    panel.selectRowWithTitle("Boot");
+    QVERIFY(remove->isEnabled());
+    QTest::mouseClick(panel.button("filterButton"), Qt::LeftButton);
+    QVERIFY(!remove->isEnabled());
+}
+
+// A create the server refuses is told, and what was typed comes back in the dialog.
+void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method == "POST") {
+            reply.status = 403;
+        }
+    });
+    // The dialog, then one box, then the dialog again with the typed values.
+    QObject watching; // stops the modal watches with this test
+    QStringList boxes;
+    QStringList typed;
+    QString tip;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s");
+        dialog->findChild<QComboBox *>("testMethodBox")->setCurrentIndex(2);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        testsupport::closeNextMessageBox(&watching, &boxes);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    auto *again = qobject_cast<AddNewRequirementDialog *>(next);
+                    tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
+                    typed << again->title() << again->reqIfId() << again->description() << again->testMethod();
+                    again->reject();
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+
+    QTRY_VERIFY(!typed.isEmpty());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("Connection error: "), qPrintable(boxes.first()));
+    QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7", "Within 5 s", "inspection" }));
+    QVERIFY2(tip.startsWith("The requirement was not created: "), qPrintable(tip));
+    QVERIFY(!tip.contains(kToken));
+    QVERIFY(!boxes.first().contains(kToken));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_RequirementsWidget::unansweredServerTimesOut()
+{
+    tracecommon::setRequestTimeout(300);
+    Panel panel;
+    m_server.setHoldReplies(true);
+    QStringList boxes;
+    QObject watching; // stops the box watch with this test
+    testsupport::closeNextMessageBox(&watching, &boxes);
+    panel.enterCredentials(kProjectUrl, kToken);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QVERIFY(!panel.button("refreshButton")->isEnabled());
+    QCOMPARE(panel.table()->cursor().shape(), Qt::WaitCursor);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 5000);
+    tracecommon::setRequestTimeout(0);
+    QVERIFY2(boxes.first().contains("The server did not answer within"), qPrintable(boxes.first()));
+    QVERIFY(!boxes.first().contains(kToken));
+    QVERIFY(!panel.manager.isBusy());
+    QVERIFY(panel.button("refreshButton")->isEnabled());
+    QVERIFY(panel.table()->cursor().shape() != Qt::WaitCursor);
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
+}
+
+// The check boxes are the panel's main job: at its initial size they are in view.
+void tst_RequirementsWidget::checkColumnInView()
+{
+    Panel panel(Panel::Initial);
+    QCOMPARE(panel.widget.size(), QSize(527, 427));
+    refreshAndWait(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.widget));
+    const QRect cell = panel.table()->visualRect(panel.table()->model()->index(0, 2));
+    QVERIFY2(panel.table()->viewport()->rect().contains(cell), qPrintable(QString::number(cell.left())));
+    QVERIFY(panel.table()->columnWidth(2) >= panel.table()->horizontalHeader()->sectionSizeHint(2));
+    // Where they fit, the widths are left alone.
+    RequirementsWidget wide;
+    wide.setModel(&panel.model);
+    auto *table = wide.findChild<QTableView *>("allRequirements");
+    const int titleWidth = table->columnWidth(1);
+    wide.resize(1200, 427);
+    wide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wide));
+    QCOMPARE(table->columnWidth(1), titleWidth);
 }
 
 void tst_RequirementsWidget::issueLinks()

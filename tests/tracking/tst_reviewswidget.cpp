@@ -5,6 +5,7 @@
 #include "tracking/widgetbar.h"
 
 #include "httpsstandin.h"
+#include "panelchecks.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -12,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,6 +61,14 @@ public:
     }
 };
 
+// Ends an edit of a credential field as the user does: typed over, then Return.
+void retype(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 template<typename Widget = ReviewsWidget>
 struct Panel
 {
@@ -89,6 +99,12 @@ struct Panel
             ids << table()->model()->index(row, 0).data().toString();
         }
         return ids;
+    }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+    void clickRow(int row)
+    {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                table()->visualRect(table()->model()->index(row, 1)).center());
     }
     void refresh(const QString &url = kProjectUrl, const QString &token = kToken)
     {
@@ -129,6 +145,9 @@ private Q_SLOTS:
     void setUrlBeforeTokenIsRead();
     void otherHostClearsToken_data();
     void otherHostClearsToken();
+    void tagShownLiterally();
+    void removeDisabledByRelisting();
+    void failedCreateKeepsWhatWasTyped();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -183,7 +202,8 @@ void tst_ReviewsWidget::form()
     QCOMPARE(panel.child<QPushButton>("createReviewButton")->toolTip(), QStringLiteral("Add Review Item Discrepancy"));
     QCOMPARE(panel.child<QPushButton>("removeReviewButton")->text(), QStringLiteral("Remove review"));
     QVERIFY(!panel.child<QPushButton>("removeReviewButton")->isEnabled());
-    QVERIFY(panel.child<QPushButton>("createReviewButton")->isEnabled());
+    // Nothing to create into before a project is known.
+    QVERIFY(!panel.child<QPushButton>("createReviewButton")->isEnabled());
     QVERIFY(!panel.table()->isSortingEnabled());
     QCOMPARE(panel.widget.horizontalTableHeader(), panel.table()->horizontalHeader());
 
@@ -311,9 +331,10 @@ void tst_ReviewsWidget::removeSignalsAtOnce()
 void tst_ReviewsWidget::removeButtonFollowsSelection()
 {
     Panel<> panel;
-    panel.model.setReviews({ review("A"), review("B") });
+    panel.refresh();
+    waitUntilListed(panel, 2);
     auto *remove = panel.child<QPushButton>("removeReviewButton");
-    panel.table()->selectRow(1);
+    panel.clickRow(1);
     QVERIFY(remove->isEnabled());
     panel.table()->clearSelection();
     QVERIFY(!remove->isEnabled());
@@ -341,6 +362,15 @@ void tst_ReviewsWidget::failedLookup()
     panel.refresh(QStringLiteral("https://127.0.0.1/team/missing"));
     QTRY_VERIFY(!m_server.requests().isEmpty());
     QTRY_VERIFY(!panel.manager.isBusy());
+    // Nothing can be created without a project.
+    QVERIFY(!panel.button("createReviewButton")->isEnabled());
+    // Another try looks the project up again; a failed look-up never lists.
+    m_server.clearRequests();
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects"));
+    QVERIFY(!panel.button("createReviewButton")->isEnabled());
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
     QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->pixmap()->size(), QSize(16, 16));
@@ -366,7 +396,10 @@ void tst_ReviewsWidget::connectionErrorShowsNoBox()
 
     QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     QTRY_COMPARE(errors.size(), 1);
-    QTest::qWait(100);
+    // A box would be shown from a posted call: run those, with an answer ready.
+    testsupport::ModalAnswer<QMessageBox> box([](QMessageBox *shown) { shown->close(); });
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!box.answered());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
 }
@@ -490,25 +523,94 @@ void tst_ReviewsWidget::otherHostClearsToken()
     m_server.clearRequests();
     QSignalSpy credentials(&panel.widget, &ReviewsWidget::reviewsCredentialsChanged);
 
+    panel.clickRow(0);
+    QVERIFY(panel.button("removeReviewButton")->isEnabled());
+
     if (byHost) {
         panel.widget.setUrl(QUrl(url));
         QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
-        QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+        QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
     } else {
-        auto *urlField = panel.child<QLineEdit>("urlLineEdit");
-        urlField->setText(url);
-        Q_EMIT urlField->editingFinished();
+        retype(panel.child<QLineEdit>("urlLineEdit"), url);
         QCOMPARE(credentials.size(), tokenKept ? 1 : 0);
     }
     QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
     if (tokenKept) {
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());
-    } else {
-        QTest::qWait(100);
-        QVERIFY(m_server.requests().isEmpty());
-        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
+        return;
     }
+    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createReviewButton", "removeReviewButton");
+}
+
+void tst_ReviewsWidget::tagShownLiterally()
+{
+    Panel<> panel;
+    panel.model.setReviews({ review("A", { "R&D" }), review("B", { "RD" }) });
+    Q_EMIT panel.manager.listOfTags({ "R&D", "RD" });
+    QVERIFY(panel.widget.tagButtonExists("R&D"));
+    QVERIFY(!panel.widget.tagButtonExists("R&&D"));
+    QToolButton *rnd = panel.tagButtons().at(0);
+    QVERIFY(QKeySequence::mnemonic(rnd->text()).isEmpty());
+    QTest::mouseClick(rnd, Qt::LeftButton);
+    QCOMPARE(panel.shownIds(), QStringList { "A" });
+    Q_EMIT panel.manager.listOfTags({ "RD" });
+    QCOMPARE(panel.shownIds(), (QStringList { "A", "B" }));
+}
+
+void tst_ReviewsWidget::removeDisabledByRelisting()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    QPushButton *remove = panel.button("removeReviewButton");
+    panel.clickRow(1);
+    QVERIFY(remove->isEnabled());
+
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
+    QVERIFY(!remove->isEnabled());
+}
+
+// A create the server refuses is told on the status, and what was typed comes back.
+void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method == "POST") {
+            reply.status = 403;
+        }
+    });
+    QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
+    testsupport::answerNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Add the unit");
+        dialog->findChild<QComboBox *>("methodBox")->setCurrentText("major");
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
+
+    QStringList typed;
+    QString tip;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
+        typed << dialog->title() << dialog->reviewId() << dialog->description() << dialog->testMethod();
+        dialog->reject();
+    });
+    QTRY_VERIFY(!typed.isEmpty());
+    QCOMPARE(typed, (QStringList { "Missing unit", "RID-9", "Add the unit", "major" }));
+    QVERIFY2(tip.startsWith("The review item was not created: "), qPrintable(tip));
+    QVERIFY(!tip.contains(kToken));
+    QVERIFY(added.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(tst_ReviewsWidget)

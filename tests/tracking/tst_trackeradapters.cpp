@@ -7,16 +7,21 @@
 #include "tracking/vlreviewswidget.h"
 
 #include "httpsstandin.h"
+#include "messagecollector.h"
+#include "modalanswer.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using requirement::RequirementsManager;
@@ -47,6 +52,57 @@ QString fieldText(QWidget *panel, const char *field)
     return panel->findChild<QLineEdit *>(QLatin1String(field))->text();
 }
 
+// Ends an edit of a credential field as the user does: typed over, then Return.
+void retype(QWidget *panel, const char *field, const QString &text)
+{
+    auto *edit = panel->findChild<QLineEdit *>(QLatin1String(field));
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+bool showActive(QWidget *panel)
+{
+    panel->show();
+    panel->activateWindow();
+    return QTest::qWaitForWindowActive(panel);
+}
+
+// Notes "<title>: <text>" of every message box while it lives and closes it.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen << box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->buttons().constFirst()->click();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+QByteArrayList sentTokens(const GitlabStandIn &server)
+{
+    QByteArrayList tokens;
+    for (const testsupport::RecordedRequest &request : server.requests()) {
+        tokens << request.header("PRIVATE-TOKEN");
+    }
+    return tokens;
+}
+
 } // namespace
 
 class tst_TrackerAdapters : public QObject
@@ -64,6 +120,9 @@ private Q_SLOTS:
     void managerTokenOnlyWhenSaved_data();
     void managerTokenOnlyWhenSaved();
     void otherHostInUrlStoresNothing();
+    void otherHostBringsItsSavedToken();
+    void focusInAndOutKeepsTheTable();
+    void wrongTokenGivesOneBox();
     void noUrlNoRequest();
     void requirementsHeaderRestored();
     void reviewsSetUrlFillsSavedToken();
@@ -212,8 +271,135 @@ void tst_TrackerAdapters::otherHostInUrlStoresNothing()
     QVERIFY(adapter.token().isEmpty());
     QVERIFY(m_store->readToken("localhost").isEmpty());
     QCOMPARE(m_store->writeCount(), 1);
-    QCOMPARE(manager.token(), QStringLiteral("alpha-token"));
-    QCOMPARE(manager.projectUrl(), kProjectUrl);
+    // The manager holds nothing of the old host either.
+    QVERIFY(manager.token().isEmpty());
+    QCOMPARE(manager.projectUrl(), QStringLiteral("https://localhost/team/alpha"));
+}
+
+// Each host's own saved token is filled in and used; the other's never goes there.
+void tst_TrackerAdapters::otherHostBringsItsSavedToken()
+{
+    const QString localToken = QStringLiteral("glpat-LocalhostSecret47");
+    const QString localUrl = QStringLiteral("https://localhost/team/alpha");
+    m_store->saveToken("127.0.0.1", kToken);
+    m_store->saveToken("localhost", localToken);
+    m_server.addProject(4, "alpha", localUrl);
+    MessageCollector log;
+    RequirementsManager manager;
+    RequirementsModelBase model(&manager);
+    VLRequirementsWidget adapter(kProjectUrl, &manager, &model);
+    QTRY_COMPARE(model.rowCount(), 1);
+    QTRY_VERIFY(!manager.isBusy());
+
+    m_server.setToken(localToken);
+    m_server.clearRequests();
+    retype(&adapter, "urlLineEdit", localUrl);
+    QCOMPARE(adapter.token(), localToken);
+    QCOMPARE(manager.token(), localToken);
+    QTRY_COMPARE(manager.projectID(), 4);
+    QTRY_VERIFY(!manager.isBusy());
+    QVERIFY(!sentTokens(m_server).isEmpty());
+    for (const QByteArray &sent : sentTokens(m_server)) {
+        QCOMPARE(sent, localToken.toUtf8());
+    }
+
+    m_server.setToken(kToken);
+    m_server.clearRequests();
+    retype(&adapter, "urlLineEdit", kProjectUrl);
+    QCOMPARE(adapter.token(), kToken);
+    QTRY_COMPARE(manager.projectID(), 3);
+    QTRY_VERIFY(!manager.isBusy());
+    QVERIFY(!sentTokens(m_server).contains(localToken.toUtf8()));
+    QCOMPARE(m_store->readToken("127.0.0.1"), kToken);
+    QCOMPARE(m_store->readToken("localhost"), localToken);
+    QVERIFY(!log.joined().contains(kToken));
+    QVERIFY(!log.joined().contains(localToken));
+}
+
+// Clicking into a credential field and out again, with no edit, lists nothing anew: the rows
+// and the selection stay.
+void tst_TrackerAdapters::focusInAndOutKeepsTheTable()
+{
+    m_store->saveToken("127.0.0.1", kToken);
+    RequirementsManager requirementsManager;
+    RequirementsModelBase requirementsModel(&requirementsManager);
+    VLRequirementsWidget requirements(kProjectUrl, &requirementsManager, &requirementsModel);
+    ReviewsManager reviewsManager;
+    ReviewsModelBase reviewsModel(&reviewsManager);
+    VLReviewsWidget reviews;
+    reviews.setManager(&reviewsManager);
+    reviews.setModel(&reviewsModel);
+    reviews.setUrl(QUrl(kProjectUrl));
+    QTRY_COMPARE(requirementsModel.rowCount(), 1);
+    QTRY_COMPARE(reviewsModel.rowCount(), 1);
+    QTRY_VERIFY(!requirementsManager.isBusy());
+    QTRY_VERIFY(!reviewsManager.isBusy());
+    QSignalSpy requirementsReset(&requirementsModel, &QAbstractItemModel::modelReset);
+    QSignalSpy reviewsReset(&reviewsModel, &QAbstractItemModel::modelReset);
+
+    const struct
+    {
+        QWidget *panel;
+        const char *table;
+        const char *remove;
+        tracecommon::IssuesManager *manager;
+    } panels[] = {
+        { &requirements, "allRequirements", "removeRequirementButton", &requirementsManager },
+        { &reviews, "allReviews", "removeReviewButton", &reviewsManager },
+    };
+    for (const auto &panel : panels) {
+        QVERIFY(showActive(panel.panel));
+        auto *table = panel.panel->findChild<QTableView *>(QLatin1String(panel.table));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+        QVERIFY(panel.panel->findChild<QPushButton *>(QLatin1String(panel.remove))->isEnabled());
+        m_server.clearRequests();
+        for (const char *field : { "tokenLineEdit", "urlLineEdit" }) {
+            click(panel.panel->findChild<QLineEdit *>(QLatin1String(field)));
+            QVERIFY(panel.panel->findChild<QLineEdit *>(QLatin1String(field))->hasFocus());
+            click(panel.panel->findChild<QLineEdit *>(QStringLiteral("filterLineEdit")));
+            // A request would have made the manager busy at once.
+            QVERIFY(!panel.manager->isBusy());
+        }
+        QVERIFY(table->selectionModel()->hasSelection());
+        QVERIFY(panel.panel->findChild<QPushButton *>(QLatin1String(panel.remove))->isEnabled());
+        QVERIFY(m_server.requests().isEmpty());
+        panel.panel->hide();
+    }
+    QCOMPARE(requirementsReset.size(), 0);
+    QCOMPARE(reviewsReset.size(), 0);
+}
+
+// A wrong token: one failed look-up, one box, and no listing for a project that was not found.
+void tst_TrackerAdapters::wrongTokenGivesOneBox()
+{
+    RequirementsManager manager;
+    RequirementsModelBase model(&manager);
+    VLRequirementsWidget adapter(kProjectUrl, &manager, &model);
+    QVERIFY(showActive(&adapter));
+    MessageCollector log;
+    BoxCloser boxes;
+
+    auto *tokenField = adapter.findChild<QLineEdit *>("tokenLineEdit");
+    click(tokenField);
+    QTest::keyClicks(tokenField, "glpat-WrongSecret12");
+    QTest::keyClick(tokenField, Qt::Key_Return);
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    // The box took the focus from the token field; that finished no new edit: nothing went
+    // out (a request would have made the manager busy at once).
+    QVERIFY(!manager.isBusy());
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects"));
+    QVERIFY2(boxes.seen.first().startsWith("Connection error: "), qPrintable(boxes.seen.first()));
+
+    // Refresh tries the look-up again; it never lists project -1.
+    click(adapter.findChild<QPushButton *>("refreshButton"));
+    QTRY_COMPARE(boxes.seen.size(), 2);
+    QVERIFY(!manager.isBusy());
+    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().last().decodedPath(), QStringLiteral("/api/v4/projects"));
+    QVERIFY(!boxes.seen.join('\n').contains("WrongSecret"));
+    QVERIFY(!log.joined().contains("WrongSecret"));
 }
 
 void tst_TrackerAdapters::noUrlNoRequest()
@@ -222,7 +408,9 @@ void tst_TrackerAdapters::noUrlNoRequest()
     RequirementsManager manager;
     RequirementsModelBase model(&manager);
     auto adapter = std::make_unique<VLRequirementsWidget>(QString(), &manager, &model);
-    QTest::qWait(100);
+    // A request goes out together with the busy flag, which drops only after the server
+    // recorded and answered it.
+    QVERIFY(!manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
     QVERIFY(adapter->url().isEmpty());
     adapter->horizontalTableHeader()->resizeSection(0, 77);

@@ -1,0 +1,37 @@
+#pragma once
+
+// Checks shared by the tests of both tracker panels.
+
+#include "gitlabstandin.h"
+#include "tracking/issuesmanager.h"
+#include "tracking/widgetbar.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// After the form moved to \a url on another host: nothing went out (a request would have
+// made the manager busy at once), and nothing of the old project is left to act on, also not
+// by Refresh. Check QTest::currentTestFailed() afterwards.
+inline void verifyOldProjectDropped(QWidget *panel, const tracecommon::IssuesManager &manager,
+        const QAbstractItemModel &model, const QString &url, const testsupport::GitlabStandIn &server,
+        const char *createButton, const char *removeButton)
+{
+    QVERIFY(!manager.isBusy());
+    QCOMPARE(manager.projectUrl(), url);
+    QVERIFY(manager.token().isEmpty());
+    QCOMPARE(manager.projectID(), -1);
+    QCOMPARE(model.rowCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(panel->findChild<tracecommon::WidgetBar *>()->findChildren<QToolButton *>().isEmpty());
+    const QLabel *status = panel->findChild<QLabel *>("serverStatusLabel");
+    QVERIFY(!status->pixmap() || status->pixmap()->isNull());
+    QVERIFY(status->toolTip().isEmpty());
+    QVERIFY(!panel->findChild<QPushButton *>(QLatin1String(createButton))->isEnabled());
+    QVERIFY(!panel->findChild<QPushButton *>(QLatin1String(removeButton))->isEnabled());
+    QTest::mouseClick(panel->findChild<QPushButton *>("refreshButton"), Qt::LeftButton);
+    QVERIFY(!manager.isBusy());
+    QVERIFY(server.requests().isEmpty());
+}

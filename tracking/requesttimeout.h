@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace tracecommon {
+
+// A tracker request is given up when no bytes moved for this long, in milliseconds (30 s).
+int requestTimeout();
+// Tests shorten the wait; 0 or less brings the default back.
+void setRequestTimeout(int milliseconds);
+// Gives \a request the timeout; every request to a tracker server goes out with it.
+void applyRequestTimeout(QNetworkRequest *request);
+// The error text of a failed reply; a request given up for the timeout says so.
+QString replyErrorText(const QNetworkReply *reply);
+
+} // namespace tracecommon
