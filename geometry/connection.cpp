@@ -169,12 +169,16 @@ public:
             m_bounds.push_back(rect.normalized());
             if (isFinite(rect) && !rect.isNull())
                 all |= m_bounds.back();
+            if (!rect.isValid() && !rect.isNull())
+                m_hasHiding = true;
         }
         if (useGrid && rects.size() >= kMinGridSize && all.width() > 0 && all.height() > 0)
             buildGrid(all);
     }
 
     const QRectF &rect(int i) const { return m_rects.at(i); }
+    // Whether an obstacle that is not valid, but not null either, can hide one behind it.
+    bool hasHiding() const { return m_hasHiding; }
     const QRectF &bounds(int i) const { return m_bounds[size_t(i)]; }
 
     // For an axis-parallel segment: hands visit(i) the obstacles that may reach it, cell by cell
@@ -314,6 +318,7 @@ private:
 
     const QList<QRectF> &m_rects; // not owned
     std::vector<QRectF> m_bounds;
+    bool m_hasHiding = false;
     bool m_gridded = false;
     int m_columns = 0;
     int m_rows = 0;
@@ -708,8 +713,8 @@ class StubSearch
 public:
     enum class Outcome { Completed, NoRoutesLeft, Bounded };
 
-    StubSearch(const QList<QRectF> &obstacles, const QLineF &startStub, const QLineF &endStub, bool pruned)
-        : m_index(obstacles)
+    StubSearch(const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool pruned)
+        : m_index(index)
         , m_endStub(endStub)
         , m_s1(startStub.p1())
         , m_e1(endStub.p1())
@@ -718,8 +723,7 @@ public:
         // A detour is dropped when the nearest obstacle it hits is valid; an obstacle that is
         // not valid can hide a valid one behind it, so then every candidate is tested whole,
         // and as that makes a route's future depend on all of it, no route is dropped.
-        m_wholeTest = std::any_of(obstacles.cbegin(), obstacles.cend(),
-                [](const QRectF &rect) { return !rect.isValid() && !rect.isNull(); });
+        m_wholeTest = index.hasHiding();
         m_pruned = pruned && !m_wholeTest;
 
         Partial first;
@@ -1135,7 +1139,7 @@ private:
         return toList(m_complete.at(order.front()));
     }
 
-    const ObstacleIndex m_index;
+    const ObstacleIndex &m_index; // not owned
     bool m_pruned = true;
     Outcome m_outcome = Outcome::Completed;
     const QLineF m_endStub;
@@ -1163,14 +1167,14 @@ private:
 // does not end at the end interface. The plain search that gives it can take long on large
 // layouts, and a stalled search ends where some kept partial route ends.
 QList<QPointF> stubRoute(
-        const QList<QRectF> &obstacles, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
+        const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
 {
-    StubSearch search(obstacles, startStub, endStub, true);
+    StubSearch search(index, startStub, endStub, true);
     const QList<QPointF> route = search.run();
     if (!search.pruned() || search.outcome() != StubSearch::Outcome::NoRoutesLeft
             || !(partialWanted || search.partialAtEnd()))
         return route;
-    return StubSearch(obstacles, startStub, endStub, false).run();
+    return StubSearch(index, startStub, endStub, false).run();
 }
 
 // See simplifyPoints. keepRightAngles: a point stays where dropping it would join two points
@@ -1206,7 +1210,7 @@ QList<QPointF> simplified(const QList<QPointF> &points, bool keepRightAngles)
 
 QList<QPointF> path(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection)
 {
-    return stubRoute(existingRects, startDirection, endDirection, true);
+    return stubRoute(ObstacleIndex(existingRects), startDirection, endDirection, true);
 }
 
 QList<QPointF> path(const QList<QRectF> &existingRects, const QPointF &startPos, const QPointF &endPos)
@@ -1295,25 +1299,52 @@ QList<QPointF> simplifyPoints(const QList<QPointF> &points)
 
 namespace connection {
 
-QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info)
+struct ConnectionRouterPrivate {
+    explicit ConnectionRouterPrivate(const QList<QRectF> &rects)
+        : obstacles(rects)
+        , index(obstacles)
+    {
+    }
+
+    const QList<QRectF> obstacles;
+    const geom::ObstacleIndex index; // reads obstacles
+};
+
+ConnectionRouter::ConnectionRouter(const QList<QRectF> &obstacles)
+    : d(std::make_unique<ConnectionRouterPrivate>(obstacles))
 {
-    if (!info.startRect.isValid() || !info.endRect.isValid() || info.startPoint.isNull() || info.endPoint.isNull())
+}
+
+ConnectionRouter::~ConnectionRouter() = default;
+
+QList<QPointF> ConnectionRouter::path(
+        const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect, const QPointF &endPoint) const
+{
+    if (!startRect.isValid() || !endRect.isValid() || startPoint.isNull() || endPoint.isNull())
         return {};
 
-    const QLineF startStub = geom::ifaceSegment(info.startRect, info.startPoint, info.endPoint);
-    const QLineF endStub = geom::ifaceSegment(info.endRect, info.endPoint, info.startPoint);
+    const QLineF startStub = geom::ifaceSegment(startRect, startPoint, endPoint);
+    const QLineF endStub = geom::ifaceSegment(endRect, endPoint, startPoint);
     if (startStub.isNull() || endStub.isNull())
         return {};
 
     // A search that stalls gives a polyline that stops short of the end interface; such a
     // route would leave the connection dangling, so it falls back to the straight pair too.
-    const QList<QPointF> route = geom::stubRoute(info.obstacles, startStub, endStub, false);
-    if (route.size() >= 2 && route.last() == info.endPoint) {
+    const QList<QPointF> route = geom::stubRoute(d->index, startStub, endStub, false);
+    if (route.size() >= 2 && route.last() == endPoint) {
         // Plain simplification drops the point after any segment shorter than 10 units, and
         // across such a step of the route that leaves a slanted segment.
         return geom::simplified(route, true);
     }
-    return { info.startPoint, info.endPoint };
+    return { startPoint, endPoint };
+}
+
+QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info)
+{
+    // Checked before the index is built: an unusable request costs nothing.
+    if (!info.startRect.isValid() || !info.endRect.isValid() || info.startPoint.isNull() || info.endPoint.isNull())
+        return {};
+    return ConnectionRouter(info.obstacles).path(info.startRect, info.startPoint, info.endRect, info.endPoint);
 }
 
 } // namespace connection
