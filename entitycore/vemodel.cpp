@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
+
 InconsistentModelException::InconsistentModelException(const QString &message)
     : m_message(message)
     , m_utf8(message.toUtf8())
@@ -30,7 +32,32 @@ const QString kInconsistentModel = QStringLiteral("Inconsistent Model Exception"
 } // namespace
 
 struct VEModelPrivate {
-    QList<Id> objectsOrder;
+    // Removing from the middle of the order would search it: with thousands of objects removed
+    // one by one that grows with the square of the model. A removed id stays as a hole until
+    // the order is next asked for; live ids never stand in it twice.
+    mutable QList<Id> objectsOrder;
+    mutable int holes = 0;
+
+    void dropFromOrder(const Id &id)
+    {
+        if (!objectsOrder.isEmpty() && objectsOrder.constLast() == id) {
+            objectsOrder.removeLast();
+        } else {
+            ++holes;
+        }
+    }
+
+    const QList<Id> &compactedOrder() const
+    {
+        if (holes > 0) {
+            objectsOrder.erase(std::remove_if(objectsOrder.begin(), objectsOrder.end(),
+                                       [this](const Id &id) { return !objects.contains(id); }),
+                    objectsOrder.end());
+            holes = 0;
+        }
+        return objectsOrder;
+    }
+
     // Keyed by the id at the time of adding. Not owning: an object destroyed while it is listed
     // (with its owner, say) drops out of objects and objectsOrder, so nothing touches it afterwards.
     QHash<Id, VEObject *> objects;
@@ -68,12 +95,14 @@ bool VEModel::addObjectImpl(VEObject *object)
     }
     object->setModel(this);
 
+    // A hole left by an earlier object of this id must go first, or the id would stand twice.
+    d->compactedOrder();
     d->objects.insert(id, object);
     d->objectsOrder.append(id);
     d->destroyedConnections.insert(id, connect(object, &QObject::destroyed, this, [this, id, object]() {
         if (d->objects.value(id) == object) {
             d->objects.remove(id);
-            d->objectsOrder.removeAll(id);
+            d->dropFromOrder(id);
             d->destroyedConnections.remove(id);
         }
     }));
@@ -168,12 +197,7 @@ bool VEModel::removeObject(VEObject *object)
     object->aboutToBeRemoved();
 
     d->objects.remove(id);
-    // Clearing goes from the end: no search then. An id is listed once.
-    if (!d->objectsOrder.isEmpty() && d->objectsOrder.constLast() == id) {
-        d->objectsOrder.removeLast();
-    } else {
-        d->objectsOrder.removeOne(id);
-    }
+    d->dropFromOrder(id);
     d->extAttributes.remove(id);
     disconnect(d->destroyedConnections.take(id));
 
@@ -183,7 +207,7 @@ bool VEModel::removeObject(VEObject *object)
 
 void VEModel::clear()
 {
-    const QList<Id> order = d->objectsOrder;
+    const QList<Id> order = d->compactedOrder();
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         // Gone when destroyed with an object deleted before it.
         const QPointer<VEObject> object = d->objects.value(*it);
@@ -202,6 +226,7 @@ void VEModel::clear()
     d->destroyedConnections.clear();
     d->objects.clear();
     d->objectsOrder.clear();
+    d->holes = 0;
     d->extAttributes.clear();
     Q_EMIT modelReset();
 }
@@ -217,7 +242,7 @@ VEObject *VEModel::getObject(const Id &id) const
 VEObject *VEModel::getObjectByAttributeValue(const QString &name, const QVariant &value) const
 {
     // Insertion order, so the answer does not change from run to run.
-    for (const Id &id : qAsConst(d->objectsOrder)) {
+    for (const Id &id : d->compactedOrder()) {
         VEObject *object = d->objects.value(id);
         if (object && object->entityAttributeValue(name, QVariant()) == value) {
             return object;
@@ -238,7 +263,7 @@ const QHash<Id, VEObject *> &VEModel::objects() const
 
 const QList<Id> &VEModel::objectsOrder() const
 {
-    return d->objectsOrder;
+    return d->compactedOrder();
 }
 
 void VEModel::setExtAttributes(const QHash<Id, QHash<QString, EntityAttribute>> &attrs)
