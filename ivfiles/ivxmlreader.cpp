@@ -50,6 +50,12 @@ struct IVXMLReaderPrivate {
     QStringList layerNames; // the layers table's names in order of first reading
     QHash<QString, GroupInfo> groupInfos;
     shared::UIReader *uiReader = nullptr; // owned
+    // The layout file read last that was there but could not be read, and why; the one the
+    // root names is kept apart, as the caller asks for that one.
+    QString lastFailedUiFile;
+    QString lastUiFileError;
+    QString failedUiFile;
+    QString uiFileError;
     CurrentObjectHolder current;
 
     // Look-up tables that keep reading linear in the number of objects.
@@ -384,7 +390,11 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
         const QString uiFileKey = shared::UIReader::filePathAttributeName();
         const QVariantMap meta = metaData();
         if (xml.name() == rootElementName() && meta.contains(uiFileKey)) {
+            d->lastFailedUiFile.clear();
+            d->lastUiFileError.clear();
             processUIFile(meta.value(uiFileKey).toString());
+            d->failedUiFile = d->lastFailedUiFile;
+            d->uiFileError = d->lastUiFileError;
         }
         return true;
     }
@@ -549,6 +559,16 @@ bool IVXMLReader::isIdUnique(const QUuid &id) const
     return !d->parsedIndex.contains(id);
 }
 
+QString IVXMLReader::failedUiFile() const
+{
+    return d->failedUiFile;
+}
+
+QString IVXMLReader::uiFileError() const
+{
+    return d->uiFileError;
+}
+
 void IVXMLReader::processUIFile(const QString &fileName)
 {
     // A layout file that is not there is no error: the view simply has no layout yet.
@@ -562,6 +582,8 @@ void IVXMLReader::processUIFile(const QString &fileName)
     if (!d->uiReader->readFile(path)) {
         const QString reason = d->uiReader->errorString().isEmpty() ? tr("malformed layout data")
                                                                     : d->uiReader->errorString();
+        d->lastFailedUiFile = path;
+        d->lastUiFileError = reason;
         shared::ErrorHub::addError(shared::ErrorItem::Warning,
                 tr("Layout file '%1' could not be read: %2").arg(path, reason));
         return;

@@ -72,6 +72,10 @@ public:
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
 
     QString uiFileNameTag() const;
+    /// The layout file the view names that is there but could not be read, and why; both empty
+    /// when there was none.
+    QString failedUiFile() const;
+    QString uiFileError() const;
     QString rootElementName() const override;
 
 protected:

@@ -3,7 +3,6 @@
 #include "merger/fullivexporter.h"
 
 #include "ivfiles/ivxmlreader.h"
-#include "ivfiles/uireader.h"
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -20,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -250,24 +248,13 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
     }
 
     // The layout file is rewritten from what was read: one that is there but could not be
-    // read would lose every coordinate it holds.
-    // The reader reports such a file only as a warning, and may still hand over the entries
-    // read before the fault, so only a read of its own tells.
-    const QString uiFile = reader.metaData().value(reader.uiFileNameTag()).toString();
-    if (!uiFile.isEmpty()) {
-        const QString uiPath = QDir::cleanPath(QFileInfo(fileName).absoluteDir().filePath(uiFile));
-        if (QFileInfo::exists(uiPath)) {
-            shared::UIReader uiReader;
-            if (!uiReader.readFile(uiPath)) {
-                shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        tr("Cannot read the layout file %1: %2")
-                                .arg(uiPath, uiReader.errorString().isEmpty() ? tr("malformed layout data")
-                                                                              : uiReader.errorString()),
-                        fileName);
-                shared::ErrorHub::clearCurrentFile();
-                return false;
-            }
-        }
+    // read would lose every coordinate it holds. The reader reports such a file only as a
+    // warning.
+    if (!reader.failedUiFile().isEmpty()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                tr("Cannot read the layout file %1: %2").arg(reader.failedUiFile(), reader.uiFileError()), fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
     }
 
     QList<ivm::IVObject *> objects = reader.parsedObjects();
