@@ -12,6 +12,7 @@
 
 #include <QMetaEnum>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -370,8 +371,10 @@ bool IVObject::aboutToBeRemoved()
 QVariantList IVObject::generateProperties(bool isProperty) const
 {
     const shared::PropertyTemplateConfig *config = IVPropertyTemplateConfig::instance();
-    QList<EntityAttribute> exported;
+    // Asked for every object written out: each name's sort key is made once, not per comparison.
+    std::vector<std::pair<std::pair<int, QString>, const EntityAttribute *>> exported;
     const QHash<QString, EntityAttribute> attrs = entityAttributes();
+    exported.reserve(static_cast<size_t>(attrs.size()));
     for (const EntityAttribute &attr : attrs) {
         if (!attr.isExportable() || attr.isProperty() != isProperty) {
             continue;
@@ -382,17 +385,16 @@ QVariantList IVObject::generateProperties(bool isProperty) const
                 continue;
             }
         }
-        exported.append(attr);
+        exported.emplace_back(exportKey(attr.name()), &attr);
     }
 
-    std::sort(exported.begin(), exported.end(), [](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        return exportKey(lhs.name()) < exportKey(rhs.name());
-    });
+    std::sort(exported.begin(), exported.end(),
+            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
 
     QVariantList result;
-    result.reserve(exported.size());
-    for (const EntityAttribute &attr : qAsConst(exported)) {
-        result.append(QVariant::fromValue(shared::ExportableAttribute(attr.name(), attr.value())));
+    result.reserve(static_cast<int>(exported.size()));
+    for (const auto &entry : exported) {
+        result.append(QVariant::fromValue(shared::ExportableAttribute(entry.second->name(), entry.second->value())));
     }
     return result;
 }
