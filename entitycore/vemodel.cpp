@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -33,28 +34,43 @@ const QString kInconsistentModel = QStringLiteral("Inconsistent Model Exception"
 
 struct VEModelPrivate {
     // Removing from the middle of the order would search it: with thousands of objects removed
-    // one by one that grows with the square of the model. A removed id stays as a hole until
-    // the order is next asked for; live ids never stand in it twice.
+    // one by one that grows with the square of the model. A removed id stays in the order as a
+    // hole until the order is next read. An id added again is appended; its live entry is then
+    // the last one of that id.
     mutable QList<Id> objectsOrder;
-    mutable int holes = 0;
+    mutable QSet<Id> holes; // ids with an entry that no longer counts
 
     void dropFromOrder(const Id &id)
     {
         if (!objectsOrder.isEmpty() && objectsOrder.constLast() == id) {
             objectsOrder.removeLast();
         } else {
-            ++holes;
+            holes.insert(id);
         }
     }
 
     const QList<Id> &compactedOrder() const
     {
-        if (holes > 0) {
-            objectsOrder.erase(std::remove_if(objectsOrder.begin(), objectsOrder.end(),
-                                       [this](const Id &id) { return !objects.contains(id); }),
-                    objectsOrder.end());
-            holes = 0;
+        if (holes.isEmpty()) {
+            return objectsOrder;
         }
+        QHash<Id, int> liveEntry; // of the ids with holes that are listed again
+        for (int i = objectsOrder.size() - 1; i >= 0; --i) {
+            const Id &id = objectsOrder.at(i);
+            if (holes.contains(id) && objects.contains(id) && !liveEntry.contains(id)) {
+                liveEntry.insert(id, i);
+            }
+        }
+        int kept = 0;
+        for (int i = 0; i < objectsOrder.size(); ++i) {
+            const Id &id = objectsOrder.at(i);
+            const bool live = holes.contains(id) ? liveEntry.value(id, -1) == i : objects.contains(id);
+            if (live) {
+                objectsOrder[kept++] = id;
+            }
+        }
+        objectsOrder.erase(objectsOrder.begin() + kept, objectsOrder.end());
+        holes.clear();
         return objectsOrder;
     }
 
@@ -95,8 +111,6 @@ bool VEModel::addObjectImpl(VEObject *object)
     }
     object->setModel(this);
 
-    // A hole left by an earlier object of this id must go first, or the id would stand twice.
-    d->compactedOrder();
     d->objects.insert(id, object);
     d->objectsOrder.append(id);
     d->destroyedConnections.insert(id, connect(object, &QObject::destroyed, this, [this, id, object]() {
@@ -226,7 +240,7 @@ void VEModel::clear()
     d->destroyedConnections.clear();
     d->objects.clear();
     d->objectsOrder.clear();
-    d->holes = 0;
+    d->holes.clear();
     d->extAttributes.clear();
     Q_EMIT modelReset();
 }

@@ -336,6 +336,10 @@ void tst_VEModel::orderAfterRemovals_data()
             << QStringList { "-b", "?", "+b" } << QStringList { "a", "c", "d", "e", "b" };
     QTest::newRow("another object under a removed id")
             << QStringList { "-c", "=c" } << QStringList { "a", "b", "d", "e", "c'" };
+    QTest::newRow("added again and removed again")
+            << QStringList { "-b", "+b", "-b" } << QStringList { "a", "c", "d", "e" };
+    QTest::newRow("added again, others removed after it")
+            << QStringList { "-b", "+b", "-e", "-d", "+d" } << QStringList { "a", "c", "b", "d" };
     QTest::newRow("deleted while listed") << QStringList { "~c", "~a" } << QStringList { "b", "d", "e" };
     QTest::newRow("removals, adds and deletions mixed")
             << QStringList { "-a", "+f", "~d", "?", "-b", "+a", "-f" } << QStringList { "c", "e", "a" };
