@@ -1,48 +1,112 @@
 #!/usr/bin/env bash
 # Times the merger on synthetic pairs of N = 250, 500, 1000, 2000 top-level functions, next to a
-# plain read of both files. Run from the repository after a build: bash bench/mergebench.sh
-# (BUILD_DIR chooses the build folder; REPEAT the runs per N, the best is reported; SIZES the N).
+# read of both files into models and a plain XML parse of both. Run from the repository after a
+# build: bash bench/mergebench.sh
+# BUILD_DIR chooses the build folder; REPEAT the runs per N (the best is reported); SIZES the N.
+# BEFORE=<another fendrill> times that tool too, in the same loop, and compares its written files
+# with this build's byte for byte, the fresh ids of re-created connections masked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-"$root/build"}
-repeat=${REPEAT:-3}
+build_dir=$(cd "${BUILD_DIR:-"$root/build"}" && pwd)
+repeat=${REPEAT:-5}
 sizes=${SIZES:-"250 500 1000 2000"}
+before=${BEFORE:+$(realpath "$BEFORE")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME"
+# The interpreter itself: a launcher script in front of it would be timed as well.
+python=$(python3 -c 'import sys; print(sys.executable)')
 
-# merge: wall and CPU (user + system) time of the tool, and its peak memory; read: the plain
-# read of both files into models, in-process, and the CPU time of that whole process. Ratios:
-# merge wall / in-process read, and merge CPU / read process CPU. The best of REPEAT runs.
-printf '%6s %9s %9s %9s %8s %9s %9s %10s %9s\n' N "target KB" "merge ms" "merge cpu" "RSS MB" "read ms" "read cpu" "wall ratio" "cpu ratio"
+# Processor time (user + system) of a finished /usr/bin/time -v run, in ms.
+cpu_ms() {
+    awk '/User time|System time/ { total += $NF } END { print int(total * 1000 + 0.5) }' "$1"
+}
+
+# Runs a fendrill in a fresh copy of the pair; prints "wall-ms cpu-ms rss-MB", leaves the copy in $3.
+run_merge() {
+    local tool=$1 pair=$2 run=$3
+    rm -rf "$run" && cp -r "$pair" "$run"
+    (cd "$run" && /usr/bin/time -v -o "$run/time.txt" "$tool" target.xml source.xml >/dev/null 2>"$run/err.txt") \
+        || { echo "$tool failed in $pair" >&2; cat "$run/err.txt" >&2; exit 1; }
+    local elapsed ms rss
+    elapsed=$(grep 'Elapsed (wall clock)' "$run/time.txt" | awk '{print $NF}')
+    ms=$(awk -F: '{ if (NF == 3) print int(($1 * 3600 + $2 * 60 + $3) * 1000); else print int(($1 * 60 + $2) * 1000) }' <<<"$elapsed")
+    rss=$(( $(grep 'Maximum resident set size' "$run/time.txt" | awk '{print $NF}') / 1024 ))
+    echo "$ms $(cpu_ms "$run/time.txt") $rss"
+}
+
+# The written files with every id that none of the inputs holds replaced by one mark.
+masked() {
+    "$python" - "$@" <<'EOF'
+import re, sys
+pair, run, name = sys.argv[1:4]
+known = set()
+for f in ("target.xml", "source.xml", "interfaceview.ui.xml", "source.ui.xml"):
+    try:
+        known.update(re.findall(r"\{[0-9a-fA-F-]{36}\}", open(f"{pair}/{f}", encoding="utf-8").read()))
+    except FileNotFoundError:
+        pass
+text = open(f"{run}/{name}", encoding="utf-8").read()
+sys.stdout.write(re.sub(r"\{[0-9a-fA-F-]{36}\}", lambda m: m.group(0) if m.group(0) in known else "{fresh}", text))
+EOF
+}
+
+min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# merge: wall and processor time of the tool, and its peak memory. read: ivreadbench, the read of
+# both files into models (its own wall time, and the processor time of its whole process).
+# parse: xml.etree.ElementTree.parse of both files in one Python process, processor time of the
+# whole process. Ratios: merge wall / read wall, merge cpu / read cpu, merge cpu / parse cpu;
+# growth: merge cpu / merge cpu at the previous N. Each column the best of REPEAT runs.
+header='%6s %9s %9s %9s %8s %9s %9s %9s %10s %9s %11s %7s\n'
+printf "$header" N "target KB" "merge ms" "merge cpu" "RSS MB" "read ms" "read cpu" "parse cpu" "wall ratio" \
+    "cpu ratio" "parse ratio" growth
+before_rows=()
+prev_cpu=""
+prev_before=""
 for n in $sizes; do
     pair="$work/pair$n"
     "$build_dir/bench/ivpairgen" "$n" "$pair"
     size=$(( $(stat -c %s "$pair/target.xml") / 1024 ))
-    best_merge=""
-    best_cpu=""
-    best_rss=""
-    best_read=""
-    best_read_cpu=""
+    best_merge="" best_cpu="" best_rss="" best_read="" best_read_cpu="" best_parse="" best_before="" best_before_rss=""
     for _ in $(seq "$repeat"); do
-        run="$work/run$n"
-        rm -rf "$run" && cp -r "$pair" "$run"
-        (cd "$run" && /usr/bin/time -v -o "$run/time.txt" "$build_dir/merger/fendrill" target.xml source.xml >/dev/null 2>"$run/err.txt") \
-            || { echo "fendrill failed for N=$n"; cat "$run/err.txt"; exit 1; }
-        elapsed=$(grep 'Elapsed (wall clock)' "$run/time.txt" | awk '{print $NF}')
-        ms=$(awk -F: '{ if (NF == 3) print int(($1 * 3600 + $2 * 60 + $3) * 1000); else print int(($1 * 60 + $2) * 1000) }' <<<"$elapsed")
-        rss=$(( $(grep 'Maximum resident set size' "$run/time.txt" | awk '{print $NF}') / 1024 ))
-        cpu=$(awk '/User time|System time/ { total += $NF } END { print int(total * 1000) }' "$run/time.txt")
-        read_ms=$(cd "$pair" && /usr/bin/time -v -o "$run/readtime.txt" "$build_dir/bench/ivreadbench" target.xml source.xml 2>/dev/null)
-        read_cpu=$(awk '/User time|System time/ { total += $NF } END { print int(total * 1000) }' "$run/readtime.txt")
-        if [ -z "$best_merge" ] || [ "$ms" -lt "$best_merge" ]; then best_merge=$ms; best_rss=$rss; fi
-        if [ -z "$best_cpu" ] || [ "$cpu" -lt "$best_cpu" ]; then best_cpu=$cpu; fi
-        if [ -z "$best_read" ] || [ "$read_ms" -lt "$best_read" ]; then best_read=$read_ms; fi
-        if [ -z "$best_read_cpu" ] || [ "$read_cpu" -lt "$best_read_cpu" ]; then best_read_cpu=$read_cpu; fi
+        read -r ms cpu rss < <(run_merge "$build_dir/merger/fendrill" "$pair" "$work/run$n")
+        if [ -n "$before" ]; then
+            read -r _ bcpu brss < <(run_merge "$before" "$pair" "$work/before$n")
+            best_before=$(min "$best_before" "$bcpu")
+            best_before_rss=$(min "$best_before_rss" "$brss")
+        fi
+        read_ms=$(cd "$pair" && /usr/bin/time -v -o "$work/readtime.txt" "$build_dir/bench/ivreadbench" target.xml source.xml 2>/dev/null)
+        (cd "$pair" && /usr/bin/time -v -o "$work/parsetime.txt" "$python" -c \
+            'import sys, xml.etree.ElementTree as ET; ET.parse(sys.argv[1]); ET.parse(sys.argv[2])' target.xml source.xml)
+        if [ -z "$best_merge" ] || [ "$ms" -lt "$best_merge" ]; then best_merge=$ms; fi
+        best_cpu=$(min "$best_cpu" "$cpu")
+        best_rss=$(min "$best_rss" "$rss")
+        best_read=$(min "$best_read" "$read_ms")
+        best_read_cpu=$(min "$best_read_cpu" "$(cpu_ms "$work/readtime.txt")")
+        best_parse=$(min "$best_parse" "$(cpu_ms "$work/parsetime.txt")")
     done
-    ratio=$(awk -v a="$best_merge" -v b="$best_read" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    cpu_ratio=$(awk -v a="$best_cpu" -v b="$best_read_cpu" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    printf '%6s %9s %9s %9s %8s %9s %9s %10s %9s\n' "$n" "$size" "$best_merge" "$best_cpu" "$best_rss" "$best_read" \
-        "$best_read_cpu" "$ratio" "$cpu_ratio"
+    growth=$([ -n "$prev_cpu" ] && ratio "$best_cpu" "$prev_cpu" || echo "-")
+    printf "$header" "$n" "$size" "$best_merge" "$best_cpu" "$best_rss" "$best_read" "$best_read_cpu" "$best_parse" \
+        "$(ratio "$best_merge" "$best_read")" "$(ratio "$best_cpu" "$best_read_cpu")" \
+        "$(ratio "$best_cpu" "$best_parse")" "$growth"
+    prev_cpu=$best_cpu
+    if [ -n "$before" ]; then
+        same=yes
+        for name in target.xml interfaceview.ui.xml; do
+            cmp -s <(masked "$pair" "$work/run$n" "$name") <(masked "$pair" "$work/before$n" "$name") || same=no
+        done
+        bgrowth=$([ -n "$prev_before" ] && ratio "$best_before" "$prev_before" || echo "-")
+        before_rows+=("$(printf '%6s %10s %9s %11s %7s %10s' "$n" "$best_before" "$best_before_rss" \
+            "$(ratio "$best_before" "$best_parse")" "$bgrowth" "$same")")
+        prev_before=$best_before
+    fi
 done
+if [ -n "$before" ]; then
+    echo
+    echo "BEFORE=$before, in the same runs (same files: its written files equal this build's, fresh ids masked):"
+    printf '%6s %10s %9s %11s %7s %10s\n' N "merge cpu" "RSS MB" "parse ratio" growth "same files"
+    printf '%s\n' "${before_rows[@]}"
+fi

@@ -21,18 +21,19 @@ ExportableAttribute::ExportableAttribute(const QString &name, const QVariant &va
 
 QVariantList toExportOrder(QList<EntityAttribute> attributes, TokenOfName tokenOf)
 {
-    const auto exportKey = [tokenOf](const QString &name) {
-        const int token = tokenOf(name);
-        return std::make_pair(token == 0 ? std::numeric_limits<int>::max() : token, name);
-    };
-    std::sort(attributes.begin(), attributes.end(), [&exportKey](const EntityAttribute &lhs, const EntityAttribute &rhs) {
-        return exportKey(lhs.name()) < exportKey(rhs.name());
-    });
+    // Asked for every object written out: each name's sort key is made once, not per comparison.
+    std::vector<std::pair<std::pair<int, QString>, const EntityAttribute *>> keyed;
+    keyed.reserve(static_cast<size_t>(attributes.size()));
+    for (const EntityAttribute &attr : qAsConst(attributes)) {
+        const int token = tokenOf(attr.name());
+        keyed.emplace_back(std::make_pair(token == 0 ? std::numeric_limits<int>::max() : token, attr.name()), &attr);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
 
     QVariantList result;
     result.reserve(attributes.size());
-    for (const EntityAttribute &attr : qAsConst(attributes)) {
-        result.append(QVariant::fromValue(ExportableAttribute(attr.name(), attr.value())));
+    for (const auto &entry : keyed) {
+        result.append(QVariant::fromValue(ExportableAttribute(entry.second->name(), entry.second->value())));
     }
     return result;
 }

@@ -4,6 +4,9 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 InconsistentModelException::InconsistentModelException(const QString &message)
     : m_message(message)
@@ -30,7 +33,47 @@ const QString kInconsistentModel = QStringLiteral("Inconsistent Model Exception"
 } // namespace
 
 struct VEModelPrivate {
-    QList<Id> objectsOrder;
+    // Removing from the middle of the order would search it: with thousands of objects removed
+    // one by one that grows with the square of the model. A removed id stays in the order as a
+    // hole until the order is next read. An id added again is appended; its live entry is then
+    // the last one of that id.
+    mutable QList<Id> objectsOrder;
+    mutable QSet<Id> holes; // ids with an entry that no longer counts
+
+    void dropFromOrder(const Id &id)
+    {
+        if (!objectsOrder.isEmpty() && objectsOrder.constLast() == id) {
+            objectsOrder.removeLast();
+        } else {
+            holes.insert(id);
+        }
+    }
+
+    const QList<Id> &compactedOrder() const
+    {
+        if (holes.isEmpty()) {
+            return objectsOrder;
+        }
+        QHash<Id, int> liveEntry; // of the ids with holes that are listed again
+        for (int i = objectsOrder.size() - 1; i >= 0; --i) {
+            const Id &id = objectsOrder.at(i);
+            if (holes.contains(id) && objects.contains(id) && !liveEntry.contains(id)) {
+                liveEntry.insert(id, i);
+            }
+        }
+        int kept = 0;
+        for (int i = 0; i < objectsOrder.size(); ++i) {
+            const Id &id = objectsOrder.at(i);
+            const bool live = holes.contains(id) ? liveEntry.value(id, -1) == i : objects.contains(id);
+            if (live) {
+                objectsOrder[kept++] = id;
+            }
+        }
+        objectsOrder.erase(objectsOrder.begin() + kept, objectsOrder.end());
+        holes.clear();
+        return objectsOrder;
+    }
+
     // Keyed by the id at the time of adding. Not owning: an object destroyed while it is listed
     // (with its owner, say) drops out of objects and objectsOrder, so nothing touches it afterwards.
     QHash<Id, VEObject *> objects;
@@ -73,7 +116,7 @@ bool VEModel::addObjectImpl(VEObject *object)
     d->destroyedConnections.insert(id, connect(object, &QObject::destroyed, this, [this, id, object]() {
         if (d->objects.value(id) == object) {
             d->objects.remove(id);
-            d->objectsOrder.removeAll(id);
+            d->dropFromOrder(id);
             d->destroyedConnections.remove(id);
         }
     }));
@@ -168,12 +211,7 @@ bool VEModel::removeObject(VEObject *object)
     object->aboutToBeRemoved();
 
     d->objects.remove(id);
-    // Clearing goes from the end: no search then. An id is listed once.
-    if (!d->objectsOrder.isEmpty() && d->objectsOrder.constLast() == id) {
-        d->objectsOrder.removeLast();
-    } else {
-        d->objectsOrder.removeOne(id);
-    }
+    d->dropFromOrder(id);
     d->extAttributes.remove(id);
     disconnect(d->destroyedConnections.take(id));
 
@@ -183,7 +221,7 @@ bool VEModel::removeObject(VEObject *object)
 
 void VEModel::clear()
 {
-    const QList<Id> order = d->objectsOrder;
+    const QList<Id> order = d->compactedOrder();
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         // Gone when destroyed with an object deleted before it.
         const QPointer<VEObject> object = d->objects.value(*it);
@@ -202,6 +240,7 @@ void VEModel::clear()
     d->destroyedConnections.clear();
     d->objects.clear();
     d->objectsOrder.clear();
+    d->holes.clear();
     d->extAttributes.clear();
     Q_EMIT modelReset();
 }
@@ -217,7 +256,7 @@ VEObject *VEModel::getObject(const Id &id) const
 VEObject *VEModel::getObjectByAttributeValue(const QString &name, const QVariant &value) const
 {
     // Insertion order, so the answer does not change from run to run.
-    for (const Id &id : qAsConst(d->objectsOrder)) {
+    for (const Id &id : d->compactedOrder()) {
         VEObject *object = d->objects.value(id);
         if (object && object->entityAttributeValue(name, QVariant()) == value) {
             return object;
@@ -238,7 +277,7 @@ const QHash<Id, VEObject *> &VEModel::objects() const
 
 const QList<Id> &VEModel::objectsOrder() const
 {
-    return d->objectsOrder;
+    return d->compactedOrder();
 }
 
 void VEModel::setExtAttributes(const QHash<Id, QHash<QString, EntityAttribute>> &attrs)

@@ -253,6 +253,30 @@ int clampToInt(qint64 value)
 {
     return int(qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
 }
+
+// One coordinate as QString::toLongLong reads it (0 when not a number). Every object read has
+// coordinates, so the plain decimal numbers written here are read without making a string.
+qint64 coordinateValue(const QChar *begin, const QChar *end)
+{
+    const QChar *digit = begin;
+    const bool negative = *digit == QLatin1Char('-');
+    if (negative || *digit == QLatin1Char('+')) {
+        ++digit;
+    }
+    // Up to 18 digits cannot overflow; anything longer or stranger takes the general road.
+    if (digit == end || end - digit > 18) {
+        return QString(begin, int(end - begin)).toLongLong();
+    }
+    qint64 value = 0;
+    for (; digit != end; ++digit) {
+        const char16_t code = digit->unicode();
+        if (code < u'0' || code > u'9') {
+            return QString(begin, int(end - begin)).toLongLong();
+        }
+        value = value * 10 + (code - u'0');
+    }
+    return negative ? -value : value;
+}
 } // namespace
 
 QString VEObject::coordinatesToString(const QList<int> &coordinates)
@@ -271,10 +295,16 @@ QString VEObject::coordinatesToString(const QList<int> &coordinates)
 QList<int> VEObject::coordinatesFromString(const QString &text)
 {
     QList<int> coordinates;
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const qint64 value = part.toLongLong(); // 0 when not a number
-        coordinates.append(clampToInt(value / 100));
+    const QChar *position = text.constData();
+    const QChar *const end = position + text.size();
+    while (position != end) {
+        if (*position == QLatin1Char(' ')) {
+            ++position;
+            continue;
+        }
+        const QChar *const partEnd = std::find(position, end, QLatin1Char(' '));
+        coordinates.append(clampToInt(coordinateValue(position, partEnd) / 100));
+        position = partEnd;
     }
     return coordinates;
 }

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QtGlobal>
 
+#include <memory>
+
 namespace topohelp {
 
 // When a segment of a polyline counts as hitting an obstacle. The polyline's first and last
@@ -34,6 +36,26 @@ struct ConnectionEnvInfo {
 // [startPoint, endPoint] when no route is found; empty when the request is unusable (a rectangle
 // that is not valid, an end point at (0, 0)).
 QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info);
+
+struct ConnectionRouterPrivate;
+
+// Routes any number of connections among the same obstacles: the search index over them is
+// built once, not once per route. path() gives what createConnectionPath gives for the same
+// rectangles, points and obstacles.
+class ConnectionRouter
+{
+public:
+    explicit ConnectionRouter(const QList<QRectF> &obstacles);
+    ~ConnectionRouter();
+    ConnectionRouter(const ConnectionRouter &) = delete;
+    ConnectionRouter &operator=(const ConnectionRouter &) = delete;
+
+    QList<QPointF> path(
+            const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect, const QPointF &endPoint) const;
+
+private:
+    std::unique_ptr<ConnectionRouterPrivate> const d;
+};
 
 } // namespace connection
 

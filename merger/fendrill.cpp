@@ -20,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -174,9 +173,10 @@ QList<QRectF> obstaclesOf(const QList<ivm::IVFunctionType *> &functions)
     return obstacles;
 }
 
-// Re-creates one connection between the named interfaces, routed around the obstacles.
-void addRoutedConnection(ivm::IVModel &target, const QList<QRectF> &obstacles, ivm::IVFunctionType *sourceFunction,
-        const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction, const QString &targetIfaceName)
+// Re-creates one connection between the named interfaces, routed around the router's obstacles.
+void addRoutedConnection(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
+        ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
+        const QString &targetIfaceName)
 {
     ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
     ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
@@ -184,13 +184,9 @@ void addRoutedConnection(ivm::IVModel &target, const QList<QRectF> &obstacles, i
         return;
     }
 
-    topohelp::connection::ConnectionEnvInfo info;
-    info.startRect = functionRect(sourceFunction);
-    info.startPoint = topohelp::geom::pos(sourceIface->coordinates());
-    info.endRect = functionRect(targetFunction);
-    info.endPoint = topohelp::geom::pos(targetIface->coordinates());
-    info.obstacles = obstacles;
-    const QList<QPointF> route = topohelp::connection::createConnectionPath(info);
+    const QList<QPointF> route = router.path(functionRect(sourceFunction),
+            topohelp::geom::pos(sourceIface->coordinates()), functionRect(targetFunction),
+            topohelp::geom::pos(targetIface->coordinates()));
 
     // Owned by the target model once added.
     auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
@@ -602,7 +598,7 @@ void Fendrill::restoreConnections(
         ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections)
 {
     // No function moves while connections are made: the obstacles are the same for all.
-    const QList<QRectF> obstacles = obstaclesOf(topLevel);
+    const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
     QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
     for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
         topLevelById[function->id()].append(function);
@@ -613,12 +609,12 @@ void Fendrill::restoreConnections(
             if (entry.first.first == function->id()) {
                 const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.second.first);
                 for (ivm::IVFunctionType *other : others) {
-                    addRoutedConnection(target, obstacles, function, entry.first.second, other, entry.second.second);
+                    addRoutedConnection(target, router, function, entry.first.second, other, entry.second.second);
                 }
             } else if (entry.second.first == function->id()) {
                 const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.first.first);
                 for (ivm::IVFunctionType *other : others) {
-                    addRoutedConnection(target, obstacles, other, entry.first.second, function, entry.second.second);
+                    addRoutedConnection(target, router, other, entry.first.second, function, entry.second.second);
                 }
             }
         }
@@ -629,8 +625,8 @@ void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFuncti
         ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
         const QString &targetIfaceName)
 {
-    addRoutedConnection(
-            target, obstaclesOf(topLevel), sourceFunction, sourceIfaceName, targetFunction, targetIfaceName);
+    addRoutedConnection(target, topohelp::connection::ConnectionRouter(obstaclesOf(topLevel)), sourceFunction,
+            sourceIfaceName, targetFunction, targetIfaceName);
 }
 
 } // namespace fendrill

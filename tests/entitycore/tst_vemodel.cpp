@@ -81,6 +81,8 @@ private Q_SLOTS:
     void batchAddWithFailingParentDeletesUnparentedChildren();
     void batchAddLetsExceptionPass();
     void removeObject();
+    void orderAfterRemovals_data();
+    void orderAfterRemovals();
     void clearRemovesLastFirst();
     void clearSkipsObjectsDestroyedElsewhere();
     void lookups();
@@ -311,6 +313,101 @@ void tst_VEModel::removeObject()
     QVERIFY(!model.removeObject(&twin));
     QVERIFY(log.isEmpty());
     QCOMPARE(model.getObject(held->id()), held);
+}
+
+void tst_VEModel::orderAfterRemovals_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("order");
+
+    // Objects a to e are added first. "-x" removes x, "+x" adds x (again, or new), "~x" deletes
+    // x while it is listed, "?" asks for the order in between, "=x" adds a new object under
+    // x's id.
+    QTest::newRow("nothing removed") << QStringList() << QStringList { "a", "b", "c", "d", "e" };
+    QTest::newRow("the last removed") << QStringList { "-e" } << QStringList { "a", "b", "c", "d" };
+    QTest::newRow("from the middle") << QStringList { "-b", "-d" } << QStringList { "a", "c", "e" };
+    QTest::newRow("all removed, last first")
+            << QStringList { "-e", "-d", "-c", "-b", "-a" } << QStringList();
+    QTest::newRow("all removed, first first")
+            << QStringList { "-a", "-b", "-c", "-d", "-e" } << QStringList();
+    QTest::newRow("removed and added again goes last")
+            << QStringList { "-b", "+b" } << QStringList { "a", "c", "d", "e", "b" };
+    QTest::newRow("added again after the order was asked")
+            << QStringList { "-b", "?", "+b" } << QStringList { "a", "c", "d", "e", "b" };
+    QTest::newRow("another object under a removed id")
+            << QStringList { "-c", "=c" } << QStringList { "a", "b", "d", "e", "c'" };
+    QTest::newRow("added again and removed again")
+            << QStringList { "-b", "+b", "-b" } << QStringList { "a", "c", "d", "e" };
+    QTest::newRow("added again, others removed after it")
+            << QStringList { "-b", "+b", "-e", "-d", "+d" } << QStringList { "a", "c", "b", "d" };
+    QTest::newRow("deleted while listed") << QStringList { "~c", "~a" } << QStringList { "b", "d", "e" };
+    QTest::newRow("removals, adds and deletions mixed")
+            << QStringList { "-a", "+f", "~d", "?", "-b", "+a", "-f" } << QStringList { "c", "e", "a" };
+}
+
+// The insertion order stays exact however objects leave the model in between.
+void tst_VEModel::orderAfterRemovals()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, order);
+
+    VEModel model;
+    QObject owner; // keeps removed objects alive
+    QHash<QString, RecordingObject *> byName;
+    const auto add = [&](const QString &name, const shared::Id &id) {
+        auto object = new RecordingObject(name, &owner, id);
+        byName.insert(name, object);
+        QVERIFY(model.addObject(object));
+    };
+    for (const char *name : { "a", "b", "c", "d", "e" }) {
+        add(QString::fromLatin1(name), shared::InvalidId);
+    }
+    for (const QString &step : qAsConst(steps)) {
+        const QString name = step.mid(1);
+        switch (step.at(0).toLatin1()) {
+        case '-':
+            QVERIFY(model.removeObject(byName.value(name)));
+            break;
+        case '+':
+            if (byName.contains(name)) {
+                QVERIFY(model.addObject(byName.value(name)));
+            } else {
+                add(name, shared::InvalidId);
+            }
+            break;
+        case '~':
+            delete byName.take(name);
+            break;
+        case '=':
+            add(name + QLatin1Char('\''), byName.value(name)->id());
+            break;
+        case '?':
+            model.objectsOrder();
+            break;
+        }
+    }
+
+    QStringList names;
+    for (const shared::Id &id : model.objectsOrder()) {
+        VEObject *object = model.getObject(id);
+        names.append(object ? object->title() : QStringLiteral("(none)"));
+    }
+    QCOMPARE(names, order);
+    QCOMPARE(model.objects().size(), order.size());
+
+    // Clearing still goes last first, over the listed objects only.
+    QList<shared::Id> removed;
+    connect(&model, &VEModel::objectRemoved, &model, [&removed](shared::Id id) { removed.prepend(id); });
+    model.clear();
+    QStringList cleared;
+    for (const shared::Id &id : qAsConst(removed)) {
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+            if (it.value()->id() == id && order.contains(it.key())) {
+                cleared.append(it.key());
+            }
+        }
+    }
+    QCOMPARE(cleared, order);
 }
 
 void tst_VEModel::clearRemovesLastFirst()

@@ -342,6 +342,12 @@ void tst_VEObject::coordinatesFromText_data()
     QTest::newRow("runs of spaces and ends") << "  100   200 " << QList<int> { 1, 2 };
     QTest::newRow("truncates toward zero") << "-99 199 -101" << QList<int> { 0, 1, -1 };
     QTest::newRow("plus sign") << "+300" << QList<int> { 3 };
+    QTest::newRow("signs without digits") << "- + -- +-100" << QList<int> { 0, 0, 0, 0 };
+    QTest::newRow("leading zeros") << "00700 -0100" << QList<int> { 7, -1 };
+    QTest::newRow("other white space inside a part") << "\t100 200\n 3 00" << QList<int> { 1, 2, 0, 0 };
+    QTest::newRow("18 and 19 digits") << "123456789012345678 1234567890123456789"
+                                      << QList<int> { std::numeric_limits<int>::max(),
+                                                 std::numeric_limits<int>::max() };
     QTest::newRow("decimal point is no integer") << "1.5e2" << QList<int> { 0 };
     QTest::newRow("beyond 64 bits reads 0") << "99999999999999999999" << QList<int> { 0 };
     QTest::newRow("64-bit values clamp") << "9223372036854775807 -9223372036854775808"

@@ -146,6 +146,8 @@ private Q_SLOTS:
     void createConnectionPath_data();
     void createConnectionPath();
     void shortStepStaysAxisParallel();
+    void routerGivesEveryRouteAsAlone_data();
+    void routerGivesEveryRouteAsAlone();
     void searchResult_data();
     void searchResult();
     void findPath();
@@ -294,6 +296,43 @@ void tst_Connection::shortStepStaysAxisParallel()
                     { 1893, 1791 } }));
     const QString fault = routeFault(info, route);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_Connection::routerGivesEveryRouteAsAlone_data()
+{
+    QTest::addColumn<bool>("apart");
+    QTest::addColumn<int>("seed");
+
+    // Enough boxes for the search to index them; the routes of one router go every way.
+    QTest::newRow("boxes apart") << true << 11;
+    QTest::newRow("boxes overlapping") << false << 12;
+}
+
+// One router for many routes: what one search leaves in the shared index must not change the
+// next one.
+void tst_Connection::routerGivesEveryRouteAsAlone()
+{
+    QFETCH(bool, apart);
+    QFETCH(int, seed);
+
+    QRandomGenerator rng { quint32(seed) };
+    const QList<QRectF> rects = randomLayout(rng, 60, apart);
+    QVERIFY(rects.size() >= 40);
+    const connection::ConnectionRouter router(rects);
+    int routed = 0;
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            if (i == j)
+                continue;
+            const connection::ConnectionEnvInfo info { rects.at(i), pointOnBorder(rng, rects.at(i)), rects.at(j),
+                pointOnBorder(rng, rects.at(j)), rects };
+            const Points alone = connection::createConnectionPath(info);
+            QCOMPARE(router.path(info.startRect, info.startPoint, info.endRect, info.endPoint), alone);
+            if (alone.size() > 2)
+                ++routed;
+        }
+    }
+    QVERIFY2(routed > 20, qPrintable(QStringLiteral("only %1 routes around boxes").arg(routed)));
 }
 
 void tst_Connection::searchResult_data()

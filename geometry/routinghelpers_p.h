@@ -1,0 +1,128 @@
+#pragma once
+
+#include "geometry/geometry.h"
+#include "geometry/geometry_p.h"
+
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QVector>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+// Building blocks shared by the route searches: bounds, polylines, border crossings, elbows.
+namespace topohelp {
+namespace geom {
+namespace detail {
+
+// The stub search gives up (empty result) beyond these bounds, so that no input makes it run
+// without end. Routes across a thousand boxes need up to about 17 passes and 1,500 kept
+// partial routes; a search that stalls is run again plainly, and that one can reach them.
+constexpr int kMaxSearchPasses = 64;
+constexpr int kMaxPartialPolylines = 16384; // kept over all passes of one search
+// Point-to-point detours: nesting depth, and distinct detours worked out per search. A branch
+// cut at the depth bound counts as a detour that failed, so the others can still give a route;
+// only running out of detours empties the result.
+constexpr int kMaxDetourDepth = 32;
+constexpr int kMaxDetourCalls = 16384;
+
+// Distance kept between a detour and the obstacle it goes around.
+constexpr qreal kClearance = 16.0;
+// simplifyPoints drops the point after a segment shorter than this.
+constexpr qreal kMinSegmentLength = 10.0;
+constexpr int kStraightTolerance = 4; // degrees
+constexpr qreal kZeroLength = 1e-12;
+
+// Working polylines are vectors: a Qt 5 QList allocates every QPointF on its own, and the
+// search builds tens of thousands of polylines.
+using Polyline = QVector<QPointF>;
+
+Polyline toPolyline(const QList<QPointF> &points);
+QList<QPointF> toList(const Polyline &points);
+qreal polylineLength(const Polyline &points);
+// Coordinates compare as points do: plain qFuzzyCompare never takes 0 as equal to anything else.
+bool sameCoordinate(qreal a, qreal b);
+bool isOrthogonal(const Polyline &points);
+bool samePolyline(const Polyline &a, const Polyline &b);
+// Crossing points of one segment with the border, in the order of intersectionPoints.
+int segmentCrossings(const QRectF &rect, const QLineF &segment, QPointF *points);
+int crossingCount(const QRectF &rect, const Polyline &points);
+// Slack added around bounds so that rounding in the exact test can never cut a crossing off.
+qreal boundsSlack(qreal a, qreal b, qreal c, qreal d);
+// As intersects(rect, line), but a line that stays clear of the rectangle is ruled out first.
+bool crossesBorder(const QRectF &rect, const QLineF &line);
+bool crossesBorder(const QRectF &rect, const Polyline &points);
+bool isFinite(const QRectF &rect);
+// See generateSegments of two lines; writes up to four points, returns how many.
+int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF *points);
+Polyline linesElbow(const QLineF &startDirection, const QLineF &endDirection);
+QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint);
+std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2);
+// See simplifyPoints. keepRightAngles: a point stays where dropping it would join two points
+// that are not level, so an axis-parallel polyline stays axis-parallel and covers no ground
+// it did not cover before.
+QList<QPointF> simplified(const QList<QPointF> &points, bool keepRightAngles);
+
+inline quint64 bitsOf(qreal value)
+{
+    quint64 bits = 0;
+    static_assert(sizeof(bits) == sizeof(value), "qreal is a double");
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Hands each detour candidate to accept(), in order, built in one reused buffer: a search
+// tries far more candidates than it keeps. prevUnique: the points of prevPoints are known to
+// differ pairwise (every candidate built here does), so only the points the elbow adds need
+// the repeat check.
+template<typename Accept>
+void forEachDetour(const QRectF &obstacle, const Polyline &prevPoints, const QPointF &to, bool strict, bool prevUnique,
+        Polyline *buffer, Accept accept)
+{
+    if (!obstacle.isValid() || prevPoints.isEmpty())
+        return;
+    const QPointF from = prevPoints.last();
+    if (from == to)
+        return;
+
+    Polyline &candidate = *buffer;
+    auto appendOnce = [&candidate](const QPointF &point) {
+        if (std::none_of(candidate.cbegin(), candidate.cend(),
+                    [&point](const QPointF &earlier) { return earlier == point; }))
+            candidate.append(point);
+    };
+
+    const QRectF clearance = obstacle.adjusted(-kClearance, -kClearance, kClearance, kClearance);
+    for (const QPointF &corner : cornersByDetour(clearance, from, to)) {
+        const QLineF onward(corner, to);
+        const bool onwardAccepted = strict ? !crossesBorder(obstacle, onward)
+                                           : segmentCrossings(obstacle, onward, nullptr) < 2;
+        if (!onwardAccepted)
+            continue;
+        for (const Polyline &elbow : pointElbows(from, corner)) {
+            const bool accepted = strict ? !crossesBorder(obstacle, elbow) : crossingCount(obstacle, elbow) <= 1;
+            if (!accepted)
+                continue;
+
+            candidate.clear();
+            int elbowStart = 0;
+            if (prevUnique) {
+                candidate.append(prevPoints); // ends with from, where the elbow starts
+                elbowStart = 1;
+            } else {
+                for (int i = 0; i + 1 < prevPoints.size(); ++i)
+                    appendOnce(prevPoints.at(i));
+            }
+            for (int i = elbowStart; i < elbow.size(); ++i)
+                appendOnce(elbow.at(i));
+            accept(candidate);
+        }
+    }
+}
+
+} // namespace detail
+} // namespace geom
+} // namespace topohelp

@@ -1,0 +1,628 @@
+#include "geometry/stubsearch_p.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <utility>
+
+namespace topohelp {
+namespace geom {
+namespace detail {
+
+Polyline elbowRoute(const ObstacleIndex &index, const QLineF &last, const QLineF &endStub, QRectF *hit,
+        std::vector<int> *scratch)
+{
+    const Polyline points = linesElbow(last, endStub);
+    const QRectF blocking = nearestHit(index, points, IntersectionType::Single, scratch);
+    if (blocking.isValid()) {
+        if (hit)
+            *hit = blocking;
+        return {};
+    }
+    return points;
+}
+
+namespace {
+
+// Two points bit for bit.
+struct PointPair {
+    std::array<quint64, 4> bits;
+
+    bool operator==(const PointPair &other) const { return bits == other.bits; }
+};
+
+struct PointPairHash {
+    size_t operator()(const PointPair &key) const
+    {
+        quint64 hash = 0x9e3779b97f4a7c15ull;
+        for (const quint64 bits : key.bits)
+            hash = (hash ^ bits) * 0x100000001b3ull;
+        return size_t(hash ^ (hash >> 29));
+    }
+};
+
+PointPair segmentKey(const QPointF &from, const QPointF &to)
+{
+    return { { bitsOf(from.x()), bitsOf(from.y()), bitsOf(to.x()), bitsOf(to.y()) } };
+}
+
+// Where a partial route ends and from which side along an axis it gets there; any other last
+// segment is taken whole. Routes that arrive alike lead to the same detours around the
+// obstacle that blocks their elbow to the end stub, when it is the same obstacle; the elbow
+// itself can differ in its rounding with where the last segment starts.
+PointPair arrivalKey(const QPointF &from, const QPointF &to)
+{
+    constexpr quint64 kAlongAxis = ~quint64(0);
+    quint64 side = 4;
+    if (from.y() == to.y() && from.x() != to.x())
+        side = from.x() < to.x() ? 0 : 1;
+    else if (from.x() == to.x() && from.y() != to.y())
+        side = from.y() < to.y() ? 2 : 3;
+    if (side == 4)
+        return segmentKey(from, to);
+    return { { bitsOf(to.x()), bitsOf(to.y()), side, kAlongAxis } };
+}
+
+// The elbow from a partial route's last segment to the end stub, or the obstacle in its way.
+struct Elbow {
+    std::array<QPointF, 4> points;
+    int size = 0; // 0 when the elbow is blocked or cannot be built
+    QRectF hit;
+
+    bool operator==(const Elbow &other) const
+    {
+        if (size != other.size || bitsOf(hit.x()) != bitsOf(other.hit.x()) || bitsOf(hit.y()) != bitsOf(other.hit.y())
+                || bitsOf(hit.width()) != bitsOf(other.hit.width())
+                || bitsOf(hit.height()) != bitsOf(other.hit.height()))
+            return false;
+        for (int i = 0; i < size; ++i) {
+            if (bitsOf(points[size_t(i)].x()) != bitsOf(other.points[size_t(i)].x())
+                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y()))
+                return false;
+        }
+        return true;
+    }
+};
+
+// True when b is shorter than a by more than rounding could ever take back: both get the same
+// segments added later, and a tie must still go to the one found first.
+bool clearlyShorter(qreal b, qreal a)
+{
+    return b < a - 1e-6 * qMax(qreal(1), qAbs(a));
+}
+
+// The search of path(obstacles, start stub, end stub): breadth first, pass by pass, over partial
+// routes. Taken plainly, partial routes that end in the same segment are all kept and expanded
+// alike, so their number grows exponentially with the passes. Here a partial route is dropped
+// when its future cannot give a better result than one already kept:
+// - one kept in an earlier pass ends in the same point, reached from the same side, with the
+//   same elbow to the end stub: everything this one leads to, the other one led to a pass
+//   earlier, and the search ends at the first pass that completes a route;
+// - an earlier one of this pass ends alike with no more points and no greater length (a later
+//   one drops an earlier one only when strictly better): of two completed routes the one with
+//   fewer points wins, then the shorter, then the one found first.
+// A route's future also depends on its border crossings that only its end point excuses (kept
+// with it, see Partial::excused), so a route drops another only when its excused points are
+// among the other's. It depends on the points the route holds too, as a detour leaves out a
+// point the route already has; that is not compared: routes that arrive alike seldom meet
+// their earlier points again, and the test against the plain search shows no difference.
+// Dropping routes leaves the no-progress test blind: the plain search ends there only after
+// every route it holds gave back itself, copies of dropped ones included. So a search that
+// runs out of routes without completing one is run again without dropping any, which gives
+// the plain search's partial route, or nothing once the bounds are reached.
+class StubSearch
+{
+public:
+    enum class Outcome { Completed, NoRoutesLeft, Bounded };
+
+    StubSearch(const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool pruned)
+        : m_index(index)
+        , m_endStub(endStub)
+        , m_s1(startStub.p1())
+        , m_e1(endStub.p1())
+        , m_e2(endStub.p2())
+    {
+        // A detour is dropped when the nearest obstacle it hits is valid; an obstacle that is
+        // not valid can hide a valid one behind it, so then every candidate is tested whole,
+        // and as that makes a route's future depend on all of it, no route is dropped.
+        m_wholeTest = index.hasHiding();
+        m_pruned = pruned && !m_wholeTest;
+
+        Partial first;
+        first.added = 2;
+        first.points[0] = m_s1;
+        first.points[1] = startStub.p2();
+        first.previous = m_s1;
+        first.last = startStub.p2();
+        first.size = 2;
+        first.length = polylineLength({ m_s1, startStub.p2() });
+        // The start stub is tested with every candidate, as part of it.
+        m_stubOrthogonal = isOrthogonal({ m_s1, startStub.p2() });
+        const QLineF stub(m_s1, startStub.p2());
+        if (stub.length() > kZeroLength) {
+            forEachCrossing(
+                    m_index, stub, &m_scratch,
+                    [&first, this](int, const QPointF *crossings, int count) {
+                        for (int k = 0; k < count; ++k) {
+                            if (!(crossings[k] == m_s1))
+                                first.excused.push_back(crossings[k]);
+                        }
+                    },
+                    [](qreal) { return true; });
+        }
+        first.pass = -1;
+        first.minX = qMin(m_s1.x(), startStub.p2().x());
+        first.maxX = qMax(m_s1.x(), startStub.p2().x());
+        first.minY = qMin(m_s1.y(), startStub.p2().y());
+        first.maxY = qMax(m_s1.y(), startStub.p2().y());
+        m_partials.push_back(std::move(first));
+        m_groups.emplace(arrivalKey(m_s1, startStub.p2()), 0);
+    }
+
+    Outcome outcome() const { return m_outcome; }
+    bool pruned() const { return m_pruned; }
+    // Whether a partial route kept so far ends at the end interface.
+    bool partialAtEnd() const { return m_partialAtEnd; }
+
+    QList<QPointF> run()
+    {
+        m_outcome = Outcome::Completed;
+        std::vector<int> current { 0 };
+        for (int pass = 0; pass < kMaxSearchPasses; ++pass) {
+            m_pass = pass;
+            m_next.clear();
+            m_complete.clear();
+            m_unchanged = true;
+            m_current = &current;
+            m_compared = 0;
+            // When some route completes in this pass the search ends with it, and of the detours
+            // only those that complete matter.
+            m_lastPass = std::any_of(current.cbegin(), current.cend(),
+                    [this](int partial) { return m_partials[size_t(partial)].size >= 2 && elbowOf(partial).size > 0; });
+            for (const int partial : current) {
+                if (m_partials[size_t(partial)].size < 2)
+                    return {};
+                if (!expand(partial)) {
+                    m_outcome = Outcome::Bounded;
+                    return {};
+                }
+            }
+
+            if (!m_complete.isEmpty())
+                return best();
+            // No progress: each route of the pass gave back exactly itself and nothing else.
+            if (!m_pruned && m_unchanged && m_compared == current.size())
+                return current.empty() ? QList<QPointF>() : toList(polyline(current.front()));
+
+            current.clear();
+            for (const int partial : m_next) {
+                if (m_partials[size_t(partial)].alive)
+                    current.push_back(partial);
+            }
+            if (current.empty()) {
+                m_outcome = Outcome::NoRoutesLeft;
+                return {};
+            }
+        }
+        m_outcome = Outcome::Bounded;
+        return {};
+    }
+
+private:
+    struct Partial {
+        int parent = -1;
+        int added = 0; // points this route adds to its parent's
+        QPointF points[2];
+        QPointF previous; // the last segment runs from previous to last
+        QPointF last;
+        int size = 0;
+        qreal length = 0;
+        // Border crossings of this route other than its start point. The route was kept, so
+        // each one is its last point; a continuation that ends elsewhere crosses there.
+        std::vector<QPointF> excused;
+        bool alive = true;
+        int pass = 0; // in which it was found
+        int sameArrival = -1; // the route kept before it with the same arrivalKey
+        // Bounds of all its points, so that most points are known not to be among them at once.
+        qreal minX = 0;
+        qreal maxX = 0;
+        qreal minY = 0;
+        qreal maxY = 0;
+        bool elbowKnown = false;
+        Elbow elbow;
+    };
+
+    Polyline polyline(int partial) const
+    {
+        Polyline points(m_partials[size_t(partial)].size);
+        int k = points.size();
+        for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
+            const Partial &p = m_partials[size_t(node)];
+            for (int j = p.added - 1; j >= 0; --j)
+                points[--k] = p.points[j];
+        }
+        return points;
+    }
+
+    bool holds(int partial, const QPointF &point) const
+    {
+        // Equal coordinates differ by less than 1e-12 of the larger one, or of 1.
+        const Partial &route = m_partials[size_t(partial)];
+        const qreal xSlack = 1e-9 * (1 + qAbs(point.x()));
+        const qreal ySlack = 1e-9 * (1 + qAbs(point.y()));
+        if (point.x() < route.minX - xSlack || point.x() > route.maxX + xSlack || point.y() < route.minY - ySlack
+                || point.y() > route.maxY + ySlack)
+            return false;
+        for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
+            const Partial &p = m_partials[size_t(node)];
+            for (int j = 0; j < p.added; ++j) {
+                if (p.points[j] == point)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    Elbow elbowFrom(const QPointF &previous, const QPointF &last)
+    {
+        // Many routes share a last segment.
+        const PointPair key = segmentKey(previous, last);
+        const auto known = m_elbows.find(key);
+        if (known != m_elbows.end())
+            return known->second;
+        Elbow elbow;
+        elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
+        const QRectF blocking =
+                nearestHit(m_index, elbow.points.data(), elbow.size, IntersectionType::Single, &m_scratch);
+        if (blocking.isValid()) {
+            elbow.hit = blocking;
+            elbow.size = 0;
+        }
+        m_elbows.emplace(key, elbow);
+        return elbow;
+    }
+
+    const Elbow &elbowOf(int partial)
+    {
+        Partial &p = m_partials[size_t(partial)];
+        if (!p.elbowKnown) {
+            p.elbow = elbowFrom(p.previous, p.last);
+            p.elbowKnown = true;
+        }
+        return p.elbow;
+    }
+
+    // False when the bound on kept routes is reached.
+    bool expand(int partial)
+    {
+        const QPointF from = m_partials[size_t(partial)].last;
+        const Elbow elbow = elbowOf(partial);
+        if (elbow.size > 0) {
+            Polyline whole = Polyline { m_s1 } + polyline(partial);
+            for (int i = 0; i < elbow.size; ++i)
+                whole.append(elbow.points[size_t(i)]);
+            whole.append(m_e1);
+            m_complete.append(whole);
+            return true;
+        }
+        const QRectF &hit = elbow.hit;
+        if (!hit.isValid() || from == m_e2)
+            return true;
+
+        const QRectF clearance = hit.adjusted(-kClearance, -kClearance, kClearance, kClearance);
+        for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
+            if (crossesBorder(hit, QLineF(corner, m_e2)) || from == corner)
+                continue;
+            std::array<QPointF, 2> knees;
+            int kneeCount = 0;
+            if (sameCoordinate(from.x(), corner.x()) || sameCoordinate(from.y(), corner.y())) {
+                knees[kneeCount++] = corner; // no knee: the elbow is the straight step
+            } else {
+                knees[kneeCount++] = QPointF(from.x(), corner.y());
+                knees[kneeCount++] = QPointF(corner.x(), from.y());
+            }
+            const bool straight = kneeCount == 1;
+            for (int e = 0; e < kneeCount; ++e) {
+                const QPointF &knee = knees[size_t(e)];
+                if (crossesBorder(hit, QLineF(from, knee)) || (!straight && crossesBorder(hit, QLineF(knee, corner))))
+                    continue;
+                // The elbow's points, each unless the route already holds it.
+                std::array<QPointF, 2> added;
+                int count = 0;
+                if (!straight && !holds(partial, knee))
+                    added[size_t(count++)] = knee;
+                if (!holds(partial, corner) && !(count == 1 && added[0] == corner))
+                    added[size_t(count++)] = corner;
+                if (!consider(partial, added, count))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // One step of a partial route: the count points added after it. False only when the bound
+    // of kept routes is reached; a step that is no route, or no better one, is dropped.
+    bool consider(int partial, const std::array<QPointF, 2> &added, int count)
+    {
+        const Partial &p = m_partials[size_t(partial)];
+        const QPointF newLast = count > 0 ? added[size_t(count - 1)] : p.last;
+        if (m_lastPass && !(newLast == m_e2))
+            return true;
+        if (!staysOrthogonal(p, added, count))
+            return true;
+        const int size = p.size + count;
+        const qreal length = lengthWith(p, added, count);
+
+        // A route kept already that leads wherever this one does and no worse drops it before
+        // its hit test, whatever that would say.
+        const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
+        const PointPair key = arrivalKey(previous, newLast);
+        const auto group = m_pruned && !(newLast == m_e2) ? m_groups.find(key) : m_groups.end();
+        const bool grouped = group != m_groups.end();
+        Elbow elbow;
+        if (grouped) {
+            elbow = elbowFrom(previous, newLast);
+            if (dominated(group->second, elbow, size, length, nullptr))
+                return true;
+        }
+
+        std::vector<QPointF> excused;
+        if (hitsObstacle(partial, added, count, newLast, &excused))
+            return true;
+
+        if (!m_pruned)
+            noteForProgress(partial, added, count, size);
+
+        if (newLast == m_e2) {
+            Polyline whole = withAdded(partial, added, count);
+            whole.append(m_e1);
+            m_complete.append(whole);
+            return true;
+        }
+
+        if (grouped) {
+            if (dominated(group->second, elbow, size, length, &excused))
+                return true;
+            dropWorseOfThisPass(group->second, elbow, size, length, excused);
+        }
+        if (int(m_partials.size()) >= kMaxPartialPolylines)
+            return false;
+
+        const int index = keep(partial, added, count, previous, size, length, std::move(excused));
+        Partial &kept = m_partials[size_t(index)];
+        kept.elbowKnown = grouped;
+        kept.elbow = elbow;
+        if (grouped) {
+            kept.sameArrival = group->second;
+            group->second = index;
+        } else if (m_pruned) {
+            m_groups.emplace(key, index);
+        }
+        return true;
+    }
+
+    // Dropping a repeated point can leave a slanted segment; such a detour is no orthogonal
+    // route and goes the way of one that hits an obstacle.
+    bool staysOrthogonal(const Partial &p, const std::array<QPointF, 2> &added, int count) const
+    {
+        if (!m_stubOrthogonal)
+            return false;
+        QPointF at = p.last;
+        for (int k = 0; k < count; ++k) {
+            const QPointF &next = added[size_t(k)];
+            if (!sameCoordinate(at.x(), next.x()) && !sameCoordinate(at.y(), next.y()))
+                return false;
+            at = next;
+        }
+        return true;
+    }
+
+    static qreal lengthWith(const Partial &p, const std::array<QPointF, 2> &added, int count)
+    {
+        qreal length = p.length;
+        QPointF at = p.last;
+        for (int k = 0; k < count; ++k) {
+            length += calcDistance(at, added[size_t(k)]);
+            at = added[size_t(k)];
+        }
+        return length;
+    }
+
+    Polyline withAdded(int partial, const std::array<QPointF, 2> &added, int count) const
+    {
+        Polyline whole = polyline(partial);
+        for (int k = 0; k < count; ++k)
+            whole.append(added[size_t(k)]);
+        return whole;
+    }
+
+    // Whether the step runs through an obstacle. Otherwise *excused gets the border crossings
+    // of the route that only its new end point excuses.
+    bool hitsObstacle(int partial, const std::array<QPointF, 2> &added, int count, const QPointF &newLast,
+            std::vector<QPointF> *excused)
+    {
+        if (m_wholeTest)
+            return nearestHit(m_index, withAdded(partial, added, count), IntersectionType::Single, &m_scratch)
+                    .isValid();
+
+        const Partial &p = m_partials[size_t(partial)];
+        for (const QPointF &point : p.excused) {
+            if (!(point == newLast))
+                return true;
+        }
+        // Only the segments a step adds are new; the rest were tested when it was kept.
+        bool crosses = false;
+        QPointF at = p.last;
+        for (int k = 0; k < count && !crosses; ++k) {
+            const QLineF segment(at, added[size_t(k)]);
+            at = added[size_t(k)];
+            if (segment.length() <= kZeroLength)
+                continue;
+            forEachCrossing(
+                    m_index, segment, &m_scratch,
+                    [&](int, const QPointF *crossings, int n) {
+                        for (int c = 0; c < n && !crosses; ++c) {
+                            if (crossings[c] == m_s1)
+                                continue;
+                            if (!(crossings[c] == newLast))
+                                crosses = true;
+                            else
+                                excused->push_back(crossings[c]);
+                        }
+                    },
+                    [&crosses](qreal) { return !crosses; });
+        }
+        if (crosses)
+            return true;
+        excused->insert(excused->begin(), p.excused.cbegin(), p.excused.cend());
+        return false;
+    }
+
+    // A later route of this pass drops an earlier one only when strictly better.
+    void dropWorseOfThisPass(
+            int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> &excused)
+    {
+        for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
+            Partial &o = m_partials[size_t(other)];
+            const bool better =
+                    (size < o.size && length <= o.length) || (size <= o.size && clearlyShorter(length, o.length));
+            if (o.alive && o.pass == m_pass && better && excusedWithin(excused, o.excused) && elbowOf(other) == elbow)
+                o.alive = false;
+        }
+    }
+
+    // Keeps the step as a partial route of the next pass; returns its index.
+    int keep(int partial, const std::array<QPointF, 2> &added, int count, const QPointF &previous, int size,
+            qreal length, std::vector<QPointF> excused)
+    {
+        const Partial &p = m_partials[size_t(partial)];
+        Partial kept;
+        kept.parent = partial;
+        kept.added = count;
+        for (int k = 0; k < count; ++k)
+            kept.points[k] = added[size_t(k)];
+        kept.previous = previous;
+        kept.last = count > 0 ? added[size_t(count - 1)] : p.last;
+        kept.size = size;
+        kept.length = length;
+        kept.excused = std::move(excused);
+        kept.pass = m_pass;
+        kept.minX = p.minX;
+        kept.maxX = p.maxX;
+        kept.minY = p.minY;
+        kept.maxY = p.maxY;
+        for (int k = 0; k < count; ++k) {
+            kept.minX = qMin(kept.minX, added[size_t(k)].x());
+            kept.maxX = qMax(kept.maxX, added[size_t(k)].x());
+            kept.minY = qMin(kept.minY, added[size_t(k)].y());
+            kept.maxY = qMax(kept.maxY, added[size_t(k)].y());
+        }
+        m_partialAtEnd = m_partialAtEnd || kept.last == m_e1;
+        const int index = int(m_partials.size());
+        m_partials.push_back(std::move(kept));
+        m_next.push_back(index);
+        return index;
+    }
+
+    // Whether a route of the chain from first, with the same elbow, leads to everything a
+    // route with these points, length and excused points would, and no worse. Without the
+    // excused points, only routes that excuse none count.
+    bool dominated(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> *excused)
+    {
+        for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
+            if (!(elbowOf(other) == elbow))
+                continue;
+            const Partial &o = m_partials[size_t(other)];
+            if (excused ? !excusedWithin(o.excused, *excused) : !o.excused.empty())
+                continue;
+            if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
+                return true;
+        }
+        return false;
+    }
+
+    static bool excusedWithin(const std::vector<QPointF> &some, const std::vector<QPointF> &all)
+    {
+        return std::all_of(some.cbegin(), some.cend(), [&all](const QPointF &point) {
+            return std::any_of(all.cbegin(), all.cend(), [&point](const QPointF &other) { return other == point; });
+        });
+    }
+
+    // Follows whether the accepted candidates, in order, repeat the routes of the pass.
+    void noteForProgress(int partial, const std::array<QPointF, 2> &added, int count, int size)
+    {
+        if (!m_unchanged)
+            return;
+        if (m_compared >= m_current->size()) {
+            m_unchanged = false;
+            return;
+        }
+        const int counterpart = (*m_current)[m_compared++];
+        if (count == 0 && counterpart == partial)
+            return;
+        if (m_partials[size_t(counterpart)].size != size) {
+            m_unchanged = false;
+            return;
+        }
+        Polyline candidate = polyline(partial);
+        for (int k = 0; k < count; ++k)
+            candidate.append(added[size_t(k)]);
+        m_unchanged = samePolyline(candidate, polyline(counterpart));
+    }
+
+    QList<QPointF> best() const
+    {
+        // Fewest points first, then shortest; equal ones keep the order they were found in.
+        std::vector<std::pair<int, qreal>> keys;
+        std::vector<int> order;
+        for (int i = 0; i < m_complete.size(); ++i) {
+            keys.emplace_back(m_complete.at(i).size(), polylineLength(m_complete.at(i)));
+            order.push_back(i);
+        }
+        std::stable_sort(
+                order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        return toList(m_complete.at(order.front()));
+    }
+
+    const ObstacleIndex &m_index; // not owned
+    bool m_pruned = true;
+    Outcome m_outcome = Outcome::Completed;
+    const QLineF m_endStub;
+    const QPointF m_s1;
+    const QPointF m_e1;
+    const QPointF m_e2;
+    bool m_wholeTest = false;
+    bool m_stubOrthogonal = true;
+    bool m_partialAtEnd = false;
+    bool m_lastPass = false;
+    std::vector<int> m_scratch;
+    std::vector<Partial> m_partials; // every route kept, parents before children
+    // The last route kept of each arrivalKey, the others chained by Partial::sameArrival.
+    std::unordered_map<PointPair, int, PointPairHash> m_groups;
+    std::unordered_map<PointPair, Elbow, PointPairHash> m_elbows; // by segmentKey
+    int m_pass = 0;
+    std::vector<int> m_next;
+    QVector<Polyline> m_complete;
+    const std::vector<int> *m_current = nullptr; // not owned
+    size_t m_compared = 0;
+    bool m_unchanged = true;
+};
+
+} // namespace
+
+QList<QPointF> stubRoute(
+        const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
+{
+    StubSearch search(index, startStub, endStub, true);
+    const QList<QPointF> route = search.run();
+    if (!search.pruned() || search.outcome() != StubSearch::Outcome::NoRoutesLeft
+            || !(partialWanted || search.partialAtEnd()))
+        return route;
+    return StubSearch(index, startStub, endStub, false).run();
+}
+
+} // namespace detail
+} // namespace geom
+} // namespace topohelp
