@@ -98,6 +98,8 @@ private Q_SLOTS:
     void nestingDepth_data();
     void nestingDepth();
     void success();
+    void layoutWhereverNamed_data();
+    void layoutWhereverNamed();
     void twoRunsSameOutput();
 
 private:
@@ -418,6 +420,50 @@ void tst_FendrillCli::success()
     QCOMPARE(coordinates("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000008}"), QStringLiteral("120000 0 140000 12000"));
     QCOMPARE(coordinates("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}"), QStringLiteral("170000 0 190000 12000"));
     QCOMPARE(coordinates("{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}"), QStringLiteral("10000 10000 50000 40000"));
+}
+
+void tst_FendrillCli::layoutWhereverNamed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("named by an embedded layout element after the functions") << "file after";
+    QTest::newRow("named by an embedded layout element before the functions") << "file before";
+    QTest::newRow("embedded in the view before the functions") << "inline before";
+}
+
+void tst_FendrillCli::layoutWhereverNamed()
+{
+    // Given: the merge of the examples as they are, the root naming the layout file.
+    QFETCH(QString, change);
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    // When: the same target takes its layout from an element in the view instead.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QByteArray view = readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "");
+    const QByteArray root = "<InterfaceView version=\"1.3\">\n";
+    QVERIFY(view.contains(root));
+    if (change == QLatin1String("file after")) {
+        view.replace("</InterfaceView>", "    <UI UiFile=\"interfaceview.ui.xml\"/>\n</InterfaceView>");
+    } else if (change == QLatin1String("file before")) {
+        view.replace(root, root + "    <UI UiFile=\"interfaceview.ui.xml\"/>\n");
+    } else {
+        QByteArray entries = readAll(layout);
+        entries = entries.mid(entries.indexOf("<UI"));
+        QVERIFY(QFile::remove(layout));
+        view.replace(root, root + entries);
+    }
+    QVERIFY(writeFile(target, view));
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the same merged view and layout, every coordinate of the target kept.
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(readAll(layout), inputs), maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(target), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
 }
 
 void tst_FendrillCli::twoRunsSameOutput()
