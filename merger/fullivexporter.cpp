@@ -37,7 +37,9 @@ std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         qWarning() << "Can't open device for writing:" << file->errorString();
-        shared::ErrorHub::addError(shared::ErrorItem::Error, file->errorString(), path);
+        // The reason alone ("Permission denied") would not say which of the two files it is.
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, translated("Cannot write %1: %2").arg(path, file->errorString()), path);
         return nullptr;
     }
     return file;

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void refusedOutputPaths_data();
     void refusedOutputPaths();
     void fullDiskLeavesTheFiles();
+    void unwritableLayoutFileIsNamed();
     void nestingDepth_data();
     void nestingDepth();
     void success();
@@ -356,6 +357,27 @@ void tst_FendrillCli::fullDiskLeavesTheFiles()
     QCOMPARE(readAll(layout), layoutBefore);
     QCOMPARE(QDir(m_work->path()).entryList({ "*.xml*" }, QDir::Files | QDir::Hidden),
             QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+}
+
+void tst_FendrillCli::unwritableLayoutFileIsNamed()
+{
+    // Given: the layout file to write is a link into a folder that is not there.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(QFile::remove(layout));
+    QVERIFY(QFile::link(QStringLiteral("missing/interfaceview.ui.xml"), layout));
+    const QByteArray targetBefore = readAll(target);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the failure names the file it could not write, and the target is as it was.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains("Cannot write " + QFile::encodeName(layout) + ": "),
+            result.err.constData());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(QFileInfo(layout).symLinkTarget(), m_work->filePath(QStringLiteral("missing/interfaceview.ui.xml")));
+    QVERIFY(!QFileInfo::exists(m_work->filePath(QStringLiteral("missing"))));
 }
 
 void tst_FendrillCli::nestingDepth_data()
