@@ -94,6 +94,7 @@ private Q_SLOTS:
     void failedRunsLeaveTheFiles();
     void refusedOutputPaths_data();
     void refusedOutputPaths();
+    void fullDiskLeavesTheFiles_data();
     void fullDiskLeavesTheFiles();
     void unwritableLayoutFileIsNamed();
     void nestingDepth_data();
@@ -316,12 +317,33 @@ void tst_FendrillCli::refusedOutputPaths()
     QCOMPARE(QDir(m_work->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), filesBefore);
 }
 
+void tst_FendrillCli::fullDiskLeavesTheFiles_data()
+{
+    // Functions added to the examples' target: a merged file larger than the save file's
+    // buffer is written while it is rendered, a smaller one only when it is flushed.
+    QTest::addColumn<int>("addedFunctions");
+    QTest::newRow("merged target smaller than the write buffer") << 0;
+    QTest::newRow("merged target larger than the write buffer") << 100;
+}
+
 void tst_FendrillCli::fullDiskLeavesTheFiles()
 {
+    QFETCH(int, addedFunctions);
+    const auto prepare = [this, addedFunctions](const QString &folder) {
+        copyExamples(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("target.xml"));
+        QByteArray functions;
+        for (int n = 1; n <= addedFunctions; ++n) {
+            functions += "    <Function id=\"{00000000-0000-0000-0000-" + QByteArray::number(n).rightJustified(12, '0')
+                    + "}\" name=\"Added" + QByteArray::number(n) + "\" is_type=\"NO\" language=\"C\"/>\n";
+        }
+        return writeFile(path, readAll(path).replace("</InterfaceView>", functions + "</InterfaceView>"));
+    };
+
     // Given: the sizes of what a run writes, from a run without a limit.
     const QString free = m_work->filePath(QStringLiteral("free"));
     QVERIFY(QDir().mkpath(free));
-    copyExamples(free);
+    QVERIFY(prepare(free));
     QCOMPARE(run({ free + QStringLiteral("/target.xml"), free + QStringLiteral("/source.xml") }).exitCode, 0);
     qint64 largestOther = QFileInfo(free + QStringLiteral("/default_attrinbutes.xml")).size();
     QDirIterator deployed(m_work->filePath(QStringLiteral("home")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -332,10 +354,11 @@ void tst_FendrillCli::fullDiskLeavesTheFiles()
     // than the save file's buffer, so only the commit writes it.
     const qint64 limit = largestOther + 1;
     const qint64 mergedSize = QFileInfo(free + QStringLiteral("/target.xml")).size();
-    QVERIFY2(limit < mergedSize && mergedSize < 16 * 1024, qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
+    QVERIFY2(limit < mergedSize && (mergedSize < 16 * 1024) == (addedFunctions == 0),
+            qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
 
     // When: a run in a fresh folder and home, under that limit.
-    copyExamples(m_work->path());
+    QVERIFY(prepare(m_work->path()));
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
     const QByteArray targetBefore = readAll(target);
