@@ -273,6 +273,23 @@ bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, D
     }
 
     QList<ivm::IVObject *> objects = reader.parsedObjects();
+    // A layout element in the view gives its values only to the objects read before it, yet the
+    // layout file is rewritten from the objects: the others take theirs here, as they would from
+    // a layout file named by the root.
+    const QHash<QUuid, QHash<QString, EntityAttribute>> layout = reader.externalAttributes();
+    for (ivm::IVObject *object : qAsConst(objects)) {
+        const auto values = layout.constFind(object->id());
+        if (values == layout.constEnd()) {
+            continue;
+        }
+        const QList<EntityAttribute> sorted = object->sortedAttributesValues(values.value());
+        for (const EntityAttribute &value : sorted) {
+            const EntityAttribute current = object->entityAttribute(value.name());
+            if (current.name() != value.name() || current.type() != value.type() || current.value() != value.value()) {
+                object->setEntityAttribute(value);
+            }
+        }
+    }
     if (functionOrder) {
         for (const ivm::IVObject *object : qAsConst(objects)) {
             if (object->isFunction() || object->isFunctionType()) {

@@ -32,12 +32,27 @@ QString translated(const char *text)
     return QCoreApplication::translate("fendrill::FullIVExporter", text);
 }
 
+void reportWriteError(const QSaveFile &file, const QString &path)
+{
+    shared::ErrorHub::addError(
+            shared::ErrorItem::Error, translated("Cannot write %1: %2").arg(path, file.errorString()), path);
+}
+
+// A rendering that failed for another reason (a template) has reported that itself.
+void reportFailedRendering(const QSaveFile &file, const QString &path)
+{
+    if (file.error() != QFileDevice::NoError) {
+        reportWriteError(file, path);
+    }
+}
+
 std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
 {
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         qWarning() << "Can't open device for writing:" << file->errorString();
-        shared::ErrorHub::addError(shared::ErrorItem::Error, file->errorString(), path);
+        // The reason alone ("Permission denied") would not say which of the two files it is.
+        reportWriteError(*file, path);
         return nullptr;
     }
     return file;
@@ -110,23 +125,29 @@ bool FullIVExporter::doExport(QString filePath)
     QHash<QString, QVariant> context = collectObjects(objects);
     context.insert(QStringLiteral("UiFile"), layoutFileName());
     std::unique_ptr<QSaveFile> targetFile = openSaveFile(filePath);
-    if (!targetFile || !exportData(context, QString(), targetFile.get())) {
+    if (!targetFile) {
+        return false;
+    }
+    if (!exportData(context, QString(), targetFile.get())) {
+        reportFailedRendering(*targetFile, filePath);
         return false;
     }
 
     const QString layoutPath = layoutFilePath(filePath);
     std::unique_ptr<QSaveFile> layoutFile = openSaveFile(layoutPath);
-    if (!layoutFile
-            || !uiExporter()->exportData(
-                    uiExporter()->collectObjects(objects), uiExporter()->defaultTemplatePath(), layoutFile.get())) {
+    if (!layoutFile) {
+        return false;
+    }
+    if (!uiExporter()->exportData(
+                uiExporter()->collectObjects(objects), uiExporter()->defaultTemplatePath(), layoutFile.get())) {
+        reportFailedRendering(*layoutFile, layoutPath);
         return false;
     }
 
     // A write that failed (full disk, quota) must be known before either file is replaced.
     for (const auto &file : { std::make_pair(targetFile.get(), filePath), std::make_pair(layoutFile.get(), layoutPath) }) {
         if (!shared::flushSaveFile(*file.first)) {
-            shared::ErrorHub::addError(shared::ErrorItem::Error,
-                    translated("Cannot write %1: %2").arg(file.second, file.first->errorString()), file.second);
+            reportWriteError(*file.first, file.second);
             return false;
         }
     }

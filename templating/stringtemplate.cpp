@@ -158,7 +158,13 @@ bool StringTemplate::parseFile(
     if (out->isOpen() && out->isWritable()) {
         const QByteArray bytes = text.toUtf8();
         // A short write must not pass for a complete file.
-        if (out->write(bytes) != bytes.size()) {
+        const qint64 written = out->write(bytes);
+        if (written != bytes.size()) {
+            // A write cut short leaves "Unknown error"; writing the rest once more meets the
+            // failure itself (disk full, file too large), which then gives errorString() its reason.
+            if (written > 0) {
+                out->write(bytes.constData() + written, bytes.size() - written);
+            }
             qWarning() << Q_FUNC_INFO << "Writing failed:" << out->errorString();
             Q_EMIT errorOccurred(out->errorString());
             return false;

@@ -94,10 +94,14 @@ private Q_SLOTS:
     void failedRunsLeaveTheFiles();
     void refusedOutputPaths_data();
     void refusedOutputPaths();
+    void fullDiskLeavesTheFiles_data();
     void fullDiskLeavesTheFiles();
+    void unwritableLayoutFileIsNamed();
     void nestingDepth_data();
     void nestingDepth();
     void success();
+    void layoutWhereverNamed_data();
+    void layoutWhereverNamed();
     void twoRunsSameOutput();
 
 private:
@@ -313,12 +317,33 @@ void tst_FendrillCli::refusedOutputPaths()
     QCOMPARE(QDir(m_work->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), filesBefore);
 }
 
+void tst_FendrillCli::fullDiskLeavesTheFiles_data()
+{
+    // Functions added to the examples' target: a merged file larger than the save file's
+    // buffer is written while it is rendered, a smaller one only when it is flushed.
+    QTest::addColumn<int>("addedFunctions");
+    QTest::newRow("merged target smaller than the write buffer") << 0;
+    QTest::newRow("merged target larger than the write buffer") << 100;
+}
+
 void tst_FendrillCli::fullDiskLeavesTheFiles()
 {
+    QFETCH(int, addedFunctions);
+    const auto prepare = [this, addedFunctions](const QString &folder) {
+        copyExamples(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("target.xml"));
+        QByteArray functions;
+        for (int n = 1; n <= addedFunctions; ++n) {
+            functions += "    <Function id=\"{00000000-0000-0000-0000-" + QByteArray::number(n).rightJustified(12, '0')
+                    + "}\" name=\"Added" + QByteArray::number(n) + "\" is_type=\"NO\" language=\"C\"/>\n";
+        }
+        return writeFile(path, readAll(path).replace("</InterfaceView>", functions + "</InterfaceView>"));
+    };
+
     // Given: the sizes of what a run writes, from a run without a limit.
     const QString free = m_work->filePath(QStringLiteral("free"));
     QVERIFY(QDir().mkpath(free));
-    copyExamples(free);
+    QVERIFY(prepare(free));
     QCOMPARE(run({ free + QStringLiteral("/target.xml"), free + QStringLiteral("/source.xml") }).exitCode, 0);
     qint64 largestOther = QFileInfo(free + QStringLiteral("/default_attrinbutes.xml")).size();
     QDirIterator deployed(m_work->filePath(QStringLiteral("home")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -329,10 +354,11 @@ void tst_FendrillCli::fullDiskLeavesTheFiles()
     // than the save file's buffer, so only the commit writes it.
     const qint64 limit = largestOther + 1;
     const qint64 mergedSize = QFileInfo(free + QStringLiteral("/target.xml")).size();
-    QVERIFY2(limit < mergedSize && mergedSize < 16 * 1024, qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
+    QVERIFY2(limit < mergedSize && (mergedSize < 16 * 1024) == (addedFunctions == 0),
+            qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
 
     // When: a run in a fresh folder and home, under that limit.
-    copyExamples(m_work->path());
+    QVERIFY(prepare(m_work->path()));
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
     const QByteArray targetBefore = readAll(target);
@@ -354,6 +380,27 @@ void tst_FendrillCli::fullDiskLeavesTheFiles()
     QCOMPARE(readAll(layout), layoutBefore);
     QCOMPARE(QDir(m_work->path()).entryList({ "*.xml*" }, QDir::Files | QDir::Hidden),
             QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+}
+
+void tst_FendrillCli::unwritableLayoutFileIsNamed()
+{
+    // Given: the layout file to write is a link into a folder that is not there.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(QFile::remove(layout));
+    QVERIFY(QFile::link(QStringLiteral("missing/interfaceview.ui.xml"), layout));
+    const QByteArray targetBefore = readAll(target);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the failure names the file it could not write, and the target is as it was.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains("Cannot write " + QFile::encodeName(layout) + ": "),
+            result.err.constData());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(QFileInfo(layout).symLinkTarget(), m_work->filePath(QStringLiteral("missing/interfaceview.ui.xml")));
+    QVERIFY(!QFileInfo::exists(m_work->filePath(QStringLiteral("missing"))));
 }
 
 void tst_FendrillCli::nestingDepth_data()
@@ -418,6 +465,50 @@ void tst_FendrillCli::success()
     QCOMPARE(coordinates("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000008}"), QStringLiteral("120000 0 140000 12000"));
     QCOMPARE(coordinates("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}"), QStringLiteral("170000 0 190000 12000"));
     QCOMPARE(coordinates("{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}"), QStringLiteral("10000 10000 50000 40000"));
+}
+
+void tst_FendrillCli::layoutWhereverNamed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("named by an embedded layout element after the functions") << "file after";
+    QTest::newRow("named by an embedded layout element before the functions") << "file before";
+    QTest::newRow("embedded in the view before the functions") << "inline before";
+}
+
+void tst_FendrillCli::layoutWhereverNamed()
+{
+    // Given: the merge of the examples as they are, the root naming the layout file.
+    QFETCH(QString, change);
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    // When: the same target takes its layout from an element in the view instead.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QByteArray view = readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "");
+    const QByteArray root = "<InterfaceView version=\"1.3\">\n";
+    QVERIFY(view.contains(root));
+    if (change == QLatin1String("file after")) {
+        view.replace("</InterfaceView>", "    <UI UiFile=\"interfaceview.ui.xml\"/>\n</InterfaceView>");
+    } else if (change == QLatin1String("file before")) {
+        view.replace(root, root + "    <UI UiFile=\"interfaceview.ui.xml\"/>\n");
+    } else {
+        QByteArray entries = readAll(layout);
+        entries = entries.mid(entries.indexOf("<UI"));
+        QVERIFY(QFile::remove(layout));
+        view.replace(root, root + entries);
+    }
+    QVERIFY(writeFile(target, view));
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the same merged view and layout, every coordinate of the target kept.
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(readAll(layout), inputs), maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(target), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
 }
 
 void tst_FendrillCli::twoRunsSameOutput()
