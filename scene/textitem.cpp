@@ -399,9 +399,13 @@ void TextItem::onContentsChange(int position, int charsRemoved, int charsAdded)
     }
     cursor.clearSelection();
     const auto range = prepareSelectionRange(position, position + charsAdded);
+    // One undo step with the edit that brought the characters: undoing the filtering alone
+    // would bring them back, to be filtered again, and the edit could never be undone.
+    cursor.joinPreviousEditBlock();
     cursor.setPosition(range.first);
     cursor.setPosition(range.second, QTextCursor::KeepAnchor);
     cursor.insertText(kept);
+    cursor.endEditBlock();
     {
         const QSignalBlocker blocker(document());
         setTextCursor(cursor);
