@@ -477,7 +477,21 @@ void TextItem::keyPressEvent(QKeyEvent *event)
         }
     }
 
-    QGraphicsTextItem::keyPressEvent(event);
+    {
+        // A typed character that will be filtered out is one undo step with its filtering, as a
+        // paste is: undo cannot bring it back only to have it filtered again.
+        QTextCursor step(document());
+        // Shortcuts (undo itself among them) carry control characters as their text.
+        const bool filtered = isEditing() && !event->text().isEmpty()
+                && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !validateInput(event->text());
+        if (filtered) {
+            step.beginEditBlock();
+        }
+        QGraphicsTextItem::keyPressEvent(event);
+        if (filtered) {
+            step.endEditBlock();
+        }
+    }
     if (d->explicitSize.width() >= 0 && d->explicitSize.height() >= 0) {
         adjustSize();
         prepareGeometryChange();

@@ -269,6 +269,8 @@ void tst_TextItem::undoAfterFilteredInput_data()
     const QString emoji = QString::fromUcs4(U"\U0001F600");
     QTest::newRow("name, pasted with a space and a line break") << true << QStringLiteral("a b\n") << true << QStringLiteral("ab");
     QTest::newRow("name, pasted outside the plane") << true << QStringLiteral("a%1b").arg(emoji) << true << QStringLiteral("ab");
+    QTest::newRow("name, typed with a space") << true << QStringLiteral("a b") << false << QStringLiteral("ab");
+    QTest::newRow("name, typed with a tab") << true << QStringLiteral("a\tb") << false << QStringLiteral("ab");
     QTest::newRow("name, typed, nothing filtered") << true << QStringLiteral("ab") << false << QStringLiteral("ab");
     QTest::newRow("name, nothing kept") << true << QStringLiteral(" ") << true << QString();
     QTest::newRow("text, nothing filtered") << false << QStringLiteral("a b%1").arg(emoji) << true
