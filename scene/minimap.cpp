@@ -359,12 +359,13 @@ void MiniMap::setMovingMap(bool moving)
 void MiniMap::processMouseInput()
 {
     // Without a press position (the button went down with a modifier) there is nothing to
-    // measure from: the first step only sets it.
+    // measure from: the first step only sets it, and the mouse has moved: no click any more.
     if (d->currentPos == kNoPosition || !d->sourceView) {
         return;
     }
     if (d->pressPos == kNoPosition) {
         d->pressPos = d->currentPos;
+        d->dragged = true;
         return;
     }
 

@@ -399,9 +399,13 @@ void TextItem::onContentsChange(int position, int charsRemoved, int charsAdded)
     }
     cursor.clearSelection();
     const auto range = prepareSelectionRange(position, position + charsAdded);
+    // One undo step with the edit that brought the characters: undoing the filtering alone
+    // would bring them back, to be filtered again, and the edit could never be undone.
+    cursor.joinPreviousEditBlock();
     cursor.setPosition(range.first);
     cursor.setPosition(range.second, QTextCursor::KeepAnchor);
     cursor.insertText(kept);
+    cursor.endEditBlock();
     {
         const QSignalBlocker blocker(document());
         setTextCursor(cursor);
@@ -473,7 +477,21 @@ void TextItem::keyPressEvent(QKeyEvent *event)
         }
     }
 
-    QGraphicsTextItem::keyPressEvent(event);
+    {
+        // A typed character that will be filtered out is one undo step with its filtering, as a
+        // paste is: undo cannot bring it back only to have it filtered again.
+        QTextCursor step(document());
+        // Shortcuts (undo itself among them) carry control characters as their text.
+        const bool filtered = isEditing() && !event->text().isEmpty()
+                && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !validateInput(event->text());
+        if (filtered) {
+            step.beginEditBlock();
+        }
+        QGraphicsTextItem::keyPressEvent(event);
+        if (filtered) {
+            step.endEditBlock();
+        }
+    }
     if (d->explicitSize.width() >= 0 && d->explicitSize.height() >= 0) {
         adjustSize();
         prepareGeometryChange();

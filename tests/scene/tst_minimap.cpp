@@ -98,6 +98,7 @@ private Q_SLOTS:
     void dragMovesSourceViewStepByStep();
     void shiftDragRelocatesMap();
     void shiftLetGoBeforeTheButton();
+    void modifierLetGoDuringAPress();
     void noOverrideCursorLeftBehind();
     void hoverOpacity();
     void cursorOverMappedViewport();
@@ -365,6 +366,21 @@ void tst_MiniMap::shiftLetGoBeforeTheButton()
     QCOMPARE(f.map->geometry().center().x(), qRound(viewport.width() / 2.0));
     QCOMPARE(opacityOf(f.map), 0.5);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A press with another modifier starts no drag; once the modifier is let go the mouse drags, and
+// the release that ends that drag is no click, wherever it is.
+void tst_MiniMap::modifierLetGoDuringAPress()
+{
+    Fixture f(2.0);
+    f.view.centerOn(1000, 250);
+    const QPointF before = f.sourceCentre();
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(20, 20));
+    f.sendMove(QPoint(30, 30), Qt::LeftButton, Qt::ControlModifier);
+    QVERIFY(QLineF(f.sourceCentre(), before).length() < 1);
+    f.sendMove(QPoint(40, 30), Qt::LeftButton, Qt::NoModifier);
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    QVERIFY(QLineF(f.sourceCentre(), before).length() < 1);
 }
 
 void tst_MiniMap::noOverrideCursorLeftBehind()

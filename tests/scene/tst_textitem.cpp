@@ -1,9 +1,11 @@
 #include "warningcatcher.h"
+#include "entitycore/documenttext.h"
 #include "scene/nameitem.h"
 #include "scene/textitem.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void nonBreakingSpacesKept();
     void nameHoldsNoLineBreak_data();
     void nameHoldsNoLineBreak();
+    void undoAfterFilteredInput_data();
+    void undoAfterFilteredInput();
     void patternSignal();
     void endings_data();
     void endings();
@@ -253,6 +257,64 @@ void tst_TextItem::nameHoldsNoLineBreak()
     setup.key(Qt::Key_Return);
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.first().first().toString(), QStringLiteral("xaby"));
+}
+
+void tst_TextItem::undoAfterFilteredInput_data()
+{
+    QTest::addColumn<bool>("nameItem");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("kept");
+
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("name, pasted with a space and a line break") << true << QStringLiteral("a b\n") << true << QStringLiteral("ab");
+    QTest::newRow("name, pasted outside the plane") << true << QStringLiteral("a%1b").arg(emoji) << true << QStringLiteral("ab");
+    QTest::newRow("name, typed with a space") << true << QStringLiteral("a b") << false << QStringLiteral("ab");
+    QTest::newRow("name, typed with a tab") << true << QStringLiteral("a\tb") << false << QStringLiteral("ab");
+    QTest::newRow("name, typed, nothing filtered") << true << QStringLiteral("ab") << false << QStringLiteral("ab");
+    QTest::newRow("name, nothing kept") << true << QStringLiteral(" ") << true << QString();
+    QTest::newRow("text, nothing filtered") << false << QStringLiteral("a b%1").arg(emoji) << true
+                                            << QStringLiteral("a b%1").arg(emoji);
+}
+
+// Undo inside the item takes back what the user typed or pasted, filtered or not, and redo
+// brings back what was kept.
+void tst_TextItem::undoAfterFilteredInput()
+{
+    QFETCH(bool, nameItem);
+    QFETCH(QString, input);
+    QFETCH(bool, pasted);
+    QFETCH(QString, kept);
+
+    EditScene setup(nameItem ? new NameItem : new TextItem);
+    setup.item->enableEditMode();
+    QTextCursor cursor = setup.item->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setup.item->setTextCursor(cursor);
+    {
+        testsupport::WarningCatcher catcher;
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            setup.key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            setup.type(input);
+        }
+    }
+    QCOMPARE(shared::documentText(setup.item->document()), QStringLiteral("old") + kept);
+
+    // Typed characters may take more than one step.
+    testsupport::WarningCatcher catcher;
+    int steps = 0;
+    while (shared::documentText(setup.item->document()) != QStringLiteral("old") && steps < input.size()) {
+        setup.key(Qt::Key_Z, Qt::ControlModifier);
+        ++steps;
+    }
+    QCOMPARE(shared::documentText(setup.item->document()), QStringLiteral("old"));
+    for (int step = 0; step < steps; ++step) {
+        setup.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    QCOMPARE(shared::documentText(setup.item->document()), QStringLiteral("old") + kept);
+    QCOMPARE(catcher.warnings(), QStringList());
 }
 
 void tst_TextItem::patternSignal()
