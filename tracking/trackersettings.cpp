@@ -1,6 +1,7 @@
 #include "tracking/trackersettings.h"
 
 #include "entitycore/settingsmanager.h"
+#include "tracking/credentialstore.h"
 
 #include <QHeaderView>
 #include <QSettings>
@@ -31,6 +32,20 @@ void saveHeaderState(const QHeaderView *header, const QString &key)
 QString tokenHost(const QUrl &url)
 {
     return url.host(QUrl::FullyDecoded);
+}
+
+QString savedHostToken(const QUrl &url)
+{
+    return CredentialStore::instance()->readToken(tokenHost(url));
+}
+
+QString filledInHostToken(const QString &previousHost, const QUrl &url, const QString &shownToken)
+{
+    if (url.isEmpty() || tokenHost(url) == previousHost) {
+        return QString();
+    }
+    const QString saved = savedHostToken(url);
+    return !saved.isEmpty() && shownToken == saved ? saved : QString();
 }
 
 } // namespace ui

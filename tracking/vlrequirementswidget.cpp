@@ -77,9 +77,21 @@ void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &n
     }
 }
 
+void VLRequirementsWidget::setUrl(const QUrl &url)
+{
+    const QString previousHost = tokenHost(tokenUrl());
+    requirement::RequirementsWidget::setUrl(url);
+    const QString saved = filledInHostToken(previousHost, url, token());
+    if (!saved.isEmpty()) {
+        // The URL is taken from the form as an edit takes it; the token is already saved there.
+        setRequirementsUrl(url.toString());
+        onCredentialsChange(url, saved);
+    }
+}
+
 QString VLRequirementsWidget::savedToken(const QUrl &url) const
 {
-    return CredentialStore::instance()->readToken(tokenHost(url));
+    return savedHostToken(url);
 }
 
 } // namespace ui

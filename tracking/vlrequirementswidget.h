@@ -21,6 +21,8 @@ public:
     // Saves the header layout.
     ~VLRequirementsWidget() override;
 
+    // Another host brings its own saved token into the form, which then logs in there.
+    void setUrl(const QUrl &url) override;
     bool loadSavedCredentials();
     bool loadSavedRequirementsTableGeometry();
 

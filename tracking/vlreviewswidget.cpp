@@ -32,18 +32,15 @@ void VLReviewsWidget::setUrl(const QUrl &url)
     const QString previousHost = tokenHost(tokenUrl());
     // Another host brings its own saved token into the form, or none.
     reviews::ReviewsWidget::setUrl(url);
-    if (url.isEmpty() || tokenHost(url) == previousHost) {
-        return;
-    }
-    const QString saved = savedToken(url);
-    if (!saved.isEmpty() && token() == saved) {
+    const QString saved = filledInHostToken(previousHost, url, token());
+    if (!saved.isEmpty()) {
         onCredentialsChange(url, saved);
     }
 }
 
 QString VLReviewsWidget::savedToken(const QUrl &url) const
 {
-    return CredentialStore::instance()->readToken(tokenHost(url));
+    return savedHostToken(url);
 }
 
 bool VLReviewsWidget::loadSavedTableGeometry()

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 using requirement::RequirementsManager;
@@ -37,6 +38,8 @@ namespace {
 
 const QString kToken = QStringLiteral("glpat-AdapterSecret31");
 const QString kProjectUrl = QStringLiteral("https://127.0.0.1/team/alpha");
+const QString kSecondToken = QStringLiteral("glpat-SecondHostSecret58");
+const QString kSecondUrl = QStringLiteral("https://127.0.0.2/team/beta");
 // A manager without back end: credentials are kept, nothing is ever sent.
 const auto kOffline = static_cast<tracecommon::IssuesManager::REPO_TYPE>(1);
 
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void managerTokenOnlyWhenSaved();
     void otherHostInUrlStoresNothing();
     void otherHostBringsItsSavedToken();
+    void hostSetsUrlOfAnotherServer_data();
+    void hostSetsUrlOfAnotherServer();
     void focusInAndOutKeepsTheTable();
     void wrongTokenGivesOneBox();
     void noUrlNoRequest();
@@ -135,6 +140,8 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_config;
     GitlabStandIn m_server;
+    // Another server, on the host 127.0.0.2, with a token of its own.
+    GitlabStandIn m_second;
     std::unique_ptr<MemoryCredentialStore> m_store;
 };
 
@@ -146,6 +153,8 @@ void tst_TrackerAdapters::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("tst_trackeradapters"));
     QVERIFY2(startOnHttpsPort(m_server), "port 443 on 127.0.0.1 must be free");
     m_server.setToken(kToken);
+    QVERIFY2(startOnSecondHost(m_second), "port 443 on 127.0.0.2 must be free");
+    m_second.setToken(kSecondToken);
 }
 
 void tst_TrackerAdapters::init()
@@ -153,6 +162,7 @@ void tst_TrackerAdapters::init()
     m_store = std::make_unique<MemoryCredentialStore>();
     shared::CredentialStore::setInstance(m_store.get());
     m_server.reset();
+    m_second.reset();
     m_server.addProject(3, "alpha", kProjectUrl);
     m_server.addIssue(3,
             QJsonObject { { "title", "Boot" }, { "description", "#reqid R-1\n\n#revid RID-1" },
@@ -314,6 +324,86 @@ void tst_TrackerAdapters::otherHostBringsItsSavedToken()
     QCOMPARE(m_store->readToken("localhost"), localToken);
     QVERIFY(!log.joined().contains(kToken));
     QVERIFY(!log.joined().contains(localToken));
+}
+
+// The host of the document sets a URL on another server: the token saved for that server is
+// filled in and used there, and the first server's token never goes to it; back again likewise.
+void tst_TrackerAdapters::hostSetsUrlOfAnotherServer_data()
+{
+    QTest::addColumn<bool>("requirements");
+
+    QTest::newRow("requirements adapter") << true;
+    QTest::newRow("reviews adapter") << false;
+}
+
+void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
+{
+    QFETCH(bool, requirements);
+
+    m_store->saveToken("127.0.0.1", kToken);
+    m_store->saveToken("127.0.0.2", kSecondToken);
+    m_second.addProject(7, "beta", kSecondUrl);
+    m_second.addIssue(7,
+            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
+                    { "labels", QJsonArray { "requirement", "review" } } });
+    MessageCollector log;
+    RequirementsManager requirementsManager;
+    RequirementsModelBase requirementsModel(&requirementsManager);
+    ReviewsManager reviewsManager;
+    ReviewsModelBase reviewsModel(&reviewsManager);
+    std::unique_ptr<QWidget> panel;
+    tracecommon::IssuesManager *manager = nullptr;
+    QAbstractItemModel *model = nullptr;
+    std::function<void(const QUrl &)> setUrl;
+    if (requirements) {
+        auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
+        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
+        panel = std::move(adapter);
+        manager = &requirementsManager;
+        model = &requirementsModel;
+    } else {
+        auto adapter = std::make_unique<VLReviewsWidget>();
+        adapter->setManager(&reviewsManager);
+        adapter->setModel(&reviewsModel);
+        adapter->setUrl(QUrl(kProjectUrl));
+        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
+        panel = std::move(adapter);
+        manager = &reviewsManager;
+        model = &reviewsModel;
+    }
+    QTRY_COMPARE(model->rowCount(), 1);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(m_second.requests().size(), 0);
+
+    m_server.clearRequests();
+    setUrl(QUrl(kSecondUrl));
+    QCOMPARE(fieldText(panel.get(), "tokenLineEdit"), kSecondToken);
+    QTRY_COMPARE(manager->projectID(), 7);
+    QTRY_COMPARE(model->rowCount(), 1);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(), QStringLiteral("Beta boot"));
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(!sentTokens(m_second).isEmpty());
+    for (const QByteArray &sent : sentTokens(m_second)) {
+        QCOMPARE(sent, kSecondToken.toUtf8());
+    }
+
+    m_second.clearRequests();
+    setUrl(QUrl(kProjectUrl));
+    QCOMPARE(fieldText(panel.get(), "tokenLineEdit"), kToken);
+    QTRY_COMPARE(manager->projectID(), 3);
+    QTRY_COMPARE(model->rowCount(), 1);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(), QStringLiteral("Boot"));
+    QVERIFY(m_second.requests().isEmpty());
+    for (const QByteArray &sent : sentTokens(m_server)) {
+        QCOMPARE(sent, kToken.toUtf8());
+    }
+    QCOMPARE(m_store->readToken("127.0.0.1"), kToken);
+    QCOMPARE(m_store->readToken("127.0.0.2"), kSecondToken);
+    QCOMPARE(m_store->writeCount(), 2);
+    QVERIFY(!log.joined().contains(kToken));
+    QVERIFY(!log.joined().contains(kSecondToken));
 }
 
 // Clicking into a credential field and out again, with no edit, lists nothing anew: the rows
