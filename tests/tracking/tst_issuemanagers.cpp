@@ -315,16 +315,22 @@ void tst_IssueManagers::busyManagerRefuses()
     QVERIFY(!manager.requestProjectID(QUrl(kProjectUrl)));
     QVERIFY(recorder.events.isEmpty());
 
-    // New credentials are still taken and announced, but not looked up.
+    // New credentials are still taken and announced; their look-up waits for the client.
     QVERIFY(!manager.setCredentials(QStringLiteral("https://127.0.0.1/other/alpha"), kToken));
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token" }));
 
     // The listing of the old project ends unannounced: its rows belong to credentials given up.
+    // Then the new credentials are looked up.
+    m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTRY_VERIFY(recorder.events.contains("idle"));
-    QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle" }));
+    QTRY_COMPARE(m_server.requests().size(), 3);
+    QTRY_VERIFY(!manager.isBusy());
+    QCOMPARE(recorder.events.mid(0, 5),
+            (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle", "busy" }));
+    QVERIFY(!recorder.events.contains("starting"));
     // The held listing was the barrier: the refused requests never went out.
-    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().last().decodedPath(), QStringLiteral("/api/v4/projects"));
+    QVERIFY(m_server.requests().last().queryItems().contains({ "search", "alpha" }));
 }
 
 void tst_IssueManagers::lookupOfReplacedCredentials()

@@ -1,3 +1,4 @@
+#include "tracking/addnewrequirementdialog.h"
 #include "tracking/memorycredentialstore.h"
 #include "tracking/requirementsmanager.h"
 #include "tracking/requirementsmodelbase.h"
@@ -10,6 +11,7 @@
 #include "messagecollector.h"
 #include "modalanswer.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -126,6 +128,8 @@ private Q_SLOTS:
     void otherHostBringsItsSavedToken();
     void hostSetsUrlOfAnotherServer_data();
     void hostSetsUrlOfAnotherServer();
+    void hostChangedWhileBusy_data();
+    void hostChangedWhileBusy();
     void focusInAndOutKeepsTheTable();
     void wrongTokenGivesOneBox();
     void noUrlNoRequest();
@@ -402,6 +406,73 @@ void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
     QCOMPARE(m_store->readToken("127.0.0.1"), kToken);
     QCOMPARE(m_store->readToken("127.0.0.2"), kSecondToken);
     QCOMPARE(m_store->writeCount(), 2);
+    QVERIFY(!log.joined().contains(kToken));
+    QVERIFY(!log.joined().contains(kSecondToken));
+}
+
+// The form moves to another server while a request for the old one is still under way: once
+// that ends, the new server's project is looked up with its own token and listed.
+void tst_TrackerAdapters::hostChangedWhileBusy_data()
+{
+    QTest::addColumn<bool>("creating");
+
+    QTest::newRow("listing under way") << false;
+    QTest::newRow("create under way") << true;
+}
+
+void tst_TrackerAdapters::hostChangedWhileBusy()
+{
+    QFETCH(bool, creating);
+
+    m_store->saveToken("127.0.0.1", kToken);
+    m_store->saveToken("127.0.0.2", kSecondToken);
+    m_second.addProject(7, "beta", kSecondUrl);
+    m_second.addIssue(7,
+            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9" },
+                    { "labels", QJsonArray { "requirement" } } });
+    MessageCollector log;
+    RequirementsManager manager;
+    RequirementsModelBase model(&manager);
+    VLRequirementsWidget adapter(kProjectUrl, &manager, &model);
+    QVERIFY(showActive(&adapter));
+    QTRY_COMPARE(model.rowCount(), 1);
+    QTRY_VERIFY(!manager.isBusy());
+    BoxCloser boxes;
+
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    if (creating) {
+        testsupport::answerNextModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<requirement::AddNewRequirementDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Power up");
+            dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-2");
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        click(adapter.findChild<QPushButton *>("createRequirementButton"));
+    } else {
+        click(adapter.findChild<QPushButton *>("refreshButton"));
+    }
+    QTRY_COMPARE(m_server.heldCount(), 1);
+
+    retype(&adapter, "urlLineEdit", kSecondUrl);
+    QCOMPARE(adapter.token(), kSecondToken);
+    QCOMPARE(model.rowCount(), 0);
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+
+    QTRY_COMPARE(manager.projectID(), 7);
+    QTRY_COMPARE(model.rowCount(), 1);
+    QTRY_VERIFY(!manager.isBusy());
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("R-9"));
+    // The old server saw only the request sent while the form showed it.
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().method, creating ? QByteArray("POST") : QByteArray("GET"));
+    QCOMPARE(m_server.issues(3).size(), creating ? 2 : 1);
+    for (const QByteArray &sent : sentTokens(m_second)) {
+        QCOMPARE(sent, kSecondToken.toUtf8());
+    }
+    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));
     QVERIFY(!log.joined().contains(kToken));
     QVERIFY(!log.joined().contains(kSecondToken));
 }
