@@ -39,10 +39,13 @@ QString savedHostToken(const QUrl &url)
     return CredentialStore::instance()->readToken(tokenHost(url));
 }
 
-QString filledInHostToken(const QString &previousHost, const QUrl &url, const QString &shownToken)
+QString tokenForNewUrl(const QUrl &previousUrl, const QUrl &url, const QString &shownToken)
 {
-    if (url.isEmpty() || tokenHost(url) == previousHost) {
+    if (url.isEmpty() || url == previousUrl) {
         return QString();
+    }
+    if (!previousUrl.isEmpty() && tokenHost(url) == tokenHost(previousUrl)) {
+        return shownToken;
     }
     const QString saved = savedHostToken(url);
     return !saved.isEmpty() && shownToken == saved ? saved : QString();

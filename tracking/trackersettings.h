@@ -15,11 +15,12 @@ QString tokenHost(const QUrl &url);
 // The token saved for the host of \a url; empty when there is none.
 QString savedHostToken(const QUrl &url);
 /*!
- * After the form moved from \a previousHost to \a url: the token saved for the new host when
- * the form now shows it (it was filled in), so that the adapter logs in there with it; empty
- * when the host stayed or nothing saved was filled in.
+ * The token an adapter logs in with after the form moved from \a previousUrl to \a url: on
+ * another project of the same server the token shown goes on with it; on another server only
+ * the token saved for that server, when the form now shows it (it was filled in). Empty when
+ * the URL stayed or there is nothing to log in with.
  */
-QString filledInHostToken(const QString &previousHost, const QUrl &url, const QString &shownToken);
+QString tokenForNewUrl(const QUrl &previousUrl, const QUrl &url, const QString &shownToken);
 
 } // namespace ui
 } // namespace shared

@@ -79,13 +79,14 @@ void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &n
 
 void VLRequirementsWidget::setUrl(const QUrl &url)
 {
-    const QString previousHost = tokenHost(tokenUrl());
+    const QUrl previousUrl = tokenUrl();
     requirement::RequirementsWidget::setUrl(url);
-    const QString saved = filledInHostToken(previousHost, url, token());
-    if (!saved.isEmpty()) {
-        // The URL is taken from the form as an edit takes it; the token is already saved there.
+    // Whatever project the form shows is the one worked on: the panel logs in there.
+    const QString loginToken = tokenForNewUrl(previousUrl, url, token());
+    if (!loginToken.isEmpty()) {
+        // The URL is taken from the form as an edit takes it; the token is saved for its host.
         setRequirementsUrl(url.toString());
-        onCredentialsChange(url, saved);
+        onCredentialsChange(url, loginToken);
     }
 }
 

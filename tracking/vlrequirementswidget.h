@@ -21,7 +21,8 @@ public:
     // Saves the header layout.
     ~VLRequirementsWidget() override;
 
-    // Another host brings its own saved token into the form, which then logs in there.
+    // Another host brings its own saved token into the form; the panel then logs in to the
+    // project shown.
     void setUrl(const QUrl &url) override;
     bool loadSavedCredentials();
     bool loadSavedRequirementsTableGeometry();

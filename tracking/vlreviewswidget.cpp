@@ -29,12 +29,13 @@ VLReviewsWidget::~VLReviewsWidget()
 
 void VLReviewsWidget::setUrl(const QUrl &url)
 {
-    const QString previousHost = tokenHost(tokenUrl());
+    const QUrl previousUrl = tokenUrl();
     // Another host brings its own saved token into the form, or none.
     reviews::ReviewsWidget::setUrl(url);
-    const QString saved = filledInHostToken(previousHost, url, token());
-    if (!saved.isEmpty()) {
-        onCredentialsChange(url, saved);
+    // Whatever project the form shows is the one worked on: the panel logs in there.
+    const QString loginToken = tokenForNewUrl(previousUrl, url, token());
+    if (!loginToken.isEmpty()) {
+        onCredentialsChange(url, loginToken);
     }
 }
 

@@ -128,6 +128,8 @@ private Q_SLOTS:
     void otherHostBringsItsSavedToken();
     void hostSetsUrlOfAnotherServer_data();
     void hostSetsUrlOfAnotherServer();
+    void hostSetsAnotherProjectOfTheServer_data();
+    void hostSetsAnotherProjectOfTheServer();
     void hostChangedWhileBusy_data();
     void hostChangedWhileBusy();
     void focusInAndOutKeepsTheTable();
@@ -408,6 +410,73 @@ void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
     QCOMPARE(m_store->writeCount(), 2);
     QVERIFY(!log.joined().contains(kToken));
     QVERIFY(!log.joined().contains(kSecondToken));
+}
+
+// The host of the document sets another project of the same server: the panel works on that
+// project, never on the one shown before; nothing is written to the credential store.
+void tst_TrackerAdapters::hostSetsAnotherProjectOfTheServer_data()
+{
+    hostSetsUrlOfAnotherServer_data();
+}
+
+void tst_TrackerAdapters::hostSetsAnotherProjectOfTheServer()
+{
+    QFETCH(bool, requirements);
+
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_store->saveToken("127.0.0.1", kToken);
+    m_server.addProject(5, "beta", betaUrl);
+    m_server.addIssue(5,
+            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
+                    { "labels", QJsonArray { "requirement", "review" } } });
+    RequirementsManager requirementsManager;
+    RequirementsModelBase requirementsModel(&requirementsManager);
+    ReviewsManager reviewsManager;
+    ReviewsModelBase reviewsModel(&reviewsManager);
+    std::unique_ptr<QWidget> panel;
+    tracecommon::IssuesManager *manager = nullptr;
+    QAbstractItemModel *model = nullptr;
+    std::function<void(const QUrl &)> setUrl;
+    const char *create = nullptr;
+    if (requirements) {
+        auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
+        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
+        panel = std::move(adapter);
+        manager = &requirementsManager;
+        model = &requirementsModel;
+        create = "createRequirementButton";
+    } else {
+        auto adapter = std::make_unique<VLReviewsWidget>();
+        adapter->setManager(&reviewsManager);
+        adapter->setModel(&reviewsModel);
+        adapter->setUrl(QUrl(kProjectUrl));
+        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
+        panel = std::move(adapter);
+        manager = &reviewsManager;
+        model = &reviewsModel;
+        create = "createReviewButton";
+    }
+    QTRY_COMPARE(manager->projectID(), 3);
+    QTRY_VERIFY(!manager->isBusy());
+    const int writes = m_store->writeCount();
+
+    setUrl(QUrl(betaUrl));
+    // Until the shown project is found nothing can be created: not in the one shown before.
+    QVERIFY(!panel->findChild<QPushButton *>(QLatin1String(create))->isEnabled());
+    QTRY_COMPARE(manager->projectID(), 5);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(manager->projectUrl(), betaUrl);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(),
+            QStringLiteral("Beta boot"));
+    QCOMPARE(fieldText(panel.get(), "tokenLineEdit"), kToken);
+    QCOMPARE(m_store->writeCount(), writes);
+
+    // The same URL again sends nothing.
+    m_server.clearRequests();
+    setUrl(QUrl(betaUrl));
+    QVERIFY(!manager->isBusy());
+    QVERIFY(m_server.requests().isEmpty());
 }
 
 // The form moves to another server while a request for the old one is still under way: once
