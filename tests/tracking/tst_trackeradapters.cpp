@@ -108,6 +108,42 @@ QByteArrayList sentTokens(const GitlabStandIn &server)
     return tokens;
 }
 
+// One adapter of either kind, logged in to alpha with its saved token as its host sets it up.
+struct EitherAdapter
+{
+    explicit EitherAdapter(bool requirements)
+        : requirementsModel(&requirementsManager)
+        , reviewsModel(&reviewsManager)
+    {
+        if (requirements) {
+            auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
+            setUrl = [shown = adapter.get()](const QUrl &url) { shown->setUrl(url); };
+            panel = std::move(adapter);
+            manager = &requirementsManager;
+            model = &requirementsModel;
+        } else {
+            auto adapter = std::make_unique<VLReviewsWidget>();
+            adapter->setManager(&reviewsManager);
+            adapter->setModel(&reviewsModel);
+            adapter->setUrl(QUrl(kProjectUrl));
+            setUrl = [shown = adapter.get()](const QUrl &url) { shown->setUrl(url); };
+            panel = std::move(adapter);
+            manager = &reviewsManager;
+            model = &reviewsModel;
+        }
+    }
+    ~EitherAdapter() { panel.reset(); }
+
+    RequirementsManager requirementsManager;
+    RequirementsModelBase requirementsModel;
+    ReviewsManager reviewsManager;
+    ReviewsModelBase reviewsModel;
+    std::unique_ptr<QWidget> panel;
+    tracecommon::IssuesManager *manager = nullptr;
+    QAbstractItemModel *model = nullptr;
+    std::function<void(const QUrl &)> setUrl;
+};
+
 } // namespace
 
 class tst_TrackerAdapters : public QObject
@@ -144,6 +180,9 @@ private Q_SLOTS:
     void settingsHoldNoToken();
 
 private:
+    // Project beta with one item on the second server; each server's token saved for its host.
+    void addBetaOnSecondServer();
+
     QTemporaryDir m_config;
     GitlabStandIn m_server;
     // Another server, on the host 127.0.0.2, with a token of its own.
@@ -172,6 +211,16 @@ void tst_TrackerAdapters::init()
     m_server.addProject(3, "alpha", kProjectUrl);
     m_server.addIssue(3,
             QJsonObject { { "title", "Boot" }, { "description", "#reqid R-1\n\n#revid RID-1" },
+                    { "labels", QJsonArray { "requirement", "review" } } });
+}
+
+void tst_TrackerAdapters::addBetaOnSecondServer()
+{
+    m_store->saveToken("127.0.0.1", kToken);
+    m_store->saveToken("127.0.0.2", kSecondToken);
+    m_second.addProject(7, "beta", kSecondUrl);
+    m_second.addIssue(7,
+            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
                     { "labels", QJsonArray { "requirement", "review" } } });
 }
 
@@ -346,44 +395,20 @@ void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
 {
     QFETCH(bool, requirements);
 
-    m_store->saveToken("127.0.0.1", kToken);
-    m_store->saveToken("127.0.0.2", kSecondToken);
-    m_second.addProject(7, "beta", kSecondUrl);
-    m_second.addIssue(7,
-            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
-                    { "labels", QJsonArray { "requirement", "review" } } });
+    addBetaOnSecondServer();
     MessageCollector log;
-    RequirementsManager requirementsManager;
-    RequirementsModelBase requirementsModel(&requirementsManager);
-    ReviewsManager reviewsManager;
-    ReviewsModelBase reviewsModel(&reviewsManager);
-    std::unique_ptr<QWidget> panel;
-    tracecommon::IssuesManager *manager = nullptr;
-    QAbstractItemModel *model = nullptr;
-    std::function<void(const QUrl &)> setUrl;
-    if (requirements) {
-        auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
-        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
-        panel = std::move(adapter);
-        manager = &requirementsManager;
-        model = &requirementsModel;
-    } else {
-        auto adapter = std::make_unique<VLReviewsWidget>();
-        adapter->setManager(&reviewsManager);
-        adapter->setModel(&reviewsModel);
-        adapter->setUrl(QUrl(kProjectUrl));
-        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
-        panel = std::move(adapter);
-        manager = &reviewsManager;
-        model = &reviewsModel;
-    }
+    EitherAdapter adapter(requirements);
+    QWidget *panel = adapter.panel.get();
+    tracecommon::IssuesManager *manager = adapter.manager;
+    QAbstractItemModel *model = adapter.model;
+    const auto setUrl = adapter.setUrl;
     QTRY_COMPARE(model->rowCount(), 1);
     QTRY_VERIFY(!manager->isBusy());
     QCOMPARE(m_second.requests().size(), 0);
 
     m_server.clearRequests();
     setUrl(QUrl(kSecondUrl));
-    QCOMPARE(fieldText(panel.get(), "tokenLineEdit"), kSecondToken);
+    QCOMPARE(fieldText(panel, "tokenLineEdit"), kSecondToken);
     QTRY_COMPARE(manager->projectID(), 7);
     QTRY_COMPARE(model->rowCount(), 1);
     QTRY_VERIFY(!manager->isBusy());
@@ -396,7 +421,7 @@ void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
 
     m_second.clearRequests();
     setUrl(QUrl(kProjectUrl));
-    QCOMPARE(fieldText(panel.get(), "tokenLineEdit"), kToken);
+    QCOMPARE(fieldText(panel, "tokenLineEdit"), kToken);
     QTRY_COMPARE(manager->projectID(), 3);
     QTRY_COMPARE(model->rowCount(), 1);
     QTRY_VERIFY(!manager->isBusy());
@@ -429,33 +454,12 @@ void tst_TrackerAdapters::hostSetsAnotherProjectOfTheServer()
     m_server.addIssue(5,
             QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
                     { "labels", QJsonArray { "requirement", "review" } } });
-    RequirementsManager requirementsManager;
-    RequirementsModelBase requirementsModel(&requirementsManager);
-    ReviewsManager reviewsManager;
-    ReviewsModelBase reviewsModel(&reviewsManager);
-    std::unique_ptr<QWidget> panel;
-    tracecommon::IssuesManager *manager = nullptr;
-    QAbstractItemModel *model = nullptr;
-    std::function<void(const QUrl &)> setUrl;
-    const char *create = nullptr;
-    if (requirements) {
-        auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
-        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
-        panel = std::move(adapter);
-        manager = &requirementsManager;
-        model = &requirementsModel;
-        create = "createRequirementButton";
-    } else {
-        auto adapter = std::make_unique<VLReviewsWidget>();
-        adapter->setManager(&reviewsManager);
-        adapter->setModel(&reviewsModel);
-        adapter->setUrl(QUrl(kProjectUrl));
-        setUrl = [panel = adapter.get()](const QUrl &url) { panel->setUrl(url); };
-        panel = std::move(adapter);
-        manager = &reviewsManager;
-        model = &reviewsModel;
-        create = "createReviewButton";
-    }
+    EitherAdapter adapter(requirements);
+    QWidget *panel = adapter.panel.get();
+    tracecommon::IssuesManager *manager = adapter.manager;
+    QAbstractItemModel *model = adapter.model;
+    const auto setUrl = adapter.setUrl;
+    const char *create = requirements ? "createRequirementButton" : "createReviewButton";
     QTRY_COMPARE(manager->projectID(), 3);
     QTRY_VERIFY(!manager->isBusy());
     const int writes = m_store->writeCount();
@@ -469,7 +473,7 @@ void tst_TrackerAdapters::hostSetsAnotherProjectOfTheServer()
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(),
             QStringLiteral("Beta boot"));
-    QCOMPARE(fieldText(panel.get(), "tokenLineEdit"), kToken);
+    QCOMPARE(fieldText(panel, "tokenLineEdit"), kToken);
     QCOMPARE(m_store->writeCount(), writes);
 
     // The same URL again sends nothing.
@@ -493,12 +497,7 @@ void tst_TrackerAdapters::hostChangedWhileBusy()
 {
     QFETCH(bool, creating);
 
-    m_store->saveToken("127.0.0.1", kToken);
-    m_store->saveToken("127.0.0.2", kSecondToken);
-    m_second.addProject(7, "beta", kSecondUrl);
-    m_second.addIssue(7,
-            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9" },
-                    { "labels", QJsonArray { "requirement" } } });
+    addBetaOnSecondServer();
     MessageCollector log;
     RequirementsManager manager;
     RequirementsModelBase model(&manager);
