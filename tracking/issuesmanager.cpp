@@ -94,9 +94,12 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
         return false;
     }
     // Only the host is taken: the API is always reached over https on its default port.
-    const QString root = QStringLiteral("https://") + m_projectUrl.host(QUrl::FullyDecoded);
+    // Set as a host, not pasted as text: an IPv6 address needs its brackets.
+    QUrl root;
+    root.setScheme(QStringLiteral("https"));
+    root.setHost(m_projectUrl.host(QUrl::FullyDecoded));
     if (m_d && m_d->client) {
-        m_d->client->setCredentials(root, m_token);
+        m_d->client->setCredentials(root.toString(), m_token);
     }
     const bool sent = requestProjectID(QUrl(url, QUrl::TolerantMode));
     m_lookupWanted = !sent;

@@ -35,9 +35,10 @@ inline bool startOnHttpsPort(testsupport::GitlabStandIn &server)
     return listenOnHttpsPort(server, QHostAddress(QHostAddress::LocalHost));
 }
 
-// A second server host, "127.0.0.2" (also a loopback address), with a certificate of its own that
-// is trusted besides the test CA. Call after startOnHttpsPort.
-inline bool startOnSecondHost(testsupport::GitlabStandIn &server)
+// A second server host, "127.0.0.2" or "::1" (loopback addresses too), with a certificate of its
+// own that is trusted besides the test CA. Call after startOnHttpsPort.
+inline bool startOnSecondHost(
+        testsupport::GitlabStandIn &server, const QHostAddress &address = QHostAddress(QStringLiteral("127.0.0.2")))
 {
     const QString certificate = QFINDTESTDATA("data/second-host.pem");
     if (!server.useTls(certificate, QFINDTESTDATA("data/second-host.key"))) {
@@ -47,5 +48,5 @@ inline bool startOnSecondHost(testsupport::GitlabStandIn &server)
     configuration.setCaCertificates(
             configuration.caCertificates() + QSslCertificate::fromPath(certificate, QSsl::Pem));
     QSslConfiguration::setDefaultConfiguration(configuration);
-    return listenOnHttpsPort(server, QHostAddress(QStringLiteral("127.0.0.2")));
+    return listenOnHttpsPort(server, address);
 }

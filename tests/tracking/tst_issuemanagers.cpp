@@ -94,6 +94,7 @@ private Q_SLOTS:
     void cleanup();
 
     void credentialsAndLookup();
+    void serverOnIpv6Address();
     void unchangedCredentials_data();
     void unchangedCredentials();
     void httpUrlWithPortGivesHttpsRoot();
@@ -168,6 +169,21 @@ void tst_IssueManagers::credentialsAndLookup()
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:" + otherUrl, "token", "busy" }));
     QCOMPARE(requestsWhenAnnounced, 1);
     QTRY_COMPARE(manager.projectID(), kProject + 1);
+}
+
+// A project URL whose host is an IPv6 address reaches that server.
+void tst_IssueManagers::serverOnIpv6Address()
+{
+    GitlabStandIn server;
+    QVERIFY2(startOnSecondHost(server, QHostAddress(QHostAddress::LocalHostIPv6)), "port 443 on ::1 must be free");
+    server.setToken(kToken);
+    const QString url = QStringLiteral("https://[::1]/team/six");
+    server.addProject(6, "six", url);
+    RequirementsManager manager;
+    QVERIFY(manager.setCredentials(url, kToken));
+    QTRY_COMPARE(manager.projectID(), 6);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(m_server.requests().isEmpty());
 }
 
 void tst_IssueManagers::unchangedCredentials_data()
