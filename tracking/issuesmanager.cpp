@@ -55,6 +55,15 @@ void IssuesManager::init(IssuesManagerPrivate *d)
         }
         setProjectID(id);
     });
+    // Queued: the request that kept the client busy has told its result first.
+    connect(
+            client, &gitlab::QGitlabClient::busyStateChanged, this,
+            [this]() {
+                if (m_lookupWanted && !isBusy() && !m_projectUrl.isEmpty() && !m_token.isEmpty()) {
+                    requestProjectID(m_projectUrl);
+                }
+            },
+            Qt::QueuedConnection);
     connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this, [this]() {
         if (listingIsCurrent()) {
             Q_EMIT listOfTags(m_tagsBuffer);
@@ -76,6 +85,7 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
     m_projectUrl = projectUrl;
     m_token = token;
     ++m_credentialsSerial;
+    m_lookupWanted = false;
     setProjectID(-1);
     Q_EMIT projectUrlChanged(m_projectUrl);
     Q_EMIT tokenChanged(m_token);
@@ -84,11 +94,16 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
         return false;
     }
     // Only the host is taken: the API is always reached over https on its default port.
-    const QString root = QStringLiteral("https://") + m_projectUrl.host(QUrl::FullyDecoded);
+    // Set as a host, not pasted as text: an IPv6 address needs its brackets.
+    QUrl root;
+    root.setScheme(QStringLiteral("https"));
+    root.setHost(m_projectUrl.host(QUrl::FullyDecoded));
     if (m_d && m_d->client) {
-        m_d->client->setCredentials(root, m_token);
+        m_d->client->setCredentials(root.toString(), m_token);
     }
-    return requestProjectID(QUrl(url, QUrl::TolerantMode));
+    const bool sent = requestProjectID(QUrl(url, QUrl::TolerantMode));
+    m_lookupWanted = !sent;
+    return sent;
 }
 
 bool IssuesManager::requestProjectID(const QUrl &url)
@@ -101,6 +116,7 @@ bool IssuesManager::requestProjectID(const QUrl &url)
         return false;
     }
     m_lookupSerial = m_credentialsSerial;
+    m_lookupWanted = false;
     return true;
 }
 

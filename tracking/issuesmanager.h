@@ -37,7 +37,8 @@ public:
     /*!
      * Stores the project's web URL and the token and looks the project up on the server at
      * "https://<host of url>". True when nothing changed or the look-up was sent; false when
-     * the URL or token is empty or the client is busy.
+     * the URL or token is empty or the client is busy (then the look-up is sent as soon as
+     * the client is free).
      */
     bool setCredentials(const QString &url, const QString &token);
     // True when the look-up request was sent.
@@ -91,6 +92,8 @@ private:
     // Which credentials the project lookup under way was sent for.
     int m_credentialsSerial = 0;
     int m_lookupSerial = -1;
+    // The credentials changed while the client was busy: their lookup is sent once it is free.
+    bool m_lookupWanted = false;
     // Which credentials the listing (issues or labels) under way was sent for.
     mutable int m_listingSerial = -1;
 };

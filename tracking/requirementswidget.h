@@ -37,7 +37,9 @@ public:
 
     QUrl url() const;
     QString token() const;
-    void setUrl(const QUrl &url);
+    // Writes into the URL field unless it shows the same already. Subclasses may fill in and
+    // use a token kept for the URL's host.
+    virtual void setUrl(const QUrl &url);
     void setToken(const QString &token);
     QHeaderView *horizontalTableHeader() const;
 
@@ -50,6 +52,8 @@ Q_SIGNALS:
     void requirementsCredentialsChanged(const QUrl &url, const QString &token);
 
 protected:
+    // The URL whose host the token in the form was given for.
+    QUrl tokenUrl() const;
     // The token kept for the host of \a url; none here. Filled in when the form moves to a host.
     virtual QString savedToken(const QUrl &url) const;
     // Hands the form's URL and token to the manager, which looks the project up when they are
@@ -74,8 +78,6 @@ private:
     // Shows the error box, then runs \a then.
     void showConnectionError(const QString &errorString, const std::function<void()> &then);
     void showTableModel(QAbstractItemModel *model);
-    // The URL whose host the token in the form was given for.
-    QUrl tokenUrl() const;
     // The form shows \a url; what belonged to another host is dropped.
     void followHost(const QUrl &url);
     void leaveHost(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "tracking/trackersettings.h"
 
 #include "entitycore/settingsmanager.h"
+#include "tracking/credentialstore.h"
 
 #include <QHeaderView>
 #include <QSettings>
@@ -31,6 +32,23 @@ void saveHeaderState(const QHeaderView *header, const QString &key)
 QString tokenHost(const QUrl &url)
 {
     return url.host(QUrl::FullyDecoded);
+}
+
+QString savedHostToken(const QUrl &url)
+{
+    return CredentialStore::instance()->readToken(tokenHost(url));
+}
+
+QString tokenForNewUrl(const QUrl &previousUrl, const QUrl &url, const QString &shownToken)
+{
+    if (url.isEmpty() || url == previousUrl) {
+        return QString();
+    }
+    if (!previousUrl.isEmpty() && tokenHost(url) == tokenHost(previousUrl)) {
+        return shownToken;
+    }
+    const QString saved = savedHostToken(url);
+    return !saved.isEmpty() && shownToken == saved ? saved : QString();
 }
 
 } // namespace ui

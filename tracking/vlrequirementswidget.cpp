@@ -77,9 +77,22 @@ void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &n
     }
 }
 
+void VLRequirementsWidget::setUrl(const QUrl &url)
+{
+    const QUrl previousUrl = tokenUrl();
+    requirement::RequirementsWidget::setUrl(url);
+    // Whatever project the form shows is the one worked on: the panel logs in there.
+    const QString loginToken = tokenForNewUrl(previousUrl, url, token());
+    if (!loginToken.isEmpty()) {
+        // The URL is taken from the form as an edit takes it; the token is saved for its host.
+        setRequirementsUrl(url.toString());
+        onCredentialsChange(url, loginToken);
+    }
+}
+
 QString VLRequirementsWidget::savedToken(const QUrl &url) const
 {
-    return CredentialStore::instance()->readToken(tokenHost(url));
+    return savedHostToken(url);
 }
 
 } // namespace ui

@@ -21,6 +21,9 @@ public:
     // Saves the header layout.
     ~VLRequirementsWidget() override;
 
+    // Another host brings its own saved token into the form; the panel then logs in to the
+    // project shown.
+    void setUrl(const QUrl &url) override;
     bool loadSavedCredentials();
     bool loadSavedRequirementsTableGeometry();
 

@@ -29,21 +29,19 @@ VLReviewsWidget::~VLReviewsWidget()
 
 void VLReviewsWidget::setUrl(const QUrl &url)
 {
-    const QString previousHost = tokenHost(tokenUrl());
+    const QUrl previousUrl = tokenUrl();
     // Another host brings its own saved token into the form, or none.
     reviews::ReviewsWidget::setUrl(url);
-    if (url.isEmpty() || tokenHost(url) == previousHost) {
-        return;
-    }
-    const QString saved = savedToken(url);
-    if (!saved.isEmpty() && token() == saved) {
-        onCredentialsChange(url, saved);
+    // Whatever project the form shows is the one worked on: the panel logs in there.
+    const QString loginToken = tokenForNewUrl(previousUrl, url, token());
+    if (!loginToken.isEmpty()) {
+        onCredentialsChange(url, loginToken);
     }
 }
 
 QString VLReviewsWidget::savedToken(const QUrl &url) const
 {
-    return CredentialStore::instance()->readToken(tokenHost(url));
+    return savedHostToken(url);
 }
 
 bool VLReviewsWidget::loadSavedTableGeometry()

@@ -1,5 +1,6 @@
 #include "tracking/widgetbar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 
@@ -29,6 +30,7 @@ WidgetBar::WidgetBar(QWidget *parent)
     const QMargins barMargins = contentsMargins();
     setContentsMargins(barMargins.left(), 1, barMargins.right(), 1);
     setWidget(strip);
+    strip->installEventFilter(this);
 }
 
 void WidgetBar::addWidget(QWidget *widget)
@@ -58,6 +60,16 @@ QSize WidgetBar::sizeHint() const
 QSize WidgetBar::minimumSizeHint() const
 {
     return QSize(QScrollArea::minimumSizeHint().width(), stripHeight());
+}
+
+bool WidgetBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A widget added while the bar is shown appears only later, and the strip grows with it:
+    // the bar must grow too, or the strip is cut off.
+    if (watched == widget() && event->type() == QEvent::Resize) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void WidgetBar::resizeEvent(QResizeEvent *event)

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void cleanup();
 
     void credentialsAndLookup();
+    void serverOnIpv6Address();
     void unchangedCredentials_data();
     void unchangedCredentials();
     void httpUrlWithPortGivesHttpsRoot();
@@ -168,6 +169,21 @@ void tst_IssueManagers::credentialsAndLookup()
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:" + otherUrl, "token", "busy" }));
     QCOMPARE(requestsWhenAnnounced, 1);
     QTRY_COMPARE(manager.projectID(), kProject + 1);
+}
+
+// A project URL whose host is an IPv6 address reaches that server.
+void tst_IssueManagers::serverOnIpv6Address()
+{
+    GitlabStandIn server;
+    QVERIFY2(startOnSecondHost(server, QHostAddress(QHostAddress::LocalHostIPv6)), "port 443 on ::1 must be free");
+    server.setToken(kToken);
+    const QString url = QStringLiteral("https://[::1]/team/six");
+    server.addProject(6, "six", url);
+    RequirementsManager manager;
+    QVERIFY(manager.setCredentials(url, kToken));
+    QTRY_COMPARE(manager.projectID(), 6);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(m_server.requests().isEmpty());
 }
 
 void tst_IssueManagers::unchangedCredentials_data()
@@ -315,16 +331,22 @@ void tst_IssueManagers::busyManagerRefuses()
     QVERIFY(!manager.requestProjectID(QUrl(kProjectUrl)));
     QVERIFY(recorder.events.isEmpty());
 
-    // New credentials are still taken and announced, but not looked up.
+    // New credentials are still taken and announced; their look-up waits for the client.
     QVERIFY(!manager.setCredentials(QStringLiteral("https://127.0.0.1/other/alpha"), kToken));
     QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token" }));
 
     // The listing of the old project ends unannounced: its rows belong to credentials given up.
+    // Then the new credentials are looked up.
+    m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTRY_VERIFY(recorder.events.contains("idle"));
-    QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle" }));
+    QTRY_COMPARE(m_server.requests().size(), 3);
+    QTRY_VERIFY(!manager.isBusy());
+    QCOMPARE(recorder.events.mid(0, 5),
+            (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle", "busy" }));
+    QVERIFY(!recorder.events.contains("starting"));
     // The held listing was the barrier: the refused requests never went out.
-    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().last().decodedPath(), QStringLiteral("/api/v4/projects"));
+    QVERIFY(m_server.requests().last().queryItems().contains({ "search", "alpha" }));
 }
 
 void tst_IssueManagers::lookupOfReplacedCredentials()

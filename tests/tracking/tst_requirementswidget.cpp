@@ -248,6 +248,12 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QVERIFY(!panel.child<QLabel>("serverStatusLabel")->pixmap()->isNull());
     QVERIFY(panel.child<QPushButton>("refreshButton")->isEnabled());
     QVERIFY(panel.child<QPushButton>("createRequirementButton")->isEnabled());
+    // Tags that arrive while the panel is shown are seen whole.
+    const QWidget *tagView = panel.widget.findChild<tracecommon::WidgetBar *>()->viewport();
+    for (QToolButton *tag : panel.tagButtons()) {
+        QTRY_VERIFY(tag->isVisible());
+        QTRY_VERIFY(tagView->rect().contains(QRect(tag->mapTo(tagView, QPoint()), tag->size())));
+    }
 
     // The same credentials again: no second look-up.
     m_server.clearRequests();

@@ -1,3 +1,4 @@
+#include "tracking/addnewrequirementdialog.h"
 #include "tracking/memorycredentialstore.h"
 #include "tracking/requirementsmanager.h"
 #include "tracking/requirementsmodelbase.h"
@@ -10,6 +11,7 @@
 #include "messagecollector.h"
 #include "modalanswer.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 using requirement::RequirementsManager;
@@ -37,6 +40,8 @@ namespace {
 
 const QString kToken = QStringLiteral("glpat-AdapterSecret31");
 const QString kProjectUrl = QStringLiteral("https://127.0.0.1/team/alpha");
+const QString kSecondToken = QStringLiteral("glpat-SecondHostSecret58");
+const QString kSecondUrl = QStringLiteral("https://127.0.0.2/team/beta");
 // A manager without back end: credentials are kept, nothing is ever sent.
 const auto kOffline = static_cast<tracecommon::IssuesManager::REPO_TYPE>(1);
 
@@ -103,6 +108,42 @@ QByteArrayList sentTokens(const GitlabStandIn &server)
     return tokens;
 }
 
+// One adapter of either kind, logged in to alpha with its saved token as its host sets it up.
+struct EitherAdapter
+{
+    explicit EitherAdapter(bool requirements)
+        : requirementsModel(&requirementsManager)
+        , reviewsModel(&reviewsManager)
+    {
+        if (requirements) {
+            auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
+            setUrl = [shown = adapter.get()](const QUrl &url) { shown->setUrl(url); };
+            panel = std::move(adapter);
+            manager = &requirementsManager;
+            model = &requirementsModel;
+        } else {
+            auto adapter = std::make_unique<VLReviewsWidget>();
+            adapter->setManager(&reviewsManager);
+            adapter->setModel(&reviewsModel);
+            adapter->setUrl(QUrl(kProjectUrl));
+            setUrl = [shown = adapter.get()](const QUrl &url) { shown->setUrl(url); };
+            panel = std::move(adapter);
+            manager = &reviewsManager;
+            model = &reviewsModel;
+        }
+    }
+    ~EitherAdapter() { panel.reset(); }
+
+    RequirementsManager requirementsManager;
+    RequirementsModelBase requirementsModel;
+    ReviewsManager reviewsManager;
+    ReviewsModelBase reviewsModel;
+    std::unique_ptr<QWidget> panel;
+    tracecommon::IssuesManager *manager = nullptr;
+    QAbstractItemModel *model = nullptr;
+    std::function<void(const QUrl &)> setUrl;
+};
+
 } // namespace
 
 class tst_TrackerAdapters : public QObject
@@ -121,6 +162,12 @@ private Q_SLOTS:
     void managerTokenOnlyWhenSaved();
     void otherHostInUrlStoresNothing();
     void otherHostBringsItsSavedToken();
+    void hostSetsUrlOfAnotherServer_data();
+    void hostSetsUrlOfAnotherServer();
+    void hostSetsAnotherProjectOfTheServer_data();
+    void hostSetsAnotherProjectOfTheServer();
+    void hostChangedWhileBusy_data();
+    void hostChangedWhileBusy();
     void focusInAndOutKeepsTheTable();
     void wrongTokenGivesOneBox();
     void noUrlNoRequest();
@@ -133,8 +180,13 @@ private Q_SLOTS:
     void settingsHoldNoToken();
 
 private:
+    // Project beta with one item on the second server; each server's token saved for its host.
+    void addBetaOnSecondServer();
+
     QTemporaryDir m_config;
     GitlabStandIn m_server;
+    // Another server, on the host 127.0.0.2, with a token of its own.
+    GitlabStandIn m_second;
     std::unique_ptr<MemoryCredentialStore> m_store;
 };
 
@@ -146,6 +198,8 @@ void tst_TrackerAdapters::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("tst_trackeradapters"));
     QVERIFY2(startOnHttpsPort(m_server), "port 443 on 127.0.0.1 must be free");
     m_server.setToken(kToken);
+    QVERIFY2(startOnSecondHost(m_second), "port 443 on 127.0.0.2 must be free");
+    m_second.setToken(kSecondToken);
 }
 
 void tst_TrackerAdapters::init()
@@ -153,9 +207,20 @@ void tst_TrackerAdapters::init()
     m_store = std::make_unique<MemoryCredentialStore>();
     shared::CredentialStore::setInstance(m_store.get());
     m_server.reset();
+    m_second.reset();
     m_server.addProject(3, "alpha", kProjectUrl);
     m_server.addIssue(3,
             QJsonObject { { "title", "Boot" }, { "description", "#reqid R-1\n\n#revid RID-1" },
+                    { "labels", QJsonArray { "requirement", "review" } } });
+}
+
+void tst_TrackerAdapters::addBetaOnSecondServer()
+{
+    m_store->saveToken("127.0.0.1", kToken);
+    m_store->saveToken("127.0.0.2", kSecondToken);
+    m_second.addProject(7, "beta", kSecondUrl);
+    m_second.addIssue(7,
+            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
                     { "labels", QJsonArray { "requirement", "review" } } });
 }
 
@@ -314,6 +379,170 @@ void tst_TrackerAdapters::otherHostBringsItsSavedToken()
     QCOMPARE(m_store->readToken("localhost"), localToken);
     QVERIFY(!log.joined().contains(kToken));
     QVERIFY(!log.joined().contains(localToken));
+}
+
+// The host of the document sets a URL on another server: the token saved for that server is
+// filled in and used there, and the first server's token never goes to it; back again likewise.
+void tst_TrackerAdapters::hostSetsUrlOfAnotherServer_data()
+{
+    QTest::addColumn<bool>("requirements");
+
+    QTest::newRow("requirements adapter") << true;
+    QTest::newRow("reviews adapter") << false;
+}
+
+void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
+{
+    QFETCH(bool, requirements);
+
+    addBetaOnSecondServer();
+    MessageCollector log;
+    EitherAdapter adapter(requirements);
+    QWidget *panel = adapter.panel.get();
+    tracecommon::IssuesManager *manager = adapter.manager;
+    QAbstractItemModel *model = adapter.model;
+    const auto setUrl = adapter.setUrl;
+    QTRY_COMPARE(model->rowCount(), 1);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(m_second.requests().size(), 0);
+
+    m_server.clearRequests();
+    setUrl(QUrl(kSecondUrl));
+    QCOMPARE(fieldText(panel, "tokenLineEdit"), kSecondToken);
+    QTRY_COMPARE(manager->projectID(), 7);
+    QTRY_COMPARE(model->rowCount(), 1);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(), QStringLiteral("Beta boot"));
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(!sentTokens(m_second).isEmpty());
+    for (const QByteArray &sent : sentTokens(m_second)) {
+        QCOMPARE(sent, kSecondToken.toUtf8());
+    }
+
+    m_second.clearRequests();
+    setUrl(QUrl(kProjectUrl));
+    QCOMPARE(fieldText(panel, "tokenLineEdit"), kToken);
+    QTRY_COMPARE(manager->projectID(), 3);
+    QTRY_COMPARE(model->rowCount(), 1);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(), QStringLiteral("Boot"));
+    QVERIFY(m_second.requests().isEmpty());
+    for (const QByteArray &sent : sentTokens(m_server)) {
+        QCOMPARE(sent, kToken.toUtf8());
+    }
+    QCOMPARE(m_store->readToken("127.0.0.1"), kToken);
+    QCOMPARE(m_store->readToken("127.0.0.2"), kSecondToken);
+    QCOMPARE(m_store->writeCount(), 2);
+    QVERIFY(!log.joined().contains(kToken));
+    QVERIFY(!log.joined().contains(kSecondToken));
+}
+
+// The host of the document sets another project of the same server: the panel works on that
+// project, never on the one shown before; nothing is written to the credential store.
+void tst_TrackerAdapters::hostSetsAnotherProjectOfTheServer_data()
+{
+    hostSetsUrlOfAnotherServer_data();
+}
+
+void tst_TrackerAdapters::hostSetsAnotherProjectOfTheServer()
+{
+    QFETCH(bool, requirements);
+
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_store->saveToken("127.0.0.1", kToken);
+    m_server.addProject(5, "beta", betaUrl);
+    m_server.addIssue(5,
+            QJsonObject { { "title", "Beta boot" }, { "description", "#reqid R-9\n\n#revid RID-9" },
+                    { "labels", QJsonArray { "requirement", "review" } } });
+    EitherAdapter adapter(requirements);
+    QWidget *panel = adapter.panel.get();
+    tracecommon::IssuesManager *manager = adapter.manager;
+    QAbstractItemModel *model = adapter.model;
+    const auto setUrl = adapter.setUrl;
+    const char *create = requirements ? "createRequirementButton" : "createReviewButton";
+    QTRY_COMPARE(manager->projectID(), 3);
+    QTRY_VERIFY(!manager->isBusy());
+    const int writes = m_store->writeCount();
+
+    setUrl(QUrl(betaUrl));
+    // Until the shown project is found nothing can be created: not in the one shown before.
+    QVERIFY(!panel->findChild<QPushButton *>(QLatin1String(create))->isEnabled());
+    QTRY_COMPARE(manager->projectID(), 5);
+    QTRY_VERIFY(!manager->isBusy());
+    QCOMPARE(manager->projectUrl(), betaUrl);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(),
+            QStringLiteral("Beta boot"));
+    QCOMPARE(fieldText(panel, "tokenLineEdit"), kToken);
+    QCOMPARE(m_store->writeCount(), writes);
+
+    // The same URL again sends nothing.
+    m_server.clearRequests();
+    setUrl(QUrl(betaUrl));
+    QVERIFY(!manager->isBusy());
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+// The form moves to another server while a request for the old one is still under way: once
+// that ends, the new server's project is looked up with its own token and listed.
+void tst_TrackerAdapters::hostChangedWhileBusy_data()
+{
+    QTest::addColumn<bool>("creating");
+
+    QTest::newRow("listing under way") << false;
+    QTest::newRow("create under way") << true;
+}
+
+void tst_TrackerAdapters::hostChangedWhileBusy()
+{
+    QFETCH(bool, creating);
+
+    addBetaOnSecondServer();
+    MessageCollector log;
+    RequirementsManager manager;
+    RequirementsModelBase model(&manager);
+    VLRequirementsWidget adapter(kProjectUrl, &manager, &model);
+    QVERIFY(showActive(&adapter));
+    QTRY_COMPARE(model.rowCount(), 1);
+    QTRY_VERIFY(!manager.isBusy());
+    BoxCloser boxes;
+
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    if (creating) {
+        testsupport::answerNextModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<requirement::AddNewRequirementDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Power up");
+            dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-2");
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        click(adapter.findChild<QPushButton *>("createRequirementButton"));
+    } else {
+        click(adapter.findChild<QPushButton *>("refreshButton"));
+    }
+    QTRY_COMPARE(m_server.heldCount(), 1);
+
+    retype(&adapter, "urlLineEdit", kSecondUrl);
+    QCOMPARE(adapter.token(), kSecondToken);
+    QCOMPARE(model.rowCount(), 0);
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+
+    QTRY_COMPARE(manager.projectID(), 7);
+    QTRY_COMPARE(model.rowCount(), 1);
+    QTRY_VERIFY(!manager.isBusy());
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("R-9"));
+    // The old server saw only the request sent while the form showed it.
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().method, creating ? QByteArray("POST") : QByteArray("GET"));
+    QCOMPARE(m_server.issues(3).size(), creating ? 2 : 1);
+    for (const QByteArray &sent : sentTokens(m_second)) {
+        QCOMPARE(sent, kSecondToken.toUtf8());
+    }
+    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));
+    QVERIFY(!log.joined().contains(kToken));
+    QVERIFY(!log.joined().contains(kSecondToken));
 }
 
 // Clicking into a credential field and out again, with no edit, lists nothing anew: the rows

@@ -163,16 +163,16 @@ bool GitlabStandIn::useTls(const QString &certificateFile, const QString &keyFil
     return m_tls;
 }
 
-bool GitlabStandIn::start(quint16 port)
+bool GitlabStandIn::start(quint16 port, const QHostAddress &address)
 {
-    return listen(QHostAddress::LocalHost, port);
+    return address.isLoopback() && listen(address, port);
 }
 
 QUrl GitlabStandIn::rootUrl() const
 {
     QUrl url;
     url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setHost(serverAddress().toString());
     url.setPort(serverPort());
     return url;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -72,9 +73,9 @@ public:
 
     // Serve TLS with the certificate and key in these PEM files; call before start().
     bool useTls(const QString &certificateFile, const QString &keyFile);
-    // Listens on 127.0.0.1; port 0 takes a free one.
-    bool start(quint16 port = 0);
-    // "http(s)://127.0.0.1:<port>"
+    // Listens on \a address (a loopback address); port 0 takes a free one.
+    bool start(quint16 port = 0, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+    // "http(s)://<listening address>:<port>"
     QUrl rootUrl() const;
 
     void setToken(const QString &token);
