@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <memory>
 
@@ -174,6 +175,11 @@ void tst_IssueManagers::credentialsAndLookup()
 // A project URL whose host is an IPv6 address reaches that server.
 void tst_IssueManagers::serverOnIpv6Address()
 {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHostIPv6)) {
+        QSKIP("this machine has no IPv6 loopback address");
+    }
+    probe.close();
     GitlabStandIn server;
     QVERIFY2(startOnSecondHost(server, QHostAddress(QHostAddress::LocalHostIPv6)), "port 443 on ::1 must be free");
     server.setToken(kToken);
