@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ fonts-dejavu-core dbus
     qtbase5-dev libqt5websockets5-dev libgrantlee5-dev
     qtkeychain-qt5-dev gnome-keyring libsecret-1-0
-    libqt5svg5
+    libqt5svg5 clang-format-19
 )
 
 missing=()
