@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need; does nothing when all are present.
+# Installs the Debian 12 packages the build and the tests need, and those named as arguments;
+# does nothing when all are present.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ fonts-dejavu-core dbus
     qtbase5-dev libqt5websockets5-dev libgrantlee5-dev
     qtkeychain-qt5-dev gnome-keyring libsecret-1-0
-    libqt5svg5
+    libqt5svg5 clang-format-19
+    "$@"
 )
 
 missing=()

@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" -DVELMORA_BUILD_TESTS=OFF "$@"
+TARGETS=fendrill bash "$root/scripts/build.sh" -DVELMORA_BUILD_TESTS=OFF "$@"
 build_dir=${BUILD_DIR:-"$root/build"}
 tool="$build_dir/merger/fendrill"
 work=$(mktemp -d)
