@@ -101,13 +101,15 @@ bool writeView(const QString &path, int count)
         out << "<Function id=\"" << shared::createId().toString() << "\" name=\"Function_" << i
             << "\" is_type=\"NO\" language=\"C\">\n";
         out << "<Provided_Interface id=\"" << shared::createId().toString() << "\" name=\"pi_a\" kind=\"Sporadic\"/>\n";
-        out << "<Provided_Interface id=\"" << shared::createId().toString() << "\" name=\"pi_b\" kind=\"Protected\"/>\n";
+        out << "<Provided_Interface id=\"" << shared::createId().toString()
+            << "\" name=\"pi_b\" kind=\"Protected\"/>\n";
         out << "<Required_Interface id=\"" << shared::createId().toString() << "\" name=\"ri_a\" kind=\"Sporadic\"/>\n";
         out << "<Required_Interface id=\"" << shared::createId().toString() << "\" name=\"ri_b\" kind=\"Sporadic\"/>\n";
         out << "</Function>\n";
         if (i > 0) {
             out << "<Connection id=\"" << shared::createId().toString() << "\"><Source func_name=\"Function_" << i
-                << "\" ri_name=\"ri_a\"/><Target func_name=\"Function_" << i - 1 << "\" pi_name=\"pi_a\"/></Connection>\n";
+                << "\" ri_name=\"ri_a\"/><Target func_name=\"Function_" << i - 1
+                << "\" pi_name=\"pi_a\"/></Connection>\n";
         }
     }
     out << "</InterfaceView>\n";

@@ -48,7 +48,8 @@ void writeFunction(QTextStream &out, QTextStream &ui, int kind, int n, const QSt
     writeParams(out);
     out << "        </Required_Interface>\n"
         << "        <Provided_Interface id=\"" << uuid(kind + 3, n) << "\" name=\"notify\" kind=\"Sporadic\"/>\n"
-        << "        <Function id=\"" << uuid(kind + 4, n) << "\" name=\"" << name << "_core\" is_type=\"NO\" language=\"SDL\">\n"
+        << "        <Function id=\"" << uuid(kind + 4, n) << "\" name=\"" << name
+        << "_core\" is_type=\"NO\" language=\"SDL\">\n"
         << "            <Provided_Interface id=\"" << uuid(kind + 5, n) << "\" name=\"step\" kind=\"Sporadic\"/>\n"
         << "            <Required_Interface id=\"" << uuid(kind + 6, n) << "\" name=\"notify\" kind=\"Sporadic\"/>\n"
         << "        </Function>\n"

@@ -39,9 +39,7 @@ enum class Shape
 
 QString uuid(int kind, int n)
 {
-    return QStringLiteral("{%1-0000-0000-0000-%2}")
-            .arg(kind, 8, 16, QLatin1Char('0'))
-            .arg(n, 12, 16, QLatin1Char('0'));
+    return QStringLiteral("{%1-0000-0000-0000-%2}").arg(kind, 8, 16, QLatin1Char('0')).arg(n, 12, 16, QLatin1Char('0'));
 }
 
 // One function: two provided interfaces with two parameters each, two required interfaces,
@@ -51,7 +49,8 @@ int writeFiles(const QString &viewPath, const QString &layoutPath, int functions
 {
     QFile view(viewPath);
     QFile layout(layoutPath);
-    if (!view.open(QIODevice::WriteOnly | QIODevice::Truncate) || !layout.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!view.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !layout.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(viewPath));
         std::exit(1);
     }
@@ -127,8 +126,8 @@ int main(int argc, char *argv[])
     // The scratch folder is the process's home too, so nothing lands in the real one.
     ivtest::loadDefinitions(dir.filePath(QStringLiteral("default_attributes.xml")));
 
-    std::printf("%-13s %8s %8s %9s %10s %12s %10s %12s\n", "shape", "objects", "MB", "warnings", "read ms",
-            "us/object", "load ms", "us/object");
+    std::printf("%-13s %8s %8s %9s %10s %12s %10s %12s\n", "shape", "objects", "MB", "warnings", "read ms", "us/object",
+            "load ms", "us/object");
     const struct {
         const char *label;
         Shape shape;
@@ -170,8 +169,8 @@ int main(int argc, char *argv[])
             const double size = QFileInfo(dir.filePath(QStringLiteral("view.xml"))).size() / 1e6;
             const double read = median(readTimes);
             const double load = median(loadTimes);
-            std::printf("%-13s %8d %8.2f %9d %10.1f %12.2f %10.1f %12.2f\n", shape.label, objects, size, warnings,
-                    read, read * 1000 / objects, load, load * 1000 / objects);
+            std::printf("%-13s %8d %8.2f %9d %10.1f %12.2f %10.1f %12.2f\n", shape.label, objects, size, warnings, read,
+                    read * 1000 / objects, load, load * 1000 / objects);
             std::fflush(stdout);
         }
     }

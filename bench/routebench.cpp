@@ -30,8 +30,9 @@ QList<QRectF> randomField(QRandomGenerator &rng, int count, qreal side)
     for (int tries = 0; boxes.size() < count && tries < count * 100; ++tries) {
         const QRectF box(rng.bounded(int(side)), rng.bounded(int(side)), 40 + rng.bounded(120), 30 + rng.bounded(80));
         const QRectF spaced = box.marginsAdded(QMarginsF(20, 20, 20, 20));
-        if (std::none_of(boxes.cbegin(), boxes.cend(), [&](const QRectF &b) { return b.intersects(spaced); }))
+        if (std::none_of(boxes.cbegin(), boxes.cend(), [&](const QRectF &b) { return b.intersects(spaced); })) {
             boxes.append(box);
+        }
     }
     return boxes;
 }
@@ -57,8 +58,9 @@ connection::ConnectionEnvInfo nearby(QRandomGenerator &rng, int count)
     const QRectF start = obstacles.first();
     QRectF end = obstacles.at(1);
     for (const QRectF &box : obstacles.mid(1)) {
-        if (geom::calcDistance(box.center(), start.center()) < geom::calcDistance(end.center(), start.center()))
+        if (geom::calcDistance(box.center(), start.center()) < geom::calcDistance(end.center(), start.center())) {
             end = box;
+        }
     }
     return { start, facingPoint(start, end.center()), end, facingPoint(end, start.center()), obstacles };
 }
@@ -86,10 +88,12 @@ void run(const char *name, connection::ConnectionEnvInfo (*layout)(QRandomGenera
             timer.start();
             const QList<QPointF> route = connection::createConnectionPath(info);
             times.push_back(timer.nsecsElapsed() / 1e6);
-            if (route.isEmpty())
+            if (route.isEmpty()) {
                 std::abort(); // every layout here is a usable request
-            if (routed(info))
+            }
+            if (routed(info)) {
                 ++found;
+            }
         }
         std::sort(times.begin(), times.end());
         std::printf("%-7s %6d %8d %7d %8.0f%% %10.3f %10.3f\n", name, count, layouts, found, 100.0 * found / layouts,
@@ -102,8 +106,7 @@ void run(const char *name, connection::ConnectionEnvInfo (*layout)(QRandomGenera
 int main(int argc, char **argv)
 {
     const int layouts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::printf("%-7s %6s %8s %7s %9s %10s %10s\n", "layout", "N", "layouts", "routed", "share", "median ms",
-            "max ms");
+    std::printf("%-7s %6s %8s %7s %9s %10s %10s\n", "layout", "N", "layouts", "routed", "share", "median ms", "max ms");
     run("across", across, layouts);
     run("nearby", nearby, layouts);
     return 0;

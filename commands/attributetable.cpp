@@ -8,12 +8,14 @@ namespace cmd {
 
 void setAttributeTable(VEObject *entity, const QHash<QString, EntityAttribute> &table)
 {
-    if (!entity)
+    if (!entity) {
         return;
+    }
     entity->setEntityAttributes(table);
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        if (!it.value().isExportable())
+        if (!it.value().isExportable()) {
             entity->setAttributeExportable(it.key(), false);
+        }
     }
 }
 

@@ -26,8 +26,8 @@ class CmdEntityAttributesChange : public UndoCommand
 
 public:
     // \a config is not owned and must outlive the command; \a entity is guarded.
-    CmdEntityAttributesChange(PropertyTemplateConfig *config, VEObject *entity,
-            const QList<EntityAttribute> &attributes);
+    CmdEntityAttributesChange(
+            PropertyTemplateConfig *config, VEObject *entity, const QList<EntityAttribute> &attributes);
     ~CmdEntityAttributesChange() override;
 
     void redo() override;

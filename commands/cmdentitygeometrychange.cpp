@@ -31,8 +31,9 @@ void CmdEntityGeometryChange::redo()
 {
     const GeometryChangeNotifier::Scope applying;
     for (ObjectData &data : m_data) {
-        if (data.entity.isNull())
+        if (data.entity.isNull()) {
             continue;
+        }
         if (!data.prevCoordinates.isEmpty()) {
             data.entity->setCoordinates(data.newCoordinates);
             continue;
@@ -40,12 +41,14 @@ void CmdEntityGeometryChange::redo()
         const QHash<QString, EntityAttribute> before = data.entity->entityAttributes();
         data.entity->setCoordinates(data.newCoordinates);
         data.createdNames.clear();
-        if (data.entity.isNull())
+        if (data.entity.isNull()) {
             continue;
+        }
         const QHash<QString, EntityAttribute> after = data.entity->entityAttributes();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (!before.contains(it.key()))
+            if (!before.contains(it.key())) {
                 data.createdNames.append(it.key());
+            }
         }
         // Undo removes them in this order: never the hash's.
         std::sort(data.createdNames.begin(), data.createdNames.end());
@@ -57,12 +60,14 @@ void CmdEntityGeometryChange::undo()
     const GeometryChangeNotifier::Scope applying;
     // Not reversed: the objects are restored in the order given, as redo sets them.
     for (const ObjectData &data : qAsConst(m_data)) {
-        if (data.entity.isNull())
+        if (data.entity.isNull()) {
             continue;
+        }
         data.entity->setCoordinates(data.prevCoordinates);
         for (const QString &name : data.createdNames) {
-            if (data.entity.isNull())
+            if (data.entity.isNull()) {
                 break;
+            }
             data.entity->removeEntityAttribute(name);
         }
     }
@@ -79,8 +84,9 @@ QList<CmdEntityGeometryChange::ObjectData> CmdEntityGeometryChange::convertData(
     QList<ObjectData> result;
     for (const auto &objectData : objectsData) {
         VEObject *entity = objectData.first;
-        if (!entity)
+        if (!entity) {
             continue;
+        }
         result.append({ entity, entity->coordinates(), topohelp::geom::coordinates(objectData.second), {} });
     }
     return result;

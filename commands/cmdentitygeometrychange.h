@@ -23,8 +23,7 @@ class CmdEntityGeometryChange : public UndoCommand
     Q_OBJECT
 
 public:
-    struct ObjectData
-    {
+    struct ObjectData {
         QPointer<VEObject> entity;
         QList<int> prevCoordinates;
         QList<int> newCoordinates;
@@ -38,8 +37,7 @@ public:
 
     // Each object is guarded; its previous coordinates are read here, so make the command
     // before the new geometry reaches the model.
-    CmdEntityGeometryChange(
-            const QList<std::pair<VEObject *, QList<QPointF>>> &objectsData, const QString &title = {});
+    CmdEntityGeometryChange(const QList<std::pair<VEObject *, QList<QPointF>>> &objectsData, const QString &title = {});
     ~CmdEntityGeometryChange() override;
 
     void redo() override;

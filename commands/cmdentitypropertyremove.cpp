@@ -15,11 +15,13 @@ namespace {
 QHash<QString, EntityAttribute> getCurrentProperties(VEObject *entity, const QList<QString> &names)
 {
     QHash<QString, EntityAttribute> result;
-    if (!entity)
+    if (!entity) {
         return result;
+    }
     for (const QString &name : names) {
-        if (entity->hasEntityAttribute(name, QVariant()))
+        if (entity->hasEntityAttribute(name, QVariant())) {
             result.insert(name, entity->entityAttribute(name));
+        }
     }
     return result;
 }
@@ -39,23 +41,28 @@ CmdEntityPropertyRemove::~CmdEntityPropertyRemove() = default;
 
 void CmdEntityPropertyRemove::redo()
 {
-    if (m_entity.isNull())
+    if (m_entity.isNull()) {
         return;
+    }
     QHash<QString, EntityAttribute> attributes = m_entity->entityAttributes();
     bool removed = false;
-    for (const QString &name : qAsConst(m_names))
+    for (const QString &name : qAsConst(m_names)) {
         removed |= attributes.remove(name) > 0;
-    if (removed)
+    }
+    if (removed) {
         setAttributeTable(m_entity, attributes);
+    }
 }
 
 void CmdEntityPropertyRemove::undo()
 {
-    if (m_entity.isNull())
+    if (m_entity.isNull()) {
         return;
+    }
     QHash<QString, EntityAttribute> attributes = m_entity->entityAttributes();
-    for (auto it = m_previousProperties.cbegin(); it != m_previousProperties.cend(); ++it)
+    for (auto it = m_previousProperties.cbegin(); it != m_previousProperties.cend(); ++it) {
         attributes.insert(it.key(), it.value());
+    }
     setAttributeTable(m_entity, attributes);
 }
 

@@ -35,16 +35,18 @@ CmdEntityPropertyRename::~CmdEntityPropertyRename() = default;
 void CmdEntityPropertyRename::redo()
 {
     m_applied.clear();
-    if (m_entity.isNull())
+    if (m_entity.isNull()) {
         return;
+    }
 
     QHash<QString, EntityAttribute> attributes = m_entity->entityAttributes();
     QStringList oldNames = m_renames.keys();
     std::sort(oldNames.begin(), oldNames.end());
     for (const QString &oldName : qAsConst(oldNames)) {
         const QString newName = m_renames.value(oldName);
-        if (newName.isEmpty() || newName == oldName || !attributes.contains(oldName))
+        if (newName.isEmpty() || newName == oldName || !attributes.contains(oldName)) {
             continue;
+        }
         AppliedRename applied { oldName, newName, false, {} };
         const EntityAttribute attribute = attributes.take(oldName);
         if (attributes.contains(newName)) {
@@ -54,23 +56,27 @@ void CmdEntityPropertyRename::redo()
         attributes.insert(newName, renamed(attribute, newName));
         m_applied.append(applied);
     }
-    if (!m_applied.isEmpty())
+    if (!m_applied.isEmpty()) {
         setAttributeTable(m_entity, attributes);
+    }
 }
 
 void CmdEntityPropertyRename::undo()
 {
-    if (m_entity.isNull() || m_applied.isEmpty())
+    if (m_entity.isNull() || m_applied.isEmpty()) {
         return;
+    }
 
     QHash<QString, EntityAttribute> attributes = m_entity->entityAttributes();
     for (auto it = m_applied.crbegin(); it != m_applied.crend(); ++it) {
-        if (!attributes.contains(it->newName))
+        if (!attributes.contains(it->newName)) {
             continue;
+        }
         const EntityAttribute attribute = attributes.take(it->newName);
         attributes.insert(it->oldName, renamed(attribute, it->oldName));
-        if (it->overwrote)
+        if (it->overwrote) {
             attributes.insert(it->newName, it->overwritten);
+        }
     }
     setAttributeTable(m_entity, attributes);
 }

@@ -30,8 +30,7 @@ public:
     int id() const override;
 
 private:
-    struct AppliedRename
-    {
+    struct AppliedRename {
         QString oldName;
         QString newName;
         bool overwrote = false;

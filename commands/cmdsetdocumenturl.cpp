@@ -20,23 +20,27 @@ CmdSetDocumentUrl::~CmdSetDocumentUrl() = default;
 
 void CmdSetDocumentUrl::redo()
 {
-    if (!m_model.isNull())
+    if (!m_model.isNull()) {
         (m_model.data()->*m_setter)(m_newUrl);
+    }
 }
 
 void CmdSetDocumentUrl::undo()
 {
-    if (!m_model.isNull())
+    if (!m_model.isNull()) {
         (m_model.data()->*m_setter)(m_oldUrl);
+    }
 }
 
 bool CmdSetDocumentUrl::mergeWith(const QUndoCommand *command)
 {
-    if (!command || command->id() != id())
+    if (!command || command->id() != id()) {
         return false;
+    }
     const auto other = dynamic_cast<const CmdSetDocumentUrl *>(command);
-    if (!other || other->m_model != m_model)
+    if (!other || other->m_model != m_model) {
         return false;
+    }
     m_newUrl = other->m_newUrl;
     return true;
 }

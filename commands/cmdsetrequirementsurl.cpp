@@ -7,7 +7,8 @@ namespace shared {
 namespace cmd {
 
 CmdSetRequirementsUrl::CmdSetRequirementsUrl(DataModel *model, const QUrl &url, QObject *parent)
-    : CmdSetDocumentUrl(SetRequirementsUrl, &DataModel::requirementsURL, &DataModel::setRequirementsURL, model, url, parent)
+    : CmdSetDocumentUrl(
+              SetRequirementsUrl, &DataModel::requirementsURL, &DataModel::setRequirementsURL, model, url, parent)
 {
 }
 

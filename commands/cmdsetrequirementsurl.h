@@ -5,7 +5,7 @@
 namespace shared {
 namespace cmd {
 
-/// Changes a document's requirements URL; see CmdSetDocumentUrl.
+// Changes a document's requirements URL; see CmdSetDocumentUrl.
 class CmdSetRequirementsUrl : public CmdSetDocumentUrl
 {
 public:

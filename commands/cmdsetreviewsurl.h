@@ -5,7 +5,7 @@
 namespace shared {
 namespace cmd {
 
-/// Changes a document's reviews URL; see CmdSetDocumentUrl.
+// Changes a document's reviews URL; see CmdSetDocumentUrl.
 class CmdSetReviewsUrl : public CmdSetDocumentUrl
 {
 public:

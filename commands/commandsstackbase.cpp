@@ -21,15 +21,17 @@ CommandsStackBase::Macro::Macro(CommandsStackBase *stack, const QString &title)
 
 CommandsStackBase::Macro::~Macro()
 {
-    if (!m_begun || m_stack.isNull())
+    if (!m_begun || m_stack.isNull()) {
         return;
+    }
 
     QUndoStack *undoStack = m_stack->undoStack();
     undoStack->endMacro();
 
     QUndoCommand *group = const_cast<QUndoCommand *>(undoStack->command(undoStack->index() - 1));
-    if (group && m_complete && group->childCount() > 0)
+    if (group && m_complete && group->childCount() > 0) {
         return;
+    }
 
     // Roll the group back: undo its children here, then let the stack drop the obsolete entry
     // without undoing it a second time.

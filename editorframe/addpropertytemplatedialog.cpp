@@ -66,7 +66,8 @@ AddPropertyTemplateDialog::AddPropertyTemplateDialog(
     d->ui.teValues->hide();
 
     connect(d->ui.leName, &QLineEdit::textEdited, this, [this] { validateName(false); });
-    connect(d->ui.comboTypes, QOverload<int>::of(&QComboBox::activated), this, &AddPropertyTemplateDialog::validateType);
+    connect(d->ui.comboTypes, QOverload<int>::of(&QComboBox::activated), this,
+            &AddPropertyTemplateDialog::validateType);
 
     if (!d->definition) {
         return;
@@ -166,8 +167,8 @@ void AddPropertyTemplateDialog::accept()
     }
 
     d->definition->setName(d->ui.leName->text().trimmed());
-    d->definition->setInfo(d->ui.rbAttribute->isChecked() ? PropertyTemplate::Info::Attribute
-                                                          : PropertyTemplate::Info::Property);
+    d->definition->setInfo(
+            d->ui.rbAttribute->isChecked() ? PropertyTemplate::Info::Attribute : PropertyTemplate::Info::Property);
     d->definition->setType(type);
     d->definition->setValue(values);
     d->definition->setScopes(scopes);

@@ -20,8 +20,8 @@ class AddPropertyTemplateDialog : public QDialog
     Q_OBJECT
 public:
     // config is not owned and must outlive the dialog; existingNames may not be taken again.
-    AddPropertyTemplateDialog(shared::PropertyTemplateConfig *config, const QStringList &existingNames,
-            QWidget *parent = nullptr);
+    AddPropertyTemplateDialog(
+            shared::PropertyTemplateConfig *config, const QStringList &existingNames, QWidget *parent = nullptr);
     ~AddPropertyTemplateDialog() override;
 
     // The definition being built; the dialog keeps owning it.

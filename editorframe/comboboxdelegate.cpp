@@ -12,7 +12,8 @@ ComboBoxDelegate::ComboBoxDelegate(const QStringList &choices, QObject *parent)
 {
 }
 
-QWidget *ComboBoxDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+QWidget *ComboBoxDelegate::createEditor(
+        QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (!index.isValid()) {
         return QStyledItemDelegate::createEditor(parent, option, index);

@@ -36,8 +36,8 @@ void showComboBoxValue(QComboBox *comboBox, const QString &value)
         QFont font = comboBox->font();
         font.setItalic(true);
         comboBox->setItemData(unlisted, font, Qt::FontRole);
-        comboBox->setItemData(unlisted,
-                QCoreApplication::translate("shared::ComboBoxValue", "Not among the entries"), Qt::ToolTipRole);
+        comboBox->setItemData(unlisted, QCoreApplication::translate("shared::ComboBoxValue", "Not among the entries"),
+                Qt::ToolTipRole);
     }
     comboBox->setCurrentIndex(unlisted);
 }

@@ -11,8 +11,7 @@ namespace shared {
 
 namespace {
 
-struct OptionRow
-{
+struct OptionRow {
     const char *shortName; // null when the option has none
     const char *longName;
     const char *valueName; // null for a switch
@@ -46,10 +45,11 @@ const OptionRow optionTable[] = {
                     "Specify <list> of source models for conversion from: ASN.1, SEDS, InterfaceView, e.g. "
                     "model1,model2") },
     { nullptr, "to", QT_TRANSLATE_NOOP("CommandLineParser", "model"),
-            QT_TRANSLATE_NOOP("CommandLineParser",
-                    "Specify target <model> for conversion from: ASN.1, SDL, InterfaceView") },
+            QT_TRANSLATE_NOOP(
+                    "CommandLineParser", "Specify target <model> for conversion from: ASN.1, SDL, InterfaceView") },
     { nullptr, "aux-models", QT_TRANSLATE_NOOP("CommandLineParser", "list"),
-            QT_TRANSLATE_NOOP("CommandLineParser", "<list> of auxillary models for conversion, e.g. model1,model2,...") },
+            QT_TRANSLATE_NOOP(
+                    "CommandLineParser", "<list> of auxillary models for conversion, e.g. model1,model2,...") },
     { nullptr, "iv-config", QT_TRANSLATE_NOOP("CommandLineParser", "file"),
             QT_TRANSLATE_NOOP("CommandLineParser", "Specify config xml <file> for InterfaceView") },
     { nullptr, "iv-generate-parent-functions", nullptr,
@@ -62,8 +62,8 @@ const OptionRow optionTable[] = {
     { nullptr, "seds-schema", QT_TRANSLATE_NOOP("CommandLineParser", "file"),
             QT_TRANSLATE_NOOP("CommandLineParser", "Specify schema <file> for SEDS") },
     { nullptr, "seds-ext-ref", QT_TRANSLATE_NOOP("CommandLineParser", "references"),
-            QT_TRANSLATE_NOOP(
-                    "CommandLineParser", "Specify external <references> for SEDS, e.g. foo:bar,foo2:bar2,foo3:bar3,...") },
+            QT_TRANSLATE_NOOP("CommandLineParser",
+                    "Specify external <references> for SEDS, e.g. foo:bar,foo2:bar2,foo3:bar3,...") },
     { nullptr, "seds-ext-ref-file", QT_TRANSLATE_NOOP("CommandLineParser", "file"),
             QT_TRANSLATE_NOOP("CommandLineParser", "Specify <file> with an external references for SEDS") },
     { nullptr, "skip-validation", nullptr, QT_TRANSLATE_NOOP("CommandLineParser", "Skip validation for SEDS") },
@@ -88,7 +88,8 @@ const OptionRow optionTable[] = {
             QT_TRANSLATE_NOOP("CommandLineParser",
                     "Enable translation of single asn file with multiple asn models - DataSheet as an output") },
     { nullptr, "function-to-convert", QT_TRANSLATE_NOOP("CommandLineParser", "functions"),
-            QT_TRANSLATE_NOOP("CommandLineParser", "Enable translation of single IV function in IV to SEDS translation") },
+            QT_TRANSLATE_NOOP(
+                    "CommandLineParser", "Enable translation of single IV function in IV to SEDS translation") },
     { nullptr, "flat-package", QT_TRANSLATE_NOOP("CommandLineParser", "packagename"),
             QT_TRANSLATE_NOOP("CommandLineParser",
                     "Enable translation of single asn file with multiple models to single flat package") },

@@ -116,8 +116,8 @@ void ComponentModel::load(const QString &path)
 
     const QStringList folders = componentFolders(path);
     for (const QString &folder : folders) {
-        if (QStandardItem *item = loadRow(path + QLatin1Char('/') + folder + QLatin1Char('/')
-                    + kDefaultInterfaceViewFileName)) {
+        if (QStandardItem *item =
+                        loadRow(path + QLatin1Char('/') + folder + QLatin1Char('/') + kDefaultInterfaceViewFileName)) {
             appendRow(item);
         }
     }

@@ -33,8 +33,7 @@ public:
         UpdatingRole = Qt::UserRole + 6, // true while the row is rebuilt from its changed file
     };
 
-    struct Component
-    {
+    struct Component {
         QStringList asn1Files;
         QList<shared::Id> rootIds;
         QString path; // of the component's interface-view file, compared as a string

@@ -29,8 +29,7 @@ void ComponentTreeView::mousePressEvent(QMouseEvent *event)
 
 void ComponentTreeView::mouseMoveEvent(QMouseEvent *event)
 {
-    const bool farEnough =
-            (event->pos() - m_dragStartPosition).manhattanLength() > QApplication::startDragDistance();
+    const bool farEnough = (event->pos() - m_dragStartPosition).manhattanLength() > QApplication::startDragDistance();
     const QModelIndex index = indexAt(event->pos());
     if (!(event->buttons() & Qt::LeftButton) || !farEnough || !index.isValid()) {
         QTreeView::mouseMoveEvent(event);

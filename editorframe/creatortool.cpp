@@ -311,8 +311,8 @@ void CreatorTool::populateContextMenu_commonEdit(QMenu *menu, const QPointF &sce
 {
     const bool hasSelection = d->view && d->view->scene() && !d->view->scene()->selectedItems().isEmpty();
 
-    QAction *copy = menu->addAction(QIcon(QStringLiteral(":/toolbar/icns/copy.svg")), tr("Copy"), this,
-            &CreatorTool::copyActionTriggered);
+    QAction *copy = menu->addAction(
+            QIcon(QStringLiteral(":/toolbar/icns/copy.svg")), tr("Copy"), this, &CreatorTool::copyActionTriggered);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(hasSelection);
 

@@ -68,8 +68,8 @@ QAction *createSettingAction(QObject *parent, const QString &text, const char *i
                     action->setChecked(value.toBool());
                 }
             });
-    QObject::connect(action, &QAction::triggered, action,
-            [action, key] { SettingsManager::store(key, action->isChecked()); });
+    QObject::connect(
+            action, &QAction::triggered, action, [action, key] { SettingsManager::store(key, action->isChecked()); });
     return action;
 }
 
@@ -156,7 +156,8 @@ QUrl EditorCore::helpPage() const
 QAction *EditorCore::actionNewFile()
 {
     if (!d->newFile) {
-        d->newFile = new QAction(themeIcon("document-new", ":/sharedresources/icons/newfile.svg"), tr("&New file"), this);
+        d->newFile =
+                new QAction(themeIcon("document-new", ":/sharedresources/icons/newfile.svg"), tr("&New file"), this);
         d->newFile->setShortcut(QKeySequence::New);
     }
     return d->newFile;
@@ -165,7 +166,8 @@ QAction *EditorCore::actionNewFile()
 QAction *EditorCore::actionOpenFile()
 {
     if (!d->openFile) {
-        d->openFile = new QAction(themeIcon("document-open", ":/sharedresources/icons/open.svg"), tr("&Open file..."), this);
+        d->openFile =
+                new QAction(themeIcon("document-open", ":/sharedresources/icons/open.svg"), tr("&Open file..."), this);
         d->openFile->setShortcut(QKeySequence::Open);
     }
     return d->openFile;
@@ -174,7 +176,8 @@ QAction *EditorCore::actionOpenFile()
 QAction *EditorCore::actionSaveFile()
 {
     if (!d->saveFile) {
-        d->saveFile = new QAction(themeIcon("document-save", ":/sharedresources/icons/save.svg"), tr("&Save file"), this);
+        d->saveFile =
+                new QAction(themeIcon("document-save", ":/sharedresources/icons/save.svg"), tr("&Save file"), this);
         d->saveFile->setShortcut(QKeySequence::Save);
     }
     return d->saveFile;

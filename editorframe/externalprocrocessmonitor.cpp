@@ -171,9 +171,8 @@ bool ExternalProcrocessMonitor::mayClose()
 
 void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
 {
-    d->log->append(tr("<b>ERR:</b> %1 - %2")
-                           .arg(static_cast<int>(error))
-                           .arg(d->process->errorString().toHtmlEscaped()));
+    d->log->append(
+            tr("<b>ERR:</b> %1 - %2").arg(static_cast<int>(error)).arg(d->process->errorString().toHtmlEscaped()));
 }
 
 void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -186,8 +185,8 @@ void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus ex
         return;
     }
     d->log->append(tr("<b>Exit:</b> %1 - %2")
-                           .arg(exitCode)
-                           .arg(exitStatus == QProcess::NormalExit ? tr("Normal") : tr("Crash")));
+                    .arg(exitCode)
+                    .arg(exitStatus == QProcess::NormalExit ? tr("Normal") : tr("Crash")));
 }
 
 void ExternalProcrocessMonitor::onReadyReadStandardError()
@@ -223,8 +222,8 @@ void ExternalProcrocessMonitor::prepare(
     }
     const QStringList argumentList(arguments);
     d->log->append(tr("<b>Starting</b> %1 %2\nin %3")
-                           .arg(program.toHtmlEscaped(), argumentList.join(QLatin1Char(' ')).toHtmlEscaped(),
-                                   QDir(d->process->workingDirectory()).absolutePath().toHtmlEscaped()));
+                    .arg(program.toHtmlEscaped(), argumentList.join(QLatin1Char(' ')).toHtmlEscaped(),
+                            QDir(d->process->workingDirectory()).absolutePath().toHtmlEscaped()));
     setWindowTitle(program);
 }
 

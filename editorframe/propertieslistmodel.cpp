@@ -109,8 +109,8 @@ bool PropertiesListModel::setData(const QModelIndex &index, const QVariant &valu
         if (entity()->entityAttributeValue(name) == value || !isValueValid(name, value.toString())) {
             return false;
         }
-        return pushCommand(new cmd::CmdEntityAttributesChange(
-                d->config, entity(), { EntityAttribute(name, value, kind) }));
+        return pushCommand(
+                new cmd::CmdEntityAttributesChange(d->config, entity(), { EntityAttribute(name, value, kind) }));
     };
 
     if (isAttr(index) && index.column() == 1) {
@@ -157,7 +157,8 @@ QVariant PropertiesListModel::headerData(int section, Qt::Orientation orientatio
 bool PropertiesListModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
         const QModelIndex &destinationParent, int destinationChild)
 {
-    const bool moved = PropertiesModelBase::moveRows(sourceParent, sourceRow, count, destinationParent, destinationChild);
+    const bool moved =
+            PropertiesModelBase::moveRows(sourceParent, sourceRow, count, destinationParent, destinationChild);
     if (!moved) {
         return moved;
     }
@@ -313,7 +314,7 @@ void PropertiesListModel::updateRows(const QList<PropertyTemplate *> &templates)
         } else {
             data.value = attribute.value();
             data.info = attribute.type() == EntityAttribute::Type::Property ? int(PropertyTemplate::Info::Property)
-                                                                           : int(PropertyTemplate::Info::Attribute);
+                                                                            : int(PropertyTemplate::Info::Attribute);
         }
         updateRow(data);
     }

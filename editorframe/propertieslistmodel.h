@@ -33,8 +33,7 @@ public:
     };
 
     // One row while it is written; row -1 appends.
-    struct RowData
-    {
+    struct RowData {
         int row = -1;
         int info = 0; // PropertyTemplate::Info numbering
         QString label;

@@ -52,7 +52,8 @@ void PropertiesViewBase::setModel(PropertiesModelBase *model)
     d->ui.tableView->setModel(model);
     if (model) {
         // Queued: the editors open once the model has filled the new rows.
-        connect(model, &QAbstractItemModel::rowsInserted, this, &PropertiesViewBase::rowsInserted, Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &PropertiesViewBase::rowsInserted,
+                Qt::QueuedConnection);
         connect(d->ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &PropertiesViewBase::onSelectionChanged);
     }
@@ -125,8 +126,9 @@ void PropertiesViewBase::on_btnAdd_clicked()
         // created over.
         const VEObject *obj = d->model->entity();
         if (d->model->match(d->model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty()
-                && d->model->match(d->model->index(0, 0), PropertiesListModel::PropertyDataRole, name, 1,
-                           Qt::MatchExactly).isEmpty()
+                && d->model
+                        ->match(d->model->index(0, 0), PropertiesListModel::PropertyDataRole, name, 1, Qt::MatchExactly)
+                        .isEmpty()
                 && !(obj && obj->hasEntityAttribute(name))) {
             break;
         }
@@ -139,8 +141,8 @@ void PropertiesViewBase::on_btnAdd_clicked()
         d->ui.tableView->horizontalHeader()->setStretchLastSection(true);
     }
 
-    const QModelIndexList found = d->model->match(
-            d->model->index(0, 0), PropertiesListModel::PropertyDataRole, name, 1, Qt::MatchExactly);
+    const QModelIndexList found =
+            d->model->match(d->model->index(0, 0), PropertiesListModel::PropertyDataRole, name, 1, Qt::MatchExactly);
     if (found.isEmpty()) {
         return;
     }

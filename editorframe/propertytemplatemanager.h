@@ -17,8 +17,7 @@ class PropertyTemplateManager : public QDialog
     Q_OBJECT
 public:
     // The configurations are not owned and must outlive the dialog.
-    explicit PropertyTemplateManager(
-            const QList<shared::PropertyTemplateConfig *> &configs, QWidget *parent = nullptr);
+    explicit PropertyTemplateManager(const QList<shared::PropertyTemplateConfig *> &configs, QWidget *parent = nullptr);
 
     shared::PropertyTemplateWidget *templateWidget() const;
 

@@ -324,7 +324,8 @@ void PropertyTemplateWidget::createProperty()
     }
 
     QDomDocument scratch;
-    const QString text = withAppendedElement(documentText(d->textEdit->document()), dialog.attribute()->toXml(&scratch));
+    const QString text =
+            withAppendedElement(documentText(d->textEdit->document()), dialog.attribute()->toXml(&scratch));
     if (text.isEmpty()) {
         QMessageBox::warning(this, tr("New Property"),
                 tr("The new definition can't be added: the text is not an XML document."), QMessageBox::Ok);
@@ -334,8 +335,8 @@ void PropertyTemplateWidget::createProperty()
 
     // The name is looked for as the text holds it: escaped, and in its own case.
     d->textEdit->moveCursor(QTextCursor::Start);
-    d->textEdit->find(writtenAttribute(QStringLiteral("name"), dialog.attribute()->name()),
-            QTextDocument::FindCaseSensitively);
+    d->textEdit->find(
+            writtenAttribute(QStringLiteral("name"), dialog.attribute()->name()), QTextDocument::FindCaseSensitively);
 }
 
 } // namespace shared

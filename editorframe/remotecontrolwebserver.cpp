@@ -15,8 +15,7 @@ namespace shared {
 
 namespace {
 
-struct Client
-{
+struct Client {
     QWebSocket *socket = nullptr; // owned by the server object
     QString name;
 };

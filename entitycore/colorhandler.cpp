@@ -352,8 +352,7 @@ void ColorHandler::loadFromJson(ColorHandler *handler, const QJsonObject &entry)
         QFont font = appFont;
         const QJsonValue family = fontSection.value(memberOf(StyleAttribute::kFontFamily));
         font.setFamily(family.isString() ? family.toString() : appFont.defaultFamily());
-        const double pointSize =
-                number(fontSection, memberOf(StyleAttribute::kFontPointSize), appFont.pointSizeF());
+        const double pointSize = number(fontSection, memberOf(StyleAttribute::kFontPointSize), appFont.pointSizeF());
         // A font sized in pixels has no point size (-1), which QFont refuses to set.
         if (pointSize > 0) {
             font.setPointSizeF(pointSize);

@@ -65,7 +65,7 @@ const QMetaEnum &metaEnum()
 }
 } // namespace detail
 
-/// The key name of an enumeration value without scope; empty when no key has exactly this value.
+// The key name of an enumeration value without scope; empty when no key has exactly this value.
 template<typename T>
 QString typeName(const T &value)
 {
@@ -107,9 +107,9 @@ T noKeyValue()
 }
 } // namespace detail
 
-/// The value whose key is exactly \a name (case-sensitive). No key matching gives -1 cast to T
-/// where T can hold -1, else a value that no key names; either way its typeName() is empty
-/// unless -1 is a key itself.
+// The value whose key is exactly \a name (case-sensitive). No key matching gives -1 cast to T
+// where T can hold -1, else a value that no key names; either way its typeName() is empty
+// unless -1 is a key itself.
 template<typename T>
 T typeFromName(const QString &name)
 {
@@ -123,9 +123,9 @@ T typeFromName(const QString &name)
     return detail::noKeyValue<T>();
 }
 
-/// Appends one item per key of T (text the key, user data the value); existing items stay.
-/// Box is a template parameter so that this header needs no QtWidgets: include <QComboBox>
-/// where it is called.
+// Appends one item per key of T (text the key, user data the value); existing items stay.
+// Box is a template parameter so that this header needs no QtWidgets: include <QComboBox>
+// where it is called.
 template<typename T, typename Box>
 void fillComboBox(Box *box)
 {
@@ -161,11 +161,11 @@ enum class ModelType
 template<ModelType Kind>
 struct ModelTypeProperties;
 
-#define VELMORA_MODEL_TYPE(kind, text, ...)                                                        \
-    template<>                                                                                     \
-    struct ModelTypeProperties<ModelType::kind> {                                                  \
-        static inline const QString name = QStringLiteral(text);                                   \
-        static inline const QStringList extensions = { __VA_ARGS__ };                              \
+#define VELMORA_MODEL_TYPE(kind, text, ...)                                                                            \
+    template<>                                                                                                         \
+    struct ModelTypeProperties<ModelType::kind> {                                                                      \
+        static inline const QString name = QStringLiteral(text);                                                       \
+        static inline const QStringList extensions = { __VA_ARGS__ };                                                  \
     };
 
 VELMORA_MODEL_TYPE(Asn1, "ASN.1", QStringLiteral(".asn"), QStringLiteral(".asn1"), QStringLiteral(".acn"))

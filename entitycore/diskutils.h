@@ -37,10 +37,10 @@ QString archetypesFileStartingString();
 
 QString joinNonEmpty(const QStringList &parts, const QString &separator);
 
-/// Sets the text colour of an input widget in the active, inactive and disabled groups; a null
-/// widget or an invalid colour changes nothing. A template, so that this header needs no GUI
-/// module: the colour type is the one of the widget's palette (QColor), include <QWidget> and
-/// <QPalette> where it is called.
+// Sets the text colour of an input widget in the active, inactive and disabled groups; a null
+// widget or an invalid colour changes nothing. A template, so that this header needs no GUI
+// module: the colour type is the one of the widget's palette (QColor), include <QWidget> and
+// <QPalette> where it is called.
 template<typename Widget>
 void setWidgetFontColor(
         Widget *widget, const std::decay_t<decltype(std::declval<Widget &>().palette().text().color())> &color)

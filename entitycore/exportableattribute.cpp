@@ -10,7 +10,7 @@ namespace shared {
 namespace {
 // Runs whenever this unit is linked in, which every user of the constructor does.
 const int kMetaTypeId = qRegisterMetaType<ExportableAttribute>("shared::ExportableAttribute");
-}
+} // namespace
 
 ExportableAttribute::ExportableAttribute(const QString &name, const QVariant &value)
     : m_name(name)

@@ -37,7 +37,8 @@ bool readText(const QString &path, QString *content, QString *errorText)
 
 void reportCantOpen(const QString &path, const QString &errorText)
 {
-    ErrorHub::addError(ErrorItem::Warning, QStringLiteral("Can't open file: %1 - %2").arg(path, errorText), QString(), -1);
+    ErrorHub::addError(
+            ErrorItem::Warning, QStringLiteral("Can't open file: %1 - %2").arg(path, errorText), QString(), -1);
 }
 
 } // namespace
@@ -105,7 +106,10 @@ QList<PropertyTemplate *> PropertyTemplateConfig::systemAttributes() const
     const QList<PropertyTemplate *> templates = parseAttributesList(content, &errorMsg, &errorLine, &errorColumn);
     if (templates.isEmpty()) {
         ErrorHub::addError(ErrorItem::Error,
-                QStringLiteral("Can't load system attributes: %1:%2 => %3").arg(errorLine).arg(errorColumn).arg(errorMsg),
+                QStringLiteral("Can't load system attributes: %1:%2 => %3")
+                        .arg(errorLine)
+                        .arg(errorColumn)
+                        .arg(errorMsg),
                 QString(), -1);
         return {};
     }

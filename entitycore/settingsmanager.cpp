@@ -18,8 +18,8 @@ SettingsManager::SettingsManager()
     : QObject(nullptr)
     , d(std::make_unique<SettingsManagerPrivate>())
 {
-    const QString path = QStringLiteral("%1/settings.conf")
-                                 .arg(StandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString path =
+            QStringLiteral("%1/settings.conf").arg(StandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     d->settings = new QSettings(path, QSettings::IniFormat, this);
     qInfo() << "Config:" << d->settings->fileName();
 }

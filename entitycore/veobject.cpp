@@ -364,7 +364,7 @@ namespace {
 // Set while a subclass's registered debug operator runs, so that its call back into the
 // base operator writes the plain form instead of recursing.
 bool s_inDebugOperator = false;
-}
+} // namespace
 
 QDebug operator<<(QDebug debug, const VEObject &object)
 {

@@ -196,8 +196,8 @@ QHash<QString, EntityAttribute> XmlReader::attributes(const QXmlStreamAttributes
     for (const QXmlStreamAttribute &attribute : xmlAttributes) {
         const QString name = attribute.name().toString();
         result.insert(name,
-                EntityAttribute(name, QVariant::fromValue(attribute.value().toString()),
-                        EntityAttribute::Type::Attribute));
+                EntityAttribute(
+                        name, QVariant::fromValue(attribute.value().toString()), EntityAttribute::Type::Attribute));
     }
     return result;
 }
@@ -205,8 +205,8 @@ QHash<QString, EntityAttribute> XmlReader::attributes(const QXmlStreamAttributes
 InterfaceParameter XmlReader::addIfaceParameter(
         const QHash<QString, EntityAttribute> &attrs, InterfaceParameter::Direction direction)
 {
-    InterfaceParameter param(QObject::tr("IfaceParam"), BasicParameter::Type::Other, QString(),
-            QObject::tr("NATIVE"), InterfaceParameter::Direction::IN);
+    InterfaceParameter param(QObject::tr("IfaceParam"), BasicParameter::Type::Other, QString(), QObject::tr("NATIVE"),
+            InterfaceParameter::Direction::IN);
 
     // A name is kept as read, also one the name rules refuse: the file is written back as it was
     // read, and refused names would otherwise all become the default and collapse into one.

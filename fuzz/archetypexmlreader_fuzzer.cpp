@@ -27,11 +27,11 @@
 
 namespace {
 
-shared::InterfaceParameter probeParameter(const QString &name, const QString &type,
-        shared::InterfaceParameter::Direction direction)
+shared::InterfaceParameter probeParameter(
+        const QString &name, const QString &type, shared::InterfaceParameter::Direction direction)
 {
-    return shared::InterfaceParameter(name, shared::BasicParameter::Type::Other, type, QStringLiteral("NATIVE"),
-            direction);
+    return shared::InterfaceParameter(
+            name, shared::BasicParameter::Type::Other, type, QStringLiteral("NATIVE"), direction);
 }
 
 // The provided interface "set" of the seed library, so that matching inputs reach the parameter

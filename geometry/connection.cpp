@@ -27,20 +27,21 @@ QList<QPointF> path(const QList<QRectF> &existingRects, const QPointF &startPos,
     return search.exhausted ? QList<QPointF>() : toList(result);
 }
 
-QList<QPointF> findPath(const QList<QRectF> &existingRects, const QLineF &startDirection,
-        const QLineF &endDirection, QRectF *intersectedRect)
+QList<QPointF> findPath(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection,
+        QRectF *intersectedRect)
 {
     std::vector<int> scratch;
-    return toList(elbowRoute(
-            ObstacleIndex(existingRects, false), startDirection, endDirection, intersectedRect, &scratch));
+    return toList(
+            elbowRoute(ObstacleIndex(existingRects, false), startDirection, endDirection, intersectedRect, &scratch));
 }
 
 QList<QList<QPointF>> findSubPath(
         const QRectF &itemRect, const QList<QPointF> &prevPoints, const QList<QPointF> &nextPoints, bool strict)
 {
     QList<QList<QPointF>> result;
-    if (nextPoints.isEmpty())
+    if (nextPoints.isEmpty()) {
         return result;
+    }
     Polyline buffer;
     forEachDetour(itemRect, toPolyline(prevPoints), nextPoints.last(), strict, false, &buffer,
             [&result](const Polyline &candidate) { result.append(toList(candidate)); });
@@ -55,16 +56,18 @@ QList<QPointF> generateSegments(const QLineF &startDirection, const QLineF &endD
 QList<QList<QPointF>> generateSegments(const QPointF &startPoint, const QPointF &endPoint)
 {
     QList<QList<QPointF>> result;
-    for (const Polyline &elbow : pointElbows(startPoint, endPoint))
+    for (const Polyline &elbow : pointElbows(startPoint, endPoint)) {
         result.append(toList(elbow));
+    }
     return result;
 }
 
 QList<QPointF> sortedCorners(const QRectF &area, const QPointF &point1, const QPointF &point2)
 {
     QList<QPointF> result;
-    for (const QPointF &corner : cornersByDetour(area, point1, point2))
+    for (const QPointF &corner : cornersByDetour(area, point1, point2)) {
         result.append(corner);
+    }
     return result;
 }
 
@@ -78,13 +81,15 @@ QRectF getNearestIntersectedRect(
 QList<QPointF> intersectionPoints(const QRectF &rect, const QPolygonF &polygon)
 {
     QList<QPointF> points;
-    if (rect.isNull() || polygon.isEmpty())
+    if (rect.isNull() || polygon.isEmpty()) {
         return points;
+    }
     for (int i = 1; i < polygon.size(); ++i) {
         QPointF crossings[4];
         const int count = segmentCrossings(rect, QLineF(polygon.at(i - 1), polygon.at(i)), crossings);
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             points.append(crossings[k]);
+        }
     }
     return points;
 }
@@ -126,13 +131,15 @@ ConnectionRouter::~ConnectionRouter() = default;
 QList<QPointF> ConnectionRouter::path(
         const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect, const QPointF &endPoint) const
 {
-    if (!startRect.isValid() || !endRect.isValid() || startPoint.isNull() || endPoint.isNull())
+    if (!startRect.isValid() || !endRect.isValid() || startPoint.isNull() || endPoint.isNull()) {
         return {};
+    }
 
     const QLineF startStub = geom::ifaceSegment(startRect, startPoint, endPoint);
     const QLineF endStub = geom::ifaceSegment(endRect, endPoint, startPoint);
-    if (startStub.isNull() || endStub.isNull())
+    if (startStub.isNull() || endStub.isNull()) {
         return {};
+    }
 
     // A search that stalls gives a polyline that stops short of the end interface; such a
     // route would leave the connection dangling, so it falls back to the straight pair too.
@@ -148,11 +155,11 @@ QList<QPointF> ConnectionRouter::path(
 QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info)
 {
     // Checked before the index is built: an unusable request costs nothing.
-    if (!info.startRect.isValid() || !info.endRect.isValid() || info.startPoint.isNull() || info.endPoint.isNull())
+    if (!info.startRect.isValid() || !info.endRect.isValid() || info.startPoint.isNull() || info.endPoint.isNull()) {
         return {};
+    }
     return ConnectionRouter(info.obstacles).path(info.startRect, info.startPoint, info.endRect, info.endPoint);
 }
 
 } // namespace connection
 } // namespace topohelp
-

@@ -72,8 +72,8 @@ QList<QPointF> path(const QList<QRectF> &existingRects, const QLineF &startDirec
 // that works out too many detours gives up with an empty result.
 QList<QPointF> path(const QList<QRectF> &existingRects, const QPointF &startPos, const QPointF &endPos);
 
-QList<QPointF> findPath(const QList<QRectF> &existingRects, const QLineF &startDirection,
-        const QLineF &endDirection, QRectF *intersectedRect = nullptr);
+QList<QPointF> findPath(const QList<QRectF> &existingRects, const QLineF &startDirection, const QLineF &endDirection,
+        QRectF *intersectedRect = nullptr);
 QList<QList<QPointF>> findSubPath(
         const QRectF &itemRect, const QList<QPointF> &prevPoints, const QList<QPointF> &nextPoints, bool strict);
 QList<QPointF> generateSegments(const QLineF &startDirection, const QLineF &endDirection);

@@ -28,8 +28,9 @@ using detail::roundHalfAway;
 QRectF unitedRects(const QList<QRectF> &rects)
 {
     QRectF result;
-    for (const QRectF &r : rects)
+    for (const QRectF &r : rects) {
         result |= r;
+    }
     return result;
 }
 
@@ -37,8 +38,9 @@ QRectF unitedRects(const QList<QRectF> &rects)
 
 Qt::Alignment getNearestSide(const QRectF &rect, const QPointF &point)
 {
-    if (!rect.isValid())
+    if (!rect.isValid()) {
         return Qt::AlignCenter;
+    }
 
     if (rect.contains(point)) {
         const qreal distances[] = { point.x() - rect.left(), point.y() - rect.top(), rect.right() - point.x(),
@@ -56,8 +58,9 @@ Qt::Alignment getNearestSide(const QRectF &rect, const QPointF &point)
 
     const QLineF ray(rect.center(), point);
     for (const Qt::Alignment side : kRectSides) {
-        if (detail::crosses(detail::edge(rect, side), ray, nullptr))
+        if (detail::crosses(detail::edge(rect, side), ray, nullptr)) {
             return side;
+        }
     }
     return Qt::AlignCenter;
 }
@@ -65,43 +68,54 @@ Qt::Alignment getNearestSide(const QRectF &rect, const QPointF &point)
 QLineF getDirection(const QRectF &rect, const QPointF &point)
 {
     const Qt::Alignment side = getNearestSide(rect, point);
-    if (side == Qt::AlignLeft)
+    if (side == Qt::AlignLeft) {
         return QLineF(rect.left(), rect.bottom(), rect.left() - rect.height(), rect.bottom());
-    if (side == Qt::AlignTop)
+    }
+    if (side == Qt::AlignTop) {
         return QLineF(rect.left(), rect.top(), rect.left(), rect.top() - rect.width());
-    if (side == Qt::AlignRight)
+    }
+    if (side == Qt::AlignRight) {
         return QLineF(rect.right(), rect.top(), rect.right() + rect.height(), rect.top());
-    if (side == Qt::AlignBottom)
+    }
+    if (side == Qt::AlignBottom) {
         return QLineF(rect.right(), rect.bottom(), rect.right(), rect.bottom() + rect.width());
+    }
     return QLineF();
 }
 
 QLineF ifaceSegment(const QRectF &rect, const QPointF &point, const QPointF &otherPoint)
 {
     const QLineF direction = getDirection(rect, point);
-    if (direction.isNull())
+    if (direction.isNull()) {
         return QLineF();
+    }
 
     // Built from the point itself so that the stub starts exactly there.
     QLineF segment(point, point + (direction.p2() - direction.p1()));
     const qreal length = segment.length();
-    if (length > 0)
+    if (length > 0) {
         segment.setP2(point + (segment.p2() - point) * (kStubLength / length));
-    if (rect.contains(otherPoint))
+    }
+    if (rect.contains(otherPoint)) {
         segment.setAngle(segment.angle() + 180);
+    }
     return segment;
 }
 
 QPointF getSidePosition(const QRectF &rect, const QPointF &point, Qt::Alignment side)
 {
-    if (side == Qt::AlignLeft)
+    if (side == Qt::AlignLeft) {
         return QPointF(rect.left(), qBound(rect.top(), point.y(), rect.bottom()));
-    if (side == Qt::AlignRight)
+    }
+    if (side == Qt::AlignRight) {
         return QPointF(rect.right(), qBound(rect.top(), point.y(), rect.bottom()));
-    if (side == Qt::AlignTop)
+    }
+    if (side == Qt::AlignTop) {
         return QPointF(qBound(rect.left(), point.x(), rect.right()), rect.top());
-    if (side == Qt::AlignBottom)
+    }
+    if (side == Qt::AlignBottom) {
         return QPointF(qBound(rect.left(), point.x(), rect.right()), rect.bottom());
+    }
     return rect.center();
 }
 
@@ -113,8 +127,9 @@ qreal calcDistance(const QPointF &from, const QPointF &to)
 qreal calcDistance(const QList<QPointF> &points)
 {
     qreal distance = 0;
-    for (int i = 1; i < points.size(); ++i)
+    for (int i = 1; i < points.size(); ++i) {
         distance += calcDistance(points.at(i - 1), points.at(i));
+    }
     return distance;
 }
 
@@ -143,8 +158,9 @@ bool isCollided(const QList<QRectF> &rects, const QRectF &rect, QRectF *collided
 {
     for (const QRectF &r : rects) {
         if (r.intersects(rect)) {
-            if (collidedRect)
+            if (collidedRect) {
                 *collidedRect = r;
+            }
             return true;
         }
     }
@@ -160,8 +176,9 @@ QRectF collidingRect(const QRectF &rect, const QList<QRectF> &rects)
 
 bool isRectBounded(const QRectF &outerRect, const QRectF &innerRect)
 {
-    if (!innerRect.isValid())
+    if (!innerRect.isValid()) {
         return true;
+    }
     return outerRect.isValid() && outerRect.contains(innerRect);
 }
 
@@ -215,8 +232,9 @@ void findGeometryForRect(
                     progress = moveDown(collided.bottom() + kPlacementStep, inner.left() + kPlacementStep);
                     inner.setHeight(grown.bottom() - inner.top());
                 }
-                if (!progress)
+                if (!progress) {
                     break;
+                }
             }
         } else {
             const QRectF all = unitedRects(existingRects);
@@ -224,8 +242,9 @@ void findGeometryForRect(
                 const bool progress = all.height() > all.width()
                         ? moveLeft(collided.right() + kPlacementStep)
                         : moveDown(collided.bottom() + kPlacementStep, grown.left());
-                if (!progress)
+                if (!progress) {
                     break;
+                }
             }
         }
     }
@@ -236,27 +255,31 @@ void findGeometryForRect(
 
 bool comparePolygones(const QList<QPointF> &first, const QList<QPointF> &second)
 {
-    if (first.size() != second.size())
+    if (first.size() != second.size()) {
         return false;
+    }
     for (int i = 0; i < first.size(); ++i) {
         const QPointF &a = first.at(i);
         const QPointF &b = second.at(i);
-        if (roundHalfAway(a.x()) != roundHalfAway(b.x()) || roundHalfAway(a.y()) != roundHalfAway(b.y()))
+        if (roundHalfAway(a.x()) != roundHalfAway(b.x()) || roundHalfAway(a.y()) != roundHalfAway(b.y())) {
             return false;
+        }
     }
     return true;
 }
 
 bool alignedLine(QLineF &line, int angleTolerance)
 {
-    if (line.isNull())
+    if (line.isNull()) {
         return false;
+    }
 
     const qreal angle = line.angle();
     const qreal ceiled = std::ceil(angle);
     for (const int axis : { 360, 270, 180, 90, 0 }) {
-        if (qFuzzyCompare(angle + 1, qreal(axis + 1)))
+        if (qFuzzyCompare(angle + 1, qreal(axis + 1))) {
             continue;
+        }
         if (ceiled > axis - angleTolerance && ceiled < axis + angleTolerance) {
             line.setAngle(axis);
             return true;
@@ -267,11 +290,13 @@ bool alignedLine(QLineF &line, int angleTolerance)
 
 bool intersects(const QRectF &rect, const QLineF &line, QPointF *intersectPos)
 {
-    if (rect.isNull() || line.isNull())
+    if (rect.isNull() || line.isNull()) {
         return false;
+    }
     for (const QLineF &edgeLine : detail::crossingEdges(rect)) {
-        if (detail::crosses(edgeLine, line, intersectPos))
+        if (detail::crosses(edgeLine, line, intersectPos)) {
             return true;
+        }
     }
     return false;
 }
@@ -279,8 +304,9 @@ bool intersects(const QRectF &rect, const QLineF &line, QPointF *intersectPos)
 bool intersects(const QRectF &rect, const QPolygonF &polygon, QPointF *intersectPos)
 {
     for (int i = 1; i < polygon.size(); ++i) {
-        if (intersects(rect, QLineF(polygon.at(i - 1), polygon.at(i)), intersectPos))
+        if (intersects(rect, QLineF(polygon.at(i - 1), polygon.at(i)), intersectPos)) {
             return true;
+        }
     }
     return false;
 }
@@ -294,40 +320,46 @@ bool intersects(const QRectF &rect, const QList<QPointF> &polygon, QPointF *inte
 
 QPointF pos(const QList<int> &coordinates)
 {
-    if (coordinates.size() != 2)
+    if (coordinates.size() != 2) {
         return QPointF();
+    }
     return QPointF(coordinates.at(0), coordinates.at(1));
 }
 
 QRectF rect(const QList<int> &coordinates)
 {
-    if (coordinates.size() != 4)
+    if (coordinates.size() != 4) {
         return QRectF();
+    }
     return QRectF(QPointF(coordinates.at(0), coordinates.at(1)), QPointF(coordinates.at(2), coordinates.at(3)));
 }
 
 QList<QPointF> polygon(const QList<int> &coordinates)
 {
     QList<QPointF> points;
-    if (coordinates.isEmpty() || coordinates.size() % 2 != 0)
+    if (coordinates.isEmpty() || coordinates.size() % 2 != 0) {
         return points;
+    }
     points.reserve(coordinates.size() / 2);
-    for (int i = 0; i < coordinates.size(); i += 2)
+    for (int i = 0; i < coordinates.size(); i += 2) {
         points.append(QPointF(coordinates.at(i), coordinates.at(i + 1)));
+    }
     return points;
 }
 
 QList<int> coordinates(const QPointF &point)
 {
-    if (point.isNull())
+    if (point.isNull()) {
         return {};
+    }
     return { roundHalfAway(point.x()), roundHalfAway(point.y()) };
 }
 
 QList<int> coordinates(const QRectF &rect)
 {
-    if (!rect.isValid())
+    if (!rect.isValid()) {
         return {};
+    }
     return { roundHalfAway(rect.left()), roundHalfAway(rect.top()), roundHalfAway(rect.left() + rect.width()),
         roundHalfAway(rect.top() + rect.height()) };
 }

@@ -16,14 +16,18 @@ namespace detail {
 // Bottom right to left.
 inline QLineF edge(const QRectF &rect, Qt::Alignment side)
 {
-    if (side == Qt::AlignLeft)
+    if (side == Qt::AlignLeft) {
         return QLineF(rect.bottomLeft(), rect.topLeft());
-    if (side == Qt::AlignTop)
+    }
+    if (side == Qt::AlignTop) {
         return QLineF(rect.topLeft(), rect.topRight());
-    if (side == Qt::AlignRight)
+    }
+    if (side == Qt::AlignRight) {
         return QLineF(rect.topRight(), rect.bottomRight());
-    if (side == Qt::AlignBottom)
+    }
+    if (side == Qt::AlignBottom) {
         return QLineF(rect.bottomRight(), rect.bottomLeft());
+    }
     return QLineF();
 }
 
@@ -38,13 +42,16 @@ inline std::array<QLineF, 4> crossingEdges(const QRectF &rect)
 // int range are clamped and NaN reads as 0, so the conversion is always defined.
 inline int roundHalfAway(qreal value)
 {
-    if (qIsNaN(value))
+    if (qIsNaN(value)) {
         return 0;
+    }
     const qreal shifted = value >= 0.0 ? value + 0.5 : value - 0.5;
-    if (shifted >= qreal(std::numeric_limits<int>::max()))
+    if (shifted >= qreal(std::numeric_limits<int>::max())) {
         return std::numeric_limits<int>::max();
-    if (shifted <= qreal(std::numeric_limits<int>::min()))
+    }
+    if (shifted <= qreal(std::numeric_limits<int>::min())) {
         return std::numeric_limits<int>::min();
+    }
     return int(shifted);
 }
 

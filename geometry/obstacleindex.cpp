@@ -7,8 +7,9 @@ namespace detail {
 QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, IntersectionType intersectionType,
         std::vector<int> *scratch)
 {
-    if (size < 2)
+    if (size < 2) {
         return QRectF();
+    }
 
     const QPointF &first = points[0];
     const QPointF &last = points[size - 1];
@@ -17,13 +18,14 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
     // Segments are walked from the start, so the first segment with a hit decides.
     for (int i = 0; i + 1 < size; ++i) {
         const QLineF segment(points[i], points[i + 1]);
-        if (segment.length() <= kZeroLength)
+        if (segment.length() <= kZeroLength) {
             continue;
+        }
         int nearest = -1;
         qreal nearestDistance = 0;
         auto consider = [&](int j, const QPointF *crossings, int count) {
-            const bool innerCrossing = std::any_of(
-                    crossings, crossings + count, [&isEnd](const QPointF &point) { return !isEnd(point); });
+            const bool innerCrossing =
+                    std::any_of(crossings, crossings + count, [&isEnd](const QPointF &point) { return !isEnd(point); });
             bool counts = false;
             switch (intersectionType) {
             case IntersectionType::Edge:
@@ -36,12 +38,14 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
                 counts = count >= 2;
                 break;
             }
-            if (!counts)
+            if (!counts) {
                 return;
+            }
 
             qreal distance = calcDistance(segment.p1(), crossings[0]);
-            for (int k = 1; k < count; ++k)
+            for (int k = 1; k < count; ++k) {
                 distance = qMin(distance, calcDistance(segment.p1(), crossings[k]));
+            }
             // Of equally near ones the first in the list, as in a plain scan.
             if (nearest < 0 || distance < nearestDistance || (distance == nearestDistance && j < nearest)) {
                 nearest = j;
@@ -50,8 +54,9 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
         };
         forEachCrossing(index, segment, scratch, consider,
                 [&](qreal least) { return nearest < 0 || least <= nearestDistance; });
-        if (nearest >= 0)
+        if (nearest >= 0) {
             return index.rect(nearest);
+        }
     }
     return QRectF();
 }

@@ -29,13 +29,16 @@ public:
         QRectF all;
         for (const QRectF &rect : rects) {
             m_bounds.push_back(rect.normalized());
-            if (isFinite(rect) && !rect.isNull())
+            if (isFinite(rect) && !rect.isNull()) {
                 all |= m_bounds.back();
-            if (!rect.isValid() && !rect.isNull())
+            }
+            if (!rect.isValid() && !rect.isNull()) {
                 m_hasHiding = true;
+            }
         }
-        if (useGrid && rects.size() >= kMinGridSize && all.width() > 0 && all.height() > 0)
+        if (useGrid && rects.size() >= kMinGridSize && all.width() > 0 && all.height() > 0) {
             buildGrid(all);
+        }
     }
 
     const QRectF &rect(int i) const { return m_rects.at(i); }
@@ -52,8 +55,9 @@ public:
     {
         const bool horizontal = segment.y1() == segment.y2();
         if (!m_gridded || !(horizontal || segment.x1() == segment.x2()) || !qIsFinite(segment.x1())
-                || !qIsFinite(segment.y1()) || !qIsFinite(segment.x2()) || !qIsFinite(segment.y2()))
+                || !qIsFinite(segment.y1()) || !qIsFinite(segment.x2()) || !qIsFinite(segment.y2())) {
             return false;
+        }
         if (++m_stamp == 0) {
             std::fill(m_seen.begin(), m_seen.end(), 0u);
             m_stamp = 1;
@@ -77,8 +81,9 @@ public:
                 // Obstacles are filed with slack around them, so one first met in this cell
                 // lies beyond its near edge.
                 const qreal nearEdge = origin + (step > 0 ? cell : cell + 1) * cellSize;
-                if (!goOn(qAbs(nearEdge - from)))
+                if (!goOn(qAbs(nearEdge - from))) {
                     return true;
+                }
             }
             const int row = horizontal ? across : cell;
             const int column = horizontal ? cell : across;
@@ -88,8 +93,9 @@ public:
                     visit(i);
                 }
             }
-            if (cell == last)
+            if (cell == last) {
                 return true;
+            }
         }
     }
 
@@ -99,8 +105,9 @@ public:
         out->clear();
         const bool finiteBox = qIsFinite(minX) && qIsFinite(maxX) && qIsFinite(minY) && qIsFinite(maxY);
         if (!m_gridded || !finiteBox) {
-            for (int i = 0; i < m_rects.size(); ++i)
+            for (int i = 0; i < m_rects.size(); ++i) {
                 out->push_back(i);
+            }
             return;
         }
         if (++m_stamp == 0) {
@@ -140,8 +147,9 @@ private:
         m_seen.assign(size_t(m_rects.size()), 0u);
 
         for (int i = 0; i < m_rects.size(); ++i) {
-            if (m_rects.at(i).isNull())
+            if (m_rects.at(i).isNull()) {
                 continue; // has no border to cross
+            }
             const QRectF &b = m_bounds[size_t(i)];
             if (!isFinite(b)) {
                 m_everywhere.push_back(i);
@@ -151,8 +159,9 @@ private:
             int c0, c1, r0, r1;
             cellRange(b.left() - slack, b.right() + slack, b.top() - slack, b.bottom() + slack, &c0, &c1, &r0, &r1);
             for (int r = r0; r <= r1; ++r) {
-                for (int c = c0; c <= c1; ++c)
+                for (int c = c0; c <= c1; ++c) {
                     m_cells[size_t(r) * size_t(m_columns) + size_t(c)].push_back(i);
+                }
             }
         }
         m_gridded = true;
@@ -173,10 +182,7 @@ private:
         return int(qBound(qreal(0), std::floor((value - origin) / cellSize), qreal(count - 1)));
     }
 
-    static int cellCount(qreal cells)
-    {
-        return int(qBound(qreal(1), std::ceil(cells), qreal(kMaxGridSide)));
-    }
+    static int cellCount(qreal cells) { return int(qBound(qreal(1), std::ceil(cells), qreal(kMaxGridSide))); }
 
     const QList<QRectF> &m_rects; // not owned
     std::vector<QRectF> m_bounds;
@@ -210,18 +216,22 @@ void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vec
         const QRectF &rect = index.rect(j);
         const QRectF &bounds = index.bounds(j);
         if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
-                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack)
+                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack) {
             return;
+        }
         QPointF crossings[4];
         const int count = segmentCrossings(rect, segment, crossings);
-        if (count > 0)
+        if (count > 0) {
             fn(j, crossings, count);
+        }
     };
-    if (index.walk(segment, visit, goOn))
+    if (index.walk(segment, visit, goOn)) {
         return;
+    }
     index.candidates(minX, maxX, minY, maxY, scratch);
-    for (const int j : *scratch)
+    for (const int j : *scratch) {
         visit(j);
+    }
 }
 
 // See getNearestIntersectedRect.

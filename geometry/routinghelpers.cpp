@@ -19,8 +19,9 @@ QList<QPointF> toList(const Polyline &points)
 qreal polylineLength(const Polyline &points)
 {
     qreal length = 0;
-    for (int i = 1; i < points.size(); ++i)
+    for (int i = 1; i < points.size(); ++i) {
         length += calcDistance(points.at(i - 1), points.at(i));
+    }
     return length;
 }
 
@@ -35,19 +36,22 @@ bool isOrthogonal(const Polyline &points)
     for (int i = 1; i < points.size(); ++i) {
         const QPointF &a = points.at(i - 1);
         const QPointF &b = points.at(i);
-        if (!sameCoordinate(a.x(), b.x()) && !sameCoordinate(a.y(), b.y()))
+        if (!sameCoordinate(a.x(), b.x()) && !sameCoordinate(a.y(), b.y())) {
             return false;
+        }
     }
     return true;
 }
 
 bool samePolyline(const Polyline &a, const Polyline &b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (int i = 0; i < a.size(); ++i) {
-        if (!(a.at(i) == b.at(i)))
+        if (!(a.at(i) == b.at(i))) {
             return false;
+        }
     }
     return true;
 }
@@ -62,24 +66,27 @@ int segmentCrossings(const QRectF &rect, const QLineF &segment, QPointF *points)
     const std::array<QLineF, 4> edges = detail::crossingEdges(rect); // Top, Right, Bottom, Left
     int count = 0;
     for (size_t i = 0; i < edges.size(); ++i) {
-        if ((i % 2 == 0 ? horizontal : vertical))
+        if ((i % 2 == 0 ? horizontal : vertical)) {
             continue;
-        if (detail::crosses(edges[i], segment, points ? points + count : nullptr))
+        }
+        if (detail::crosses(edges[i], segment, points ? points + count : nullptr)) {
             ++count;
+        }
     }
     return count;
 }
 
 int crossingCount(const QRectF &rect, const Polyline &points)
 {
-    if (rect.isNull())
+    if (rect.isNull()) {
         return 0;
+    }
     int count = 0;
-    for (int i = 1; i < points.size(); ++i)
+    for (int i = 1; i < points.size(); ++i) {
         count += segmentCrossings(rect, QLineF(points.at(i - 1), points.at(i)), nullptr);
+    }
     return count;
 }
-
 
 // Slack added around bounds so that rounding in the exact test can never cut a crossing off.
 qreal boundsSlack(qreal a, qreal b, qreal c, qreal d)
@@ -90,8 +97,9 @@ qreal boundsSlack(qreal a, qreal b, qreal c, qreal d)
 // As intersects(rect, line), but a line that stays clear of the rectangle is ruled out first.
 bool crossesBorder(const QRectF &rect, const QLineF &line)
 {
-    if (rect.isNull() || line.isNull())
+    if (rect.isNull() || line.isNull()) {
         return false;
+    }
     const QRectF bounds = rect.normalized();
     const qreal minX = qMin(line.x1(), line.x2());
     const qreal maxX = qMax(line.x1(), line.x2());
@@ -99,16 +107,18 @@ bool crossesBorder(const QRectF &rect, const QLineF &line)
     const qreal maxY = qMax(line.y1(), line.y2());
     const qreal slack = boundsSlack(minX, maxX, minY, maxY);
     if (maxX < bounds.left() - slack || minX > bounds.right() + slack || maxY < bounds.top() - slack
-            || minY > bounds.bottom() + slack)
+            || minY > bounds.bottom() + slack) {
         return false;
+    }
     return segmentCrossings(rect, line, nullptr) > 0;
 }
 
 bool crossesBorder(const QRectF &rect, const Polyline &points)
 {
     for (int i = 1; i < points.size(); ++i) {
-        if (crossesBorder(rect, QLineF(points.at(i - 1), points.at(i))))
+        if (crossesBorder(rect, QLineF(points.at(i - 1), points.at(i)))) {
             return true;
+        }
     }
     return false;
 }
@@ -121,8 +131,9 @@ bool isFinite(const QRectF &rect)
 // See generateSegments of two lines; writes up to four points, returns how many.
 int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF *points)
 {
-    if (startDirection.isNull() || endDirection.isNull())
+    if (startDirection.isNull() || endDirection.isNull()) {
         return 0;
+    }
 
     const QPointF from = startDirection.p2();
     const QPointF to = endDirection.p2();
@@ -160,10 +171,12 @@ Polyline linesElbow(const QLineF &startDirection, const QLineF &endDirection)
 
 QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint)
 {
-    if (startPoint == endPoint)
+    if (startPoint == endPoint) {
         return {};
-    if (sameCoordinate(startPoint.x(), endPoint.x()) || sameCoordinate(startPoint.y(), endPoint.y()))
+    }
+    if (sameCoordinate(startPoint.x(), endPoint.x()) || sameCoordinate(startPoint.y(), endPoint.y())) {
         return { { startPoint, endPoint } };
+    }
     return { { startPoint, QPointF(startPoint.x(), endPoint.y()), endPoint },
         { startPoint, QPointF(endPoint.x(), startPoint.y()), endPoint } };
 }
@@ -172,14 +185,16 @@ std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1
 {
     std::array<std::pair<qreal, QPointF>, 4> corners;
     const std::array<QPointF, 4> plain { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
-    for (size_t i = 0; i < plain.size(); ++i)
+    for (size_t i = 0; i < plain.size(); ++i) {
         corners[i] = { calcDistance(point1, plain[i]) + calcDistance(plain[i], point2), plain[i] };
+    }
     std::stable_sort(corners.begin(), corners.end(),
             [](const std::pair<qreal, QPointF> &a, const std::pair<qreal, QPointF> &b) { return a.first < b.first; });
 
     std::array<QPointF, 4> result;
-    for (size_t i = 0; i < corners.size(); ++i)
+    for (size_t i = 0; i < corners.size(); ++i) {
         result[i] = corners[i].second;
+    }
     return result;
 }
 
@@ -188,8 +203,9 @@ std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1
 // it did not cover before.
 QList<QPointF> simplified(const QList<QPointF> &points, bool keepRightAngles)
 {
-    if (points.size() <= 2)
+    if (points.size() <= 2) {
         return points;
+    }
 
     Polyline result = toPolyline(points);
     int i = 1;

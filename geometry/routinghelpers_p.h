@@ -82,30 +82,35 @@ template<typename Accept>
 void forEachDetour(const QRectF &obstacle, const Polyline &prevPoints, const QPointF &to, bool strict, bool prevUnique,
         Polyline *buffer, Accept accept)
 {
-    if (!obstacle.isValid() || prevPoints.isEmpty())
+    if (!obstacle.isValid() || prevPoints.isEmpty()) {
         return;
+    }
     const QPointF from = prevPoints.last();
-    if (from == to)
+    if (from == to) {
         return;
+    }
 
     Polyline &candidate = *buffer;
     auto appendOnce = [&candidate](const QPointF &point) {
         if (std::none_of(candidate.cbegin(), candidate.cend(),
-                    [&point](const QPointF &earlier) { return earlier == point; }))
+                    [&point](const QPointF &earlier) { return earlier == point; })) {
             candidate.append(point);
+        }
     };
 
     const QRectF clearance = obstacle.adjusted(-kClearance, -kClearance, kClearance, kClearance);
     for (const QPointF &corner : cornersByDetour(clearance, from, to)) {
         const QLineF onward(corner, to);
-        const bool onwardAccepted = strict ? !crossesBorder(obstacle, onward)
-                                           : segmentCrossings(obstacle, onward, nullptr) < 2;
-        if (!onwardAccepted)
+        const bool onwardAccepted =
+                strict ? !crossesBorder(obstacle, onward) : segmentCrossings(obstacle, onward, nullptr) < 2;
+        if (!onwardAccepted) {
             continue;
+        }
         for (const Polyline &elbow : pointElbows(from, corner)) {
             const bool accepted = strict ? !crossesBorder(obstacle, elbow) : crossingCount(obstacle, elbow) <= 1;
-            if (!accepted)
+            if (!accepted) {
                 continue;
+            }
 
             candidate.clear();
             int elbowStart = 0;
@@ -113,11 +118,13 @@ void forEachDetour(const QRectF &obstacle, const Polyline &prevPoints, const QPo
                 candidate.append(prevPoints); // ends with from, where the elbow starts
                 elbowStart = 1;
             } else {
-                for (int i = 0; i + 1 < prevPoints.size(); ++i)
+                for (int i = 0; i + 1 < prevPoints.size(); ++i) {
                     appendOnce(prevPoints.at(i));
+                }
             }
-            for (int i = elbowStart; i < elbow.size(); ++i)
+            for (int i = elbowStart; i < elbow.size(); ++i) {
                 appendOnce(elbow.at(i));
+            }
             accept(candidate);
         }
     }

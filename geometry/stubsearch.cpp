@@ -11,14 +11,15 @@ namespace topohelp {
 namespace geom {
 namespace detail {
 
-Polyline elbowRoute(const ObstacleIndex &index, const QLineF &last, const QLineF &endStub, QRectF *hit,
-        std::vector<int> *scratch)
+Polyline elbowRoute(
+        const ObstacleIndex &index, const QLineF &last, const QLineF &endStub, QRectF *hit, std::vector<int> *scratch)
 {
     const Polyline points = linesElbow(last, endStub);
     const QRectF blocking = nearestHit(index, points, IntersectionType::Single, scratch);
     if (blocking.isValid()) {
-        if (hit)
+        if (hit) {
             *hit = blocking;
+        }
         return {};
     }
     return points;
@@ -37,8 +38,9 @@ struct PointPairHash {
     size_t operator()(const PointPair &key) const
     {
         quint64 hash = 0x9e3779b97f4a7c15ull;
-        for (const quint64 bits : key.bits)
+        for (const quint64 bits : key.bits) {
             hash = (hash ^ bits) * 0x100000001b3ull;
+        }
         return size_t(hash ^ (hash >> 29));
     }
 };
@@ -56,12 +58,14 @@ PointPair arrivalKey(const QPointF &from, const QPointF &to)
 {
     constexpr quint64 kAlongAxis = ~quint64(0);
     quint64 side = 4;
-    if (from.y() == to.y() && from.x() != to.x())
+    if (from.y() == to.y() && from.x() != to.x()) {
         side = from.x() < to.x() ? 0 : 1;
-    else if (from.x() == to.x() && from.y() != to.y())
+    } else if (from.x() == to.x() && from.y() != to.y()) {
         side = from.y() < to.y() ? 2 : 3;
-    if (side == 4)
+    }
+    if (side == 4) {
         return segmentKey(from, to);
+    }
     return { { bitsOf(to.x()), bitsOf(to.y()), side, kAlongAxis } };
 }
 
@@ -75,12 +79,14 @@ struct Elbow {
     {
         if (size != other.size || bitsOf(hit.x()) != bitsOf(other.hit.x()) || bitsOf(hit.y()) != bitsOf(other.hit.y())
                 || bitsOf(hit.width()) != bitsOf(other.hit.width())
-                || bitsOf(hit.height()) != bitsOf(other.hit.height()))
+                || bitsOf(hit.height()) != bitsOf(other.hit.height())) {
             return false;
+        }
         for (int i = 0; i < size; ++i) {
             if (bitsOf(points[size_t(i)].x()) != bitsOf(other.points[size_t(i)].x())
-                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y()))
+                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y())) {
                 return false;
+            }
         }
         return true;
     }
@@ -115,7 +121,12 @@ bool clearlyShorter(qreal b, qreal a)
 class StubSearch
 {
 public:
-    enum class Outcome { Completed, NoRoutesLeft, Bounded };
+    enum class Outcome
+    {
+        Completed,
+        NoRoutesLeft,
+        Bounded
+    };
 
     StubSearch(const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool pruned)
         : m_index(index)
@@ -146,8 +157,9 @@ public:
                     m_index, stub, &m_scratch,
                     [&first, this](int, const QPointF *crossings, int count) {
                         for (int k = 0; k < count; ++k) {
-                            if (!(crossings[k] == m_s1))
+                            if (!(crossings[k] == m_s1)) {
                                 first.excused.push_back(crossings[k]);
+                            }
                         }
                     },
                     [](qreal) { return true; });
@@ -182,24 +194,28 @@ public:
             m_lastPass = std::any_of(current.cbegin(), current.cend(),
                     [this](int partial) { return m_partials[size_t(partial)].size >= 2 && elbowOf(partial).size > 0; });
             for (const int partial : current) {
-                if (m_partials[size_t(partial)].size < 2)
+                if (m_partials[size_t(partial)].size < 2) {
                     return {};
+                }
                 if (!expand(partial)) {
                     m_outcome = Outcome::Bounded;
                     return {};
                 }
             }
 
-            if (!m_complete.isEmpty())
+            if (!m_complete.isEmpty()) {
                 return best();
+            }
             // No progress: each route of the pass gave back exactly itself and nothing else.
-            if (!m_pruned && m_unchanged && m_compared == current.size())
+            if (!m_pruned && m_unchanged && m_compared == current.size()) {
                 return current.empty() ? QList<QPointF>() : toList(polyline(current.front()));
+            }
 
             current.clear();
             for (const int partial : m_next) {
-                if (m_partials[size_t(partial)].alive)
+                if (m_partials[size_t(partial)].alive) {
                     current.push_back(partial);
+                }
             }
             if (current.empty()) {
                 m_outcome = Outcome::NoRoutesLeft;
@@ -240,8 +256,9 @@ private:
         int k = points.size();
         for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
             const Partial &p = m_partials[size_t(node)];
-            for (int j = p.added - 1; j >= 0; --j)
+            for (int j = p.added - 1; j >= 0; --j) {
                 points[--k] = p.points[j];
+            }
         }
         return points;
     }
@@ -253,13 +270,15 @@ private:
         const qreal xSlack = 1e-9 * (1 + qAbs(point.x()));
         const qreal ySlack = 1e-9 * (1 + qAbs(point.y()));
         if (point.x() < route.minX - xSlack || point.x() > route.maxX + xSlack || point.y() < route.minY - ySlack
-                || point.y() > route.maxY + ySlack)
+                || point.y() > route.maxY + ySlack) {
             return false;
+        }
         for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
             const Partial &p = m_partials[size_t(node)];
             for (int j = 0; j < p.added; ++j) {
-                if (p.points[j] == point)
+                if (p.points[j] == point) {
                     return true;
+                }
             }
         }
         return false;
@@ -270,8 +289,9 @@ private:
         // Many routes share a last segment.
         const PointPair key = segmentKey(previous, last);
         const auto known = m_elbows.find(key);
-        if (known != m_elbows.end())
+        if (known != m_elbows.end()) {
             return known->second;
+        }
         Elbow elbow;
         elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
         const QRectF blocking =
@@ -301,20 +321,23 @@ private:
         const Elbow elbow = elbowOf(partial);
         if (elbow.size > 0) {
             Polyline whole = Polyline { m_s1 } + polyline(partial);
-            for (int i = 0; i < elbow.size; ++i)
+            for (int i = 0; i < elbow.size; ++i) {
                 whole.append(elbow.points[size_t(i)]);
+            }
             whole.append(m_e1);
             m_complete.append(whole);
             return true;
         }
         const QRectF &hit = elbow.hit;
-        if (!hit.isValid() || from == m_e2)
+        if (!hit.isValid() || from == m_e2) {
             return true;
+        }
 
         const QRectF clearance = hit.adjusted(-kClearance, -kClearance, kClearance, kClearance);
         for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
-            if (crossesBorder(hit, QLineF(corner, m_e2)) || from == corner)
+            if (crossesBorder(hit, QLineF(corner, m_e2)) || from == corner) {
                 continue;
+            }
             std::array<QPointF, 2> knees;
             int kneeCount = 0;
             if (sameCoordinate(from.x(), corner.x()) || sameCoordinate(from.y(), corner.y())) {
@@ -326,17 +349,21 @@ private:
             const bool straight = kneeCount == 1;
             for (int e = 0; e < kneeCount; ++e) {
                 const QPointF &knee = knees[size_t(e)];
-                if (crossesBorder(hit, QLineF(from, knee)) || (!straight && crossesBorder(hit, QLineF(knee, corner))))
+                if (crossesBorder(hit, QLineF(from, knee)) || (!straight && crossesBorder(hit, QLineF(knee, corner)))) {
                     continue;
+                }
                 // The elbow's points, each unless the route already holds it.
                 std::array<QPointF, 2> added;
                 int count = 0;
-                if (!straight && !holds(partial, knee))
+                if (!straight && !holds(partial, knee)) {
                     added[size_t(count++)] = knee;
-                if (!holds(partial, corner) && !(count == 1 && added[0] == corner))
+                }
+                if (!holds(partial, corner) && !(count == 1 && added[0] == corner)) {
                     added[size_t(count++)] = corner;
-                if (!consider(partial, added, count))
+                }
+                if (!consider(partial, added, count)) {
                     return false;
+                }
             }
         }
         return true;
@@ -348,10 +375,12 @@ private:
     {
         const Partial &p = m_partials[size_t(partial)];
         const QPointF newLast = count > 0 ? added[size_t(count - 1)] : p.last;
-        if (m_lastPass && !(newLast == m_e2))
+        if (m_lastPass && !(newLast == m_e2)) {
             return true;
-        if (!staysOrthogonal(p, added, count))
+        }
+        if (!staysOrthogonal(p, added, count)) {
             return true;
+        }
         const int size = p.size + count;
         const qreal length = lengthWith(p, added, count);
 
@@ -364,16 +393,19 @@ private:
         Elbow elbow;
         if (grouped) {
             elbow = elbowFrom(previous, newLast);
-            if (dominated(group->second, elbow, size, length, nullptr))
+            if (dominated(group->second, elbow, size, length, nullptr)) {
                 return true;
+            }
         }
 
         std::vector<QPointF> excused;
-        if (hitsObstacle(partial, added, count, newLast, &excused))
+        if (hitsObstacle(partial, added, count, newLast, &excused)) {
             return true;
+        }
 
-        if (!m_pruned)
+        if (!m_pruned) {
             noteForProgress(partial, added, count, size);
+        }
 
         if (newLast == m_e2) {
             Polyline whole = withAdded(partial, added, count);
@@ -383,12 +415,14 @@ private:
         }
 
         if (grouped) {
-            if (dominated(group->second, elbow, size, length, &excused))
+            if (dominated(group->second, elbow, size, length, &excused)) {
                 return true;
+            }
             dropWorseOfThisPass(group->second, elbow, size, length, excused);
         }
-        if (int(m_partials.size()) >= kMaxPartialPolylines)
+        if (int(m_partials.size()) >= kMaxPartialPolylines) {
             return false;
+        }
 
         const int index = keep(partial, added, count, previous, size, length, std::move(excused));
         Partial &kept = m_partials[size_t(index)];
@@ -407,13 +441,15 @@ private:
     // route and goes the way of one that hits an obstacle.
     bool staysOrthogonal(const Partial &p, const std::array<QPointF, 2> &added, int count) const
     {
-        if (!m_stubOrthogonal)
+        if (!m_stubOrthogonal) {
             return false;
+        }
         QPointF at = p.last;
         for (int k = 0; k < count; ++k) {
             const QPointF &next = added[size_t(k)];
-            if (!sameCoordinate(at.x(), next.x()) && !sameCoordinate(at.y(), next.y()))
+            if (!sameCoordinate(at.x(), next.x()) && !sameCoordinate(at.y(), next.y())) {
                 return false;
+            }
             at = next;
         }
         return true;
@@ -433,8 +469,9 @@ private:
     Polyline withAdded(int partial, const std::array<QPointF, 2> &added, int count) const
     {
         Polyline whole = polyline(partial);
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             whole.append(added[size_t(k)]);
+        }
         return whole;
     }
 
@@ -443,14 +480,16 @@ private:
     bool hitsObstacle(int partial, const std::array<QPointF, 2> &added, int count, const QPointF &newLast,
             std::vector<QPointF> *excused)
     {
-        if (m_wholeTest)
+        if (m_wholeTest) {
             return nearestHit(m_index, withAdded(partial, added, count), IntersectionType::Single, &m_scratch)
                     .isValid();
+        }
 
         const Partial &p = m_partials[size_t(partial)];
         for (const QPointF &point : p.excused) {
-            if (!(point == newLast))
+            if (!(point == newLast)) {
                 return true;
+            }
         }
         // Only the segments a step adds are new; the rest were tested when it was kept.
         bool crosses = false;
@@ -458,38 +497,42 @@ private:
         for (int k = 0; k < count && !crosses; ++k) {
             const QLineF segment(at, added[size_t(k)]);
             at = added[size_t(k)];
-            if (segment.length() <= kZeroLength)
+            if (segment.length() <= kZeroLength) {
                 continue;
+            }
             forEachCrossing(
                     m_index, segment, &m_scratch,
                     [&](int, const QPointF *crossings, int n) {
                         for (int c = 0; c < n && !crosses; ++c) {
-                            if (crossings[c] == m_s1)
+                            if (crossings[c] == m_s1) {
                                 continue;
-                            if (!(crossings[c] == newLast))
+                            }
+                            if (!(crossings[c] == newLast)) {
                                 crosses = true;
-                            else
+                            } else {
                                 excused->push_back(crossings[c]);
+                            }
                         }
                     },
                     [&crosses](qreal) { return !crosses; });
         }
-        if (crosses)
+        if (crosses) {
             return true;
+        }
         excused->insert(excused->begin(), p.excused.cbegin(), p.excused.cend());
         return false;
     }
 
     // A later route of this pass drops an earlier one only when strictly better.
-    void dropWorseOfThisPass(
-            int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> &excused)
+    void dropWorseOfThisPass(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> &excused)
     {
         for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
             Partial &o = m_partials[size_t(other)];
             const bool better =
                     (size < o.size && length <= o.length) || (size <= o.size && clearlyShorter(length, o.length));
-            if (o.alive && o.pass == m_pass && better && excusedWithin(excused, o.excused) && elbowOf(other) == elbow)
+            if (o.alive && o.pass == m_pass && better && excusedWithin(excused, o.excused) && elbowOf(other) == elbow) {
                 o.alive = false;
+            }
         }
     }
 
@@ -501,8 +544,9 @@ private:
         Partial kept;
         kept.parent = partial;
         kept.added = count;
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             kept.points[k] = added[size_t(k)];
+        }
         kept.previous = previous;
         kept.last = count > 0 ? added[size_t(count - 1)] : p.last;
         kept.size = size;
@@ -532,13 +576,16 @@ private:
     bool dominated(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> *excused)
     {
         for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
-            if (!(elbowOf(other) == elbow))
+            if (!(elbowOf(other) == elbow)) {
                 continue;
+            }
             const Partial &o = m_partials[size_t(other)];
-            if (excused ? !excusedWithin(o.excused, *excused) : !o.excused.empty())
+            if (excused ? !excusedWithin(o.excused, *excused) : !o.excused.empty()) {
                 continue;
-            if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))
+            }
+            if (o.pass < m_pass || (o.alive && o.size <= size && o.length <= length)) {
                 return true;
+            }
         }
         return false;
     }
@@ -553,22 +600,25 @@ private:
     // Follows whether the accepted candidates, in order, repeat the routes of the pass.
     void noteForProgress(int partial, const std::array<QPointF, 2> &added, int count, int size)
     {
-        if (!m_unchanged)
+        if (!m_unchanged) {
             return;
+        }
         if (m_compared >= m_current->size()) {
             m_unchanged = false;
             return;
         }
         const int counterpart = (*m_current)[m_compared++];
-        if (count == 0 && counterpart == partial)
+        if (count == 0 && counterpart == partial) {
             return;
+        }
         if (m_partials[size_t(counterpart)].size != size) {
             m_unchanged = false;
             return;
         }
         Polyline candidate = polyline(partial);
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             candidate.append(added[size_t(k)]);
+        }
         m_unchanged = samePolyline(candidate, polyline(counterpart));
     }
 
@@ -612,14 +662,14 @@ private:
 
 } // namespace
 
-QList<QPointF> stubRoute(
-        const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
+QList<QPointF> stubRoute(const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
 {
     StubSearch search(index, startStub, endStub, true);
     const QList<QPointF> route = search.run();
     if (!search.pruned() || search.outcome() != StubSearch::Outcome::NoRoutesLeft
-            || !(partialWanted || search.partialAtEnd()))
+            || !(partialWanted || search.partialAtEnd())) {
         return route;
+    }
     return StubSearch(index, startStub, endStub, false).run();
 }
 

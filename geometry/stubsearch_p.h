@@ -16,8 +16,8 @@ namespace detail {
 
 // The elbow from the last segment to the end stub; empty, with the obstacle in its way in hit,
 // when it is blocked.
-Polyline elbowRoute(const ObstacleIndex &index, const QLineF &last, const QLineF &endStub, QRectF *hit,
-        std::vector<int> *scratch);
+Polyline elbowRoute(
+        const ObstacleIndex &index, const QLineF &last, const QLineF &endStub, QRectF *hit, std::vector<int> *scratch);
 
 // partialWanted: whether a caller needs the partial route of a search that stalls even when it
 // does not end at the end interface. The plain search that gives it can take long on large

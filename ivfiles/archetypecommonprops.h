@@ -41,9 +41,9 @@ public:
     // Filled during static initialisation, read-only afterwards.
     static const QHash<QString, Token> TokensByName;
 
-    /// The token whose name is exactly \a name; Token::Unknown for any other text.
+    // The token whose name is exactly \a name; Token::Unknown for any other text.
     static Token token(const QString &name);
-    /// The name of \a t; empty for Token::Unknown and numbers outside the table.
+    // The name of \a t; empty for Token::Unknown and numbers outside the table.
     static QString token(Token t);
 };
 

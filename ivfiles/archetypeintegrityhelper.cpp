@@ -69,7 +69,8 @@ QList<QString> ArchetypeIntegrityHelper::checkArchetypeIntegrity(
     return messages;
 }
 
-QList<QString> ArchetypeIntegrityHelper::checkFunctionArchetypeIntegrity(IVFunctionType *function, ArchetypeModel *model)
+QList<QString> ArchetypeIntegrityHelper::checkFunctionArchetypeIntegrity(
+        IVFunctionType *function, ArchetypeModel *model)
 {
     QList<QString> messages;
     if (!function || !model) {
@@ -88,21 +89,21 @@ QList<QString> ArchetypeIntegrityHelper::checkFunctionArchetypeIntegrity(IVFunct
             continue;
         }
         for (InterfaceArchetype *interfaceArchetype : functionArchetype->getInterfaces()) {
-            const bool implemented = std::any_of(interfaces.cbegin(), interfaces.cend(),
-                    [interfaceArchetype](IVInterface *iface) {
+            const bool implemented =
+                    std::any_of(interfaces.cbegin(), interfaces.cend(), [interfaceArchetype](IVInterface *iface) {
                         return checkInterfaceArchetypeIntegrity(iface, interfaceArchetype);
                     });
             if (!implemented) {
                 messages.append(QStringLiteral("The archetype interface %1::%2 is not implemented in function %3")
-                                        .arg(functionArchetype->title(), interfaceArchetype->title(),
-                                                function->title()));
+                                .arg(functionArchetype->title(), interfaceArchetype->title(), function->title()));
             }
         }
     }
     return messages;
 }
 
-bool ArchetypeIntegrityHelper::checkInterfaceArchetypeIntegrity(IVInterface *iface, InterfaceArchetype *interfaceArchetype)
+bool ArchetypeIntegrityHelper::checkInterfaceArchetypeIntegrity(
+        IVInterface *iface, InterfaceArchetype *interfaceArchetype)
 {
     if (!iface || !interfaceArchetype) {
         return false;

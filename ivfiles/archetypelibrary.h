@@ -10,7 +10,7 @@ namespace ivm {
 
 class FunctionArchetype;
 
-/// One archetype library: its function archetypes, by name.
+// One archetype library: its function archetypes, by name.
 class ArchetypeLibrary : public ArchetypeObject
 {
     Q_OBJECT
@@ -19,15 +19,15 @@ public:
     ~ArchetypeLibrary() override;
 
     QList<FunctionArchetype *> getFunctions() const;
-    /// The first function whose title is exactly \a name, with case; null when none.
+    // The first function whose title is exactly \a name, with case; null when none.
     FunctionArchetype *getFunctionByName(const QString &name) const;
     QStringList getFunctionsNames() const;
-    /// Makes this library the function's parent (owner); a function added twice is listed twice.
+    // Makes this library the function's parent (owner); a function added twice is listed twice.
     void addFunction(FunctionArchetype *functionArchetype);
-    /// Drops every entry of the function and clears its parent: the caller owns it.
+    // Drops every entry of the function and clears its parent: the caller owns it.
     void removeFunction(FunctionArchetype *functionArchetype);
 
-    /// Detaches every function; none is deleted.
+    // Detaches every function; none is deleted.
     bool aboutToBeRemoved() override;
 
 private:

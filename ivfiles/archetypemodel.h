@@ -24,13 +24,13 @@ public:
     shared::Id rootObjectId() const;
     ArchetypeObject *rootObject() const;
 
-    /// Null for an object of another kind.
+    // Null for an object of another kind.
     ArchetypeObject *getObject(const shared::Id &id) const override;
-    /// The first object of \a type (any for Unknown) titled \a name; null for an empty name.
+    // The first object of \a type (any for Unknown) titled \a name; null for an empty name.
     ArchetypeObject *getObjectByName(const QString &name, ArchetypeObject::Type type = ArchetypeObject::Type::Unknown,
             Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive) const;
     QStringList getLibrariesNames() const;
-    /// The function names of every library titled exactly \a libraryName.
+    // The function names of every library titled exactly \a libraryName.
     QStringList getFunctionsNamesByLibraryName(const QString &libraryName) const;
 
     void clear() override;

@@ -36,15 +36,15 @@ public:
     };
     Q_ENUM(Type)
 
-    /// Binds to the model of an archetype parent, or to an archetype model given as parent.
+    // Binds to the model of an archetype parent, or to an archetype model given as parent.
     explicit ArchetypeObject(const QString &title = QString(), Type type = Type::Unknown, QObject *parent = nullptr,
             const shared::Id &id = shared::InvalidId);
     ~ArchetypeObject() override;
 
     QString title() const override;
-    /// The title with every character that is neither a letter nor a digit made a blank.
+    // The title with every character that is neither a letter nor a digit made a blank.
     QString titleUI() const override;
-    /// Stores a null "name": the title reads as empty.
+    // Stores a null "name": the title reads as empty.
     void resetTitle();
 
     Type type() const;
@@ -70,13 +70,13 @@ public:
 
     QVariantList attributes() const;
     QVariantList properties() const;
-    /// Exportable attributes (false) or properties (true), in archetype vocabulary order.
+    // Exportable attributes (false) or properties (true), in archetype vocabulary order.
     QVariantList generateProperties(bool isProperty) const override;
-    /// Highest interface-view vocabulary number first, names outside it last.
+    // Highest interface-view vocabulary number first, names outside it last.
     QList<EntityAttribute> sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs) override;
 
 public Q_SLOTS:
-    /// False, and nothing stored, for an empty title or the current one.
+    // False, and nothing stored, for an empty title or the current one.
     bool setTitle(const QString &title);
 
 Q_SIGNALS:

@@ -19,7 +19,7 @@ class FunctionArchetype;
 class InterfaceArchetype;
 class ParameterArchetype;
 
-/// Where the archetype reader stands: the current object and the same object per class.
+// Where the archetype reader stands: the current object and the same object per class.
 struct CurrentArchetypeObjectHolder {
     void set(ArchetypeObject *object);
 

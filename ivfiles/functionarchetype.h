@@ -8,7 +8,7 @@ namespace ivm {
 
 class InterfaceArchetype;
 
-/// A function of an archetype library: the interfaces a function following it must have.
+// A function of an archetype library: the interfaces a function following it must have.
 class FunctionArchetype : public ArchetypeObject
 {
     Q_OBJECT
@@ -17,12 +17,12 @@ public:
     ~FunctionArchetype() override;
 
     QList<InterfaceArchetype *> getInterfaces() const;
-    /// Makes this archetype the interface's parent (owner); an interface added twice is listed twice.
+    // Makes this archetype the interface's parent (owner); an interface added twice is listed twice.
     void addInterface(InterfaceArchetype *interfaceArchetype);
-    /// Drops every entry of the interface and clears its parent: the caller owns it.
+    // Drops every entry of the interface and clears its parent: the caller owns it.
     void removeInterface(InterfaceArchetype *interfaceArchetype);
 
-    /// Detaches every interface; none is deleted.
+    // Detaches every interface; none is deleted.
     bool aboutToBeRemoved() override;
 
 private:

@@ -8,7 +8,7 @@ namespace ivm {
 
 class ParameterArchetype;
 
-/// An interface that a function following the archetype must have.
+// An interface that a function following the archetype must have.
 class InterfaceArchetype : public ArchetypeObject
 {
     Q_OBJECT
@@ -42,12 +42,12 @@ public:
     void setLayer(const QString &layer);
 
     QList<ParameterArchetype *> getParameters() const;
-    /// Makes this archetype the parameter's parent (owner); a parameter added twice is listed twice.
+    // Makes this archetype the parameter's parent (owner); a parameter added twice is listed twice.
     void addParameter(ParameterArchetype *parameter);
-    /// Drops every entry of \a parameter and clears its parent: the caller owns it.
+    // Drops every entry of \a parameter and clears its parent: the caller owns it.
     void removeParameter(ParameterArchetype *parameter);
 
-    /// Detaches every parameter; none is deleted.
+    // Detaches every parameter; none is deleted.
     bool aboutToBeRemoved() override;
 
     static QString interfaceTypeToString(const InterfaceType &interfaceType);

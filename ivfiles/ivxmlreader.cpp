@@ -118,12 +118,11 @@ void IVXMLReaderPrivate::appendParsed(IVObject *object)
     indexTitle(object);
     // Titles may change after an object is listed (a "Property" named "name", layout data,
     // a sibling interface renamed on collision); the index follows them.
-    QObject::connect(object, &shared::VEObject::attributeChanged, indexContext,
-            [this, object](const QString &name) {
-                if (!closing && name == meta::Props::token(Token::name)) {
-                    indexTitle(object);
-                }
-            });
+    QObject::connect(object, &shared::VEObject::attributeChanged, indexContext, [this, object](const QString &name) {
+        if (!closing && name == meta::Props::token(Token::name)) {
+            indexTitle(object);
+        }
+    });
 }
 
 void IVXMLReaderPrivate::indexTitle(IVObject *object)
@@ -249,8 +248,8 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     case Token::Function: {
         if (nestingLevelOfNewFunction() > maxNestingLevel()) {
             setErrorString(tr("Functions are nested deeper than %1 levels at line %2")
-                                   .arg(maxNestingLevel())
-                                   .arg(xml.lineNumber()));
+                            .arg(maxNestingLevel())
+                            .arg(xml.lineNumber()));
             return false;
         }
         const bool isType = attrValue(attrs, Token::is_type, QStringLiteral("no")).toLower() == QLatin1String("yes");
@@ -323,8 +322,8 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         if (d->current.connection) {
             const IVConnection::EndPointInfo info = addConnectionPart(attrs);
             if (!info.isReady()) {
-                shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                        tr("Invalid connection at line %1").arg(xml.lineNumber()));
+                shared::ErrorHub::addError(
+                        shared::ErrorItem::Warning, tr("Invalid connection at line %1").arg(xml.lineNumber()));
             } else if (token == Token::Source) {
                 d->current.connection->setDelayedStart(info);
             } else {
@@ -440,9 +439,8 @@ void IVXMLReader::processUIElement(QXmlStreamReader &xml, const QHash<QString, E
 
 IVFunctionType *IVXMLReader::addFunction(const QUuid &id, IVObject::Type type)
 {
-    IVFunctionType *function = type == IVObject::Type::FunctionType
-            ? new IVFunctionType(d->ownerOfNewObjects(), id)
-            : new IVFunction(d->ownerOfNewObjects(), id);
+    IVFunctionType *function = type == IVObject::Type::FunctionType ? new IVFunctionType(d->ownerOfNewObjects(), id)
+                                                                    : new IVFunction(d->ownerOfNewObjects(), id);
     if (d->current.function) {
         d->current.function->addChild(function);
     }
@@ -456,8 +454,7 @@ IVInterface *IVXMLReader::addIface(const QUuid &id, bool required)
     }
     IVInterface::CreationInfo info(nullptr, d->current.function, QPointF(0, 0),
             required ? IVInterface::InterfaceType::Required : IVInterface::InterfaceType::Provided, id, {},
-            IVInterface::OperationKind::Sporadic, nullptr, QString(), IVInterface::CreationInfo::Policy::Init,
-            nullptr);
+            IVInterface::OperationKind::Sporadic, nullptr, QString(), IVInterface::CreationInfo::Policy::Init, nullptr);
     IVInterface *iface = IVInterface::createIface(info);
     d->current.function->addChild(iface);
     return iface;
@@ -609,10 +606,10 @@ void IVXMLReader::processUIFile(const QString &fileName)
         return;
     }
     if (!d->uiReader->readFile(path)) {
-        const QString reason = d->uiReader->errorString().isEmpty() ? tr("malformed layout data")
-                                                                    : d->uiReader->errorString();
-        shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                tr("Layout file '%1' could not be read: %2").arg(path, reason));
+        const QString reason =
+                d->uiReader->errorString().isEmpty() ? tr("malformed layout data") : d->uiReader->errorString();
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Layout file '%1' could not be read: %2").arg(path, reason));
         d->unreadLayoutFiles.append({ path, reason });
         return;
     }

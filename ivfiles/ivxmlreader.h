@@ -65,22 +65,22 @@ public:
     explicit IVXMLReader(QObject *parent = nullptr);
     ~IVXMLReader() override;
 
-    /// In the order in which each first became current; the caller owns them from now on.
+    // In the order in which each first became current; the caller owns them from now on.
     QList<IVObject *> parsedObjects() const;
-    /// One per layer name, the last read of that name; the caller owns them from now on.
+    // One per layer name, the last read of that name; the caller owns them from now on.
     QList<IVObject *> parsedLayers() const;
-    /// Per object id, its layout values.
+    // Per object id, its layout values.
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
 
-    /// The layout files the view names that are there but could not be read, each with the
-    /// reason, in reading order. The read itself still succeeds; their data may be partial.
+    // The layout files the view names that are there but could not be read, each with the
+    // reason, in reading order. The read itself still succeeds; their data may be partial.
     QList<std::pair<QString, QString>> unreadLayoutFiles() const;
 
     QString uiFileNameTag() const;
     QString rootElementName() const override;
 
-    /// The deepest nesting of functions that a read accepts (a top-level function is level 0);
-    /// a deeper one fails the read, as it could not be written again.
+    // The deepest nesting of functions that a read accepts (a top-level function is level 0);
+    // a deeper one fails the read, as it could not be written again.
     static int maxNestingLevel();
 
 protected:
@@ -110,11 +110,11 @@ private:
     std::unique_ptr<IVXMLReaderPrivate> const d;
 };
 
-/// The text of the attribute named by \a token, or \a defaultValue when there is none.
+// The text of the attribute named by \a token, or \a defaultValue when there is none.
 QString attrValue(const QHash<QString, EntityAttribute> &attrs, meta::Props::Token token,
         const QString &defaultValue = QString());
 
-/// The end point a "Source" or "Target" element describes; "ri_name" wins over "pi_name".
+// The end point a "Source" or "Target" element describes; "ri_name" wins over "pi_name".
 IVConnection::EndPointInfo addConnectionPart(const QHash<QString, EntityAttribute> &attrs);
 
 } // namespace ivm

@@ -4,7 +4,7 @@
 
 namespace ivm {
 
-/// A communication layer type named by an archetype library.
+// A communication layer type named by an archetype library.
 class LayerArchetype : public ArchetypeObject
 {
     Q_OBJECT

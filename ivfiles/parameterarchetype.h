@@ -4,7 +4,7 @@
 
 namespace ivm {
 
-/// A typed, directed parameter that an interface archetype asks for.
+// A typed, directed parameter that an interface archetype asks for.
 class ParameterArchetype : public ArchetypeObject
 {
     Q_OBJECT
@@ -26,9 +26,9 @@ public:
     QString getType() const;
     void setType(const QString &type);
 
-    /// The key name; empty for a value outside the enumeration.
+    // The key name; empty for a value outside the enumeration.
     static QString directionToString(const ParameterDirection &direction);
-    /// The enumerator whose key name is exactly \a text, else \a defaultValue.
+    // The enumerator whose key name is exactly \a text, else \a defaultValue.
     static ParameterDirection directionFromString(const QString &text, const ParameterDirection &defaultValue);
 
 private:

@@ -13,7 +13,7 @@ namespace shared {
 
 inline const QString kEntityTagName = QStringLiteral("Entity");
 
-/**
+/*!
  * Reads diagram layout data: one table of named values per object id. The
  * attributes of an "Entity" element become attributes; those of elements nested
  * in it become properties named by the element path, "Style::Pen::width".

@@ -123,8 +123,10 @@ ConnectionCreationValidator::FailReason ConnectionCreationValidator::checkKindAn
                 if (target && !multicast && target->isProvided()) {
                     return FailReason::MulticastDisabled;
                 }
-                const QList<shared::InterfaceParameter> sourceParams = source ? source->params() : QList<shared::InterfaceParameter>();
-                const QList<shared::InterfaceParameter> targetParams = target ? target->params() : QList<shared::InterfaceParameter>();
+                const QList<shared::InterfaceParameter> sourceParams =
+                        source ? source->params() : QList<shared::InterfaceParameter>();
+                const QList<shared::InterfaceParameter> targetParams =
+                        target ? target->params() : QList<shared::InterfaceParameter>();
                 if (!paramsEqual || sourceParams != targetParams) {
                     return FailReason::ParamsDiffer;
                 }

@@ -7,7 +7,7 @@ namespace ivm {
 class IVFunction;
 class IVInterface;
 
-/// Whether two interfaces may be joined by a connection, and if not, why. Stateless.
+// Whether two interfaces may be joined by a connection, and if not, why. Stateless.
 class ConnectionCreationValidator
 {
     Q_GADGET
@@ -35,8 +35,8 @@ public:
     };
     Q_ENUM(FailReason)
 
-    static FailReason canConnect(IVFunction *sourceFunction, IVFunction *targetFunction, IVInterface *sourceIface,
-            IVInterface *targetIface);
+    static FailReason canConnect(
+            IVFunction *sourceFunction, IVFunction *targetFunction, IVInterface *sourceIface, IVInterface *targetIface);
     static FailReason checkKindAndParams(IVInterface *a, IVInterface *b);
 };
 

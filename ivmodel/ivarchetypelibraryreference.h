@@ -6,14 +6,14 @@
 
 namespace ivm {
 
-/// A model-level reference to an archetype library by name and file path.
+// A model-level reference to an archetype library by name and file path.
 class IVArchetypeLibraryReference : public IVObject
 {
     Q_OBJECT
 public:
-    /// Takes a fresh id.
-    explicit IVArchetypeLibraryReference(const QString &archetypeLibrary = QString(),
-            const QString &path = QString(), QObject *parent = nullptr);
+    // Takes a fresh id.
+    explicit IVArchetypeLibraryReference(
+            const QString &archetypeLibrary = QString(), const QString &path = QString(), QObject *parent = nullptr);
     ~IVArchetypeLibraryReference() override;
 
     QString getLibraryName() const;
@@ -21,7 +21,7 @@ public:
     QString getLibraryPath() const;
     void setLibraryPath(const QString &libraryPath);
 
-    /// Equal when the names or, failing that, the paths are equal.
+    // Equal when the names or, failing that, the paths are equal.
     bool operator==(const IVArchetypeLibraryReference &other) const;
 
 private:

@@ -6,12 +6,12 @@
 
 namespace ivm {
 
-/// A reference from a function to a function of an archetype library.
+// A reference from a function to a function of an archetype library.
 class IVArchetypeReference : public IVObject
 {
     Q_OBJECT
 public:
-    /// Takes a fresh id; does not register with \a parent (the creator does).
+    // Takes a fresh id; does not register with \a parent (the creator does).
     explicit IVArchetypeReference(QObject *parent = nullptr, const QString &archetypeLibrary = QString(),
             const QString &archetypeFunction = QString());
     ~IVArchetypeReference() override;

@@ -4,12 +4,12 @@
 
 namespace ivm {
 
-/// A free text on the diagram; the text is its title.
+// A free text on the diagram; the text is its title.
 class IVComment : public IVObject
 {
     Q_OBJECT
 public:
-    /// Registers itself with a function or function type parent.
+    // Registers itself with a function or function type parent.
     explicit IVComment(QObject *parent = nullptr, const shared::Id &id = shared::InvalidId);
     ~IVComment() override;
 };

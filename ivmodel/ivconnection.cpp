@@ -376,9 +376,9 @@ bool IVConnection::resolvePostponedEndpoints()
             ConnectionCreationValidator::canConnect(sourceFunction, targetFunction, sourceIface, targetIface);
     if (reason != ConnectionCreationValidator::FailReason::NotFail) {
         qWarning().noquote().nospace() << QStringLiteral("Can't connect %1.%2->%3.%4 - ")
-                                        .arg(sourceFunction->title(), sourceIface->title(), targetFunction->title(),
-                                                targetIface->title())
-                             << reason;
+                                                  .arg(sourceFunction->title(), sourceIface->title(),
+                                                          targetFunction->title(), targetIface->title())
+                                       << reason;
         qWarning() << *sourceFunction;
         qWarning() << *sourceIface << sourceIface->parentObject();
         qWarning() << *targetFunction;
@@ -481,8 +481,8 @@ QDebug operator<<(QDebug debug, const IVConnection &connection)
 {
     QDebugStateSaver saver(debug);
     debug.nospace() << QStringLiteral("%1.%2->%3.%4")
-                               .arg(connection.sourceName(), connection.sourceInterfaceName(),
-                                       connection.targetName(), connection.targetInterfaceName());
+                               .arg(connection.sourceName(), connection.sourceInterfaceName(), connection.targetName(),
+                                       connection.targetInterfaceName());
     return debug;
 }
 

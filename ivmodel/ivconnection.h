@@ -31,7 +31,7 @@ public:
         IVInterface::InterfaceType m_ifaceDirection = IVInterface::InterfaceType::Required;
         shared::Id m_interfaceId;
 
-        /// Both names given, or an interface id.
+        // Both names given, or an interface id.
         bool isReady() const;
     };
 
@@ -91,8 +91,7 @@ public:
     void handleProvidedTitleChanged(const QString &title);
 
 protected:
-    IVConnection(IVObject::Type type, IVInterface *source, IVInterface *target, QObject *parent,
-            const shared::Id &id);
+    IVConnection(IVObject::Type type, IVInterface *source, IVInterface *target, QObject *parent, const shared::Id &id);
 
 private:
     IVFunction *findFunction(const EndPointInfo &info) const;

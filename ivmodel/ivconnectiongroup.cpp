@@ -171,8 +171,8 @@ void IVConnectionGroup::removeConnection(const QPointer<IVConnection> &connectio
     IVInterface *connectionTarget = connection->targetInterface();
     auto stillUsed = [this](const IVInterface *iface) {
         return iface
-                && std::any_of(d->connections.cbegin(), d->connections.cend(),
-                        [iface](const QPointer<IVConnection> &entry) {
+                && std::any_of(
+                        d->connections.cbegin(), d->connections.cend(), [iface](const QPointer<IVConnection> &entry) {
                             return entry && (entry->sourceInterface() == iface || entry->targetInterface() == iface);
                         });
     };

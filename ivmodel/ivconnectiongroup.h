@@ -50,14 +50,14 @@ public:
     QList<IVInterface *> targetFunctionInterfaces() const;
     bool contains(const IVConnection *connection) const;
 
-    /// Ids of connections waiting to be grouped when the group is added to a model.
+    // Ids of connections waiting to be grouped when the group is added to a model.
     QList<shared::Id> pendingConnectionIds() const;
     void setPendingConnectionIds(const QList<shared::Id> &ids);
 
-    /// Makes the group the connection's parent (owner) and groups it without any test.
+    // Makes the group the connection's parent (owner) and groups it without any test.
     void addGroupedConnection(const QPointer<IVConnection> &connection);
     void addConnection(const QPointer<IVConnection> &connection);
-    /// Hands the connection to the group's own parent.
+    // Hands the connection to the group's own parent.
     void removeConnection(const QPointer<IVConnection> &connection);
 
     bool postInit() override;

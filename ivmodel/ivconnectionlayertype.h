@@ -6,7 +6,7 @@
 
 namespace ivm {
 
-/// A named communication layer of interfaces and connections; the name is its title.
+// A named communication layer of interfaces and connections; the name is its title.
 class IVConnectionLayerType : public IVObject
 {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
     explicit IVConnectionLayerType(QObject *parent = nullptr, const shared::Id &id = shared::InvalidId);
     ~IVConnectionLayerType() override;
 
-    /// Sets the title and announces titleChanged() once more, whatever setTitle() did.
+    // Sets the title and announces titleChanged() once more, whatever setTitle() did.
     void rename(const QString &name);
 };
 

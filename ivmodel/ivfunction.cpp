@@ -352,8 +352,7 @@ QDebug operator<<(QDebug debug, const IVFunction &function)
     const bool verbose = debug.verbosity() > QDebug::DefaultVerbosity;
     const char *separator = verbose ? "\n" : " ";
     const char *itemSeparator = verbose ? "\t" : " ";
-    debug << "IVFunction(id=" << function.id() << ", title=" << function.titleUI() << ", attributes={"
-          << separator;
+    debug << "IVFunction(id=" << function.id() << ", title=" << function.titleUI() << ", attributes={" << separator;
     const QHash<QString, EntityAttribute> attrs = function.entityAttributes();
     for (auto it = attrs.cbegin(); it != attrs.cend(); ++it) {
         debug << itemSeparator << it.key() << "=" << it.value().value() << " " << static_cast<int>(it.value().type())

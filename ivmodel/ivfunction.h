@@ -27,9 +27,9 @@ public:
     explicit IVFunction(QObject *parent = nullptr, const shared::Id &id = shared::InvalidId);
     ~IVFunction() override;
 
-    /// The bound function type; null when unbound or when that type was destroyed.
+    // The bound function type; null when unbound or when that type was destroyed.
     IVFunctionType *instanceOf() const;
-    /// Binds to \a type or, with null, unbinds.
+    // Binds to \a type or, with null, unbinds.
     void setInstanceOf(IVFunctionType *type);
     bool inheritsFunctionType() const;
 
@@ -68,7 +68,7 @@ private:
 };
 
 QDebug operator<<(QDebug debug, const IVFunction &function);
-/// The debug output of the function meta type; also reached through a shared::VEObject pointer.
+// The debug output of the function meta type; also reached through a shared::VEObject pointer.
 QDebug operator<<(QDebug debug, const IVFunction *function);
 
 } // namespace ivm

@@ -34,9 +34,9 @@ public:
     explicit IVFunctionType(QObject *parent = nullptr, const shared::Id &id = shared::InvalidId);
     ~IVFunctionType() override;
 
-    /// Registers \a child and makes this object its parent (owner).
+    // Registers \a child and makes this object its parent (owner).
     bool addChild(IVObject *child);
-    /// Unregisters \a child and clears its parent: the caller owns it afterwards.
+    // Unregisters \a child and clears its parent: the caller owns it afterwards.
     bool removeChild(IVObject *child);
 
     QList<IVObject *> children() const;
@@ -49,19 +49,19 @@ public:
     QList<IVConnection *> connections() const;
     QList<IVConnectionGroup *> connectionGroups() const;
     QList<IVArchetypeReference *> archetypeReferences() const;
-    /// Replaces the list of archetype references only; parents and children are untouched.
+    // Replaces the list of archetype references only; parents and children are untouched.
     void setArchetypeReferences(const QList<IVArchetypeReference *> &references);
 
-    /// Provided, then required interfaces.
+    // Provided, then required interfaces.
     QList<IVInterface *> interfaces() const;
-    /// Provided, required interfaces, then interface groups.
+    // Provided, required interfaces, then interface groups.
     QList<IVInterface *> allInterfaces() const;
 
     bool hasInterface(const QString &name, Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive) const;
     IVInterface *getInterfaceByName(
             const QString &name, Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive) const;
 
-    /// Whether function types, functions or comments are nested in this object.
+    // Whether function types, functions or comments are nested in this object.
     bool hasNestedChildren() const;
 
     QList<shared::ContextParameter> contextParams() const;

@@ -385,8 +385,8 @@ bool IVInterface::postInit()
 
         const bool hasSimulinkType = entityAttribute(simulinkTypeAttr).name() == simulinkTypeAttr;
         const bool isSimulink = entityAttributeValue<bool>(isSimulinkAttr, false);
-        const bool keepFullRef = hasSimulinkType && isSimulink
-                && entityAttributeValue(simulinkTypeAttr, QVariant()).toString() != full;
+        const bool keepFullRef =
+                hasSimulinkType && isSimulink && entityAttributeValue(simulinkTypeAttr, QVariant()).toString() != full;
         if (!keepFullRef) {
             removeEntityAttribute(fullRefAttr);
         }
@@ -395,7 +395,8 @@ bool IVInterface::postInit()
         }
 
         // The interfaces of an instance mirror those of its function type.
-        const QString instanceOf = fn->entityAttributeValue<QString>(nameOf(meta::Props::Token::instance_of), QString());
+        const QString instanceOf =
+                fn->entityAttributeValue<QString>(nameOf(meta::Props::Token::instance_of), QString());
         if (!instanceOf.isEmpty()) {
             IVFunctionType *type = ivModel->getFunctionType(instanceOf, Qt::CaseInsensitive);
             if (!type) {

@@ -89,8 +89,8 @@ public:
 
     ~IVInterface() override;
 
-    /// A provided or required interface built from \a info; a child of info.function, else owned
-    /// by the caller. Not registered with the function: the caller calls addChild().
+    // A provided or required interface built from \a info; a child of info.function, else owned
+    // by the caller. Not registered with the function: the caller calls addChild().
     static IVInterface *createIface(const CreationInfo &info);
 
     InterfaceType direction() const;
@@ -112,10 +112,10 @@ public:
     shared::InterfaceParameter param(const QString &name) const;
     QList<shared::InterfaceParameter> originalParams() const;
 
-    /// The function or function type holding this interface.
+    // The function or function type holding this interface.
     IVFunctionType *function() const;
     QList<IVFunction *> functionsStack() const;
-    /// Moves the interface onto the nearest side of its function's rectangle.
+    // Moves the interface onto the nearest side of its function's rectangle.
     void alignToParentFunction();
 
     QString layerName() const;

@@ -20,8 +20,8 @@ enum class Direction
 
 bool holds(const QList<const IVInterface *> &chain, const IVInterface *iface)
 {
-    return std::any_of(chain.cbegin(), chain.cend(),
-            [iface](const IVInterface *entry) { return entry->id() == iface->id(); });
+    return std::any_of(
+            chain.cbegin(), chain.cend(), [iface](const IVInterface *entry) { return entry->id() == iface->id(); });
 }
 
 QList<IVConnection *> connectionsOf(const IVInterface *iface)
@@ -77,10 +77,7 @@ public:
     }
 
 private:
-    static bool isSame(const IVInterface *lhs, const IVInterface *rhs)
-    {
-        return lhs && rhs && lhs->id() == rhs->id();
-    }
+    static bool isSame(const IVInterface *lhs, const IVInterface *rhs) { return lhs && rhs && lhs->id() == rhs->id(); }
 };
 
 QString IVInterfaceChain::sourceEndPointName() const

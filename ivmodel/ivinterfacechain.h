@@ -9,8 +9,8 @@ namespace ivm {
 class IVFunctionType;
 class IVInterface;
 
-/// An ordered list of interfaces joined by connections, from the upstream end to the downstream
-/// end. Owns nothing.
+// An ordered list of interfaces joined by connections, from the upstream end to the downstream
+// end. Owns nothing.
 class IVInterfaceChain
 {
 public:
@@ -18,7 +18,7 @@ public:
     QString targetEndPointName() const;
     QStringList sourceEndPointPath() const;
     QStringList targetEndPointPath() const;
-    /// The interfaces from the upstream end to the downstream end.
+    // The interfaces from the upstream end to the downstream end.
     QList<const IVInterface *> interfaces() const;
 
     static QList<IVInterfaceChain> getPreviousChunk(const IVInterfaceChain &chain, const IVInterface *iface);

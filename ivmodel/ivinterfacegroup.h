@@ -22,7 +22,7 @@ public:
     explicit IVInterfaceGroup(const CreationInfo &info = CreationInfo());
     ~IVInterfaceGroup() override;
 
-    /// The members, guarded; never owned.
+    // The members, guarded; never owned.
     QList<QPointer<IVInterface>> entities() const;
     void addEntity(IVInterface *iface);
     void removeEntity(IVInterface *iface);

@@ -18,8 +18,8 @@ QString nameOf(meta::Props::Token token)
 }
 
 // Puts \a source's entry of \a name into \a target; keeps \a target's when \a source has none.
-void copyAttribute(const QHash<QString, EntityAttribute> &source, const QString &name,
-        QHash<QString, EntityAttribute> &target)
+void copyAttribute(
+        const QHash<QString, EntityAttribute> &source, const QString &name, QHash<QString, EntityAttribute> &target)
 {
     const auto it = source.constFind(name);
     if (it != source.cend()) {
@@ -109,8 +109,7 @@ void IVInterface::cloneInternals(const IVInterface *origin)
     }
 
     auto sender = const_cast<IVInterface *>(origin);
-    connect(sender, &IVInterface::attributeChanged, this, &IVInterface::onReflectedAttrChanged,
-            Qt::UniqueConnection);
+    connect(sender, &IVInterface::attributeChanged, this, &IVInterface::onReflectedAttrChanged, Qt::UniqueConnection);
     connect(sender, &IVInterface::paramsChanged, this, &IVInterface::onReflectedParamsChanged, Qt::UniqueConnection);
 }
 
@@ -179,8 +178,8 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
 
     const QHash<QString, EntityAttribute> current = entityAttributes();
     if (nested) {
-        for (const meta::Props::Token token :
-                { meta::Props::Token::coordinates, meta::Props::Token::RootCoordinates, meta::Props::Token::Autonamed }) {
+        for (const meta::Props::Token token : { meta::Props::Token::coordinates, meta::Props::Token::RootCoordinates,
+                     meta::Props::Token::Autonamed }) {
             copyAttribute(current, nameOf(token), newAttrs);
         }
     } else {

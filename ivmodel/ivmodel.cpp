@@ -163,8 +163,7 @@ bool IVModel::addObjectImpl(shared::VEObject *obj)
             break;
         default:
             shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                    tr("Unknown dynamic property info: %1").arg(shared::typeName(propTemplate->info())), QString(),
-                    -1);
+                    tr("Unknown dynamic property info: %1").arg(shared::typeName(propTemplate->info())), QString(), -1);
             break;
         }
         return true;
@@ -385,9 +384,9 @@ IVFunctionType *IVModel::getFunctionType(const shared::Id &id) const
 
 IVObject *IVModel::getObjectByName(const QString &name, IVObject::Type type, Qt::CaseSensitivity caseSensitivity) const
 {
-    const QList<IVObject *> found = d->index->named(name, caseSensitivity,
-            [type](const IVObject *object) { return type == IVObject::Type::Unknown || object->type() == type; },
-            true);
+    const QList<IVObject *> found = d->index->named(
+            name, caseSensitivity,
+            [type](const IVObject *object) { return type == IVObject::Type::Unknown || object->type() == type; }, true);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -431,7 +430,8 @@ IVInterface *IVModel::getIfaceByName(const QString &name, IVInterface::Interface
 QList<IVInterface *> IVModel::getIfacesByName(const QString &name, Qt::CaseSensitivity caseSensitivity) const
 {
     QList<IVInterface *> result;
-    const QList<IVObject *> found = d->index->named(name, caseSensitivity,
+    const QList<IVObject *> found = d->index->named(
+            name, caseSensitivity,
             [](const IVObject *object) { return qobject_cast<const IVInterface *>(object) != nullptr; }, false);
     for (IVObject *object : found) {
         result.append(static_cast<IVInterface *>(object));

@@ -52,13 +52,13 @@ public:
     };
     Q_ENUM(CloneType)
 
-    /// \a config is not owned and must outlive the model.
+    // \a config is not owned and must outlive the model.
     explicit IVModel(shared::PropertyTemplateConfig *config, QObject *parent = nullptr);
     ~IVModel() override;
 
     shared::PropertyTemplateConfig *dynPropConfig() const;
 
-    /// The model holding the connection layers; not owned.
+    // The model holding the connection layers; not owned.
     void setConnectionLayersModel(IVModel *layersModel);
     IVModel *getConnectionLayersModel() const;
 
@@ -68,15 +68,15 @@ public:
     conversion::ModelType modelType() const override;
 
     bool addObjectImpl(shared::VEObject *obj) override;
-    /// Also unregisters a nested object from its function, which leaves it without owner:
-    /// whoever removed it keeps or deletes it.
+    // Also unregisters a nested object from its function, which leaves it without owner:
+    // whoever removed it keeps or deletes it.
     bool removeObject(shared::VEObject *obj) override;
     void clear() override;
 
     QUuid rootObjectId() const;
     IVObject *rootObject() const;
     void setRootObject(const QUuid &rootId);
-    /// The objects visible under the root; objects destroyed since are left out.
+    // The objects visible under the root; objects destroyed since are left out.
     QList<IVObject *> visibleObjects() const;
     QList<IVObject *> visibleObjects(const QUuid &rootId) const;
     void setNestedObjectsVisible();
@@ -111,7 +111,7 @@ public:
     QHash<QString, IVFunctionType *> getAvailableFunctionTypes(const IVFunction *function) const;
 
     QList<IVArchetypeLibraryReference *> getArchetypeLibraryReferences() const;
-    /// Removes the current references (not deleted) and adds \a references.
+    // Removes the current references (not deleted) and adds \a references.
     void setArchetypeLibraryReferences(const QList<IVArchetypeLibraryReference *> &references);
 
     QSet<QString> nestedFunctionNames(const IVFunctionType *fnt = nullptr) const;
@@ -120,8 +120,8 @@ public:
     QString defaultFunctionLanguage() const;
     QStringList availableFunctionLanguages() const;
 
-    /// Copies \a object and everything inside it into \a result; the copies are children of
-    /// \a parent (or of their copied function), not added to any model.
+    // Copies \a object and everything inside it into \a result; the copies are children of
+    // \a parent (or of their copied function), not added to any model.
     void clone(IVObject *object, QList<IVObject *> &result, CloneType type, IVFunctionType *parent,
             const QPointF &position) const;
 
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<IVModelPrivate> const d;
 };
 
-/// The functions and function types below \a fnt, to any depth.
+// The functions and function types below \a fnt, to any depth.
 QList<IVFunctionType *> nestedFunctions(const IVFunctionType *fnt);
 
 } // namespace ivm

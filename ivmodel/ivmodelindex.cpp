@@ -202,8 +202,7 @@ QList<IVObject *> IVModelIndex::named(const QString &name, Qt::CaseSensitivity c
     for (auto it = entries.begin(); it != entries.end();) {
         IVObject *object = it->data();
         // A title spelt as asked needs no folding to match.
-        if (!object || !contains(object)
-                || (object->title() != name && titleKey(object->title()) != key)) {
+        if (!object || !contains(object) || (object->title() != name && titleKey(object->title()) != key)) {
             it = entries.erase(it);
             continue;
         }

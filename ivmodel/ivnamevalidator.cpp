@@ -357,8 +357,8 @@ QString IVNameValidator::makeCountedName(const IVObject *object, const QString &
     const IVFunctionType *parent = parentFunction(object);
     const int maxTries = (model ? model->objects().size() : 0) + (parent ? parent->children().size() : 0)
             + (object->isFunction() || object->isFunctionType()
-                              ? static_cast<const IVFunctionType *>(object)->children().size()
-                              : 0)
+                            ? static_cast<const IVFunctionType *>(object)->children().size()
+                            : 0)
             + 1000;
     for (int i = 0; i < maxTries; ++i, ++counter) {
         const QString candidate = usedBase + QString::number(counter);

@@ -35,8 +35,7 @@ QString nameOf(meta::Props::Token token)
 
 bool isFunctionKind(const IVObject *object)
 {
-    return object
-            && (object->type() == IVObject::Type::Function || object->type() == IVObject::Type::FunctionType);
+    return object && (object->type() == IVObject::Type::Function || object->type() == IVObject::Type::FunctionType);
 }
 
 int tokenOf(const QString &name)

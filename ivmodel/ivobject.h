@@ -65,10 +65,10 @@ public:
     bool isConnection() const;
     bool isConnectionGroup() const;
     bool isConnectionLayer() const;
-    /// Required, provided interfaces and interface groups.
+    // Required, provided interfaces and interface groups.
     bool isInterface() const;
 
-    /// The object parent when it is an interface-view object.
+    // The object parent when it is an interface-view object.
     IVObject *parentObject() const override;
     bool isNestedInFunction() const;
     bool isNestedInFunctionType() const;
@@ -100,13 +100,13 @@ public:
     QStringList reviewIDs() const override;
     void setReviewIDs(const QStringList &ids) override;
 
-    /// The token under which the geometry is kept: Korvo::RootCoordinates for the root object
-    /// and the interfaces on it, Korvo::coordinates otherwise.
+    // The token under which the geometry is kept: Korvo::RootCoordinates for the root object
+    // and the interfaces on it, Korvo::coordinates otherwise.
     int coordinatesType() const;
     QList<int> coordinates() const override;
     void setCoordinates(const QList<int> &coordinates) override;
 
-    /// Exportable attributes / properties for the templates, in vocabulary order.
+    // Exportable attributes / properties for the templates, in vocabulary order.
     QVariantList attributes() const;
     QVariantList properties() const;
 
@@ -116,7 +116,7 @@ public:
     QVariantList generateProperties(bool isProperty) const override;
     QList<EntityAttribute> sortedAttributesValues(const QHash<QString, EntityAttribute> &attrs) override;
 
-    /// Stable sort by nesting level, then kind: parents come before their children.
+    // Stable sort by nesting level, then kind: parents come before their children.
     template<typename List>
     static void sortObjectList(List &objects)
     {
@@ -127,8 +127,8 @@ public:
         for (const auto &object : objects) {
             keyed.push_back({ { utils::nestingLevel(object), static_cast<int>(object->type()) }, object });
         }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                [](const Entry &lhs, const Entry &rhs) { return lhs.first < rhs.first; });
+        std::stable_sort(
+                keyed.begin(), keyed.end(), [](const Entry &lhs, const Entry &rhs) { return lhs.first < rhs.first; });
         int i = 0;
         for (const Entry &entry : keyed) {
             objects[i++] = entry.second;

@@ -13,8 +13,7 @@ IVPropertyTemplate::~IVPropertyTemplate() = default;
 
 QMetaEnum IVPropertyTemplate::scopeMetaEnum() const
 {
-    static const QMetaEnum metaEnum =
-            staticMetaObject.enumerator(staticMetaObject.indexOfEnumerator("Scopes"));
+    static const QMetaEnum metaEnum = staticMetaObject.enumerator(staticMetaObject.indexOfEnumerator("Scopes"));
     return metaEnum;
 }
 

@@ -8,7 +8,7 @@
 
 namespace ivm {
 
-/// An attribute definition of interface-view objects: adds the interface-view scopes.
+// An attribute definition of interface-view objects: adds the interface-view scopes.
 class IVPropertyTemplate : public shared::PropertyTemplate
 {
     Q_GADGET
@@ -31,8 +31,8 @@ public:
     ~IVPropertyTemplate() override;
 
     QMetaEnum scopeMetaEnum() const override;
-    /// Function for functions and function types, the interface and comment and connection
-    /// scopes for their kinds, None for everything else.
+    // Function for functions and function types, the interface and comment and connection
+    // scopes for their kinds, None for everything else.
     int objectScope(const shared::VEObject *object) const override;
 };
 

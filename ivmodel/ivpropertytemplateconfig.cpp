@@ -63,8 +63,8 @@ QString IVPropertyTemplateConfig::languageDirectory(const QString &language) con
     const shared::PropertyTemplate *languageTemplate =
             propertyTemplateForObject(nullptr, meta::Props::token(meta::Props::Token::language));
     if (!languageTemplate) {
-        qWarning().noquote() << QStringLiteral("No property 'language' in attributes. Using the language name '%1'")
-                              .arg(language);
+        qWarning().noquote()
+                << QStringLiteral("No property 'language' in attributes. Using the language name '%1'").arg(language);
         return language;
     }
 
@@ -80,7 +80,8 @@ QString IVPropertyTemplateConfig::languageDirectory(const QString &language) con
     if (data.contains(folderKey)) {
         return data.value(folderKey);
     }
-    qWarning().noquote() << QStringLiteral("No folder name set for language '%1'. Using the language name .").arg(language);
+    qWarning().noquote()
+            << QStringLiteral("No folder name set for language '%1'. Using the language name .").arg(language);
     return language;
 }
 

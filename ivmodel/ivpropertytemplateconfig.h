@@ -18,20 +18,20 @@ static const QString kUserAttrsResourceConfigPath = QStringLiteral(":/defaults/r
 class IVPropertyTemplateConfig : public shared::PropertyTemplateConfig
 {
 public:
-    /// Created on first use; lives until cleanup() or process exit.
+    // Created on first use; lives until cleanup() or process exit.
     static IVPropertyTemplateConfig *instance();
     static void cleanup();
 
     ~IVPropertyTemplateConfig() override;
 
     QString title() const override;
-    /// The caller owns the result.
+    // The caller owns the result.
     shared::PropertyTemplate *createPropertyTemplate() const override;
-    /// The caller owns the result; null for an element that is no usable "Attr".
+    // The caller owns the result; null for an element that is no usable "Attr".
     shared::PropertyTemplate *createPropertyTemplate(const QDomElement &element) const override;
     QString userAttrsResourceConfigPath() const override;
 
-    /// The folder name of an implementation language; the language itself when none is known.
+    // The folder name of an implementation language; the language itself when none is known.
     QString languageDirectory(const QString &language) const;
 
 private:

@@ -184,9 +184,9 @@ void addRoutedConnection(ivm::IVModel &target, const topohelp::connection::Conne
         return;
     }
 
-    const QList<QPointF> route = router.path(functionRect(sourceFunction),
-            topohelp::geom::pos(sourceIface->coordinates()), functionRect(targetFunction),
-            topohelp::geom::pos(targetIface->coordinates()));
+    const QList<QPointF> route =
+            router.path(functionRect(sourceFunction), topohelp::geom::pos(sourceIface->coordinates()),
+                    functionRect(targetFunction), topohelp::geom::pos(targetIface->coordinates()));
 
     // Owned by the target model once added.
     auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
@@ -213,8 +213,7 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
 
     if (!parseInterfaceView(target.get(), targetFileName)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"),
-                targetFileName);
+        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
         qDebug() << "Cannot read target IV";
         return false;
@@ -231,8 +230,7 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
     }
     if (!saveInterfaceView(target.get(), targetFileName)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"),
-                targetFileName);
+        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
         return false;
     }
@@ -393,9 +391,8 @@ void Fendrill::collectTopLevelFunctions(
     }
 }
 
-void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source,
-        QList<ivm::IVFunctionType *> &sourceTopLevel, QList<ivm::IVFunctionType *> &targetAll,
-        ConnectionsMap &connections, MergedSet &merged)
+void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
+        QList<ivm::IVFunctionType *> &targetAll, ConnectionsMap &connections, MergedSet &merged)
 {
     // Only membership is ever asked: a top-level source function is kept when some target
     // function has another id.
@@ -465,8 +462,8 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
         const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
         for (ivm::IVFunction *instance : functions) {
             if (instance->instanceOf() == targetFunction) {
-                instance->setEntityAttribute(ivm::meta::Props::token(ivm::meta::Props::Token::instance_of),
-                        sourceFunction->title());
+                instance->setEntityAttribute(
+                        ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), sourceFunction->title());
             }
         }
     }
@@ -474,8 +471,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     removeFunctionAndItsChildren(target, targetFunction);
     shiftInterfaces(sourceFunction, offset);
     reparentRecursive(target, sourceFunction);
-    sourceFunction->setCoordinates(
-            topohelp::geom::coordinates(QRectF(targetRect.topLeft(), sourceRect.size())));
+    sourceFunction->setCoordinates(topohelp::geom::coordinates(QRectF(targetRect.topLeft(), sourceRect.size())));
 }
 
 void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)
@@ -507,9 +503,8 @@ void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object)
     model.addObject(object);
 }
 
-void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source,
-        QList<ivm::IVFunctionType *> &sourceTopLevel, QList<ivm::IVFunctionType *> &targetTopLevel,
-        ConnectionsMap &connections, MergedSet &merged)
+void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
+        QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged)
 {
     static constexpr qreal kGap = 300.0;
     qreal maxRight = 0.0;

@@ -19,7 +19,7 @@ class IVObject;
 
 namespace fendrill {
 
-/**
+/*!
  * The merger: reads a target and a source interface view, moves the top-level functions of
  * the source into the target and writes the target back. Keeps no state between calls.
  *
@@ -69,11 +69,10 @@ public:
     // that the target lacks; a layer the target has keeps the target's definition.
     void carryOverLayers(
             ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
-    void restoreConnections(
-            ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections);
+    void restoreConnections(ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections);
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
-            ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName,
-            ivm::IVFunctionType *targetFunction, const QString &targetIfaceName);
+            ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
+            const QString &targetIfaceName);
 
 private:
     // parseInterfaceView(), also giving the file's functions in document order when asked.

@@ -84,8 +84,8 @@ bool FullIVExporter::checkOutputPaths(const QString &targetPath)
         return true;
     }
     if (!layout.isFile()) {
-        shared::ErrorHub::addError(
-                shared::ErrorItem::Error, translated("The layout file %1 is not a regular file").arg(layoutPath), targetPath);
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                translated("The layout file %1 is not a regular file").arg(layoutPath), targetPath);
         return false;
     }
     // The layout would be written over the merged view.
@@ -145,7 +145,8 @@ bool FullIVExporter::doExport(QString filePath)
     }
 
     // A write that failed (full disk, quota) must be known before either file is replaced.
-    for (const auto &file : { std::make_pair(targetFile.get(), filePath), std::make_pair(layoutFile.get(), layoutPath) }) {
+    for (const auto &file :
+            { std::make_pair(targetFile.get(), filePath), std::make_pair(layoutFile.get(), layoutPath) }) {
         if (!shared::flushSaveFile(*file.first)) {
             reportWriteError(*file.first, file.second);
             return false;

@@ -8,7 +8,7 @@ class IVModel;
 
 namespace fendrill {
 
-/**
+/*!
  * Writes a merged model back: the interface-view file naming the layout file
  * "interfaceview.ui.xml", and that layout file beside it. Both are rendered before either is
  * committed, so a failed run leaves both files as they were.

@@ -191,8 +191,7 @@ void ColorHandlerEditor::applyEdit(
 
 void ColorHandlerEditor::updateStopColorRow(int fillType)
 {
-    const bool visible =
-            fillType != ColorHandler::Color && !d->unavailableKeys.contains(StyleAttribute::kBrushColor1);
+    const bool visible = fillType != ColorHandler::Color && !d->unavailableKeys.contains(StyleAttribute::kBrushColor1);
     d->ui.labelBrushColor1->setVisible(visible);
     d->ui.btnColorStop->setVisible(visible);
     updateGroupBoxes();
@@ -258,8 +257,7 @@ void ColorHandlerEditor::on_comboBoxTextAlignment_currentIndexChanged(int index)
     if (index < 0) {
         return;
     }
-    const auto alignment =
-            static_cast<ColorHandler::Alignment>(d->ui.comboBoxTextAlignment->itemData(index).toInt());
+    const auto alignment = static_cast<ColorHandler::Alignment>(d->ui.comboBoxTextAlignment->itemData(index).toInt());
     applyEdit(StyleAttribute::kTextAlignment, typeName(alignment),
             [alignment](ColorHandler &h) { h.setTextAlignment(alignment); });
 }

@@ -73,7 +73,8 @@ private Q_SLOTS:
     void on_comboBoxFontWeight_currentIndexChanged(int index);
 
 private:
-    void applyEdit(const QString &key, const QVariant &value, const std::function<void(shared::ColorHandler &)> &change);
+    void applyEdit(
+            const QString &key, const QVariant &value, const std::function<void(shared::ColorHandler &)> &change);
     void validateControls(const shared::VEObject *object, shared::PropertyTemplateConfig *config);
     void updateStopColorRow(int fillType);
     void updateGroupBoxes();

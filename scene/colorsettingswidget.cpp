@@ -153,8 +153,8 @@ void ColorSettingsWidget::saveSettings()
         return;
     }
 
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, tr("Error saving"),
-            tr("Unable to save file %1").arg(path), QMessageBox::Ok, this);
+    QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Warning, tr("Error saving"), tr("Unable to save file %1").arg(path), QMessageBox::Ok, this);
     runDialog(box);
     delete box;
 }

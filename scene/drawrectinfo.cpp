@@ -75,8 +75,8 @@ void DrawRectInfo::update()
 bool DrawRectInfo::operator==(const DrawRectInfo &other) const
 {
     return sameSize(m_rectSize, other.m_rectSize) && qFuzzyCompare(1 + m_borderWidth, 1 + other.m_borderWidth)
-            && m_borderColor == other.m_borderColor && m_bodyColor == other.m_bodyColor
-            && m_border == other.m_border && m_body == other.m_body;
+            && m_borderColor == other.m_borderColor && m_bodyColor == other.m_bodyColor && m_border == other.m_border
+            && m_body == other.m_body;
 }
 
 } // namespace ui

@@ -51,8 +51,7 @@ void GraphicsSceneBase::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void GraphicsSceneBase::helpEvent(QGraphicsSceneHelpEvent *event)
 {
-    const QList<QGraphicsItem *> candidates =
-            items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    const QList<QGraphicsItem *> candidates = items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem *item : candidates) {
         if (item->type() < QGraphicsItem::UserType) {
             continue;

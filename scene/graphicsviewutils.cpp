@@ -82,8 +82,8 @@ QGraphicsLineItem *verticalHelper(double x, QGraphicsItem *parent)
     return helperLine(QLineF(x, -kHelperLineExtent, x, kHelperLineExtent), parent);
 }
 
-QGraphicsItem *nearestItem(const QGraphicsScene *scene, const QRectF &area, const QList<int> &acceptableTypes,
-        DistanceCondition condition)
+QGraphicsItem *nearestItem(
+        const QGraphicsScene *scene, const QRectF &area, const QList<int> &acceptableTypes, DistanceCondition condition)
 {
     if (!scene) {
         return nullptr;
@@ -241,9 +241,8 @@ QList<QRectF> siblingItemsRects(const QGraphicsItem *item)
     if (!item || !item->scene()) {
         return rects;
     }
-    const QList<QGraphicsItem *> candidates = item->parentItem()
-            ? item->parentItem()->childItems()
-            : item->scene()->items(Qt::DescendingOrder);
+    const QList<QGraphicsItem *> candidates =
+            item->parentItem() ? item->parentItem()->childItems() : item->scene()->items(Qt::DescendingOrder);
     for (const QGraphicsItem *candidate : candidates) {
         if (candidate != item && candidate->parentItem() == item->parentItem() && isBox(candidate)) {
             rects.append(candidate->sceneBoundingRect());

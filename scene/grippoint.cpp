@@ -219,8 +219,7 @@ void GripPoint::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     m_released = false;
     if (m_handler) {
-        Q_EMIT m_handler->manualGeometryChangeStart(
-                this, graphicsviewutils::snappedPoint(scene(), event->scenePos()));
+        Q_EMIT m_handler->manualGeometryChangeStart(this, graphicsviewutils::snappedPoint(scene(), event->scenePos()));
         if (m_handler->helpLinesSupported() && isShowHelpLinesEnabled()) {
             showHelperLines(true);
         }

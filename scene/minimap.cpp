@@ -282,8 +282,8 @@ void MiniMap::resizeEvent(QResizeEvent *event)
     updateScaling();
 }
 
-bool MiniMap::checkMouseEvent(QMouseEvent *event, Qt::MouseButton button, Qt::MouseButton buttons,
-        Qt::KeyboardModifier modifiers) const
+bool MiniMap::checkMouseEvent(
+        QMouseEvent *event, Qt::MouseButton button, Qt::MouseButton buttons, Qt::KeyboardModifier modifiers) const
 {
     return event->button() == button && event->buttons() == Qt::MouseButtons(buttons)
             && event->modifiers() == Qt::KeyboardModifiers(modifiers);
@@ -403,8 +403,7 @@ void MiniMap::followMouse(const QPointF &globalPos)
     }
     const QPoint mouse = d->sourceView->mapFromGlobal(globalPos.toPoint());
     const QWidget *sourceViewport = d->sourceView->viewport();
-    const Location location =
-            posToLocation(mouse, QRectF(0, 0, sourceViewport->width(), sourceViewport->height()));
+    const Location location = posToLocation(mouse, QRectF(0, 0, sourceViewport->width(), sourceViewport->height()));
     setLocation(location);
 
     QRect rect = stickToEdge(location, geometry(), Stickiness::Partial);

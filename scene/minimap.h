@@ -75,8 +75,8 @@ public Q_SLOTS:
 
 protected:
     void drawForeground(QPainter *painter, const QRectF &rect) override;
-    void drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
-            const QStyleOptionGraphicsItem options[]) override;
+    void drawItems(
+            QPainter *painter, int numItems, QGraphicsItem *items[], const QStyleOptionGraphicsItem options[]) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -91,8 +91,8 @@ protected:
     void processMouseInput();
     void updateCursorInMappedViewport(const QPoint &pos, Qt::CursorShape shape);
     // True when the event's button, held buttons and modifiers are exactly these.
-    bool checkMouseEvent(QMouseEvent *event, Qt::MouseButton button, Qt::MouseButton buttons,
-            Qt::KeyboardModifier modifiers) const;
+    bool checkMouseEvent(
+            QMouseEvent *event, Qt::MouseButton button, Qt::MouseButton buttons, Qt::KeyboardModifier modifiers) const;
 
 private:
     void setMovingMap(bool moving);

@@ -9,8 +9,7 @@ namespace {
 const QMarginsF kMargins(17, 17, 17, 17);
 } // namespace
 
-struct LookupCursor
-{
+struct LookupCursor {
     QRectF lastObstacle;
     QPointF position;
     int sideIndex = -1; // not reduced: counts the sides walked

@@ -153,8 +153,7 @@ void VEConnectionEndPointGraphicsItem::adjustItem()
     if (!wanted || boxRect.width() <= 0 || boxRect.height() <= 0) {
         return;
     }
-    PositionLookupHelper helper(
-            sidePaths(), boxRect, obstacles, pos(), topohelp::LookupDirection(lookupType()));
+    PositionLookupHelper helper(sidePaths(), boxRect, obstacles, pos(), topohelp::LookupDirection(lookupType()));
     if (!helper.lookup()) {
         return;
     }
@@ -211,8 +210,8 @@ void VEConnectionEndPointGraphicsItem::takeStoredPosition(bool pushOffNeighbours
     box->update();
 }
 
-QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionEndPointGraphicsItem::prepareChangeCoordinatesCommandParams()
-        const
+QList<std::pair<VEObject *, QList<QPointF>>>
+VEConnectionEndPointGraphicsItem::prepareChangeCoordinatesCommandParams() const
 {
     QList<std::pair<VEObject *, QList<QPointF>>> params;
     params.append({ entity(), { scenePos() } });

@@ -605,7 +605,8 @@ int VEConnectionGraphicsItem::gripIndex(GripPoint **grip, const QPointF &pos) co
 
 void VEConnectionGraphicsItem::restoreFromEntity()
 {
-    if (entity() && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
+    if (entity()
+            && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             if (endPoint) {
                 endPoint->showStoredPosition();
@@ -761,8 +762,8 @@ void VEConnectionGraphicsItem::updateTextPosition()
 
 bool VEConnectionGraphicsItem::isItemVisible() const
 {
-    return d->points.size() >= 2 && d->startItem && d->endItem && d->startItem->isVisible()
-            && d->endItem->isVisible() && entity();
+    return d->points.size() >= 2 && d->startItem && d->endItem && d->startItem->isVisible() && d->endItem->isVisible()
+            && entity();
 }
 
 QList<QGraphicsItem *> intersectedItems(VEConnectionGraphicsItem *connection)

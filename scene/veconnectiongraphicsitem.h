@@ -84,8 +84,8 @@ public:
     // Routes the polyline anew; true when it changed.
     bool doLayout() override;
     void updateFromEntity() override;
-    void layoutConnection(VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy,
-            CollisionsPolicy collisionsPolicy);
+    void layoutConnection(
+            VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy, CollisionsPolicy collisionsPolicy);
     static void layoutInterfaceConnections(VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy,
             CollisionsPolicy collisionsPolicy, bool includingNested);
 

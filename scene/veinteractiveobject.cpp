@@ -149,8 +149,7 @@ ColorHandler VEInteractiveObject::colorHandler() const
         handler.setTextColor(color);
     }
     if (has(StyleAttribute::kTextAlignment)) {
-        const auto alignment =
-                typeFromName<ColorHandler::Alignment>(textValue(object, StyleAttribute::kTextAlignment));
+        const auto alignment = typeFromName<ColorHandler::Alignment>(textValue(object, StyleAttribute::kTextAlignment));
         if (!typeName(alignment).isEmpty()) {
             handler.setTextAlignment(alignment);
         }
@@ -189,9 +188,10 @@ void VEInteractiveObject::updateEntity()
     }
     const QList<std::pair<VEObject *, QList<QPointF>>> params = prepareChangeCoordinatesCommandParams();
     // An unchanged geometry would make an empty undo step.
-    const bool changes = std::any_of(params.cbegin(), params.cend(), [](const std::pair<VEObject *, QList<QPointF>> &entry) {
-        return entry.first && entry.first->coordinates() != topohelp::geom::coordinates(entry.second);
-    });
+    const bool changes =
+            std::any_of(params.cbegin(), params.cend(), [](const std::pair<VEObject *, QList<QPointF>> &entry) {
+                return entry.first && entry.first->coordinates() != topohelp::geom::coordinates(entry.second);
+            });
     if (!changes) {
         return;
     }

@@ -199,8 +199,8 @@ bool VERectGraphicsItem::doLayout()
         margins = QMarginsF(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
     } else {
         area = scene() ? scene()->itemsBoundingRect() : QRectF();
-        margins = QMarginsF(kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin,
-                kTopLevelPlacementMargin);
+        margins = QMarginsF(
+                kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
     }
     // Started inside the margins: the search below moves the candidate only past siblings, so
     // without any it would stay on the area's border, where a nested box is still not bounded.
@@ -399,8 +399,7 @@ QList<std::pair<VEObject *, QList<QPointF>>> VERectGraphicsItem::prepareChangeCo
 {
     const QRectF rect = sceneBoundingRect();
     QList<std::pair<VEObject *, QList<QPointF>>> params;
-    params.append({ entity(),
-            { rect.topLeft(), QPointF(rect.left() + rect.width(), rect.top() + rect.height()) } });
+    params.append({ entity(), { rect.topLeft(), QPointF(rect.left() + rect.width(), rect.top() + rect.height()) } });
     params.append(VEInteractiveObject::prepareChangeCoordinatesCommandParams());
     return params;
 }

@@ -5,7 +5,7 @@
 
 namespace templating {
 
-/**
+/*!
  * Root of the values handed to templates for model objects: a guarded pointer that reads
  * as empty once the object is gone. Never owns the object.
  */

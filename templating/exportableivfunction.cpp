@@ -19,8 +19,7 @@ QVariantList ExportableIVFunction::implementations() const
         return result;
     }
     for (const EntityAttribute &implementation : function->implementations()) {
-        result.append(QVariant::fromValue(
-                shared::ExportableAttribute(implementation.name(), implementation.value())));
+        result.append(QVariant::fromValue(shared::ExportableAttribute(implementation.name(), implementation.value())));
     }
     return result;
 }

@@ -42,8 +42,7 @@ QVariant ExportableIVObject::createFrom(const ivm::IVObject *object)
     case ivm::IVObject::Type::Comment:
         return QVariant::fromValue(ExportableIVObject(object));
     case ivm::IVObject::Type::ConnectionGroup:
-        return QVariant::fromValue(
-                ExportableIVConnectionGroup(static_cast<const ivm::IVConnectionGroup *>(object)));
+        return QVariant::fromValue(ExportableIVConnectionGroup(static_cast<const ivm::IVConnectionGroup *>(object)));
     case ivm::IVObject::Type::Connection:
         return QVariant::fromValue(ExportableIVConnection(static_cast<const ivm::IVConnection *>(object)));
     case ivm::IVObject::Type::ConnectionLayer:
@@ -53,8 +52,8 @@ QVariant ExportableIVObject::createFrom(const ivm::IVObject *object)
         return QVariant::fromValue(
                 ExportableIVArchetypeReference(static_cast<const ivm::IVArchetypeReference *>(object)));
     case ivm::IVObject::Type::ArchetypeLibraryReference:
-        return QVariant::fromValue(ExportableIVArchetypeLibraryReference(
-                static_cast<const ivm::IVArchetypeLibraryReference *>(object)));
+        return QVariant::fromValue(
+                ExportableIVArchetypeLibraryReference(static_cast<const ivm::IVArchetypeLibraryReference *>(object)));
     case ivm::IVObject::Type::InterfaceGroup:
     case ivm::IVObject::Type::Unknown:
         break;

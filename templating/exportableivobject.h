@@ -14,7 +14,7 @@ class IVObject;
 
 namespace ive {
 
-/**
+/*!
  * Template view of an interface-view object; every value is read from the object when asked.
  * Also the view of a comment.
  */

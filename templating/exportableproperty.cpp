@@ -126,8 +126,8 @@ void ExportableProperty::updatePropertyFromAttribute(ExportableProperty &propert
     processAttr(property, attribute.name(), attribute.value());
 }
 
-QList<ExportableProperty> ExportableProperty::createPropertiesFromObject(PropertyTemplateConfig *config,
-        const VEObject *object, const QString &groupName, const ObjectFilter &skip)
+QList<ExportableProperty> ExportableProperty::createPropertiesFromObject(
+        PropertyTemplateConfig *config, const VEObject *object, const QString &groupName, const ObjectFilter &skip)
 {
     Q_UNUSED(kMetaTypesRegistered)
     QList<ExportableProperty> list;

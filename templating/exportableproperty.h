@@ -17,7 +17,7 @@ namespace shared {
 class PropertyTemplateConfig;
 class VEObject;
 
-/**
+/*!
  * One node of the layout data handed to the layout template: a name, named
  * values and nested nodes. A value named "A::B::c" is filed as the value "c"
  * of the node "B" inside the node "A".
@@ -55,8 +55,8 @@ public:
     using ObjectFilter = std::function<bool(const VEObject *)>;
 
     // One "Entity" node per object of the subtree, each object before its children.
-    static QList<ExportableProperty> createPropertiesFromObject(PropertyTemplateConfig *config,
-            const VEObject *object, const QString &groupName, const ObjectFilter &skip = ObjectFilter());
+    static QList<ExportableProperty> createPropertiesFromObject(PropertyTemplateConfig *config, const VEObject *object,
+            const QString &groupName, const ObjectFilter &skip = ObjectFilter());
 
 private:
     QString m_name;

@@ -41,8 +41,8 @@ IVXMLWriter::IVXMLWriter(QObject *parent)
             return false;
         }
     });
-    ensureDefaultTemplatesDeployed(QStringLiteral(":/defaults/templating/xml_templates"),
-            RolloutDefaultsPolicy::Overwrite);
+    ensureDefaultTemplatesDeployed(
+            QStringLiteral(":/defaults/templating/xml_templates"), RolloutDefaultsPolicy::Overwrite);
     ensureDefaultTemplatesDeployed(QStringLiteral(":/xml_templates"), RolloutDefaultsPolicy::Overwrite);
 }
 

@@ -18,7 +18,7 @@ namespace ivm {
 class ArchetypeModel;
 struct IVXMLWriterPrivate;
 
-/**
+/*!
  * Writes interface-view objects as an interface-view file through the deployed built-in
  * templates. Constructing a writer deploys the built-in templates, replacing earlier copies.
  */

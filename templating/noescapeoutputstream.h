@@ -9,7 +9,7 @@ class QTextStream;
 
 namespace templating {
 
-/**
+/*!
  * Output stream of one rendering. With escaping on it escapes like the engine's
  * default stream and, unlike it, the double quote too, so that a printed value
  * cannot end a double-quoted XML attribute. With escaping off the text passes

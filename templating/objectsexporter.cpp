@@ -48,9 +48,8 @@ bool ObjectsExporter::exportData(
     const QString path = templatePath.isEmpty() ? defaultTemplatePath() : templatePath;
     std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
     // The user learns why nothing was written from the error channel, not only from the log.
-    connect(renderer.get(), &StringTemplate::errorOccurred, renderer.get(), [](const QString &text) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, text);
-    });
+    connect(renderer.get(), &StringTemplate::errorOccurred, renderer.get(),
+            [](const QString &text) { shared::ErrorHub::addError(shared::ErrorItem::Error, text); });
     return renderer->parseFile(content, path, outDevice);
 }
 

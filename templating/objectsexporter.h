@@ -9,13 +9,12 @@
 #include <QString>
 #include <QVariant>
 
-
 class QIODevice;
 class QWidget;
 
 namespace templating {
 
-/**
+/*!
  * Base of the exporters that render model objects into a file through a template.
  * A subclass names the group of each object, makes it template-ready and
  * chooses the default template.

@@ -90,8 +90,7 @@ void StringTemplate::init()
     d->engine->addTemplateLoader(cachedLoader);
 }
 
-bool StringTemplate::parseFile(
-        const QHash<QString, QVariant> &context, const QString &templateFileName, QIODevice *out)
+bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QString &templateFileName, QIODevice *out)
 {
     if (!out || templateFileName.isEmpty()) {
         return false;

@@ -13,7 +13,7 @@ namespace templating {
 
 struct StringTemplatePrivate;
 
-/**
+/*!
  * Renders one template file with one context into a device, optionally
  * re-indenting the result as XML. Problems go to errorOccurred() and the log.
  */

@@ -173,8 +173,7 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
     layout->addLayout(resultRow);
 
     // Reported once the operation that failed has returned.
-    connect(d->renderer, &StringTemplate::errorOccurred, this, &TemplateEditor::onErrorOccurred,
-            Qt::QueuedConnection);
+    connect(d->renderer, &StringTemplate::errorOccurred, this, &TemplateEditor::onErrorOccurred, Qt::QueuedConnection);
     connect(applyButton, &QPushButton::clicked, this, &TemplateEditor::onApplyTemplate);
     connect(saveTemplateButton, &QPushButton::clicked, this, &TemplateEditor::onSaveTemplateAs);
     connect(openButton, &QPushButton::clicked, this, &TemplateEditor::onOpenTemplate);
@@ -182,8 +181,7 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
     connect(d->validateXml, &QCheckBox::toggled, this, &TemplateEditor::onValidateXMLToggled);
     connect(d->validateXml, &QCheckBox::toggled, d->indent, &QSpinBox::setEnabled);
     connect(d->indent, QOverload<int>::of(&QSpinBox::valueChanged), this, &TemplateEditor::onIndentChanged);
-    connect(resultButtons->button(QDialogButtonBox::Save), &QPushButton::clicked, this,
-            &TemplateEditor::onSaveResult);
+    connect(resultButtons->button(QDialogButtonBox::Save), &QPushButton::clicked, this, &TemplateEditor::onSaveResult);
     connect(resultButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
@@ -230,9 +228,8 @@ bool TemplateEditor::parseTemplate()
     d->templatePaths.clear();
     const bool updatesWereEnabled = d->templateTabs->updatesEnabled();
     d->templateTabs->setUpdatesEnabled(false);
-    const auto restoreUpdates = qScopeGuard([this, updatesWereEnabled] {
-        d->templateTabs->setUpdatesEnabled(updatesWereEnabled);
-    });
+    const auto restoreUpdates =
+            qScopeGuard([this, updatesWereEnabled] { d->templateTabs->setUpdatesEnabled(updatesWereEnabled); });
     while (d->templateTabs->count() > 1) {
         QWidget *page = d->templateTabs->widget(1);
         d->templateTabs->removeTab(1);
@@ -351,8 +348,8 @@ void TemplateEditor::onHelpRequested()
 
 void TemplateEditor::onSaveResult()
 {
-    QFileDialog dialog(this, tr("Save result to file"), d->resultFile,
-            QStringLiteral("*%1").arg(QStringLiteral(".xml")));
+    QFileDialog dialog(
+            this, tr("Save result to file"), d->resultFile, QStringLiteral("*%1").arg(QStringLiteral(".xml")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral(".xml"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

@@ -13,7 +13,7 @@ namespace templating {
 
 struct TemplateEditorPrivate;
 
-/**
+/*!
  * A window showing an export template and the templates it includes, one page
  * each, beside what they render from a context. Pages can be edited, saved and
  * rendered again, and the result saved. Problems go to the error channel.

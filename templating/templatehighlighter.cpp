@@ -45,22 +45,31 @@ TemplateHighlighter::TemplateHighlighter(QTextDocument *parent)
     const auto none = QRegularExpression::NoPatternOption;
 
     const QTextCharFormat keywordFormat = colourFormat(Qt::blue, true);
-    const HighlightingRule keywords { QRegularExpression(QStringLiteral(
-            R"(\b(include|extends|for|in|endfor|comment|endcomment|if|elif|else|endif|firstof|block|endblock|)"
-            R"(autoescape\s+(on|off)|endautoescape|cycle|as|silent|filter|endfilter|debug|ifchanged|endifchanged|)"
-            R"(ifequal|endifequal|ifnotequal|endifnotequal|load|from|media_finder|now|range|endrange|by|regroup|)"
-            R"(spaceless|endspaceless|templatetag|widthratio|with|endwith)\b)"), lazy), keywordFormat };
-    const HighlightingRule blockSuper { QRegularExpression(QStringLiteral(R"(\bblock.super\b)"), lazy),
-        keywordFormat };
+    const HighlightingRule keywords {
+        QRegularExpression(
+                QStringLiteral(
+                        R"(\b(include|extends|for|in|endfor|comment|endcomment|if|elif|else|endif|firstof|block|endblock|)"
+                        R"(autoescape\s+(on|off)|endautoescape|cycle|as|silent|filter|endfilter|debug|ifchanged|endifchanged|)"
+                        R"(ifequal|endifequal|ifnotequal|endifnotequal|load|from|media_finder|now|range|endrange|by|regroup|)"
+                        R"(spaceless|endspaceless|templatetag|widthratio|with|endwith)\b)"),
+                lazy),
+        keywordFormat
+    };
+    const HighlightingRule blockSuper { QRegularExpression(QStringLiteral(R"(\bblock.super\b)"), lazy), keywordFormat };
     const HighlightingRule variables { QRegularExpression(QStringLiteral(R"((?<!\|)\b[a-zA-Z_]\w*(\.\w+)*\b)"), none),
         colourFormat(Qt::darkGreen, true) };
     const QTextCharFormat filterFormat = colourFormat(Qt::darkRed, true);
-    const HighlightingRule filters { QRegularExpression(QStringLiteral(
-            R"((?<=\||filter\s)\s*\b(add|addslashes|capfirst|center|cut|date|default|default_if_none|dictsort|)"
-            R"(divisibleby|escape|escapejs|first|floatformat|force_escape|get_digit|join|last|length|length_is|)"
-            R"(linebreaks|linebreaksbr|linenumbers|ljust|lower|make_list|random|rjust|safe|safeseq|slice|slugify|)"
-            R"(stringformat|striptags|time|timesince|timeuntil|title|truncatewords|unordered_list|upper|wordcount|)"
-            R"(wordwrap|yesno)\b)"), lazy), filterFormat };
+    const HighlightingRule filters {
+        QRegularExpression(
+                QStringLiteral(
+                        R"((?<=\||filter\s)\s*\b(add|addslashes|capfirst|center|cut|date|default|default_if_none|dictsort|)"
+                        R"(divisibleby|escape|escapejs|first|floatformat|force_escape|get_digit|join|last|length|length_is|)"
+                        R"(linebreaks|linebreaksbr|linenumbers|ljust|lower|make_list|random|rjust|safe|safeseq|slice|slugify|)"
+                        R"(stringformat|striptags|time|timesince|timeuntil|title|truncatewords|unordered_list|upper|wordcount|)"
+                        R"(wordwrap|yesno)\b)"),
+                lazy),
+        filterFormat
+    };
     const HighlightingRule separators { QRegularExpression(QStringLiteral(R"((?<=\w)\s*(\||:)\s*)"), none),
         filterFormat };
     const HighlightingRule strings { QRegularExpression(QStringLiteral(R"((".*")|('.*'))"), lazy),

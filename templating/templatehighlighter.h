@@ -9,7 +9,7 @@ class QTextDocument;
 
 namespace templating {
 
-/**
+/*!
  * Colours export templates: first the tag, variable and comment regions of each
  * line, then finer rules inside them, then long comments that may span lines.
  */

@@ -38,8 +38,8 @@ TemplateSyntaxHelpDialog::TemplateSyntaxHelpDialog(QWidget *parent)
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         d->browser->setHtml(QString::fromUtf8(file.readAll()));
     } else {
-        shared::ErrorHub::addError(shared::ErrorItem::Warning, tr("Unable to open file"),
-                QString::fromLatin1(helpFilePath));
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Unable to open file"), QString::fromLatin1(helpFilePath));
     }
 }
 

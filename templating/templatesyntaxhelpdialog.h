@@ -8,7 +8,7 @@ namespace templating {
 
 struct TemplateSyntaxHelpDialogPrivate;
 
-/**
+/*!
  * Reference of the template syntax, shown by the template editor's Help button.
  */
 class TemplateSyntaxHelpDialog : public QDialog

@@ -9,7 +9,7 @@ class PropertyTemplateConfig;
 
 namespace templating {
 
-/**
+/*!
  * Exports the layout data of objects (their values of the export group "UI")
  * through the layout template "style.tmplt" of the deployed templates folder.
  */

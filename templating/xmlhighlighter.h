@@ -9,7 +9,7 @@ class QTextDocument;
 
 namespace shared {
 
-/**
+/*!
  * Colours XML text line by line. Keeps no state between lines, so a comment or a
  * quoted text broken over lines is coloured only where one line matches a rule.
  */

@@ -8,8 +8,7 @@
 namespace reports {
 
 // One bug report: filed as an issue with the log and the screenshots attached.
-struct BugReport
-{
+struct BugReport {
     QString title;
     QString description;
     QByteArray log; // UTF-8

@@ -165,8 +165,8 @@ void BugreportDialog::sendReport()
 
     auto report = QSharedPointer<BugReport>::create();
     report->title = d->ui.titleLineEdit->text();
-    report->log = d->ui.logTextEdit->isHidden() ? QByteArray()
-                                                : shared::documentText(d->ui.logTextEdit->document()).toUtf8();
+    report->log =
+            d->ui.logTextEdit->isHidden() ? QByteArray() : shared::documentText(d->ui.logTextEdit->document()).toUtf8();
     report->description = shared::documentText(d->ui.descriptionTextEdit->document());
     report->images = d->images;
     d->ui.statusLabel->setTextFormat(Qt::PlainText);

@@ -202,8 +202,7 @@ void BugReportHandler::attachmentUploaded()
 void BugReportHandler::createIssue()
 {
     QJsonObject issue;
-    const QString description =
-            d->report->description + QStringLiteral("\n\n") + d->links.join(QStringLiteral("\n\n"));
+    const QString description = d->report->description + QStringLiteral("\n\n") + d->links.join(QStringLiteral("\n\n"));
     issue.insert(QStringLiteral("description"), description);
     issue.insert(QStringLiteral("id"), d->projectId);
     issue.insert(QStringLiteral("labels"), QStringLiteral("BugReport"));

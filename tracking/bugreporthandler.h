@@ -26,8 +26,8 @@ class BugReportHandler : public QObject
     Q_OBJECT
 
 public:
-    BugReportHandler(const QString &host, const QString &projectId, const QByteArray &accessToken,
-            QObject *parent = nullptr);
+    BugReportHandler(
+            const QString &host, const QString &projectId, const QByteArray &accessToken, QObject *parent = nullptr);
     // A request in flight is aborted (it ends in error).
     ~BugReportHandler() override;
 

@@ -14,8 +14,8 @@ CredentialWidget::CredentialWidget(QWidget *parent)
     const QString urlTip = tr("Set the Gitlab server URL including the project path");
     ui->urlLabel->setToolTip(urlTip);
     ui->urlLineEdit->setToolTip(urlTip);
-    const QString tokenTip =
-            tr("To create a personal access token, go to  Profile > Preferences > Access Tokens \n in your gitlab server");
+    const QString tokenTip = tr(
+            "To create a personal access token, go to  Profile > Preferences > Access Tokens \n in your gitlab server");
     ui->tokenLabel->setToolTip(tokenTip);
     ui->tokenLineEdit->setToolTip(tokenTip);
 

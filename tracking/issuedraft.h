@@ -5,8 +5,7 @@
 namespace tracecommon {
 
 // What the user typed into a creation dialog, kept until the server has the new issue.
-struct IssueDraft
-{
+struct IssueDraft {
     QString title;
     QString id;
     QString description;

@@ -26,7 +26,8 @@ class IssuesManager : public QObject
     Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
 
 public:
-    enum REPO_TYPE {
+    enum REPO_TYPE
+    {
         GITLAB = 0,
     };
     Q_ENUM(REPO_TYPE)
@@ -76,8 +77,8 @@ protected:
     bool requestOpenIssues(const QString &typeLabel) const;
     // Creates an issue whose description starts with the line "<marker> <id>", then an empty
     // line and \a description; placeholders typed in either text stay as typed.
-    bool createMarkedIssue(const QString &title, const QString &marker, const QString &id,
-            const QString &description, const QStringList &labels) const;
+    bool createMarkedIssue(const QString &title, const QString &marker, const QString &id, const QString &description,
+            const QStringList &labels) const;
     bool closeIssue(int issueIID) const;
     // True while the listing under way was sent with the present credentials. Pages of a
     // listing for credentials given up since belong to another project: they are dropped.

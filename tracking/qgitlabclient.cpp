@@ -144,8 +144,8 @@ bool QGitlabClient::requestProjectId(const QUrl &projectUrl)
     }
     startListingPage();
     setBusy(true);
-    const QString name = projectUrl.adjusted(QUrl::StripTrailingSlash).path(QUrl::FullyDecoded)
-                                 .section(QLatin1Char('/'), -1);
+    const QString name =
+            projectUrl.adjusted(QUrl::StripTrailingSlash).path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
     requestProjectPage(projectUrl, name, 1);
     return false;
 }
@@ -211,8 +211,8 @@ bool QGitlabClient::requestIssues(const IssueRequestOptions &options)
     }
     startListingPage();
     setBusy(true);
-    QNetworkReply *reply = sendRequest(
-            GET, d->listingComposer.composeGetIssuesUrl(options.projectID, options), d->listingToken);
+    QNetworkReply *reply =
+            sendRequest(GET, d->listingComposer.composeGetIssuesUrl(options.projectID, options), d->listingToken);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
         handleIssues(reply, options);
         reply->deleteLater();
@@ -255,8 +255,7 @@ bool QGitlabClient::requestListofLabels(const LabelsRequestOptions &options)
     }
     startListingPage();
     setBusy(true);
-    QNetworkReply *reply =
-            sendRequest(GET, d->listingComposer.composeProjectLabelsUrl(options), d->listingToken);
+    QNetworkReply *reply = sendRequest(GET, d->listingComposer.composeProjectLabelsUrl(options), d->listingToken);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
         handleLabels(reply, options);
         reply->deleteLater();
@@ -291,15 +290,15 @@ void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOption
     }
 }
 
-bool QGitlabClient::createIssue(const int &projectID, const QString &title, const QString &description,
-        const QStringList &labels)
+bool QGitlabClient::createIssue(
+        const int &projectID, const QString &title, const QString &description, const QStringList &labels)
 {
     if (d->busy) {
         return true;
     }
     setBusy(true);
-    QNetworkReply *reply = sendRequest(
-            POST, d->composer.composeCreateIssueUrl(projectID, title, description, labels, QString()));
+    QNetworkReply *reply =
+            sendRequest(POST, d->composer.composeCreateIssueUrl(projectID, title, description, labels, QString()));
     connect(reply, &QNetworkReply::finished, this, [this, reply]() {
         handleCreate(reply);
         reply->deleteLater();
@@ -333,8 +332,8 @@ bool QGitlabClient::editIssue(const int &projectID, const Issue &issue)
     }
     setBusy(true);
     QNetworkReply *reply = sendRequest(PUT,
-            d->composer.composeEditIssueUrl(projectID, issue.iid, issue.title, issue.description,
-                    issue.assignee, issue.stateEvent, issue.labels));
+            d->composer.composeEditIssueUrl(projectID, issue.iid, issue.title, issue.description, issue.assignee,
+                    issue.stateEvent, issue.labels));
     connect(reply, &QNetworkReply::finished, this, [this, reply]() {
         handleEdit(reply);
         reply->deleteLater();

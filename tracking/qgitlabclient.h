@@ -37,7 +37,8 @@ class QGitlabClient : public QObject
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyStateChanged)
 
 public:
-    enum ReqType {
+    enum ReqType
+    {
         GET = 0,
         POST = 1,
         PUT = 2,
@@ -50,8 +51,7 @@ public:
     bool requestProjectId(const QUrl &projectUrl);
     bool requestIssues(const IssueRequestOptions &options);
     bool requestListofLabels(const LabelsRequestOptions &options);
-    bool createIssue(const int &projectID, const QString &title, const QString &description,
-            const QStringList &labels);
+    bool createIssue(const int &projectID, const QString &title, const QString &description, const QStringList &labels);
     bool editIssue(const int &projectID, const Issue &issue);
     bool closeIssue(const int &projectID, const int &issueIID);
 

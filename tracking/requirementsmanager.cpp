@@ -22,11 +22,12 @@ RequirementsManager::RequirementsManager(REPO_TYPE type, QObject *parent)
     }
     auto *converter = static_cast<GitLabRequirements *>(d->converter);
     gitlab::QGitlabClient *client = d->client;
-    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, [this, converter](const QList<gitlab::Issue> &issues) {
-        if (listingIsCurrent()) {
-            converter->listOfIssues(issues);
-        }
-    });
+    connect(client, &gitlab::QGitlabClient::listOfIssues, converter,
+            [this, converter](const QList<gitlab::Issue> &issues) {
+                if (listingIsCurrent()) {
+                    converter->listOfIssues(issues);
+                }
+            });
     connect(client, &gitlab::QGitlabClient::issueCreated, this, &RequirementsManager::requirementAdded);
     connect(client, &gitlab::QGitlabClient::issueClosed, this, &RequirementsManager::requirementClosed);
     connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this]() {
@@ -56,8 +57,8 @@ bool RequirementsManager::requestAllRequirements()
     return true;
 }
 
-bool RequirementsManager::createRequirement(const QString &title, const QString &reqIfId,
-        const QString &description, const QString &testMethod)
+bool RequirementsManager::createRequirement(
+        const QString &title, const QString &reqIfId, const QString &description, const QString &testMethod)
 {
     if (reqIfId.contains(QLatin1Char(','))) {
         qWarning() << "RequirementsManager::createRequirement(): a requirement id cannot hold \",\"";

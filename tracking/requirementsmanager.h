@@ -23,8 +23,8 @@ public:
      * Creates an issue labelled "requirement" and \a testMethod whose description starts with
      * the "#reqid" line. An id holding "," is refused: ids are stored comma-separated.
      */
-    bool createRequirement(const QString &title, const QString &reqIfId, const QString &description,
-            const QString &testMethod);
+    bool createRequirement(
+            const QString &title, const QString &reqIfId, const QString &description, const QString &testMethod);
     // Closes the requirement's issue; it is never deleted.
     bool removeRequirement(const Requirement &requirement);
 

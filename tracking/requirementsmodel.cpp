@@ -24,8 +24,7 @@ void RequirementsModel::setDataObject(VEObject *object)
         // The links change also behind the table's back (an undone macro): views and the
         // used-only filter follow.
         connect(object, &VEObject::attributeChanged, this, [this](const QString &name) {
-            if (!m_writing && rowCount() > 0
-                    && (name == QLatin1String("requirement_ids") || name == m_attributeName)) {
+            if (!m_writing && rowCount() > 0 && (name == QLatin1String("requirement_ids") || name == m_attributeName)) {
                 Q_EMIT dataChanged(index(0, CheckColumn), index(rowCount() - 1, CheckColumn), { Qt::CheckStateRole });
             }
         });

@@ -20,7 +20,8 @@ class RequirementsModelBase : public tracecommon::TraceCommonModelBase
     Q_OBJECT
 
 public:
-    enum Columns {
+    enum Columns
+    {
         IdColumn = 0,
         TitleColumn = 1,
         CheckColumn = 2,

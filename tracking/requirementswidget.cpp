@@ -100,8 +100,8 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
             &tracecommon::IssueTextProxyModel::setFilterFixedText);
     connect(d->ui.filterButton, &QPushButton::clicked, this, &RequirementsWidget::toggleShowUsedRequirements);
     // A reset (a new listing) clears the selection without a selectionChanged.
-    for (QAbstractItemModel *proxy : { static_cast<QAbstractItemModel *>(d->tagFilter),
-                 static_cast<QAbstractItemModel *>(d->checkedFilter) }) {
+    for (QAbstractItemModel *proxy :
+            { static_cast<QAbstractItemModel *>(d->tagFilter), static_cast<QAbstractItemModel *>(d->checkedFilter) }) {
         connect(proxy, &QAbstractItemModel::modelReset, d->ui.removeRequirementButton,
                 [this]() { d->ui.removeRequirementButton->setEnabled(false); });
     }
@@ -191,8 +191,7 @@ void RequirementsWidget::setModel(RequirementsModelBase *model)
         fitTitleColumn();
     }
     if (model) {
-        connect(model, &QAbstractItemModel::rowsInserted, d->ui.allRequirements,
-                &QTableView::resizeRowsToContents);
+        connect(model, &QAbstractItemModel::rowsInserted, d->ui.allRequirements, &QTableView::resizeRowsToContents);
     }
 }
 
@@ -395,8 +394,7 @@ void RequirementsWidget::openCreateDialog(const tracecommon::IssueDraft *typed)
     }
     showCreateFailure(refused);
     // What was typed comes back for another try.
-    QMetaObject::invokeMethod(
-            this, [this, draft]() { openCreateDialog(&draft); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, draft]() { openCreateDialog(&draft); }, Qt::QueuedConnection);
 }
 
 void RequirementsWidget::showCreateFailure(const QString &reason)

@@ -20,11 +20,12 @@ ReviewsManager::ReviewsManager(REPO_TYPE type, QObject *parent)
     }
     auto *converter = static_cast<GitLabReviews *>(d->converter);
     gitlab::QGitlabClient *client = d->client;
-    connect(client, &gitlab::QGitlabClient::listOfIssues, converter, [this, converter](const QList<gitlab::Issue> &issues) {
-        if (listingIsCurrent()) {
-            converter->convertIssues(issues);
-        }
-    });
+    connect(client, &gitlab::QGitlabClient::listOfIssues, converter,
+            [this, converter](const QList<gitlab::Issue> &issues) {
+                if (listingIsCurrent()) {
+                    converter->convertIssues(issues);
+                }
+            });
     connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this]() {
         if (listingIsCurrent()) {
             Q_EMIT fetchingReviewsEnded();
@@ -55,8 +56,8 @@ bool ReviewsManager::requestAllReviews()
     return true;
 }
 
-bool ReviewsManager::createReview(const QString &title, const QString &reviewId, const QString &description,
-        const QString &criticality) const
+bool ReviewsManager::createReview(
+        const QString &title, const QString &reviewId, const QString &description, const QString &criticality) const
 {
     return createMarkedIssue(title, QStringLiteral("#revid"), reviewId, description,
             QStringList { QLatin1String(k_reviewsTypeLabel), criticality });

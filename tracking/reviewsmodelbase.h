@@ -15,7 +15,8 @@ class ReviewsModelBase : public tracecommon::TraceCommonModelBase
     Q_OBJECT
 
 public:
-    enum Columns {
+    enum Columns
+    {
         IdColumn = 0,
         TitleColumn = 1,
         AuthorColumn = 2,

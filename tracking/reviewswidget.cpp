@@ -127,7 +127,8 @@ void ReviewsWidget::setModel(ReviewsModelBase *model)
     if (previous && previous != selection) {
         previous->deleteLater();
     }
-    connect(selection, &QItemSelectionModel::selectionChanged, this,
+    connect(
+            selection, &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
                 d->ui.removeReviewButton->setEnabled(
                         !selected.indexes().isEmpty() && d->manager && d->manager->hasValidProjectID());
@@ -315,7 +316,8 @@ void ReviewsWidget::openCreateDialog(const tracecommon::IssueDraft *typed) const
     if (dialog.exec() != QDialog::Accepted || !d->manager) {
         return;
     }
-    const tracecommon::IssueDraft draft { dialog.title(), dialog.reviewId(), dialog.description(), dialog.testMethod() };
+    const tracecommon::IssueDraft draft { dialog.title(), dialog.reviewId(), dialog.description(),
+        dialog.testMethod() };
     if (!d->manager->hasValidProjectID()) {
         createFailed(draft, tr("no project is known on the server"));
     } else if (!d->manager->createReview(draft.title, draft.id, draft.description, draft.method)) {
@@ -331,8 +333,7 @@ void ReviewsWidget::createFailed(const tracecommon::IssueDraft &draft, const QSt
     d->ui.serverStatusLabel->setToolTip(tr("The review item was not created: %1").arg(reason));
     // What was typed comes back for another try.
     auto *self = const_cast<ReviewsWidget *>(this);
-    QMetaObject::invokeMethod(
-            self, [self, draft]() { self->openCreateDialog(&draft); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(self, [self, draft]() { self->openCreateDialog(&draft); }, Qt::QueuedConnection);
 }
 
 void ReviewsWidget::removeReview()
@@ -341,9 +342,9 @@ void ReviewsWidget::removeReview()
     if (!current.isValid() || !d->manager || !d->manager->hasValidProjectID()) {
         return;
     }
-    const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Remove review"),
-            tr("Are you sure you want to remove the selected review?"), QMessageBox::Yes | QMessageBox::No,
-            QMessageBox::NoButton);
+    const QMessageBox::StandardButton answer =
+            QMessageBox::question(this, tr("Remove review"), tr("Are you sure you want to remove the selected review?"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes || !d->model || !d->manager) {
         return;
     }

@@ -26,8 +26,8 @@ void showBusyCursor(QWidget *widget, bool busy)
     }
 }
 
-void handOnCredentials(IssuesManager *manager, const QUrl &url, const QString &token, QLabel *status,
-        const QString &checkingText)
+void handOnCredentials(
+        IssuesManager *manager, const QUrl &url, const QString &token, QLabel *status, const QString &checkingText)
 {
     if (!manager || url.isEmpty() || token.isEmpty()
             || (url == QUrl(manager->projectUrl()) && token == manager->token())) {

@@ -13,7 +13,8 @@ class TraceCommonModelBase : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Roles {
+    enum Roles
+    {
         IssueLinkRole = Qt::UserRole + 1, // QUrl
         IssueIdRole = Qt::UserRole + 2, // int, the issue's number in its project
         TagsRole = Qt::UserRole + 3, // QStringList

@@ -88,8 +88,7 @@ QUrl UrlComposer::composeCreateIssueUrl(const int &projectID, const QString &tit
 }
 
 QUrl UrlComposer::composeEditIssueUrl(const int &projectID, const int &issueIID, const QString &title,
-        const QString &description, const QString &assignee, const QString &stateEvent,
-        const QStringList &labels) const
+        const QString &description, const QString &assignee, const QString &stateEvent, const QStringList &labels) const
 {
     QMap<QString, QVariant> items;
     items.insert(QStringLiteral("id"), QString::number(projectID));

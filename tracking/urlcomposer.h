@@ -20,7 +20,8 @@ class LabelsRequestOptions;
 class UrlComposer
 {
 public:
-    enum UrlTypes {
+    enum UrlTypes
+    {
         GetIssues = 0,
         CreateIssue = 1,
         EditIssue = 2,

@@ -19,22 +19,19 @@ using testsupport::TestEntity;
 
 namespace {
 
-struct Announcement
-{
+struct Announcement {
     QString name;
     QVariant oldValue;
-    bool operator==(const Announcement &other) const
-    {
-        return name == other.name && oldValue == other.oldValue;
-    }
+    bool operator==(const Announcement &other) const { return name == other.name && oldValue == other.oldValue; }
 };
 
 QList<Announcement> announcements(QSignalSpy &spy, shared::VEObject *entity)
 {
     QList<Announcement> result;
     for (const QList<QVariant> &args : qAsConst(spy)) {
-        if (args.at(0).value<shared::VEObject *>() != entity)
+        if (args.at(0).value<shared::VEObject *>() != entity) {
             return { { QStringLiteral("wrong object"), {} } };
+        }
         result.append({ args.at(1).toString(), args.at(2) });
     }
     spy.clear();
@@ -42,7 +39,6 @@ QList<Announcement> announcements(QSignalSpy &spy, shared::VEObject *entity)
 }
 
 } // namespace
-
 
 class tst_CmdEntityAttributesChange : public QObject
 {
@@ -125,10 +121,12 @@ void tst_CmdEntityAttributesChange::definitionsThatStopApplyingDropTheirAttribut
     cmd.redo();
 
     QHash<QString, EntityAttribute> expected = before;
-    for (const EntityAttribute &attribute : qAsConst(change))
+    for (const EntityAttribute &attribute : qAsConst(change)) {
         expected.insert(attribute.name(), attribute);
-    for (const QString &name : qAsConst(droppedByRedo))
+    }
+    for (const QString &name : qAsConst(droppedByRedo)) {
         expected.remove(name);
+    }
     QCOMPARE(box.entityAttributes(), expected);
 
     cmd.undo();

@@ -24,10 +24,12 @@ public:
     void setCoordinates(const QList<int> &coordinates) override
     {
         TestEntity::setCoordinates(coordinates);
-        if (coordinates.isEmpty())
+        if (coordinates.isEmpty()) {
             return;
-        for (const QString &name : m_extraNames)
+        }
+        for (const QString &name : m_extraNames) {
             setEntityProperty(name, coordinatesToString(coordinates));
+        }
     }
 
 private:
@@ -55,15 +57,14 @@ void tst_CmdEntityGeometryChange::storesRoundedCoordinates_data()
     QTest::addColumn<Points>("points");
     QTest::addColumn<Coordinates>("after");
 
-    QTest::newRow("halves away from zero") << Coordinates { 1, 2 } << Points { { 10.5, -10.5 } }
-                                           << Coordinates { 11, -11 };
-    QTest::newRow("below a half rounds towards zero") << Coordinates { 1, 2 } << Points { { 10.49, -10.49 } }
-                                                      << Coordinates { 10, -10 };
+    QTest::newRow("halves away from zero")
+            << Coordinates { 1, 2 } << Points { { 10.5, -10.5 } } << Coordinates { 11, -11 };
+    QTest::newRow("below a half rounds towards zero")
+            << Coordinates { 1, 2 } << Points { { 10.49, -10.49 } } << Coordinates { 10, -10 };
     QTest::newRow("rectangle corners rounded on their own")
             << Coordinates {} << Points { { 0.4, 0.6 }, { 100.5, 49.5 } } << Coordinates { 0, 1, 101, 50 };
-    QTest::newRow("polyline keeps its points in order")
-            << Coordinates { 0, 0, 5, 5 } << Points { { 1, 2 }, { 3, 4 }, { 5, 6 } }
-            << Coordinates { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("polyline keeps its points in order") << Coordinates { 0, 0, 5,
+        5 } << Points { { 1, 2 }, { 3, 4 }, { 5, 6 } } << Coordinates { 1, 2, 3, 4, 5, 6 };
     QTest::newRow("no points give empty coordinates") << Coordinates { 7, 8 } << Points {} << Coordinates {};
 }
 
@@ -107,8 +108,8 @@ void tst_CmdEntityGeometryChange::severalObjectsInTheGivenOrder()
     connect(&second, &shared::VEObject::attributeChanged, this, [&order]() { order << "second"; });
 
     // A pair without object is skipped; an object destroyed after the command was made too.
-    CmdEntityGeometryChange cmd({ { &second, { { 6, 6 } } }, { nullptr, { { 9, 9 } } },
-                                        { gone.get(), { { 2, 2 } } }, { &first, { { 1, 1 }, { 11, 11 } } } },
+    CmdEntityGeometryChange cmd({ { &second, { { 6, 6 } } }, { nullptr, { { 9, 9 } } }, { gone.get(), { { 2, 2 } } },
+                                        { &first, { { 1, 1 }, { 11, 11 } } } },
             QString());
     gone.reset();
 
@@ -132,9 +133,8 @@ void tst_CmdEntityGeometryChange::createdNamesLeaveInAFixedOrder_data()
     QTest::newRow("one name") << QStringList() << QStringList { "Korvo::coordinates", "Korvo::coordinates" };
     QTest::newRow("two names") << QStringList { "Korvo::RootCoordinates" }
                                << QStringList { "Korvo::coordinates", "Korvo::RootCoordinates", "Korvo::coordinates" };
-    QTest::newRow("nine names, set in reverse")
-            << QStringList { "z", "y", "x", "w", "v", "u", "t", "s" }
-            << QStringList { "Korvo::coordinates", "Korvo::coordinates", "s", "t", "u", "v", "w", "x", "y", "z" };
+    QTest::newRow("nine names, set in reverse") << QStringList { "z", "y", "x", "w", "v", "u", "t",
+        "s" } << QStringList { "Korvo::coordinates", "Korvo::coordinates", "s", "t", "u", "v", "w", "x", "y", "z" };
 }
 
 // Given an object without coordinates, redo creates the geometry names; undo takes them away

@@ -44,15 +44,14 @@ void tst_CmdEntityProperty::create_data()
     QTest::addColumn<QVariantHash>("properties");
     QTest::addColumn<Table>("afterRedo");
 
-    QTest::newRow("new names become properties")
-            << Table() << QVariantHash { { "a", QString() }, { "b", 2 } }
-            << table({ prop("a", QString()), prop("b", 2) });
+    QTest::newRow("new names become properties") << Table() << QVariantHash { { "a", QString() }, { "b", 2 } }
+                                                 << table({ prop("a", QString()), prop("b", 2) });
     // Undo gives the overwritten entry back with its own kind, value and flag.
     QTest::newRow("over a held attribute")
             << table({ attr("a", 1, false), attr("keep", 0) }) << QVariantHash { { "a", 5 } }
             << table({ prop("a", 5, false), attr("keep", 0) });
-    QTest::newRow("over a held property") << table({ prop("a", "old") }) << QVariantHash { { "a", "new" } }
-                                          << table({ prop("a", "new") });
+    QTest::newRow("over a held property")
+            << table({ prop("a", "old") }) << QVariantHash { { "a", "new" } } << table({ prop("a", "new") });
 }
 
 void tst_CmdEntityProperty::create()
@@ -125,9 +124,8 @@ void tst_CmdEntityProperty::remove_data()
                                 << table({ attr("name", "x") });
     QTest::newRow("an attribute comes back as an attribute")
             << table({ attr("a", "v"), prop("p", 1) }) << QStringList { "a" } << table({ prop("p", 1) });
-    QTest::newRow("hidden entries keep their flag")
-            << table({ prop("p", 1, false), attr("other", 2, false) }) << QStringList { "p" }
-            << table({ attr("other", 2, false) });
+    QTest::newRow("hidden entries keep their flag") << table({ prop("p", 1, false), attr("other", 2, false) })
+                                                    << QStringList { "p" } << table({ attr("other", 2, false) });
     QTest::newRow("a name not held changes nothing")
             << table({ prop("p", 1) }) << QStringList { "ghost" } << table({ prop("p", 1) });
     QTest::newRow("several names") << table({ prop("p", 1), prop("q", 2), attr("r", 3) })
@@ -152,8 +150,9 @@ void tst_CmdEntityProperty::remove()
     entity.setEntityAttribute(names.first(), "changed meanwhile");
     cmd.undo();
     Table expected = before;
-    if (!before.contains(names.first()))
+    if (!before.contains(names.first())) {
         expected.insert(names.first(), attr(names.first(), "changed meanwhile"));
+    }
     QCOMPARE(entity.entityAttributes(), expected);
 }
 
@@ -167,11 +166,9 @@ void tst_CmdEntityProperty::rename_data()
             << table({ prop("p", 1), attr("name", "x") }) << Renames { { "p", "q" } }
             << table({ prop("q", 1), attr("name", "x") });
     QTest::newRow("an attribute keeps value, kind and flag")
-            << table({ attr("a", "v", false) }) << Renames { { "a", "b" } }
-            << table({ attr("b", "v", false) });
+            << table({ attr("a", "v", false) }) << Renames { { "a", "b" } } << table({ attr("b", "v", false) });
     QTest::newRow("onto a held name, which undo gives back")
-            << table({ prop("p", 1), attr("q", "mine") }) << Renames { { "p", "q" } }
-            << table({ prop("q", 1) });
+            << table({ prop("p", 1), attr("q", "mine") }) << Renames { { "p", "q" } } << table({ prop("q", 1) });
     QTest::newRow("a name not held is skipped")
             << table({ prop("p", 1) }) << Renames { { "ghost", "g" } } << table({ prop("p", 1) });
     QTest::newRow("a name not held does not move a held target")

@@ -22,8 +22,9 @@ enum class Link
 
 QUndoCommand *makeCommand(Link link, shared::DataModel *model, const QUrl &url)
 {
-    if (link == Link::Requirements)
+    if (link == Link::Requirements) {
         return new CmdSetRequirementsUrl(model, url, nullptr);
+    }
     return new CmdSetReviewsUrl(model, url, nullptr);
 }
 

@@ -11,8 +11,7 @@ namespace {
 
 // A document that is a list of applied names; undo must take back the last one, so the list
 // also shows whether commands were undone in reverse order.
-struct Document
-{
+struct Document {
     QStringList applied;
     QStringList journal;
     int deletedCommands = 0;
@@ -42,10 +41,11 @@ public:
     void undo() override
     {
         m_doc->journal << QStringLiteral("undo ") + text();
-        if (m_doc->applied.isEmpty() || m_doc->applied.last() != text())
+        if (m_doc->applied.isEmpty() || m_doc->applied.last() != text()) {
             m_doc->outOfOrder = true;
-        else
+        } else {
             m_doc->applied.removeLast();
+        }
     }
 
 private:
@@ -158,10 +158,12 @@ void tst_CommandsStackBase::macroEnd()
     Document doc;
     CommandsStackBase stack;
     QUndoStack *undoStack = stack.undoStack();
-    for (int i = 0; i < commandsBefore; ++i)
+    for (int i = 0; i < commandsBefore; ++i) {
         stack.push(new JournalCommand(&doc, QStringLiteral("before%1").arg(i)));
-    for (int i = 0; i < undoneBefore; ++i)
+    }
+    for (int i = 0; i < undoneBefore; ++i) {
         stack.undo();
+    }
 
     const QStringList docBefore = doc.applied;
     const int indexBefore = undoStack->index();
@@ -175,8 +177,9 @@ void tst_CommandsStackBase::macroEnd()
             pushed << QStringLiteral("m%1").arg(i);
             QVERIFY(macro.push(new JournalCommand(&doc, pushed.last(), dropped)));
         }
-        if (pushes > 0 && !dropped)
+        if (pushes > 0 && !dropped) {
             QCOMPARE(doc.applied, docBefore + pushed);
+        }
         macro.setComplete(complete);
         QCOMPARE(macro.isComplete(), complete);
     }
@@ -201,8 +204,9 @@ void tst_CommandsStackBase::macroEnd()
             QVERIFY(!undoStack->canRedo());
         }
         // What was there before still undoes cleanly.
-        while (undoStack->canUndo())
+        while (undoStack->canUndo()) {
             undoStack->undo();
+        }
         QVERIFY(doc.applied.isEmpty());
         QVERIFY(!doc.outOfOrder);
     }
@@ -214,8 +218,9 @@ void tst_CommandsStackBase::completeMacroUndoesInReverseAndRedoesInOrder()
     CommandsStackBase stack;
     {
         CommandsStackBase::Macro macro(&stack, QStringLiteral("Group"));
-        for (const char *name : { "a", "b", "c" })
+        for (const char *name : { "a", "b", "c" }) {
             macro.push(new JournalCommand(&doc, QString::fromLatin1(name)));
+        }
         macro.setComplete(true);
     }
     doc.journal.clear();

@@ -45,8 +45,8 @@ enum class Kind
 };
 
 // The n-th command of a kind; different steps touch different names or values.
-QUndoCommand *makeCommand(Kind kind, int step, TestEntity *entity, shared::DataModel *model,
-        shared::PropertyTemplateConfig *config)
+QUndoCommand *makeCommand(
+        Kind kind, int step, TestEntity *entity, shared::DataModel *model, shared::PropertyTemplateConfig *config)
 {
     const QString n = QString::number(step);
     switch (kind) {
@@ -61,8 +61,8 @@ QUndoCommand *makeCommand(Kind kind, int step, TestEntity *entity, shared::DataM
     case Kind::RenameSwap:
         return new CmdEntityPropertyRename(entity, { { "a", "p" }, { "p", "a" } });
     case Kind::Attributes:
-        return new CmdEntityAttributesChange(config, entity,
-                { attr("is_type", "YES"), attr("a" + n, "v"), prop("extra" + n, step) });
+        return new CmdEntityAttributesChange(
+                config, entity, { attr("is_type", "YES"), attr("a" + n, "v"), prop("extra" + n, step) });
     case Kind::RequirementsUrl:
         return new CmdSetRequirementsUrl(model, QUrl("https://tracker.example/req/" + n), nullptr);
     case Kind::ReviewsUrl:
@@ -116,8 +116,7 @@ void tst_UndoCommands::idsTextsAndMerging_data()
         { "reviews URL", Kind::ReviewsUrl, 8, QString(), true },
     };
     for (const auto &row : rows) {
-        QTest::newRow(std::get<0>(row)) << std::get<1>(row) << std::get<2>(row) << std::get<3>(row)
-                                        << std::get<4>(row);
+        QTest::newRow(std::get<0>(row)) << std::get<1>(row) << std::get<2>(row) << std::get<3>(row) << std::get<4>(row);
     }
 }
 
@@ -172,8 +171,8 @@ void tst_UndoCommands::redoThenUndoGivesBackTheStateBefore_data()
         { "empty object", Table() },
         { "attributes only", table({ attr("name", "box"), attr("is_type", "NO"), attr("instance_of", "T") }) },
         { "properties only", table({ prop("p", 1), prop(TestEntity::kCoordinatesName, "100 200") }) },
-        { "mixed with hidden entries", table({ attr("a", "x"), prop("p", 3), attr("h", "hid", false),
-                                               prop("hp", 1.5, false) }) },
+        { "mixed with hidden entries",
+                table({ attr("a", "x"), prop("p", 3), attr("h", "hid", false), prop("hp", 1.5, false) }) },
         { "names the commands touch",
                 table({ attr("c1", "held"), attr("r1", "held attribute"), prop("n1", 4), attr("m1", "target"),
                         prop("a1", "was a property"), attr("extra1", 0, false), attr("is_type", "NO"),

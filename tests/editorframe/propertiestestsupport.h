@@ -28,8 +28,7 @@ public:
 
 // Definitions from data/table_attributes.xml (nothing custom) and a function carrying
 // name, is_type, hidden, instance_of and three properties without definition.
-struct PropertiesFixture
-{
+struct PropertiesFixture {
     QTemporaryDir folder;
     TestConfig config { QFINDTESTDATA("data/table_attributes.xml"), QFINDTESTDATA("data/empty_attributes.xml") };
     TestEntity function { TestScopes::Function };

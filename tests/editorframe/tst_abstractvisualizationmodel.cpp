@@ -122,7 +122,8 @@ void tst_AbstractVisualizationModel::rowsFollowTheDocument()
 
     // Top-level objects (owned by the document) at the top, the child under its parent's row.
     QCOMPARE(comment->parent(), m_document.get());
-    QCOMPARE(texts(m_tree->invisibleRootItem()), (QStringList { QStringLiteral("function"), QStringLiteral("comment") }));
+    QCOMPARE(texts(m_tree->invisibleRootItem()),
+            (QStringList { QStringLiteral("function"), QStringLiteral("comment") }));
     QStandardItem *functionItem = m_tree->getItem(function);
     QCOMPARE(texts(functionItem), QStringList { QStringLiteral("iface") });
     QCOMPARE(m_tree->getItem(iface)->parent(), functionItem);

@@ -205,9 +205,10 @@ void tst_AddPropertyTemplateDialog::listValues_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("empty part dropped") << QStringLiteral("a,,b") << QStringList { QStringLiteral("a"), QStringLiteral("b") };
-    QTest::newRow("parts keep their spaces")
-            << QStringLiteral(" a , ,b\n") << QStringList { QStringLiteral("a "), QStringLiteral(" "), QStringLiteral("b") };
+    QTest::newRow("empty part dropped") << QStringLiteral("a,,b")
+                                        << QStringList { QStringLiteral("a"), QStringLiteral("b") };
+    QTest::newRow("parts keep their spaces") << QStringLiteral(
+            " a , ,b\n") << QStringList { QStringLiteral("a "), QStringLiteral(" "), QStringLiteral("b") };
     QTest::newRow("only commas") << QStringLiteral(",,") << QStringList();
 }
 
@@ -277,11 +278,12 @@ void tst_AddPropertyTemplateDialog::acceptedDefinition_data()
     QTest::addColumn<QVariantList>("value");
     QTest::addColumn<int>("scopeBits");
 
-    QTest::newRow("integer property")
-            << false << 0 << QStringLiteral("ignored") << QStringList { QStringLiteral("Function") }
-            << PropertyTemplate::Type::Integer << QVariantList() << 0x1;
+    QTest::newRow("integer property") << false << 0 << QStringLiteral("ignored")
+                                      << QStringList { QStringLiteral("Function") } << PropertyTemplate::Type::Integer
+                                      << QVariantList() << 0x1;
     QTest::newRow("enumeration attribute of two scopes")
-            << true << 4 << QStringLiteral(" a , ,b ") << QStringList { QStringLiteral("Comment"), QStringLiteral("Connection") }
+            << true << 4 << QStringLiteral(" a , ,b ")
+            << QStringList { QStringLiteral("Comment"), QStringLiteral("Connection") }
             << PropertyTemplate::Type::Enumeration
             << QVariantList { QStringLiteral("a"), QString(), QStringLiteral("b") } << 0x18;
     QTest::newRow("boolean") << true << 2 << QString() << QStringList { QStringLiteral("Required_Interface") }

@@ -107,10 +107,10 @@ void tst_CommandLineParser::optionTable_data()
             "<prefix> to add at the beginning of the ASN1 output filepath");
     row(Positional::SedsConverterAsn1SequenceSizeThreshold, 24, "", "asn1-sequence-size-threshold", "threshold",
             "Maximum SEQUENCE size (values will be clamped)");
-    row(Positional::SedsConverterPatcherFunctionsFilepathPrefix, 25, "", "patcher-functions-filepath-prefix",
-            "prefix", "<prefix> to add at the beginning of the patcher functions output filepath");
-    row(Positional::SedsConverterMappingFunctionsModuleFileName, 26, "", "mapping-functions-module-filename",
-            "prefix", "Name of the header including all other patcher function files");
+    row(Positional::SedsConverterPatcherFunctionsFilepathPrefix, 25, "", "patcher-functions-filepath-prefix", "prefix",
+            "<prefix> to add at the beginning of the patcher functions output filepath");
+    row(Positional::SedsConverterMappingFunctionsModuleFileName, 26, "", "mapping-functions-module-filename", "prefix",
+            "Name of the header including all other patcher function files");
     row(Positional::SedsConverterSdlFilepathPrefix, 27, "", "sdl-filepath-prefix", "prefix", "SDL filepath <prefix>");
     row(Positional::SedsConverterNoMangling, 28, "", "no-mangling", "",
             "No mangling for interfaces names in SEDS to IV translation");
@@ -147,7 +147,8 @@ void tst_CommandLineParser::optionTable()
     QCOMPARE(static_cast<int>(positional), number);
 
     const QCommandLineOption option = CommandLineParser::positionalArg(positional);
-    const QStringList expectedNames = shortName.isEmpty() ? QStringList { longName } : QStringList { shortName, longName };
+    const QStringList expectedNames =
+            shortName.isEmpty() ? QStringList { longName } : QStringList { shortName, longName };
     QCOMPARE(option.names(), expectedNames);
     QCOMPARE(option.valueName(), valueName);
     QCOMPARE(option.description(), help);
@@ -221,8 +222,7 @@ void tst_CommandLineParser::givenOptionsInEnumerationOrder()
     QCOMPARE(parser.value(Positional::OpenFileMsc), QStringLiteral("chart.msc"));
     QCOMPARE(parser.value(Positional::StartRemoteControl), QStringLiteral("34622"));
     QCOMPARE(parser.value(Positional::OpenXMLFile), QString());
-    QCOMPARE(parser.positionalsSet(),
-            (QList<Positional> { Positional::OpenFileMsc, Positional::StartRemoteControl }));
+    QCOMPARE(parser.positionalsSet(), (QList<Positional> { Positional::OpenFileMsc, Positional::StartRemoteControl }));
 }
 
 void tst_CommandLineParser::handlingTwiceAddsOnce()

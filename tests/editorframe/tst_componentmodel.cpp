@@ -179,7 +179,8 @@ void tst_ComponentModel::loadEmptyPath()
 void tst_ComponentModel::load()
 {
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/empty")));
-    QVERIFY(writeText(fileOf(QStringLiteral(".hidden")), componentText({ QUuid::createUuid() }, QStringLiteral("Hidden"))));
+    QVERIFY(writeText(
+            fileOf(QStringLiteral(".hidden")), componentText({ QUuid::createUuid() }, QStringLiteral("Hidden"))));
     QVERIFY(writeText(library() + QStringLiteral("/loose.xml"), QStringLiteral("not a folder")));
 
     m_model->load(library());
@@ -188,7 +189,8 @@ void tst_ComponentModel::load()
     QCOMPARE(m_model->horizontalHeaderItem(0)->textAlignment(), Qt::AlignCenter);
     // Every visible subfolder is asked, also one without a file; hidden ones never.
     QCOMPARE(sorted(m_model->loadedPaths),
-            (QStringList { fileOf(QStringLiteral("alpha")), fileOf(QStringLiteral("beta")), fileOf(QStringLiteral("empty")) }));
+            (QStringList { fileOf(QStringLiteral("alpha")), fileOf(QStringLiteral("beta")),
+                    fileOf(QStringLiteral("empty")) }));
     QCOMPARE(sorted(titles(*m_model)), (QStringList { QStringLiteral("Alpha"), QStringLiteral("Beta") }));
     QCOMPARE(m_model->componentPath(m_alphaId), fileOf(QStringLiteral("alpha")));
 }
@@ -202,7 +204,8 @@ void tst_ComponentModel::missingLibraryCreatedAndWatched()
 
     const QString staging = m_root->filePath(QStringLiteral("staging/gamma"));
     const Id gammaId = QUuid::createUuid();
-    QVERIFY(writeText(staging + QStringLiteral("/interfaceview.xml"), componentText({ gammaId }, QStringLiteral("Gamma"))));
+    QVERIFY(writeText(
+            staging + QStringLiteral("/interfaceview.xml"), componentText({ gammaId }, QStringLiteral("Gamma"))));
     QVERIFY(QDir().rename(staging, missing + QStringLiteral("/gamma")));
     QTRY_COMPARE(titles(*m_model), QStringList { QStringLiteral("Gamma") });
     QCOMPARE(m_model->componentIDs(), QList<Id> { gammaId });
@@ -215,7 +218,8 @@ void tst_ComponentModel::emptySubfolderFilledLater()
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/gamma")));
     QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     m_model->loadedPaths.clear();
-    QVERIFY(writeText(fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
+    QVERIFY(writeText(
+            fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
     QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     QCOMPARE(m_model->loadedPaths, QStringList { fileOf(QStringLiteral("beta")) });
     QCOMPARE(m_model->rowCount(), 2);
@@ -227,7 +231,8 @@ void tst_ComponentModel::emptySubfolderFilledLater()
 
 void tst_ComponentModel::componentDeleted()
 {
-    QVERIFY(writeText(fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
+    QVERIFY(writeText(
+            fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
     m_model->load(library());
     QStringList before = titles(*m_model);
     QCOMPARE(before.size(), 3);
@@ -255,10 +260,9 @@ void tst_ComponentModel::componentSaved()
     m_model->load(library());
     const int row = m_model->itemById(m_alphaId)->row();
     QList<bool> updatingFlags;
-    connect(m_model.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [&](const QModelIndex &, int first, int) {
-                updatingFlags << m_model->item(first)->data(ComponentModel::UpdatingRole).toBool();
-            });
+    connect(m_model.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex &, int first, int) {
+        updatingFlags << m_model->item(first)->data(ComponentModel::UpdatingRole).toBool();
+    });
 
     const auto save = [&](const QString &title) {
         const QString text = componentText({ m_alphaId }, title);
@@ -310,7 +314,8 @@ void tst_ComponentModel::failedRebuild()
 void tst_ComponentModel::componentUnderSeveralIds()
 {
     const Id secondId = QUuid::createUuid();
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId, secondId }, QStringLiteral("Alpha"))));
+    QVERIFY(writeText(
+            fileOf(QStringLiteral("alpha")), componentText({ m_alphaId, secondId }, QStringLiteral("Alpha"))));
     m_model->load(library());
     QCOMPARE(m_model->component(secondId), m_model->component(m_alphaId));
 
@@ -335,7 +340,8 @@ void tst_ComponentModel::copiedComponentFolder_data()
     QTest::addColumn<QStringList>("remaining");
 
     const QStringList withOriginal { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") };
-    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << false << withOriginal;
+    QTest::newRow("the copy deleted") << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << false
+                                      << withOriginal;
     QTest::newRow("the copy's file deleted first")
             << QStringLiteral("alpha_copy") << QStringLiteral("alpha") << true << withOriginal;
     QTest::newRow("the original deleted")
@@ -390,7 +396,8 @@ void tst_ComponentModel::secondLibrary()
     m_model->load(library());
     const QString second = m_root->filePath(QStringLiteral("second"));
     const Id gammaId = QUuid::createUuid();
-    QVERIFY(writeText(second + QStringLiteral("/gamma/interfaceview.xml"), componentText({ gammaId }, QStringLiteral("Gamma"))));
+    QVERIFY(writeText(
+            second + QStringLiteral("/gamma/interfaceview.xml"), componentText({ gammaId }, QStringLiteral("Gamma"))));
 
     m_model->load(second);
     QCOMPARE(titles(*m_model), QStringList { QStringLiteral("Gamma") });

@@ -50,8 +50,7 @@ class TestTool : public CreatorTool
 public:
     using CreatorTool::CreatorTool;
 
-    struct Press
-    {
+    struct Press {
         Qt::MouseButton button;
         Qt::MouseButtons buttons;
         QPoint pos;
@@ -224,8 +223,7 @@ void tst_CreatorTool::doubleClicks()
     QFETCH(bool, consumed);
 
     const auto mouseButton = static_cast<Qt::MouseButton>(button);
-    QMouseEvent doubleClick(
-            QEvent::MouseButtonDblClick, QPointF(40, 40), mouseButton, mouseButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(40, 40), mouseButton, mouseButton, Qt::NoModifier);
     QCOMPARE(m_tool->eventFilter(m_view->viewport(), &doubleClick), consumed);
     QCOMPARE(m_tool->presses.size(), consumed ? 1 : 0);
 
@@ -288,8 +286,8 @@ void tst_CreatorTool::commonEntriesDisabled()
     });
     QVERIFY(m_tool->showContextMenu(m_view->mapToGlobal(QPoint(50, 50))));
     QCOMPARE(seen,
-            (QStringList { QStringLiteral("Head"), QStringLiteral("Copy"), QStringLiteral("Cut"), QStringLiteral("Paste"),
-                    QStringLiteral("View") }));
+            (QStringList { QStringLiteral("Head"), QStringLiteral("Copy"), QStringLiteral("Cut"),
+                    QStringLiteral("Paste"), QStringLiteral("View") }));
     QCOMPARE(enabled, (QList<bool> { false, false, false }));
     QCOMPARE(viewEntries, (QStringList { QStringLiteral("Helplines While Moving"), QStringLiteral("Snap To Grid") }));
 }

@@ -115,23 +115,23 @@ void tst_EditorCore::actions_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("hasIcon");
 
-    QTest::newRow("new") << ActionAccessor(&EditorCore::actionNewFile)
-                         << QStringLiteral("&New file") << QKeySequence(QKeySequence::New) << true;
-    QTest::newRow("open") << ActionAccessor(&EditorCore::actionOpenFile)
-                          << QStringLiteral("&Open file...") << QKeySequence(QKeySequence::Open) << true;
-    QTest::newRow("save") << ActionAccessor(&EditorCore::actionSaveFile)
-                          << QStringLiteral("&Save file") << QKeySequence(QKeySequence::Save) << true;
+    QTest::newRow("new") << ActionAccessor(&EditorCore::actionNewFile) << QStringLiteral("&New file")
+                         << QKeySequence(QKeySequence::New) << true;
+    QTest::newRow("open") << ActionAccessor(&EditorCore::actionOpenFile) << QStringLiteral("&Open file...")
+                          << QKeySequence(QKeySequence::Open) << true;
+    QTest::newRow("save") << ActionAccessor(&EditorCore::actionSaveFile) << QStringLiteral("&Save file")
+                          << QKeySequence(QKeySequence::Save) << true;
     // No theme here and no fallback: no icon.
-    QTest::newRow("save as") << ActionAccessor(&EditorCore::actionSaveFileAs)
-                             << QStringLiteral("Save file &as...") << QKeySequence(QKeySequence::SaveAs) << false;
-    QTest::newRow("quit") << ActionAccessor(&EditorCore::actionQuit)
-                          << QStringLiteral("&Quit") << QKeySequence(QKeySequence::Quit) << false;
+    QTest::newRow("save as") << ActionAccessor(&EditorCore::actionSaveFileAs) << QStringLiteral("Save file &as...")
+                             << QKeySequence(QKeySequence::SaveAs) << false;
+    QTest::newRow("quit") << ActionAccessor(&EditorCore::actionQuit) << QStringLiteral("&Quit")
+                          << QKeySequence(QKeySequence::Quit) << false;
     QTest::newRow("undo") << ActionAccessor(&EditorCore::actionUndo) << QStringLiteral("Undo")
                           << QKeySequence(QKeySequence::Undo) << true;
     QTest::newRow("redo") << ActionAccessor(&EditorCore::actionRedo) << QStringLiteral("Redo")
                           << QKeySequence(QKeySequence::Redo) << true;
-    QTest::newRow("mini map") << ActionAccessor(&EditorCore::actionToggleMinimap)
-                              << QStringLiteral("&Mini map") << QKeySequence() << true;
+    QTest::newRow("mini map") << ActionAccessor(&EditorCore::actionToggleMinimap) << QStringLiteral("&Mini map")
+                              << QKeySequence() << true;
 }
 
 void tst_EditorCore::actions()
@@ -152,7 +152,9 @@ void tst_EditorCore::actions()
     QCOMPARE(!action->icon().pixmap(22, 22).isNull(), hasIcon);
 
     QPointer<QAction> guard(action);
-    { TestEditor other; }
+    {
+        TestEditor other;
+    }
     QVERIFY(guard);
 }
 
@@ -360,7 +362,8 @@ void tst_EditorCore::buildConstants()
 {
     QCOMPARE(shared::velmoraVersion, QStringLiteral("0.1.0"));
     QVERIFY(!shared::velmoraGitHash.isEmpty());
-    QCOMPARE(shared::velmoraVersionAndGit, shared::velmoraVersion + QStringLiteral(" - githash: #") + shared::velmoraGitHash);
+    QCOMPARE(shared::velmoraVersionAndGit,
+            shared::velmoraVersion + QStringLiteral(" - githash: #") + shared::velmoraGitHash);
 }
 
 void tst_EditorCore::settingActions_data()
@@ -437,7 +440,7 @@ QString settingsText()
 #define CHILD_CHECK(condition)                                                                                         \
     do {                                                                                                               \
         if (!(condition)) {                                                                                            \
-            qCritical("Failed: %s (line %d); settings: %s", #condition, __LINE__, qPrintable(settingsText()));        \
+            qCritical("Failed: %s (line %d); settings: %s", #condition, __LINE__, qPrintable(settingsText()));         \
             return 1;                                                                                                  \
         }                                                                                                              \
     } while (false)
@@ -490,8 +493,8 @@ int runChildCase(const QStringList &arguments)
         return 0;
     }
     if (childCase == QLatin1String("stored")) {
-        const QList<std::pair<QVariant, bool>> cases { { QStringLiteral("false"), false }, { QStringLiteral("true"), true },
-            { QStringLiteral("maybe"), false }, { true, true } };
+        const QList<std::pair<QVariant, bool>> cases { { QStringLiteral("false"), false },
+            { QStringLiteral("true"), true }, { QStringLiteral("maybe"), false }, { true, true } };
         for (const auto &stored : cases) {
             settings->setValue(QStringLiteral("Common/SnapToGrid"), stored.first);
             CHILD_CHECK(EditorCore::createSnapToGridAction(&owner)->isChecked() == stored.second);

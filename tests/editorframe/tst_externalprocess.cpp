@@ -143,21 +143,23 @@ void tst_ExternalProcess::environment_data()
                    QStringLiteral("GSETTINGS_SCHEMA_DIR=/launcher/schemas"),
                    QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH unset"), QStringLiteral("_ORIGINAL_XDG_DATA_HOME="),
                    QStringLiteral("differs from own") };
-    QTest::newRow("all three saved")
-            << (launcherValues
-                       + QStringList { QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH=/user/lib"),
-                               QStringLiteral("_ORIGINAL_XDG_DATA_HOME=/user/share"),
-                               QStringLiteral("_ORIGINAL_GSETTINGS_SCHEMA_DIR=") })
-            << QStringList { QStringLiteral("LD_LIBRARY_PATH=/user/lib"), QStringLiteral("XDG_DATA_HOME=/user/share"),
-                   QStringLiteral("GSETTINGS_SCHEMA_DIR unset"), QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH=/user/lib"),
-                   QStringLiteral("_ORIGINAL_XDG_DATA_HOME=/user/share"), QStringLiteral("differs from own") };
-    QTest::newRow("nothing saved")
-            << launcherValues
-            << QStringList { QStringLiteral("LD_LIBRARY_PATH=/launcher/lib"),
-                   QStringLiteral("XDG_DATA_HOME=/launcher/share"),
-                   QStringLiteral("GSETTINGS_SCHEMA_DIR=/launcher/schemas"),
-                   QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH unset"), QStringLiteral("_ORIGINAL_XDG_DATA_HOME unset"),
-                   QStringLiteral("same as own") };
+    QTest::newRow("all three saved") << (launcherValues
+            + QStringList { QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH=/user/lib"),
+                    QStringLiteral("_ORIGINAL_XDG_DATA_HOME=/user/share"),
+                    QStringLiteral("_ORIGINAL_GSETTINGS_SCHEMA_DIR=") })
+                                     << QStringList { QStringLiteral("LD_LIBRARY_PATH=/user/lib"),
+                                            QStringLiteral("XDG_DATA_HOME=/user/share"),
+                                            QStringLiteral("GSETTINGS_SCHEMA_DIR unset"),
+                                            QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH=/user/lib"),
+                                            QStringLiteral("_ORIGINAL_XDG_DATA_HOME=/user/share"),
+                                            QStringLiteral("differs from own") };
+    QTest::newRow("nothing saved") << launcherValues
+                                   << QStringList { QStringLiteral("LD_LIBRARY_PATH=/launcher/lib"),
+                                          QStringLiteral("XDG_DATA_HOME=/launcher/share"),
+                                          QStringLiteral("GSETTINGS_SCHEMA_DIR=/launcher/schemas"),
+                                          QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH unset"),
+                                          QStringLiteral("_ORIGINAL_XDG_DATA_HOME unset"),
+                                          QStringLiteral("same as own") };
     QTest::newRow("saved names are case-sensitive")
             << (launcherValues + QStringList { QStringLiteral("_original_LD_LIBRARY_PATH=/user/lib") })
             << QStringList { QStringLiteral("LD_LIBRARY_PATH=/launcher/lib"),
@@ -172,8 +174,8 @@ void tst_ExternalProcess::environment()
     QFETCH(QStringList, settings);
     QFETCH(QStringList, expected);
 
-    const QStringList shown = restoredNames + QStringList { QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH"),
-        QStringLiteral("_ORIGINAL_XDG_DATA_HOME") };
+    const QStringList shown = restoredNames
+            + QStringList { QStringLiteral("_ORIGINAL_LD_LIBRARY_PATH"), QStringLiteral("_ORIGINAL_XDG_DATA_HOME") };
     const testsupport::ChildResult child = testsupport::runChild(m_home.path(),
             QStringList { QStringLiteral("environment") } + settings + QStringList { QStringLiteral("--") } + shown);
     QVERIFY2(child.started && child.exitCode == 0, qPrintable(child.err));

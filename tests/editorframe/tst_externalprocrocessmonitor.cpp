@@ -102,25 +102,25 @@ void tst_ExternalProcrocessMonitor::log_data()
             << QStringList { QStringLiteral("out"), QStringLiteral("working"), QStringLiteral("exit"),
                    QStringLiteral("3") }
             << QStringList { QStringLiteral("working"), QStringLiteral("Exit: 3 - Normal") } << QString();
-    QTest::newRow("error output without prefix")
-            << QStringList { QStringLiteral("err"), QStringLiteral("something failed"), QStringLiteral("exit"),
-                   QStringLiteral("1") }
-            << QStringList { QStringLiteral("something failed"), QStringLiteral("Exit: 1 - Normal") }
-            << QStringLiteral("ERR: something failed");
+    QTest::newRow("error output without prefix") << QStringList { QStringLiteral("err"),
+        QStringLiteral("something failed"), QStringLiteral("exit"),
+        QStringLiteral("1") } << QStringList { QStringLiteral("something failed"), QStringLiteral("Exit: 1 - Normal") }
+                                                 << QStringLiteral("ERR: something failed");
     QTest::newRow("output is not markup")
             << QStringList { QStringLiteral("out"), QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("exit"),
                    QStringLiteral("2") }
             << QStringList { QStringLiteral("<b>x</b> & <i>y"), QStringLiteral("Exit: 2 - Normal") } << QString();
     QTest::newRow("white space as printed")
             << QStringList { QStringLiteral("indented"), QStringLiteral("exit"), QStringLiteral("5") }
-            << QStringList { QStringLiteral("\nTraceback:\n    at  f()\n\tnote:   x\n"), QStringLiteral("Exit: 5 - Normal") }
+            << QStringList { QStringLiteral("\nTraceback:\n    at  f()\n\tnote:   x\n"),
+                   QStringLiteral("Exit: 5 - Normal") }
             << QString();
     QTest::newRow("character cut apart between two reads")
             << QStringList { QStringLiteral("split-utf8"), QStringLiteral("exit"), QStringLiteral("4") }
             << QStringList { QStringLiteral("caf"), QString::fromUtf8("\xc3\xa9"), QStringLiteral("Exit: 4 - Normal") }
             << QString(QChar::ReplacementCharacter);
-    QTest::newRow("crash") << QStringList { QStringLiteral("crash") }
-                           << QStringList { QStringLiteral("ERR: 1 - ") } << QString();
+    QTest::newRow("crash") << QStringList { QStringLiteral("crash") } << QStringList { QStringLiteral("ERR: 1 - ") }
+                           << QString();
 }
 
 void tst_ExternalProcrocessMonitor::log()
@@ -137,8 +137,7 @@ void tst_ExternalProcrocessMonitor::log()
 
     const QString text = logOf(&monitor);
     QVERIFY2(text.startsWith(QStringLiteral("Starting %1 %2 in %3\n")
-                                     .arg(helper, arguments.join(QLatin1Char(' ')),
-                                             QDir(m_folder.path()).absolutePath())),
+                             .arg(helper, arguments.join(QLatin1Char(' ')), QDir(m_folder.path()).absolutePath())),
             qPrintable(text));
     for (const QString &line : qAsConst(expectedLines)) {
         QVERIFY2(text.contains(line), qPrintable(text));

@@ -299,11 +299,12 @@ void tst_PropertiesDialog::valuesKeptWithoutEdit()
     testsupport::TestConfig config(kTypedDefinitions);
     testsupport::TestEntity function { testsupport::TestScopes::Function };
     using Type = EntityAttribute::Type;
-    for (const EntityAttribute &attribute : { EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute),
-                 EntityAttribute(QStringLiteral("count"), 1000, Type::Attribute),
-                 EntityAttribute(QStringLiteral("ratio"), 0.125, Type::Attribute),
-                 EntityAttribute(QStringLiteral("kind"), QStringLiteral("Weekly"), Type::Attribute),
-                 EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
+    for (const EntityAttribute &attribute :
+            { EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute),
+                    EntityAttribute(QStringLiteral("count"), 1000, Type::Attribute),
+                    EntityAttribute(QStringLiteral("ratio"), 0.125, Type::Attribute),
+                    EntityAttribute(QStringLiteral("kind"), QStringLiteral("Weekly"), Type::Attribute),
+                    EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
         function.setEntityAttribute(attribute);
     }
     const QHash<QString, EntityAttribute> before = function.entityAttributes();

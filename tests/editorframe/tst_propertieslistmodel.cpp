@@ -94,13 +94,15 @@ void tst_PropertiesListModel::rows()
     };
     QCOMPARE(cell(QStringLiteral("name"), 0, Qt::DisplayRole).toString(), QStringLiteral("Name"));
     QCOMPARE(cell(QStringLiteral("kind"), 0, Qt::DisplayRole).toString(), QStringLiteral("kind"));
-    QCOMPARE(cell(QStringLiteral("name"), 1, PropertiesListModel::PropertyDataRole).toString(), QStringLiteral("Alpha"));
+    QCOMPARE(
+            cell(QStringLiteral("name"), 1, PropertiesListModel::PropertyDataRole).toString(), QStringLiteral("Alpha"));
     QCOMPARE(cell(QStringLiteral("name"), 1, PropertiesListModel::PropertyValidatorRole).toString(),
             QStringLiteral("[a-zA-Z0-9_]+"));
     QVERIFY(cell(QStringLiteral("name"), 1, Qt::DisplayRole).isNull());
 
     // A defined value the object lacks shows the default, as text, and stays unstored.
-    QCOMPARE(cell(QStringLiteral("period"), 1, PropertiesListModel::PropertyDataRole), QVariant(QStringLiteral("1000")));
+    QCOMPARE(
+            cell(QStringLiteral("period"), 1, PropertiesListModel::PropertyDataRole), QVariant(QStringLiteral("1000")));
     QVERIFY(!m_fixture->function.entityAttribute(QStringLiteral("period")).isValid());
     QVERIFY(!m_fixture->function.entityAttribute(QStringLiteral("fixed")).isValid());
 
@@ -128,7 +130,8 @@ void tst_PropertiesListModel::numberingsWhereTheyMeet_data()
     QTest::addColumn<int>("info");
     QTest::addColumn<Type>("pushedKind");
 
-    QTest::newRow("attribute row") << QStringLiteral("name") << int(PropertyTemplate::Info::Attribute) << Type::Attribute;
+    QTest::newRow("attribute row") << QStringLiteral("name") << int(PropertyTemplate::Info::Attribute)
+                                   << Type::Attribute;
     QTest::newRow("property row") << QStringLiteral("Aprop") << int(PropertyTemplate::Info::Property) << Type::Property;
     QTest::newRow("defined attribute not carried")
             << QStringLiteral("period") << int(PropertyTemplate::Info::Attribute) << Type::Attribute;
@@ -292,7 +295,8 @@ void tst_PropertiesListModel::createAndRemove()
     QVERIFY(m_model->removeProperty(m_model->index(rowOf(QStringLiteral("bprop")), 0)));
     QCOMPARE(rowOf(QStringLiteral("bprop")), -1);
     QVERIFY(!m_fixture->function.entityAttribute(QStringLiteral("bprop")).isValid());
-    QCOMPARE(m_fixture->stack.pushed, (QStringList { QStringLiteral("Create Property"), QStringLiteral("Remove Property") }));
+    QCOMPARE(m_fixture->stack.pushed,
+            (QStringList { QStringLiteral("Create Property"), QStringLiteral("Remove Property") }));
     QCOMPARE(names().size(), 8);
 }
 

@@ -31,7 +31,7 @@ class TitledConfig : public testsupport::TestConfig
 public:
     TitledConfig(const QString &title, const QString &customPath)
         : testsupport::TestConfig(
-                QFINDTESTDATA("data/system_attributes.xml"), QFINDTESTDATA("data/custom_attributes.xml"))
+                  QFINDTESTDATA("data/system_attributes.xml"), QFINDTESTDATA("data/custom_attributes.xml"))
         , m_title(title)
     {
         init(customPath);
@@ -71,8 +71,8 @@ void confirmNewDefinition(QObject *context, const QString &name, QStringList *of
                 auto nameField = dialog->findChild<QLineEdit *>(QStringLiteral("leName"));
                 if (offeredNames) {
                     // The names the dialog refuses: typed one by one, each turns the field red.
-                    for (const QString &candidate : { QStringLiteral("period"), QStringLiteral("layer"),
-                                 QStringLiteral("name"), name }) {
+                    for (const QString &candidate :
+                            { QStringLiteral("period"), QStringLiteral("layer"), QStringLiteral("name"), name }) {
                         nameField->setText(candidate);
                         Q_EMIT nameField->textEdited(candidate);
                         if (nameField->palette().color(QPalette::Text) == QColor(Qt::red)) {
@@ -81,7 +81,10 @@ void confirmNewDefinition(QObject *context, const QString &name, QStringList *of
                     }
                 }
                 nameField->setText(name);
-                dialog->findChild<QGroupBox *>(QStringLiteral("gbScope"))->findChildren<QCheckBox *>().constFirst()->setChecked(true);
+                dialog->findChild<QGroupBox *>(QStringLiteral("gbScope"))
+                        ->findChildren<QCheckBox *>()
+                        .constFirst()
+                        ->setChecked(true);
                 dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             });
 }
@@ -125,9 +128,12 @@ void tst_PropertyTemplateWidget::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_first = std::make_unique<TitledConfig>(QStringLiteral("Interface view"), m_folder->filePath(QStringLiteral("iv.xml")));
-    QVERIFY(writeText(m_folder->filePath(QStringLiteral("dv.xml")), readText(QFINDTESTDATA("data/duplicate_names.xml"))));
-    m_second = std::make_unique<TitledConfig>(QStringLiteral("Deployment view"), m_folder->filePath(QStringLiteral("dv.xml")));
+    m_first = std::make_unique<TitledConfig>(
+            QStringLiteral("Interface view"), m_folder->filePath(QStringLiteral("iv.xml")));
+    QVERIFY(writeText(
+            m_folder->filePath(QStringLiteral("dv.xml")), readText(QFINDTESTDATA("data/duplicate_names.xml"))));
+    m_second = std::make_unique<TitledConfig>(
+            QStringLiteral("Deployment view"), m_folder->filePath(QStringLiteral("dv.xml")));
     shared::ErrorHub::clearErrors();
 }
 
@@ -231,8 +237,9 @@ void tst_PropertyTemplateWidget::fixingDuplicateClearsError()
     QVERIFY(!newPropertyButton(&widget)->isEnabled());
 
     QString text = editorOf(&widget)->toPlainText();
-    text.replace(QStringLiteral("label=\"Second period\""), QStringLiteral("label=\"x\"")).replace(
-            QStringLiteral("<Attr name=\"period\" label=\"x\""), QStringLiteral("<Attr name=\"period2\" label=\"x\""));
+    text.replace(QStringLiteral("label=\"Second period\""), QStringLiteral("label=\"x\""))
+            .replace(QStringLiteral("<Attr name=\"period\" label=\"x\""),
+                    QStringLiteral("<Attr name=\"period2\" label=\"x\""));
     editorOf(&widget)->setPlainText(text);
     QVERIFY(!widget.hasError());
     QCOMPARE(widget.findChild<QLabel *>()->text(), QString());
@@ -273,7 +280,8 @@ void tst_PropertyTemplateWidget::save()
     QVERIFY(widget.save());
     QCOMPARE(readText(m_first->configPath()), text);
     // The configuration was read again from the saved file.
-    QCOMPARE(definitionNames(*m_first), (QStringList { QStringLiteral("name"), QStringLiteral("period"), QStringLiteral("stack") }));
+    QCOMPARE(definitionNames(*m_first),
+            (QStringList { QStringLiteral("name"), QStringLiteral("period"), QStringLiteral("stack") }));
 }
 
 // A plain-text edit reports non-breaking spaces as plain ones; the file gets what is shown.
@@ -328,7 +336,8 @@ void tst_PropertyTemplateWidget::saveFailure()
     QVERIFY(QFileInfo(blocked).isDir());
     QCOMPARE(definitionNames(config), namesBefore);
     // No partial file is left beside it.
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("blocked")), QStringList());
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("blocked")),
+            QStringList());
 }
 
 // The other file can't be read: its text is never shown as this one's, nor saved into it.

@@ -339,7 +339,7 @@ void tst_RemoteControlWebServer::portTaken()
     QVERIFY(server.start(0));
     QTest::ignoreMessage(QtWarningMsg,
             QRegularExpression(QStringLiteral("^Websocket server failed to start listening port: %1 ")
-                                       .arg(occupant.serverPort())));
+                            .arg(occupant.serverPort())));
     QVERIFY(!server.start(occupant.serverPort()));
     // The earlier port was given up before the attempt.
     QCOMPARE(listeningPort(server), quint16(0));

@@ -98,8 +98,8 @@ void tst_ValueEditors::editorKinds_data()
                           << QVariant(true);
     QTest::newRow("int") << QVariant(5) << QVariant(0) << QByteArray("QSpinBox") << QVariant(7);
     QTest::newRow("double") << QVariant(1.5) << QVariant(0.0) << QByteArray("QDoubleSpinBox") << QVariant(2.5);
-    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << QVariant(QString()) << QByteArray("shared::ErrorIndicatingLineEdit")
-                          << QVariant(QStringLiteral("abcd"));
+    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << QVariant(QString())
+                          << QByteArray("shared::ErrorIndicatingLineEdit") << QVariant(QStringLiteral("abcd"));
     QTest::newRow("text list") << QVariant(QStringLiteral("Sporadic"))
                                << QVariant(QStringList { QStringLiteral("Cyclic"), QStringLiteral("Sporadic") })
                                << QByteArray("QComboBox") << QVariant(QStringLiteral("Cyclic"));
@@ -245,9 +245,9 @@ void tst_ValueEditors::spinBoxShowsStoredValue_data()
     QTest::newRow("int above its range") << QVariant(150) << QVariant::fromValue(std::pair<int, int>(2, 9))
                                          << QStringLiteral("150") << QVariant(2) << QVariant(150)
                                          << QStringLiteral("7");
-    QTest::newRow("real below its range") << QVariant(-0.5) << QVariant::fromValue(std::pair<double, double>(0, 1))
-                                          << QStringLiteral("-0.5") << QVariant(-0.5) << QVariant(1.0)
-                                          << QStringLiteral("0.75");
+    QTest::newRow("real below its range")
+            << QVariant(-0.5) << QVariant::fromValue(std::pair<double, double>(0, 1)) << QStringLiteral("-0.5")
+            << QVariant(-0.5) << QVariant(1.0) << QStringLiteral("0.75");
 }
 
 // The editor shows the stored value exactly, and ending the edit without a change commits nothing.

@@ -10,8 +10,8 @@ class RecordingObject : public shared::VEObject
     Q_OBJECT
 
 public:
-    explicit RecordingObject(const QString &name = QString(), QObject *parent = nullptr,
-            const shared::Id &id = shared::InvalidId)
+    explicit RecordingObject(
+            const QString &name = QString(), QObject *parent = nullptr, const shared::Id &id = shared::InvalidId)
         : shared::VEObject(id, parent)
     {
         if (!name.isEmpty()) {

@@ -67,8 +67,7 @@ void tst_ColorHandler::brushPerFillType_data()
 
     QTest::newRow("none") << int(ColorHandler::None) << int(Qt::NoBrush) << QPointF();
     QTest::newRow("colour") << int(ColorHandler::Color) << int(Qt::SolidPattern) << QPointF();
-    QTest::newRow("vertical") << int(ColorHandler::GradientVertical) << int(Qt::LinearGradientPattern)
-                              << QPointF(0, 1);
+    QTest::newRow("vertical") << int(ColorHandler::GradientVertical) << int(Qt::LinearGradientPattern) << QPointF(0, 1);
     QTest::newRow("horizontal") << int(ColorHandler::GradientHorizontal) << int(Qt::LinearGradientPattern)
                                 << QPointF(1, 0);
     QTest::newRow("undeclared 5") << 5 << int(Qt::SolidPattern) << QPointF();
@@ -82,8 +81,8 @@ void tst_ColorHandler::brushPerFillType()
 
     // Read from form 1, as a file would give an undeclared value.
     const ColorHandler handler = ColorHandler::fromJson(QVersionNumber(1, 0),
-            QJsonObject { { "fill_type", fillType }, { "brush_color0", "#ff102030" },
-                    { "brush_color1", "#ff405060" } });
+            QJsonObject {
+                    { "fill_type", fillType }, { "brush_color0", "#ff102030" }, { "brush_color1", "#ff405060" } });
     QCOMPARE(int(handler.fillType()), fillType);
 
     const QBrush brush = handler.brush();
@@ -145,9 +144,10 @@ void tst_ColorHandler::toJsonForms()
         QCOMPARE(entry.value("Pen").toObject(),
                 (QJsonObject { { "color", "#ff3157ff" }, { "width", 2.5 }, { "style", "DashLine" } }));
         QCOMPARE(entry.value("Brush").toObject(),
-                (QJsonObject { { "fillType", "GradientHorizontal" }, { "color0", "#78123456" },
-                        { "color1", "#ffffffff" } }));
-        QCOMPARE(entry.value("Text").toObject(), (QJsonObject { { "color", "#ff000000" }, { "alignment", "TopLeft" } }));
+                (QJsonObject {
+                        { "fillType", "GradientHorizontal" }, { "color0", "#78123456" }, { "color1", "#ffffffff" } }));
+        QCOMPARE(
+                entry.value("Text").toObject(), (QJsonObject { { "color", "#ff000000" }, { "alignment", "TopLeft" } }));
         QCOMPARE(entry.value("Font").toObject().keys(), (QStringList { "family", "pointSize", "weight" }));
         QCOMPARE(entry.value("group"), QJsonValue("DVE"));
     }
@@ -163,26 +163,26 @@ void tst_ColorHandler::readForm1_data()
     QTest::addColumn<QColor>("brushColor0");
     QTest::addColumn<QColor>("brushColor1");
 
-    QTest::newRow("built-in entry")
-            << QByteArray(R"({"brush_color0": "#fffeffbb", "brush_color1": "#ffe8e8aa", "color_type": 0,
+    QTest::newRow("built-in entry") << QByteArray(
+            R"({"brush_color0": "#fffeffbb", "brush_color1": "#ffe8e8aa", "color_type": 0,
                              "fill_type": 1, "group": "ZAZ", "pen_color": "#ff999999", "pen_width": 1})")
-            << 1 << "ZAZ" << 1.0 << QColor(0x99, 0x99, 0x99) << QColor(0xfe, 0xff, 0xbb) << QColor(0xe8, 0xe8, 0xaa);
-    QTest::newRow("empty entry takes the fallbacks")
-            << QByteArray("{}") << 0 << "ZAZ" << 1.0 << QColor(Qt::black) << QColor(QStringLiteral("lightGray"))
-            << QColor(Qt::white);
+                                    << 1 << "ZAZ" << 1.0 << QColor(0x99, 0x99, 0x99) << QColor(0xfe, 0xff, 0xbb)
+                                    << QColor(0xe8, 0xe8, 0xaa);
+    QTest::newRow("empty entry takes the fallbacks") << QByteArray("{}") << 0 << "ZAZ" << 1.0 << QColor(Qt::black)
+                                                     << QColor(QStringLiteral("lightGray")) << QColor(Qt::white);
     QTest::newRow("members of other types")
             << QByteArray(R"({"fill_type": "1", "group": 7, "pen_width": "3", "pen_color": 5,
                              "brush_color0": null, "brush_color1": []})")
             << 0 << "" << 1.0 << QColor(Qt::black) << QColor(QStringLiteral("lightGray")) << QColor(Qt::white);
     QTest::newRow("bad colour text stays invalid")
-            << QByteArray(R"({"pen_color": "no such colour", "brush_color0": "#12"})") << 0 << "ZAZ" << 1.0
-            << QColor() << QColor() << QColor(Qt::white);
+            << QByteArray(R"({"pen_color": "no such colour", "brush_color0": "#12"})") << 0 << "ZAZ" << 1.0 << QColor()
+            << QColor() << QColor(Qt::white);
     QTest::newRow("colour names and short forms")
-            << QByteArray(R"({"pen_color": "lightGray", "brush_color0": "#f00", "brush_color1": "#000fff000"})")
-            << 0 << "ZAZ" << 1.0 << QColor(QStringLiteral("lightgray")) << QColor(Qt::red) << QColor(Qt::green);
-    QTest::newRow("real width, fractional fill type") << QByteArray(R"({"pen_width": 2.5, "fill_type": 1.5})") << 0
-                                                       << "ZAZ" << 2.5 << QColor(Qt::black)
-                                                       << QColor(QStringLiteral("lightGray")) << QColor(Qt::white);
+            << QByteArray(R"({"pen_color": "lightGray", "brush_color0": "#f00", "brush_color1": "#000fff000"})") << 0
+            << "ZAZ" << 1.0 << QColor(QStringLiteral("lightgray")) << QColor(Qt::red) << QColor(Qt::green);
+    QTest::newRow("real width, fractional fill type")
+            << QByteArray(R"({"pen_width": 2.5, "fill_type": 1.5})") << 0 << "ZAZ" << 2.5 << QColor(Qt::black)
+            << QColor(QStringLiteral("lightGray")) << QColor(Qt::white);
 }
 
 void tst_ColorHandler::readForm1()
@@ -229,14 +229,14 @@ void tst_ColorHandler::readForm2_data()
     const int solid = Qt::SolidLine;
     const int noKeyStyle = int(shared::typeFromName<Qt::PenStyle>(QStringLiteral("x")));
 
-    QTest::newRow("full entry")
-            << QByteArray(R"({"group": "MSC",
+    QTest::newRow("full entry") << QByteArray(R"({"group": "MSC",
                   "Pen": {"color": "#ff3157ff", "width": 2, "style": "DotLine"},
                   "Brush": {"fillType": "GradientVertical", "color0": "#ff36d4e2", "color1": "#80ffffff"},
                   "Text": {"color": "#ffff0000", "alignment": "BottomRight"}})")
-            << QColor(0x31, 0x57, 0xff) << 2.0 << int(Qt::DotLine) << int(ColorHandler::GradientVertical)
-            << QColor(0x36, 0xd4, 0xe2) << QColor(255, 255, 255, 0x80) << QColor(Qt::red)
-            << int(ColorHandler::BottomRight) << "MSC";
+                                << QColor(0x31, 0x57, 0xff) << 2.0 << int(Qt::DotLine)
+                                << int(ColorHandler::GradientVertical) << QColor(0x36, 0xd4, 0xe2)
+                                << QColor(255, 255, 255, 0x80) << QColor(Qt::red) << int(ColorHandler::BottomRight)
+                                << "MSC";
     QTest::newRow("bad colour texts fall back")
             << QByteArray(R"({"Pen": {"color": "nope"}, "Brush": {"color0": "nope", "color1": 3},
                              "Text": {"color": "#1"}})")
@@ -299,8 +299,9 @@ void tst_ColorHandler::form2Font_data()
     unknownWeight.setWeight(shared::typeFromName<QFont::Weight>(QStringLiteral("Heavy")));
 
     QTest::newRow("point size only") << QByteArray(R"({"Font": {"pointSize": 12}})") << twelve;
-    QTest::newRow("every member")
-            << QByteArray(R"({"Font": {"family": "DejaVu Serif", "pointSize": 7.5, "weight": "Bold"}})") << full;
+    QTest::newRow("every member") << QByteArray(
+            R"({"Font": {"family": "DejaVu Serif", "pointSize": 7.5, "weight": "Bold"}})")
+                                  << full;
     QTest::newRow("weight that is no key") << QByteArray(R"({"Font": {"weight": "Heavy"}})") << unknownWeight;
 }
 

@@ -100,8 +100,8 @@ void tst_Common::typeNameWithoutKey()
 void tst_Common::colorHandlerKeys()
 {
     const QMetaEnum alignment = QMetaEnum::fromType<ColorHandler::Alignment>();
-    const QStringList expectedKeys { "Default", "Left", "TopLeft", "Top", "TopRight", "Right", "BottomRight",
-        "Bottom", "BottomLeft", "Center" };
+    const QStringList expectedKeys { "Default", "Left", "TopLeft", "Top", "TopRight", "Right", "BottomRight", "Bottom",
+        "BottomLeft", "Center" };
     const QList<int> expectedValues {
         0,
         int(Qt::AlignLeft | Qt::AlignVCenter),

@@ -223,7 +223,15 @@ void tst_DiskUtils::unreadableUserCopyLeavesOnlyThePattern()
     QVERIFY2(child.err.contains("Can't open file:"), qPrintable(child.err));
 }
 
-enum class Location { InterfaceAttrs, DeploymentAttrs, HwLibrary, Components, SharedTypes, Archetypes };
+enum class Location
+{
+    InterfaceAttrs,
+    DeploymentAttrs,
+    HwLibrary,
+    Components,
+    SharedTypes,
+    Archetypes
+};
 Q_DECLARE_METATYPE(Location)
 
 void tst_DiskUtils::libraryLocations_data()
@@ -319,9 +327,9 @@ void tst_DiskUtils::libraryLocations()
     }
 
     const QString expected = source == "variable" ? fromVariable
-            : source == "setting"                     ? fromSetting
-            : source == "default"                     ? dataFolder(m_home.path()) + '/' + defaultName
-                                                      : QString();
+            : source == "setting"                 ? fromSetting
+            : source == "default"                 ? dataFolder(m_home.path()) + '/' + defaultName
+                                                  : QString();
 
     QString actual;
     switch (location) {
@@ -366,7 +374,8 @@ void tst_DiskUtils::pathTexts_data()
     QTest::newRow("joinedPath, three parts") << "joinedPath" << QStringList { "/a/", "b/", "c" } << "/a/b/c";
     QTest::newRow("filePath, trailing slash and dotted extension")
             << "filePath" << QStringList { "/a/b/", "name", ".xml" } << "/a/b/name.xml";
-    QTest::newRow("filePath, plain extension") << "filePath" << QStringList { "/a/b", "name", "xml" } << "/a/b/name.xml";
+    QTest::newRow("filePath, plain extension")
+            << "filePath" << QStringList { "/a/b", "name", "xml" } << "/a/b/name.xml";
     QTest::newRow("joinNonEmpty drops empty parts") << "joinNonEmpty" << QStringList { "a", "", "b" } << "a::b";
     QTest::newRow("joinNonEmpty of nothing") << "joinNonEmpty" << QStringList { "", "" } << "";
     QTest::newRow("joinNonEmpty keeps blanks") << "joinNonEmpty" << QStringList { " ", "b" } << " ::b";
@@ -405,7 +414,8 @@ void tst_DiskUtils::copyFile_data()
             << "file" << "file" << static_cast<FileCopyingMode>(7) << false << "";
     QTest::newRow("missing source leaves target") << "missing" << "file" << overwrite << false << "Source file";
     QTest::newRow("empty source path") << "none" << "file" << overwrite << false << "";
-    QTest::newRow("folder in place of target") << "file" << "folder" << overwrite << false << "Unable to remove old file";
+    QTest::newRow("folder in place of target")
+            << "file" << "folder" << overwrite << false << "Unable to remove old file";
     QTest::newRow("folder as source") << "folder" << "none" << overwrite << false << "Can't copy resource file";
     QTest::newRow("failed copy gives the old target back")
             << "folder" << "file" << overwrite << false << "Can't copy resource file";

@@ -131,8 +131,10 @@ void tst_EntityAttribute::listsInVariantsCompareByValue()
 {
     EntityAttribute hidden("b", 2, Type::Property);
     hidden.setExportable(false);
-    const QList<EntityAttribute> list { EntityAttribute("a", 1, Type::Attribute), EntityAttribute("b", 2, Type::Property) };
-    const QList<EntityAttribute> sameList { EntityAttribute("a", 1, Type::Attribute), EntityAttribute("b", 2, Type::Property) };
+    const QList<EntityAttribute> list { EntityAttribute("a", 1, Type::Attribute),
+        EntityAttribute("b", 2, Type::Property) };
+    const QList<EntityAttribute> sameList { EntityAttribute("a", 1, Type::Attribute),
+        EntityAttribute("b", 2, Type::Property) };
     const QList<EntityAttribute> otherFlag { EntityAttribute("a", 1, Type::Attribute), hidden };
 
     QVERIFY(QVariant::fromValue(list) == QVariant::fromValue(sameList));

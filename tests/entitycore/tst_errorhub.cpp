@@ -55,7 +55,8 @@ void tst_ErrorHub::fillIns_data()
     QTest::addColumn<QString>("expectedDescription");
     QTest::addColumn<QString>("expectedFile");
 
-    QTest::newRow("nothing given, no current file") << QString() << QString() << QString() << "Unknown error" << QString();
+    QTest::newRow("nothing given, no current file")
+            << QString() << QString() << QString() << "Unknown error" << QString();
     QTest::newRow("current file fills in") << "/in/a.xml" << "bad" << QString() << "bad" << "/in/a.xml";
     QTest::newRow("own file name wins") << "/in/a.xml" << "bad" << "/in/b.xml" << "bad" << "/in/b.xml";
     QTest::newRow("blank description kept") << QString() << "  " << QString() << "  " << QString();
@@ -133,8 +134,7 @@ void tst_ErrorHub::clearFileErrors()
     QCOMPARE(clearedFile.count(), 3);
 
     disconnect(connection);
-    QCOMPARE(seenOnSignal,
-            QList<QStringList>({ { "one", "two", "three", "four" }, { "two", "three" }, { "two" } }));
+    QCOMPARE(seenOnSignal, QList<QStringList>({ { "one", "two", "three", "four" }, { "two", "three" }, { "two" } }));
 }
 
 void tst_ErrorHub::clearErrors()

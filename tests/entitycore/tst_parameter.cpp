@@ -127,8 +127,8 @@ void tst_Parameter::kindAndTypeNameFollowEachOther_data()
             << timer << Change([](ContextParameter &p) { return p.setParamTypeName("timer"); }) << true
             << BasicParameter::Other << "timer" << QVariant();
     QTest::newRow("kind Directive sets the type name")
-            << constant << Change([](ContextParameter &p) { return p.setParamType(BasicParameter::Directive); })
-            << true << BasicParameter::Directive << "Directive" << QVariant();
+            << constant << Change([](ContextParameter &p) { return p.setParamType(BasicParameter::Directive); }) << true
+            << BasicParameter::Directive << "Directive" << QVariant();
     QTest::newRow("kind Other keeps the type name")
             << timer << Change([](ContextParameter &p) { return p.setParamType(BasicParameter::Other); }) << true
             << BasicParameter::Other << "Timer" << QVariant();
@@ -194,16 +194,15 @@ void tst_Parameter::toString_data()
 
     QTest::newRow("basic") << QVariant::fromValue(BasicParameter("x", BasicParameter::Other, "T")) << "T::x";
     QTest::newRow("basic without type name") << QVariant::fromValue(BasicParameter("x")) << "x";
-    QTest::newRow("basic without name")
-            << QVariant::fromValue(BasicParameter("", BasicParameter::Other, "T")) << "T::";
-    QTest::newRow("context constant")
-            << QVariant::fromValue(ContextParameter("x", BasicParameter::Other, "MyInt", 5)) << "MyInt::x::5";
+    QTest::newRow("basic without name") << QVariant::fromValue(BasicParameter("", BasicParameter::Other, "T")) << "T::";
+    QTest::newRow("context constant") << QVariant::fromValue(ContextParameter("x", BasicParameter::Other, "MyInt", 5))
+                                      << "MyInt::x::5";
     QTest::newRow("named timer") << QVariant::fromValue(ContextParameter("x")) << "Timer::x::";
     QTest::newRow("default context") << QVariant::fromValue(ContextParameter()) << "Timer::::";
     QTest::newRow("default interface") << QVariant::fromValue(InterfaceParameter()) << "IfaceParam::IN::NATIVE";
-    QTest::newRow("interface out")
-            << QVariant::fromValue(InterfaceParameter("x", BasicParameter::Other, "T", "UPER", InterfaceParameter::OUT))
-            << "T::x::OUT::UPER";
+    QTest::newRow("interface out") << QVariant::fromValue(
+            InterfaceParameter("x", BasicParameter::Other, "T", "UPER", InterfaceParameter::OUT))
+                                   << "T::x::OUT::UPER";
 }
 
 void tst_Parameter::toString()

@@ -101,8 +101,9 @@ void tst_PropertyTemplate::readFlags()
     QFETCH(bool, visible);
     QFETCH(bool, optional);
 
-    const auto t = readTemplate(QStringLiteral("<Attr name=\"n\" label=\"L\" export=\"UI\" %1><Type><String/></Type></Attr>")
-                                        .arg(attributes));
+    const auto t =
+            readTemplate(QStringLiteral("<Attr name=\"n\" label=\"L\" export=\"UI\" %1><Type><String/></Type></Attr>")
+                            .arg(attributes));
     QCOMPARE(t->name(), QStringLiteral("n"));
     QCOMPARE(t->label(), QStringLiteral("L"));
     QCOMPARE(t->exportGroupName(), QStringLiteral("UI"));
@@ -132,16 +133,16 @@ void tst_PropertyTemplate::readType_data()
                                           << QVariant(true) << QVariant() << QString();
     QTest::newRow("Boolean default that is no boolean")
             << "<Type><Boolean defaultValue=\"1\"/></Type>" << Type::Boolean << QVariant() << QVariant() << QString();
-    QTest::newRow("Integer default") << "<Type><Integer defaultValue=\"-42\"/></Type>" << Type::Integer
-                                     << QVariant(-42) << QVariant() << QString();
+    QTest::newRow("Integer default") << "<Type><Integer defaultValue=\"-42\"/></Type>" << Type::Integer << QVariant(-42)
+                                     << QVariant() << QString();
     QTest::newRow("Integer default not a number")
             << "<Type><Integer defaultValue=\"4x\"/></Type>" << Type::Integer << QVariant() << QVariant() << QString();
     QTest::newRow("Integer default beyond int") << "<Type><Integer defaultValue=\"3000000000\"/></Type>"
                                                 << Type::Integer << QVariant() << QVariant() << QString();
     QTest::newRow("Real default") << "<Type><Real defaultValue=\"2.5\"/></Type>" << Type::Real << QVariant(2.5)
                                   << QVariant() << QString();
-    QTest::newRow("String without default") << "<Type><String validator=\"\\d+\"/></Type>" << Type::String
-                                            << QVariant() << QVariant() << "\\d+";
+    QTest::newRow("String without default")
+            << "<Type><String validator=\"\\d+\"/></Type>" << Type::String << QVariant() << QVariant() << "\\d+";
     QTest::newRow("String default") << "<Type><String defaultValue=\"1000\"/></Type>" << Type::String
                                     << QVariant(QStringLiteral("1000")) << QVariant() << QString();
     QTest::newRow("Enumeration default outside its entries")
@@ -184,8 +185,8 @@ void tst_PropertyTemplate::readScopes_data()
     QTest::newRow("no Scopes element") << "" << 0 << QStringList();
     QTest::newRow("empty Scopes") << "<Scopes/>" << 0 << QStringList();
     QTest::newRow("only an unknown tag") << "<Scopes><Function_Type/></Scopes>" << 0 << QStringList();
-    QTest::newRow("two interface scopes") << "<Scopes><Required_Interface/><Provided_Interface/></Scopes>" << 6
-                                          << QStringList();
+    QTest::newRow("two interface scopes")
+            << "<Scopes><Required_Interface/><Provided_Interface/></Scopes>" << 6 << QStringList();
     QTest::newRow("validators stay under their own scope")
             << "<Scopes><Provided_Interface><AttrValidator name=\"kind\" value=\"Cyclic\"/>"
                "<AttrValidator name=\"kind\" value=\"Sporadic\"/></Provided_Interface>"
@@ -198,8 +199,8 @@ void tst_PropertyTemplate::readScopes_data()
     QTest::newRow("unknown tag skipped with its validators")
             << "<Scopes><Thing><AttrValidator name=\"a\" value=\"b\"/></Thing><Connection/></Scopes>" << 16
             << QStringList();
-    QTest::newRow("only the first Scopes element counts") << "<Scopes><Comment/></Scopes><Scopes><Function/></Scopes>"
-                                                          << 8 << QStringList();
+    QTest::newRow("only the first Scopes element counts")
+            << "<Scopes><Comment/></Scopes><Scopes><Function/></Scopes>" << 8 << QStringList();
 }
 
 void tst_PropertyTemplate::readScopes()
@@ -215,14 +216,14 @@ void tst_PropertyTemplate::readScopes()
 
 void tst_PropertyTemplate::enumerationEntries()
 {
-    const auto t = readTemplate(QStringLiteral(
-            "<Attr name=\"language\"><Type><Enumeration defaultValue=\"SDL\">"
-            "<Entry value=\"Ada\" folder_name=\"Ada\"/>"
-            "<Entry value=\"Simulink\" folder_name=\"SIMULINK\" tool=\"sim\"/>"
-            "<Entry value=\"Pseudo function\" folder_name=\"\"/>"
-            "<Entry value=\"SDL\"/>"
-            "<Entry value=\"C\" folder_name=\"c_old\"/><Entry value=\"C\" folder_name=\"C\"/>"
-            "</Enumeration></Type></Attr>"));
+    const auto t = readTemplate(
+            QStringLiteral("<Attr name=\"language\"><Type><Enumeration defaultValue=\"SDL\">"
+                           "<Entry value=\"Ada\" folder_name=\"Ada\"/>"
+                           "<Entry value=\"Simulink\" folder_name=\"SIMULINK\" tool=\"sim\"/>"
+                           "<Entry value=\"Pseudo function\" folder_name=\"\"/>"
+                           "<Entry value=\"SDL\"/>"
+                           "<Entry value=\"C\" folder_name=\"c_old\"/><Entry value=\"C\" folder_name=\"C\"/>"
+                           "</Enumeration></Type></Attr>"));
 
     using Data = QMap<QString, QString>;
     QCOMPARE(t->enumData(QStringLiteral("Ada")), Data({ { "folder_name", "Ada" } }));
@@ -251,8 +252,8 @@ void tst_PropertyTemplate::convertData_data()
     QTest::newRow("String") << QVariant("abc") << Type::String << QVariant("abc");
     QTest::newRow("empty String") << QVariant("") << Type::String << QVariant();
     QTest::newRow("String from nothing") << QVariant() << Type::String << QVariant();
-    QTest::newRow("Enumeration from list") << QVariant(QVariantList { "A", 2 }) << Type::Enumeration
-                                           << QVariant(QStringList { "A", "2" });
+    QTest::newRow("Enumeration from list")
+            << QVariant(QVariantList { "A", 2 }) << Type::Enumeration << QVariant(QStringList { "A", "2" });
     QTest::newRow("Enumeration from empty list") << QVariant(QVariantList()) << Type::Enumeration << QVariant();
     QTest::newRow("Unknown") << QVariant("abc") << Type::Unknown << QVariant();
     QTest::newRow("number that is no type") << QVariant("abc") << Type(42) << QVariant();
@@ -289,8 +290,9 @@ void tst_PropertyTemplate::roundTrip_data()
             << "<Attr name=\"name\"><Type><String validator=\"[a-z]+\" defaultValue=\"abc\"/></Type><Scopes/></Attr>"
             << 31
             << QStringList { "None", "Function", "Required_Interface", "Provided_Interface", "Comment", "Connection" };
-    QTest::newRow("integer for one scope") << "<Attr name=\"size\"><Type><Integer/></Type><Scopes><Comment/></Scopes></Attr>"
-                                           << 8 << QStringList { "Comment" };
+    QTest::newRow("integer for one scope")
+            << "<Attr name=\"size\"><Type><Integer/></Type><Scopes><Comment/></Scopes></Attr>" << 8
+            << QStringList { "Comment" };
 }
 
 void tst_PropertyTemplate::roundTrip()
@@ -354,7 +356,8 @@ void tst_PropertyTemplate::writeTypeOutsideTheEnumeration()
     t.setType(Type(42));
     QDomDocument document;
     const QDomElement written = t.toXml(&document);
-    QCOMPARE(written.firstChildElement(QStringLiteral("Type")).firstChildElement().tagName(), QStringLiteral("Unknown"));
+    QCOMPARE(
+            written.firstChildElement(QStringLiteral("Type")).firstChildElement().tagName(), QStringLiteral("Unknown"));
 }
 
 void tst_PropertyTemplate::nullArguments()
@@ -375,44 +378,44 @@ void tst_PropertyTemplate::validate_data()
 
     const QString functionNotType =
             QStringLiteral("<Scopes><Function><AttrValidator name=\"is_type\" value=\"NO\"/></Function></Scopes>");
-    QTest::newRow("validator matches in full") << functionNotType << Scope::Function
-                                               << QVariantMap { { "is_type", "NO" } } << true;
-    QTest::newRow("validated attribute absent") << functionNotType << Scope::Function
-                                                << QVariantMap { { "name", "f" } } << true;
+    QTest::newRow("validator matches in full")
+            << functionNotType << Scope::Function << QVariantMap { { "is_type", "NO" } } << true;
+    QTest::newRow("validated attribute absent")
+            << functionNotType << Scope::Function << QVariantMap { { "name", "f" } } << true;
     QTest::newRow("object without attributes") << functionNotType << Scope::Function << QVariantMap() << true;
-    QTest::newRow("validator does not match") << functionNotType << Scope::Function
-                                              << QVariantMap { { "is_type", "YES" } } << false;
-    QTest::newRow("match covers only the start") << functionNotType << Scope::Function
-                                                 << QVariantMap { { "is_type", "NOT" } } << false;
-    QTest::newRow("match not at the start") << functionNotType << Scope::Function
-                                            << QVariantMap { { "is_type", "XNO" } } << false;
+    QTest::newRow("validator does not match")
+            << functionNotType << Scope::Function << QVariantMap { { "is_type", "YES" } } << false;
+    QTest::newRow("match covers only the start")
+            << functionNotType << Scope::Function << QVariantMap { { "is_type", "NOT" } } << false;
+    QTest::newRow("match not at the start")
+            << functionNotType << Scope::Function << QVariantMap { { "is_type", "XNO" } } << false;
     QTest::newRow("empty value passes") << functionNotType << Scope::Function << QVariantMap { { "is_type", "" } }
                                         << true;
-    QTest::newRow("other scope") << functionNotType << Scope::Required_Interface
-                                 << QVariantMap { { "is_type", "NO" } } << false;
+    QTest::newRow("other scope") << functionNotType << Scope::Required_Interface << QVariantMap { { "is_type", "NO" } }
+                                 << false;
 
     const QString validatorOnOtherScope = QStringLiteral(
             "<Scopes><Function/><Provided_Interface><AttrValidator name=\"kind\" value=\"Cyclic|Sporadic\"/>"
             "</Provided_Interface></Scopes>");
-    QTest::newRow("no validator under the object's scope") << validatorOnOtherScope << Scope::Function
-                                                           << QVariantMap { { "kind", "Cyclic" } } << false;
-    QTest::newRow("validator under the object's scope") << validatorOnOtherScope << Scope::Provided_Interface
-                                                        << QVariantMap { { "kind", "Sporadic" } } << true;
-    QTest::newRow("validator under the object's scope fails") << validatorOnOtherScope << Scope::Provided_Interface
-                                                              << QVariantMap { { "kind", "Any" } } << false;
+    QTest::newRow("no validator under the object's scope")
+            << validatorOnOtherScope << Scope::Function << QVariantMap { { "kind", "Cyclic" } } << false;
+    QTest::newRow("validator under the object's scope")
+            << validatorOnOtherScope << Scope::Provided_Interface << QVariantMap { { "kind", "Sporadic" } } << true;
+    QTest::newRow("validator under the object's scope fails")
+            << validatorOnOtherScope << Scope::Provided_Interface << QVariantMap { { "kind", "Any" } } << false;
 
     QTest::newRow("no scopes apply everywhere") << "<Scopes/>" << Scope::Connection << QVariantMap() << true;
-    QTest::newRow("scope without validators") << "<Scopes><Comment/></Scopes>" << Scope::Comment
-                                              << QVariantMap { { "x", "y" } } << true;
+    QTest::newRow("scope without validators")
+            << "<Scopes><Comment/></Scopes>" << Scope::Comment << QVariantMap { { "x", "y" } } << true;
     QTest::newRow("scope None object, scoped definition")
             << "<Scopes><Comment/></Scopes>" << Scope::None << QVariantMap() << false;
 
     const QString brokenPattern =
             QStringLiteral("<Scopes><Function><AttrValidator name=\"x\" value=\"(\"/></Function></Scopes>");
-    QTest::newRow("broken pattern passes an empty value") << brokenPattern << Scope::Function
-                                                          << QVariantMap { { "x", "" } } << true;
-    QTest::newRow("broken pattern refuses a value") << brokenPattern << Scope::Function
-                                                    << QVariantMap { { "x", "(" } } << false;
+    QTest::newRow("broken pattern passes an empty value")
+            << brokenPattern << Scope::Function << QVariantMap { { "x", "" } } << true;
+    QTest::newRow("broken pattern refuses a value")
+            << brokenPattern << Scope::Function << QVariantMap { { "x", "(" } } << false;
 }
 
 void tst_PropertyTemplate::validate()

@@ -160,7 +160,8 @@ void tst_PropertyTemplateConfig::customFileProblems()
         const QList<shared::ErrorItem> &errors = shared::ErrorHub::errors();
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().type, shared::ErrorItem::Warning);
-        QVERIFY2(errors.first().description.startsWith(warning.arg(customPath)), qPrintable(errors.first().description));
+        QVERIFY2(
+                errors.first().description.startsWith(warning.arg(customPath)), qPrintable(errors.first().description));
         QVERIFY(errors.first().fileName.isEmpty());
         QCOMPARE(errors.first().line, -1);
     }
@@ -174,9 +175,9 @@ void tst_PropertyTemplateConfig::systemFileProblems_data()
 
     QTest::newRow("empty system file") << QFINDTESTDATA("data/empty_attributes.xml") << int(shared::ErrorItem::Error)
                                        << "Can't load system attributes: -1:-1 => ";
-    QTest::newRow("system file without definitions") << QFINDTESTDATA("data/no_definitions.xml")
-                                                     << int(shared::ErrorItem::Error)
-                                                     << "Can't load system attributes: -1:-1 => ";
+    QTest::newRow("system file without definitions")
+            << QFINDTESTDATA("data/no_definitions.xml") << int(shared::ErrorItem::Error)
+            << "Can't load system attributes: -1:-1 => ";
     QTest::newRow("malformed system file")
             << QFINDTESTDATA("data/malformed_attributes.xml") << int(shared::ErrorItem::Error)
             << "Can't load system attributes: 5:0 => Premature end of document.";
@@ -301,17 +302,17 @@ void tst_PropertyTemplateConfig::parseAttributesList()
     TestConfig config(m_system, m_customSeed);
 
     // Whatever the document element; other children and refused elements are skipped.
-    const QList<shared::PropertyTemplate *> parsed = config.parseAttributesList(QStringLiteral(
-            "<Definitions><Attr name=\"a\"><Type><String/></Type></Attr><Other name=\"b\"/>"
-            "<Attr label=\"no name\"/><attr name=\"c\"/><Attr name=\"d\"/></Definitions>"));
+    const QList<shared::PropertyTemplate *> parsed = config.parseAttributesList(
+            QStringLiteral("<Definitions><Attr name=\"a\"><Type><String/></Type></Attr><Other name=\"b\"/>"
+                           "<Attr label=\"no name\"/><attr name=\"c\"/><Attr name=\"d\"/></Definitions>"));
     QCOMPARE(names(parsed), QStringList({ "a", "d" }));
     qDeleteAll(parsed);
 
     QString message;
     int line = -1;
     int column = -1;
-    const QList<shared::PropertyTemplate *> broken =
-            config.parseAttributesList(QStringLiteral("<Attrs>\n<Attr name=\"a\">\n</Attrs>"), &message, &line, &column);
+    const QList<shared::PropertyTemplate *> broken = config.parseAttributesList(
+            QStringLiteral("<Attrs>\n<Attr name=\"a\">\n</Attrs>"), &message, &line, &column);
     QVERIFY(broken.isEmpty());
     QCOMPARE(line, 3);
     QVERIFY(column > 0);

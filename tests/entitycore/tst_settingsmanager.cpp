@@ -78,7 +78,8 @@ void tst_SettingsManager::keyTextNamesGroupAndKey()
     QCOMPARE(SettingsManager::keyText(SettingsManager::ZAZ::ComponentsPath), QStringLiteral("ZAZ/ComponentsPath"));
     QCOMPARE(SettingsManager::keyText(SettingsManager::DVE::HwLibraryFile), QStringLiteral("DVE/HwLibraryFile"));
     QCOMPARE(SettingsManager::keyText(SettingsManager::MSC::RecentFiles), QStringLiteral("MSC/RecentFiles"));
-    QCOMPARE(SettingsManager::keyText(SettingsManager::BugReport::AccessToken), QStringLiteral("BugReport/AccessToken"));
+    QCOMPARE(
+            SettingsManager::keyText(SettingsManager::BugReport::AccessToken), QStringLiteral("BugReport/AccessToken"));
     QCOMPARE(SettingsManager::velmoraGroup(), QStringLiteral("Velmora"));
 }
 

@@ -112,16 +112,16 @@ void tst_StandardPaths::writableLocation()
 void tst_StandardPaths::testModeNeverUsesHostFolders()
 {
     const QString app = QCoreApplication::applicationName();
-    for (const auto location :
-            { QStandardPaths::AppLocalDataLocation, QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation }) {
+    for (const auto location : { QStandardPaths::AppLocalDataLocation, QStandardPaths::AppConfigLocation,
+                 QStandardPaths::CacheLocation }) {
         QVERIFY(QDir().mkpath(StandardPaths::velmoraDir(location)));
     }
 
     StandardPaths::setTestModeEnabled(true);
     QVERIFY(QStandardPaths::isTestModeEnabled());
 
-    for (const auto location :
-            { QStandardPaths::AppLocalDataLocation, QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation }) {
+    for (const auto location : { QStandardPaths::AppLocalDataLocation, QStandardPaths::AppConfigLocation,
+                 QStandardPaths::CacheLocation }) {
         const QString path = StandardPaths::writableLocation(location);
         QVERIFY2(path.endsWith('/' + app), qPrintable(path));
         QVERIFY2(!path.contains("QtProject"), qPrintable(path));

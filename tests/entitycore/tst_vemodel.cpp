@@ -171,8 +171,7 @@ void tst_VEModel::failedPostInitInSingleAdd()
 
     QVERIFY(!model.addObject(&object));
 
-    QCOMPARE(log,
-            QStringList({ "postInit:bad", "aboutToBeRemoved:bad", "objectRemoved:" + object.id().toString() }));
+    QCOMPARE(log, QStringList({ "postInit:bad", "aboutToBeRemoved:bad", "objectRemoved:" + object.id().toString() }));
     QVERIFY(model.isEmpty());
     QVERIFY(model.objectsOrder().isEmpty());
 }
@@ -326,10 +325,8 @@ void tst_VEModel::orderAfterRemovals_data()
     QTest::newRow("nothing removed") << QStringList() << QStringList { "a", "b", "c", "d", "e" };
     QTest::newRow("the last removed") << QStringList { "-e" } << QStringList { "a", "b", "c", "d" };
     QTest::newRow("from the middle") << QStringList { "-b", "-d" } << QStringList { "a", "c", "e" };
-    QTest::newRow("all removed, last first")
-            << QStringList { "-e", "-d", "-c", "-b", "-a" } << QStringList();
-    QTest::newRow("all removed, first first")
-            << QStringList { "-a", "-b", "-c", "-d", "-e" } << QStringList();
+    QTest::newRow("all removed, last first") << QStringList { "-e", "-d", "-c", "-b", "-a" } << QStringList();
+    QTest::newRow("all removed, first first") << QStringList { "-a", "-b", "-c", "-d", "-e" } << QStringList();
     QTest::newRow("removed and added again goes last")
             << QStringList { "-b", "+b" } << QStringList { "a", "c", "d", "e", "b" };
     QTest::newRow("added again after the order was asked")
@@ -433,8 +430,7 @@ void tst_VEModel::clearRemovesLastFirst()
 
     QCOMPARE(log,
             QStringList({ "objectRemoved:" + ids.at(3).toString(), "objectRemoved:" + ids.at(2).toString(),
-                    "objectRemoved:" + ids.at(1).toString(), "objectRemoved:" + ids.at(0).toString(),
-                    "modelReset" }));
+                    "objectRemoved:" + ids.at(1).toString(), "objectRemoved:" + ids.at(0).toString(), "modelReset" }));
     QVERIFY(!unowned);
     QVERIFY(!modelOwned);
     QVERIFY(!child); // with its parent
@@ -536,8 +532,8 @@ void tst_VEModel::urls_data()
     const QUrl url("https://tracker.example/group/project");
     QTest::newRow("first URL") << QUrl() << url << url << true;
     QTest::newRow("same URL") << url << url << url << false;
-    QTest::newRow("another URL") << url << QUrl("https://tracker.example/other") << QUrl("https://tracker.example/other")
-                                 << true;
+    QTest::newRow("another URL") << url << QUrl("https://tracker.example/other")
+                                 << QUrl("https://tracker.example/other") << true;
     QTest::newRow("invalid URL ignored") << url << QUrl("http://[::1") << url << false;
     // so that undoing the first URL restores the empty one
     QTest::newRow("empty URL clears") << url << QUrl() << QUrl() << true;

@@ -347,15 +347,14 @@ void tst_VEObject::coordinatesFromText_data()
     QTest::newRow("other white space inside a part") << "\t100 200\n 3 00" << QList<int> { 1, 2, 0, 0 };
     QTest::newRow("18 and 19 digits") << "123456789012345678 1234567890123456789"
                                       << QList<int> { std::numeric_limits<int>::max(),
-                                                 std::numeric_limits<int>::max() };
+                                             std::numeric_limits<int>::max() };
     QTest::newRow("decimal point is no integer") << "1.5e2" << QList<int> { 0 };
     QTest::newRow("beyond 64 bits reads 0") << "99999999999999999999" << QList<int> { 0 };
     QTest::newRow("64-bit values clamp") << "9223372036854775807 -9223372036854775808"
                                          << QList<int> { std::numeric_limits<int>::max(),
-                                                    std::numeric_limits<int>::min() };
-    QTest::newRow("just beyond int") << "214748364800 -214748364900"
-                                     << QList<int> { std::numeric_limits<int>::max(),
                                                 std::numeric_limits<int>::min() };
+    QTest::newRow("just beyond int") << "214748364800 -214748364900"
+                                     << QList<int> { std::numeric_limits<int>::max(), std::numeric_limits<int>::min() };
 }
 
 void tst_VEObject::coordinatesFromText()

@@ -120,9 +120,8 @@ void tst_XmlReader::readBytes_data()
     const QVariantMap defaultMeta { { "version", "1.0" } };
     const QString parseError = QStringLiteral("Error parsing XML");
 
-    QTest::newRow("empty root, version defaulted")
-            << QByteArray("<?xml version=\"1.0\"?>\n<Root/>") << QString() << true << QString()
-            << QStringList { "-Root" } << defaultMeta;
+    QTest::newRow("empty root, version defaulted") << QByteArray("<?xml version=\"1.0\"?>\n<Root/>") << QString()
+                                                   << true << QString() << QStringList { "-Root" } << defaultMeta;
     QTest::newRow("root attributes kept, version given")
             << QByteArray("<Root version=\"2.5\" x:name=\"a\" xmlns:x=\"urn:x\" count=\"3\"></Root>") << QString()
             << true << QString() << QStringList { "-Root" }
@@ -143,14 +142,14 @@ void tst_XmlReader::readBytes_data()
             << QByteArray("<root/>") << QString() << false << parseError << QStringList() << QVariantMap();
     QTest::newRow("comment before the root") << QByteArray("<?xml version=\"1.0\"?>\n<!-- note -->\n<Root/>")
                                              << QString() << false << parseError << QStringList() << QVariantMap();
-    QTest::newRow("DTD before the root")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-                          "<Root>&e;</Root>")
-            << QString() << false << parseError << QStringList() << QVariantMap();
+    QTest::newRow("DTD before the root") << QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+            "<Root>&e;</Root>") << QString()
+                                         << false << parseError << QStringList() << QVariantMap();
     QTest::newRow("empty bytes") << QByteArray() << QString() << false << parseError << QStringList() << QVariantMap();
-    QTest::newRow("truncated inside the root") << QByteArray("<Root><a>") << QString() << false
-                                               << QStringLiteral("Premature end of document.") << QStringList { "+a" }
-                                               << defaultMeta;
+    QTest::newRow("truncated inside the root")
+            << QByteArray("<Root><a>") << QString() << false << QStringLiteral("Premature end of document.")
+            << QStringList { "+a" } << defaultMeta;
     QTest::newRow("mismatched end tag") << QByteArray("<Root><a></b></Root>") << QString() << false
                                         << QStringLiteral("Opening and ending tag mismatch.") << QStringList { "+a" }
                                         << defaultMeta;
@@ -283,7 +282,8 @@ void tst_XmlReader::attributes()
 
     const QHash<QString, EntityAttribute> attrs = shared::XmlReader::attributes(xml.attributes());
     QCOMPARE(attrs.size(), 3);
-    QCOMPARE(attrs.value(QStringLiteral("name")), EntityAttribute("name", QStringLiteral("Fn1"), EntityAttribute::Type::Attribute));
+    QCOMPARE(attrs.value(QStringLiteral("name")),
+            EntityAttribute("name", QStringLiteral("Fn1"), EntityAttribute::Type::Attribute));
     const EntityAttribute count = attrs.value(QStringLiteral("count"));
     QCOMPARE(count.value().userType(), int(QMetaType::QString));
     QCOMPARE(count.value().toString(), QStringLiteral("3"));

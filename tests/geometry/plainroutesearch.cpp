@@ -21,8 +21,9 @@ bool isOrthogonal(const Polyline &points)
 {
     for (int i = 1; i < points.size(); ++i) {
         if (!sameCoordinate(points.at(i - 1).x(), points.at(i).x())
-                && !sameCoordinate(points.at(i - 1).y(), points.at(i).y()))
+                && !sameCoordinate(points.at(i - 1).y(), points.at(i).y())) {
             return false;
+        }
     }
     return true;
 }
@@ -41,8 +42,9 @@ bool plainRouteSearch(const QList<QRectF> &obstacles, const QLineF &startStub, c
         QList<Polyline> next;
         QList<Polyline> complete;
         for (const Polyline &partial : qAsConst(partials)) {
-            if (++expanded > budget)
+            if (++expanded > budget) {
                 return false;
+            }
             if (partial.size() < 2) {
                 *result = {};
                 return true;
@@ -56,20 +58,23 @@ bool plainRouteSearch(const QList<QRectF> &obstacles, const QLineF &startStub, c
             }
             for (const Polyline &candidate : geom::findSubPath(hit, partial, { e1, e2 }, true)) {
                 if (!isOrthogonal(candidate)
-                        || geom::getNearestIntersectedRect(obstacles, candidate, IntersectionType::Single).isValid())
+                        || geom::getNearestIntersectedRect(obstacles, candidate, IntersectionType::Single).isValid()) {
                     continue;
-                if (candidate.last() == e2)
+                }
+                if (candidate.last() == e2) {
                     complete.append(candidate + Polyline { e1 });
-                else
+                } else {
                     next.append(candidate);
+                }
             }
         }
 
         if (!complete.isEmpty()) {
             // Fewest points, then shortest; the first found of equals.
             *result = *std::min_element(complete.cbegin(), complete.cend(), [](const Polyline &a, const Polyline &b) {
-                if (a.size() != b.size())
+                if (a.size() != b.size()) {
                     return a.size() < b.size();
+                }
                 return geom::calcDistance(a) < geom::calcDistance(b);
             });
             return true;

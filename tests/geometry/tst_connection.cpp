@@ -29,19 +29,22 @@ bool passesThrough(const QPointF &p, const QPointF &q, const QRectF &box)
     const qreal high[2] = { r.right(), r.bottom() };
     for (int axis = 0; axis < 2; ++axis) {
         if (qAbs(d[axis]) < 1e-12) {
-            if (start[axis] <= low[axis] || start[axis] >= high[axis])
+            if (start[axis] <= low[axis] || start[axis] >= high[axis]) {
                 return false;
+            }
             continue;
         }
         qreal a = (low[axis] - start[axis]) / d[axis];
         qreal b = (high[axis] - start[axis]) / d[axis];
-        if (a > b)
+        if (a > b) {
             std::swap(a, b);
+        }
         t0 = qMax(t0, a);
         t1 = qMin(t1, b);
     }
-    if (t1 - t0 <= 1e-9)
+    if (t1 - t0 <= 1e-9) {
         return false;
+    }
     const qreal t = (t0 + t1) / 2;
     const QPointF m(p.x() + d[0] * t, p.y() + d[1] * t);
     const qreal eps = 1e-6;
@@ -56,8 +59,9 @@ bool isAxisParallel(const QPointF &p, const QPointF &q)
 QString describe(const Points &points)
 {
     QStringList parts;
-    for (const QPointF &p : points)
+    for (const QPointF &p : points) {
         parts << QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+    }
     return parts.join(QLatin1Char(' '));
 }
 
@@ -70,8 +74,9 @@ QList<QRectF> randomLayout(QRandomGenerator &rng, int boxes, bool apart)
         const QRectF box(rng.bounded(area / 10) * 10, rng.bounded(area / 10) * 10, 40 + rng.bounded(13) * 10,
                 30 + rng.bounded(9) * 10);
         const QRectF spaced = box.marginsAdded(QMarginsF(20, 20, 20, 20));
-        if (apart && std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.intersects(spaced); }))
+        if (apart && std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.intersects(spaced); })) {
             continue;
+        }
         rects.append(box);
     }
     return rects;
@@ -101,8 +106,9 @@ connection::ConnectionEnvInfo cornerField(QRandomGenerator &rng, int boxes, bool
     for (int tries = 0; rects.size() < boxes && tries < boxes * 200; ++tries) {
         const QRectF box(rng.bounded(1900), rng.bounded(1900), 55 + rng.bounded(95), 33 + rng.bounded(62));
         const QRectF spaced = box.marginsAdded(QMarginsF(20, 20, 20, 20));
-        if (apart && std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.intersects(spaced); }))
+        if (apart && std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.intersects(spaced); })) {
             continue;
+        }
         rects.append(box);
     }
     auto nearest = [&rects](auto distance) {
@@ -120,17 +126,20 @@ connection::ConnectionEnvInfo cornerField(QRandomGenerator &rng, int boxes, bool
 // interface too, and then no route can keep out of them. Returns why not, or nothing.
 QString routeFault(const connection::ConnectionEnvInfo &info, const Points &route)
 {
-    if (route.size() < 2 || !(route.first() == info.startPoint) || !(route.last() == info.endPoint))
+    if (route.size() < 2 || !(route.first() == info.startPoint) || !(route.last() == info.endPoint)) {
         return QStringLiteral("does not join the interfaces: ") + describe(route);
+    }
     for (int i = 1; i < route.size(); ++i) {
         const QString segment = QStringLiteral("segment %1 of ").arg(i) + describe(route);
-        if (!isAxisParallel(route.at(i - 1), route.at(i)))
+        if (!isAxisParallel(route.at(i - 1), route.at(i))) {
             return QStringLiteral("slanted ") + segment;
+        }
         for (const QRectF &box : info.obstacles) {
             const bool holdsEnd = box == info.startRect || box == info.endRect || box.contains(info.startPoint)
                     || box.contains(info.endPoint);
-            if (!holdsEnd && passesThrough(route.at(i - 1), route.at(i), box))
+            if (!holdsEnd && passesThrough(route.at(i - 1), route.at(i), box)) {
                 return segment + QStringLiteral(" runs through the box at (%1, %2)").arg(box.x()).arg(box.y());
+            }
         }
     }
     return QString();
@@ -199,8 +208,9 @@ void tst_Connection::createConnectionPath_data()
     // Enough boxes for the search to index them; coordinates far off or not finite must not
     // upset it (nor overflow anything).
     QList<QRectF> crowd { left, right, QRectF(qQNaN(), 0, 10, 10), QRectF(0, 400, 1e300, 10) };
-    for (int i = 0; crowd.size() < 40; ++i)
+    for (int i = 0; crowd.size() < 40; ++i) {
         crowd << QRectF(i * 30, 200 + (i % 3) * 40, 20, 20);
+    }
     QTest::newRow("many boxes, some far off or not finite")
             << left << QPointF(100, 25) << right << QPointF(300, 25) << crowd << Points { { 100, 25 }, { 300, 25 } };
 
@@ -218,7 +228,7 @@ void tst_Connection::createConnectionPath_data()
             << bottom << QPointF(220, 310) << top << QPointF(220, 20)
             << QList<QRectF> { bottom, top, QRectF(220, 120, 30, 90) }
             << Points { { 220, 310 }, { 220, 326 }, { 194, 326 }, { 194, 104 }, { 204, 104 }, { 204, 4 }, { 220, 4 },
-                       { 220, 20 } };
+                   { 220, 20 } };
 
     const QRectF outer(0, 0, 400, 300);
     const QRectF nested(100, 50, 100, 100);
@@ -249,8 +259,7 @@ void tst_Connection::createConnectionPath_data()
     QTest::newRow("start function of width 0")
             << QRectF(0, 0, 0, 50) << QPointF(0, 25) << right << QPointF(300, 25) << QList<QRectF>() << Points();
     QTest::newRow("end function of negative height")
-            << left << QPointF(100, 25) << QRectF(300, 50, 100, -50) << QPointF(300, 25) << QList<QRectF>()
-            << Points();
+            << left << QPointF(100, 25) << QRectF(300, 50, 100, -50) << QPointF(300, 25) << QList<QRectF>() << Points();
 }
 
 void tst_Connection::createConnectionPath()
@@ -274,8 +283,9 @@ void tst_Connection::shortStepStaysAxisParallel()
     while (!file.atEnd()) {
         const QStringList fields = QString::fromUtf8(file.readLine()).simplified().split(QLatin1Char(' '));
         QList<qreal> values;
-        for (const QString &field : fields.mid(1))
+        for (const QString &field : fields.mid(1)) {
             values << field.toDouble();
+        }
         if (fields.first() == QLatin1String("start")) {
             info.startRect = QRectF(values.at(0), values.at(1), values.at(2), values.at(3));
             info.startPoint = QPointF(values.at(4), values.at(5));
@@ -322,14 +332,16 @@ void tst_Connection::routerGivesEveryRouteAsAlone()
     int routed = 0;
     for (int i = 0; i < 12; ++i) {
         for (int j = 0; j < 12; ++j) {
-            if (i == j)
+            if (i == j) {
                 continue;
+            }
             const connection::ConnectionEnvInfo info { rects.at(i), pointOnBorder(rng, rects.at(i)), rects.at(j),
                 pointOnBorder(rng, rects.at(j)), rects };
             const Points alone = connection::createConnectionPath(info);
             QCOMPARE(router.path(info.startRect, info.startPoint, info.endRect, info.endPoint), alone);
-            if (alone.size() > 2)
+            if (alone.size() > 2) {
                 ++routed;
+            }
         }
     }
     QVERIFY2(routed > 20, qPrintable(QStringLiteral("only %1 routes around boxes").arg(routed)));
@@ -346,12 +358,12 @@ void tst_Connection::searchResult_data()
     QTest::newRow("completed route keeps its repeats")
             << QList<QRectF> { left, QRectF(300, 0, 100, 50) } << QLineF(100, 25, 116, 25) << QLineF(300, 25, 284, 25)
             << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 25 }, { 284, 25 },
-                       { 300, 25 } };
+                   { 300, 25 } };
     QTest::newRow("no progress gives the partial route")
             << QList<QRectF> { QRectF(0, 0, 100, 30), QRectF(70, 180, 30, 100), QRectF(20, 160, 40, 60) }
             << QLineF(100, 10, 116, 10) << QLineF(70, 190, 54, 190)
             << Points { { 100, 10 }, { 116, 10 }, { 116, -16 }, { -16, -16 }, { -16, 46 }, { 116, 46 }, { 116, 296 },
-                       { 54, 296 } };
+                   { 54, 296 } };
     // Around these overlapping boxes the partial routes change from pass to pass for ever
     // without one reaching the end; the pass bound ends the search.
     QTest::newRow("search that never settles gives nothing")
@@ -359,8 +371,8 @@ void tst_Connection::searchResult_data()
             << geom::ifaceSegment(QRectF(160, 60, 70, 40), QPointF(170, 60), QPointF(200, 120))
             << geom::ifaceSegment(QRectF(190, 120, 100, 80), QPointF(200, 120), QPointF(170, 60)) << Points();
     QTest::newRow("nothing found gives nothing")
-            << QList<QRectF> { left, QRectF(300, 100, 100, 50), QRectF(250, 50, 200, 150) }
-            << QLineF(100, 25, 116, 25) << QLineF(300, 125, 284, 125) << Points();
+            << QList<QRectF> { left, QRectF(300, 100, 100, 50), QRectF(250, 50, 200, 150) } << QLineF(100, 25, 116, 25)
+            << QLineF(300, 125, 284, 125) << Points();
 }
 
 void tst_Connection::searchResult()
@@ -398,18 +410,18 @@ void tst_Connection::simplifyPoints_data()
 
     QTest::newRow("right angle kept") << Points { { 0, 0 }, { 100, 0 }, { 100, 100 } }
                                       << Points { { 0, 0 }, { 100, 0 }, { 100, 100 } };
-    QTest::newRow("nearly straight (182 degrees) dropped") << Points { { 0, 0 }, { 50, 1 }, { 100, 0 } }
-                                                          << Points { { 0, 0 }, { 100, 0 } };
-    QTest::newRow("nearly straight (178 degrees) dropped") << Points { { 0, 0 }, { 50, -1 }, { 100, 0 } }
-                                                          << Points { { 0, 0 }, { 100, 0 } };
-    QTest::newRow("short segment leaves a diagonal") << Points { { 0, 0 }, { 5, 0 }, { 5, 100 } }
-                                                     << Points { { 0, 0 }, { 5, 100 } };
-    QTest::newRow("repeated point dropped") << Points { { 0, 0 }, { 50, 0 }, { 50, 0 }, { 50, 80 } }
-                                            << Points { { 0, 0 }, { 50, 0 }, { 50, 80 } };
-    QTest::newRow("turning back dropped") << Points { { 0, 0 }, { 100, 0 }, { 50, 0 } }
-                                          << Points { { 0, 0 }, { 50, 0 } };
-    QTest::newRow("ten degree turn kept") << Points { { 0, 0 }, { 100, 0 }, { 200, 18 } }
-                                          << Points { { 0, 0 }, { 100, 0 }, { 200, 18 } };
+    QTest::newRow("nearly straight (182 degrees) dropped")
+            << Points { { 0, 0 }, { 50, 1 }, { 100, 0 } } << Points { { 0, 0 }, { 100, 0 } };
+    QTest::newRow("nearly straight (178 degrees) dropped")
+            << Points { { 0, 0 }, { 50, -1 }, { 100, 0 } } << Points { { 0, 0 }, { 100, 0 } };
+    QTest::newRow("short segment leaves a diagonal")
+            << Points { { 0, 0 }, { 5, 0 }, { 5, 100 } } << Points { { 0, 0 }, { 5, 100 } };
+    QTest::newRow("repeated point dropped")
+            << Points { { 0, 0 }, { 50, 0 }, { 50, 0 }, { 50, 80 } } << Points { { 0, 0 }, { 50, 0 }, { 50, 80 } };
+    QTest::newRow("turning back dropped")
+            << Points { { 0, 0 }, { 100, 0 }, { 50, 0 } } << Points { { 0, 0 }, { 50, 0 } };
+    QTest::newRow("ten degree turn kept")
+            << Points { { 0, 0 }, { 100, 0 }, { 200, 18 } } << Points { { 0, 0 }, { 100, 0 }, { 200, 18 } };
     QTest::newRow("two points unchanged") << Points { { 0, 0 }, { 0, 0 } } << Points { { 0, 0 }, { 0, 0 } };
     QTest::newRow("empty") << Points() << Points();
 }
@@ -456,12 +468,12 @@ void tst_Connection::sortedCorners_data()
     QTest::addColumn<QPointF>("second");
     QTest::addColumn<Points>("corners");
 
-    QTest::newRow("beyond the bottom right") << QPointF(20, 20) << QPointF(20, 20)
-                                             << Points { { 10, 10 }, { 10, 0 }, { 0, 10 }, { 0, 0 } };
-    QTest::newRow("left of it, ties keep their order") << QPointF(-5, 5) << QPointF(-5, 5)
-                                                       << Points { { 0, 0 }, { 0, 10 }, { 10, 0 }, { 10, 10 } };
-    QTest::newRow("around from left to right") << QPointF(-5, 2) << QPointF(15, 2)
-                                               << Points { { 0, 0 }, { 10, 0 }, { 0, 10 }, { 10, 10 } };
+    QTest::newRow("beyond the bottom right")
+            << QPointF(20, 20) << QPointF(20, 20) << Points { { 10, 10 }, { 10, 0 }, { 0, 10 }, { 0, 0 } };
+    QTest::newRow("left of it, ties keep their order")
+            << QPointF(-5, 5) << QPointF(-5, 5) << Points { { 0, 0 }, { 0, 10 }, { 10, 0 }, { 10, 10 } };
+    QTest::newRow("around from left to right")
+            << QPointF(-5, 2) << QPointF(15, 2) << Points { { 0, 0 }, { 10, 0 }, { 0, 10 }, { 10, 10 } };
 }
 
 void tst_Connection::sortedCorners()
@@ -505,8 +517,8 @@ void tst_Connection::generateSegmentsOfLines_data()
     QTest::addColumn<Points>("route");
 
     const QLineF rightwards(100, 25, 116, 25);
-    QTest::newRow("perpendicular stubs make an L") << rightwards << QLineF(200, 100, 200, 84)
-                                                   << Points { { 116, 25 }, { 200, 25 }, { 200, 84 } };
+    QTest::newRow("perpendicular stubs make an L")
+            << rightwards << QLineF(200, 100, 200, 84) << Points { { 116, 25 }, { 200, 25 }, { 200, 84 } };
     QTest::newRow("opposite stubs make a Z") << rightwards << QLineF(300, 125, 284, 125)
                                              << Points { { 116, 25 }, { 200, 25 }, { 200, 125 }, { 284, 125 } };
     QTest::newRow("stubs the same way make a Z") << rightwards << QLineF(300, 125, 316, 125)
@@ -536,8 +548,8 @@ void tst_Connection::nearestIntersectedRect_data()
     const QList<QRectF> one { box };
     QTest::newRow("single: crossing only at the first point ignored")
             << one << Points { { 10, 5 }, { 30, 5 } } << IntersectionType::Single << QRectF();
-    QTest::newRow("single: entering counts") << one << Points { { 20, 5 }, { 5, 5 } } << IntersectionType::Single
-                                             << box;
+    QTest::newRow("single: entering counts")
+            << one << Points { { 20, 5 }, { 5, 5 } } << IntersectionType::Single << box;
     QTest::newRow("single: border to border between the ends ignored")
             << one << Points { { 10, 5 }, { 0, 5 } } << IntersectionType::Single << QRectF();
     QTest::newRow("edge: entering counts") << one << Points { { 20, 5 }, { 5, 5 } } << IntersectionType::Edge << box;
@@ -601,7 +613,8 @@ void tst_Connection::findSubPath_data()
             << box << Points { { 100, 50 } } << Points { { 300, 50 } } << true << PointsList();
     QTest::newRow("earlier points kept, repeats removed")
             << box << Points { { 0, -16 }, { 0, 50 } } << Points { { 999, 999 }, { 300, 50 } } << false
-            << PointsList { { { 0, -16 }, { 0, 50 }, { 216, -16 } }, { { 0, -16 }, { 0, 50 }, { 0, 116 }, { 216, 116 } } };
+            << PointsList { { { 0, -16 }, { 0, 50 }, { 216, -16 } },
+                   { { 0, -16 }, { 0, 50 }, { 0, 116 }, { 216, 116 } } };
     QTest::newRow("invalid obstacle") << QRectF(100, 0, -100, 100) << Points { { 0, 50 } } << Points { { 300, 50 } }
                                       << false << PointsList();
     QTest::newRow("start equals end") << box << Points { { 0, 50 } } << Points { { 0, 50 } } << false << PointsList();
@@ -688,7 +701,8 @@ void tst_Connection::routesOnRandomLayouts()
         } else {
             const QList<QRectF> rects = randomLayout(rng, boxes, apart);
             QVERIFY(rects.size() >= 4);
-            info = { rects.at(0), pointOnBorder(rng, rects.at(0)), rects.at(1), pointOnBorder(rng, rects.at(1)), rects };
+            info = { rects.at(0), pointOnBorder(rng, rects.at(0)), rects.at(1), pointOnBorder(rng, rects.at(1)),
+                rects };
         }
         const QString where = QStringLiteral("seed %1: ").arg(seed);
 
@@ -701,8 +715,9 @@ void tst_Connection::routesOnRandomLayouts()
         const QPointF from = pointOnBorder(rng, info.obstacles.at(2));
         const QPointF to = pointOnBorder(rng, info.obstacles.at(3));
         const Points detour = geom::path(info.obstacles, from, to);
-        if (!detour.isEmpty())
+        if (!detour.isEmpty()) {
             QVERIFY2(detour.first() == from && detour.last() == to, qPrintable(where + describe(detour)));
+        }
 
         // Whether a route was found, the search itself says; the straight pair can look like one.
         const QLineF startStub = geom::ifaceSegment(info.startRect, info.startPoint, info.endPoint);
@@ -719,8 +734,9 @@ void tst_Connection::routesOnRandomLayouts()
         QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
     }
     // Layouts with room between the boxes are nearly always routed.
-    if (apart)
+    if (apart) {
         QVERIFY2(routed >= layouts * 8 / 10, qPrintable(QStringLiteral("routed %1 of %2").arg(routed).arg(layouts)));
+    }
 }
 
 void tst_Connection::workedRoutesOfThePlainSearch_data()
@@ -729,14 +745,12 @@ void tst_Connection::workedRoutesOfThePlainSearch_data()
     QTest::addColumn<QPointF>("endPoint");
     QTest::addColumn<Points>("route");
 
-    QTest::newRow("facing interfaces")
-            << QRectF(300, 0, 100, 50) << QPointF(300, 25)
-            << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 25 }, { 284, 25 },
-                       { 300, 25 } };
-    QTest::newRow("offset interfaces")
-            << QRectF(300, 100, 100, 50) << QPointF(300, 125)
-            << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 }, { 200, 125 }, { 284, 125 },
-                       { 300, 125 } };
+    QTest::newRow("facing interfaces") << QRectF(300, 0, 100, 50) << QPointF(300, 25)
+                                       << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 },
+                                              { 200, 25 }, { 284, 25 }, { 300, 25 } };
+    QTest::newRow("offset interfaces") << QRectF(300, 100, 100, 50) << QPointF(300, 125)
+                                       << Points { { 100, 25 }, { 100, 25 }, { 116, 25 }, { 116, 25 }, { 200, 25 },
+                                              { 200, 125 }, { 284, 125 }, { 300, 125 } };
 }
 
 void tst_Connection::workedRoutesOfThePlainSearch()
@@ -792,8 +806,9 @@ void tst_Connection::searchAgreesWithThePlainSearch()
         const QPointF startPoint = pointOnBorder(rng, rects.at(0));
         const QPointF endPoint = pointOnBorder(rng, rects.at(1));
         if (withEmptyBoxes) {
-            for (int i = 2; i < rects.size(); i += 3)
+            for (int i = 2; i < rects.size(); i += 3) {
                 rects[i].setWidth(i % 2 ? 0 : -rects.at(i).width());
+            }
         }
         const QLineF startStub = geom::ifaceSegment(rects.at(0), startPoint, endPoint);
         const QLineF endStub = geom::ifaceSegment(rects.at(1), endPoint, startPoint);
@@ -802,11 +817,13 @@ void tst_Connection::searchAgreesWithThePlainSearch()
         // A search that stalls is run plainly by the router too, within its bound on partial
         // routes; what the plain search finishes with half that much work stays within it.
         Points plain;
-        if (!plainRouteSearch(rects, startStub, endStub, 8192, &plain))
+        if (!plainRouteSearch(rects, startStub, endStub, 8192, &plain)) {
             continue;
+        }
         ++finished;
         const Points route = geom::path(rects, startStub, endStub);
-        QVERIFY2(route == plain, qPrintable(where + describe(route) + QStringLiteral(" instead of ") + describe(plain)));
+        QVERIFY2(
+                route == plain, qPrintable(where + describe(route) + QStringLiteral(" instead of ") + describe(plain)));
 
         const bool reachesEnd = plain.size() >= 2 && plain.last() == endPoint;
         completed += reachesEnd;

@@ -102,8 +102,9 @@ void tst_Geometry::rectEncoding()
     QFETCH(QList<int>, encoded);
 
     QCOMPARE(geom::coordinates(rect), encoded);
-    if (!encoded.isEmpty())
+    if (!encoded.isEmpty()) {
         QCOMPARE(geom::coordinates(geom::rect(encoded)), encoded);
+    }
 }
 
 void tst_Geometry::rectDecoding_data()
@@ -136,8 +137,8 @@ void tst_Geometry::polylineEncoding_data()
 
     QTest::newRow("pairs in order") << QList<int> { 1, 2, 3, 4, -5, 6 }
                                     << QList<QPointF> { { 1, 2 }, { 3, 4 }, { -5, 6 } };
-    QTest::newRow("origin kept inside a polyline") << QList<int> { 0, 0, 10, 0 }
-                                                   << QList<QPointF> { { 0, 0 }, { 10, 0 } };
+    QTest::newRow("origin kept inside a polyline")
+            << QList<int> { 0, 0, 10, 0 } << QList<QPointF> { { 0, 0 }, { 10, 0 } };
     QTest::newRow("odd length") << QList<int> { 1, 2, 3 } << QList<QPointF>();
     QTest::newRow("empty") << QList<int>() << QList<QPointF>();
 }
@@ -148,8 +149,9 @@ void tst_Geometry::polylineEncoding()
     QFETCH(QList<QPointF>, points);
 
     QCOMPARE(geom::polygon(encoded), points);
-    if (!points.isEmpty())
+    if (!points.isEmpty()) {
         QCOMPARE(geom::coordinates(points), encoded);
+    }
     QCOMPARE(geom::coordinates(QList<QPointF> { { 0.5, -0.5 }, { 2.5, 1.49 } }), (QList<int> { 1, -1, 3, 1 }));
 }
 
@@ -190,8 +192,7 @@ void tst_Geometry::ifaceSegment_data()
     QTest::addColumn<QLineF>("segment");
 
     const QRectF box(0, 0, 100, 50);
-    QTest::newRow("right side, outward") << box << QPointF(100, 20) << QPointF(300, 20)
-                                         << QLineF(100, 20, 116, 20);
+    QTest::newRow("right side, outward") << box << QPointF(100, 20) << QPointF(300, 20) << QLineF(100, 20, 116, 20);
     QTest::newRow("right side, other end inside turns inward")
             << box << QPointF(100, 20) << QPointF(50, 20) << QLineF(100, 20, 84, 20);
     QTest::newRow("left side") << box << QPointF(0, 30) << QPointF(-200, 0) << QLineF(0, 30, -16, 30);
@@ -199,8 +200,8 @@ void tst_Geometry::ifaceSegment_data()
     QTest::newRow("bottom side, inward") << box << QPointF(70, 50) << QPointF(10, 10) << QLineF(70, 50, 70, 34);
     QTest::newRow("point off the border keeps its offset")
             << box << QPointF(103, 20) << QPointF(300, 20) << QLineF(103, 20, 119, 20);
-    QTest::newRow("width 0 gives the null line") << QRectF(0, 0, 0, 50) << QPointF(0, 20) << QPointF(300, 20)
-                                                 << QLineF();
+    QTest::newRow("width 0 gives the null line")
+            << QRectF(0, 0, 0, 50) << QPointF(0, 20) << QPointF(300, 20) << QLineF();
 }
 
 void tst_Geometry::ifaceSegment()
@@ -302,9 +303,8 @@ void tst_Geometry::collisions_data()
     QTest::newRow("sharing an edge") << QList<QRectF> { QRectF(10, 0, 10, 10) } << box << QRectF();
     QTest::newRow("sharing a corner") << QList<QRectF> { QRectF(10, 10, 10, 10) } << box << QRectF();
     QTest::newRow("zero width inside") << QList<QRectF> { QRectF(5, 0, 0, 10) } << box << QRectF();
-    QTest::newRow("first overlapping in list order")
-            << QList<QRectF> { QRectF(20, 20, 5, 5), QRectF(9, 9, 5, 5), QRectF(0, 0, 3, 3) } << box
-            << QRectF(9, 9, 5, 5);
+    QTest::newRow("first overlapping in list order") << QList<QRectF> { QRectF(20, 20, 5, 5), QRectF(9, 9, 5, 5),
+        QRectF(0, 0, 3, 3) } << box << QRectF(9, 9, 5, 5);
     QTest::newRow("containing") << QList<QRectF> { QRectF(-10, -10, 40, 40) } << box << QRectF(-10, -10, 40, 40);
     QTest::newRow("empty list") << QList<QRectF>() << box << QRectF();
 }
@@ -318,8 +318,9 @@ void tst_Geometry::collisions()
     QRectF found;
     QCOMPARE(geom::isCollided(rects, rect, &found), !collided.isNull());
     QCOMPARE(geom::isCollided(rects, rect), !collided.isNull());
-    if (!collided.isNull())
+    if (!collided.isNull()) {
         QCOMPARE(found, collided);
+    }
     QCOMPARE(geom::collidingRect(rect, rects), collided);
 }
 
@@ -356,26 +357,23 @@ void tst_Geometry::findGeometryForRect_data()
 
     const QMarginsF tens(10, 10, 10, 10);
     const QRectF page(0, 0, 1000, 1000);
-    QTest::newRow("valid parent, nothing there") << QRectF() << page << QList<QRectF>() << tens
-                                                 << QRectF(10, 10, 200, 80) << page;
+    QTest::newRow("valid parent, nothing there")
+            << QRectF() << page << QList<QRectF>() << tens << QRectF(10, 10, 200, 80) << page;
     QTest::newRow("valid parent, one rectangle out of the way")
             << QRectF() << page << QList<QRectF> { QRectF(500, 500, 50, 50) } << tens << QRectF(20, 20, 200, 80)
             << page;
     QTest::newRow("search starts in the corner whatever the item's place")
             << QRectF(700, 700, 50, 50) << page << QList<QRectF> { QRectF(500, 500, 50, 50) } << tens
             << QRectF(20, 20, 50, 50) << page;
-    QTest::newRow("small parent limits the default size")
-            << QRectF() << QRectF(0, 0, 100, 50) << QList<QRectF>() << tens << QRectF(10, 10, 80, 30)
-            << QRectF(0, 0, 100, 50);
+    QTest::newRow("small parent limits the default size") << QRectF() << QRectF(0, 0, 100, 50) << QList<QRectF>()
+                                                          << tens << QRectF(10, 10, 80, 30) << QRectF(0, 0, 100, 50);
     QTest::newRow("null parent becomes the grown item")
             << QRectF() << QRectF() << QList<QRectF>() << QMarginsF(5, 7, 11, 13) << QRectF(5, 7, 200, 80)
             << QRectF(0, 0, 216, 100);
-    QTest::newRow("moves right past a collision")
-            << QRectF() << page << QList<QRectF> { QRectF(10, 10, 290, 290) } << tens << QRectF(312, 20, 200, 80)
-            << page;
-    QTest::newRow("moves down when the row is full")
-            << QRectF() << page << QList<QRectF> { QRectF(10, 10, 890, 90) } << tens << QRectF(22, 112, 200, 80)
-            << page;
+    QTest::newRow("moves right past a collision") << QRectF() << page << QList<QRectF> { QRectF(10, 10, 290, 290) }
+                                                  << tens << QRectF(312, 20, 200, 80) << page;
+    QTest::newRow("moves down when the row is full") << QRectF() << page << QList<QRectF> { QRectF(10, 10, 890, 90) }
+                                                     << tens << QRectF(22, 112, 200, 80) << page;
     QTest::newRow("parent grows when it has no room")
             << QRectF() << QRectF(0, 0, 300, 200) << QList<QRectF> { QRectF(10, 10, 280, 180) } << tens
             << QRectF(22, 202, 200, 80) << QRectF(0, 0, 300, 292);
@@ -428,10 +426,9 @@ void tst_Geometry::comparePolygones_data()
 
     QTest::newRow("equal after rounding") << QList<QPointF> { { 0.4, 9.6 } } << QList<QPointF> { { 0, 10 } } << true;
     QTest::newRow("half rounds up") << QList<QPointF> { { 0.5, 0 } } << QList<QPointF> { { 0, 0 } } << false;
-    QTest::newRow("negative half rounds away") << QList<QPointF> { { -0.5, 0 } } << QList<QPointF> { { -1, 0 } }
-                                               << true;
-    QTest::newRow("different counts") << QList<QPointF> { { 0, 0 } } << QList<QPointF> { { 0, 0 }, { 0, 0 } }
-                                      << false;
+    QTest::newRow("negative half rounds away")
+            << QList<QPointF> { { -0.5, 0 } } << QList<QPointF> { { -1, 0 } } << true;
+    QTest::newRow("different counts") << QList<QPointF> { { 0, 0 } } << QList<QPointF> { { 0, 0 }, { 0, 0 } } << false;
     QTest::newRow("order matters") << QList<QPointF> { { 0, 0 }, { 1, 1 } } << QList<QPointF> { { 1, 1 }, { 0, 0 } }
                                    << false;
     QTest::newRow("both empty") << QList<QPointF>() << QList<QPointF>() << true;
@@ -508,8 +505,9 @@ void tst_Geometry::intersectsLine()
     QPointF found;
     QCOMPARE(geom::intersects(rect, line, &found), crosses);
     QCOMPARE(geom::intersects(rect, line), crosses);
-    if (crosses)
+    if (crosses) {
         QCOMPARE(found, point);
+    }
 }
 
 void tst_Geometry::intersectsPolygon()

@@ -14,8 +14,9 @@ namespace {
 QList<QRectF> field()
 {
     QList<QRectF> rects;
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < 48; ++i) {
         rects << QRectF((i % 8) * 100, (i / 8) * 100, 20, 20);
+    }
     return rects;
 }
 
@@ -48,14 +49,14 @@ void tst_ObstacleIndex::candidates_data()
     QTest::addColumn<QList<int>>("far");
 
     const QList<QRectF> few { QRectF(0, 0, 10, 10), QRectF(500, 500, 10, 10), QRectF(900, 0, 10, 10) };
-    QTest::newRow("few obstacles: no grid, all of them") << few << QRectF(0, 0, 5, 5) << QList<int> { 0, 1, 2 }
-                                                         << QList<int>();
-    QTest::newRow("a box around one obstacle") << field() << QRectF(205, 105, 10, 10) << QList<int> { 10 }
-                                               << QList<int> { 0, 7, 40, 47 };
+    QTest::newRow("few obstacles: no grid, all of them")
+            << few << QRectF(0, 0, 5, 5) << QList<int> { 0, 1, 2 } << QList<int>();
+    QTest::newRow("a box around one obstacle")
+            << field() << QRectF(205, 105, 10, 10) << QList<int> { 10 } << QList<int> { 0, 7, 40, 47 };
     QTest::newRow("a box over a row") << field() << QRectF(-10, 305, 800, 10) << QList<int> { 24, 25, 28, 31 }
                                       << QList<int> { 0, 16, 32, 47 };
-    QTest::newRow("a box touching a border") << field() << QRectF(20, 0, 10, 10) << QList<int> { 0 }
-                                             << QList<int> { 47 };
+    QTest::newRow("a box touching a border")
+            << field() << QRectF(20, 0, 10, 10) << QList<int> { 0 } << QList<int> { 47 };
     QTest::newRow("a box beyond the grid falls into its border cells")
             << field() << QRectF(5000, 5000, 10, 10) << QList<int> { 47 } << QList<int> { 0 };
     QTest::newRow("a box that is not finite: all of them")
@@ -76,12 +77,15 @@ void tst_ObstacleIndex::candidates()
 
     const ObstacleIndex index(rects);
     const QList<int> found = ::candidates(index, box);
-    for (int i = 1; i < found.size(); ++i)
+    for (int i = 1; i < found.size(); ++i) {
         QVERIFY2(found.at(i - 1) < found.at(i), "ascending and each once");
-    for (const int i : near)
+    }
+    for (const int i : near) {
         QVERIFY2(found.contains(i), qPrintable(QStringLiteral("obstacle %1 missing").arg(i)));
-    for (const int i : far)
+    }
+    for (const int i : far) {
         QVERIFY2(!found.contains(i), qPrintable(QStringLiteral("obstacle %1 handed out").arg(i)));
+    }
 
     // A second question of the same index answers alike: what the first left behind is reset.
     QCOMPARE(::candidates(index, box), found);
@@ -103,8 +107,9 @@ void tst_ObstacleIndex::nearestHitAsPlainScan()
 
     QRandomGenerator rng(7);
     QList<QRectF> rects;
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 80; ++i) {
         rects << QRectF(rng.bounded(1000), rng.bounded(1000), 20 + rng.bounded(80), 20 + rng.bounded(80));
+    }
     const ObstacleIndex gridded(rects);
     const ObstacleIndex plain(rects, false);
     std::vector<int> scratch;
@@ -116,8 +121,9 @@ void tst_ObstacleIndex::nearestHitAsPlainScan()
         const geom::detail::Polyline points { from, corner, to };
         const QRectF expected = geom::detail::nearestHit(plain, points, IntersectionType(type), &scratch);
         QCOMPARE(geom::detail::nearestHit(gridded, points, IntersectionType(type), &scratch), expected);
-        if (expected.isValid())
+        if (expected.isValid()) {
             ++hits;
+        }
     }
     QVERIFY2(hits > 100, qPrintable(QStringLiteral("only %1 hits").arg(hits)));
 }

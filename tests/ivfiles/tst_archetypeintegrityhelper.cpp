@@ -58,7 +58,8 @@ ivm::IVInterface *makeInterface(ivm::IVFunctionType *function, const QString &sp
     for (const auto &param : parseParams(parts.value(4))) {
         iface->addParam(shared::InterfaceParameter(std::get<0>(param), shared::BasicParameter::Type::Other,
                 std::get<1>(param), QStringLiteral("NATIVE"),
-                std::get<2>(param) ? shared::InterfaceParameter::Direction::IN : shared::InterfaceParameter::Direction::OUT));
+                std::get<2>(param) ? shared::InterfaceParameter::Direction::IN
+                                   : shared::InterfaceParameter::Direction::OUT));
     }
     return iface;
 }
@@ -69,16 +70,19 @@ InterfaceArchetype *makeArchetype(ivm::FunctionArchetype *function, const QStrin
     const QStringList parts = spec.split(QLatin1Char(':'));
     bool isNumber = false;
     const int typeNumber = parts.at(0).toInt(&isNumber);
-    const auto type = isNumber ? static_cast<InterfaceArchetype::InterfaceType>(typeNumber)
-                               : InterfaceArchetype::interfaceTypeFromString(parts.at(0), InterfaceArchetype::InterfaceType::PROVIDED);
+    const auto type = isNumber
+            ? static_cast<InterfaceArchetype::InterfaceType>(typeNumber)
+            : InterfaceArchetype::interfaceTypeFromString(parts.at(0), InterfaceArchetype::InterfaceType::PROVIDED);
     const int kindNumber = parts.at(1).toInt(&isNumber);
-    const auto kind = isNumber ? static_cast<InterfaceArchetype::OperationKind>(kindNumber)
-                               : InterfaceArchetype::operationKindFromString(parts.at(1), InterfaceArchetype::OperationKind::CYCLIC);
+    const auto kind = isNumber
+            ? static_cast<InterfaceArchetype::OperationKind>(kindNumber)
+            : InterfaceArchetype::operationKindFromString(parts.at(1), InterfaceArchetype::OperationKind::CYCLIC);
     auto archetype = new InterfaceArchetype(parts.at(2), function, type, kind, parts.at(3));
     function->addInterface(archetype);
     for (const auto &param : parseParams(parts.value(4))) {
         archetype->addParameter(new ParameterArchetype(std::get<0>(param), archetype, std::get<1>(param),
-                std::get<2>(param) ? ParameterArchetype::ParameterDirection::IN : ParameterArchetype::ParameterDirection::OUT));
+                std::get<2>(param) ? ParameterArchetype::ParameterDirection::IN
+                                   : ParameterArchetype::ParameterDirection::OUT));
     }
     return archetype;
 }
@@ -149,16 +153,18 @@ void tst_ArchetypeIntegrityHelper::interfaceMatches_data()
     QTest::newRow("other layer") << "PI:Sporadic:set:bus:" << "PROVIDED:SPORADIC:set:default:" << false;
     QTest::newRow("layer only on the interface") << "PI:Sporadic:set:bus:" << "PROVIDED:SPORADIC:set::" << false;
     QTest::newRow("layer only on the archetype") << "PI:Sporadic:set::" << "PROVIDED:SPORADIC:set:default:" << false;
-    QTest::newRow("one parameter more") << "PI:Sporadic:set::a/T1/IN,b/T2/IN" << "PROVIDED:SPORADIC:set::a/T1/IN" << false;
+    QTest::newRow("one parameter more") << "PI:Sporadic:set::a/T1/IN,b/T2/IN" << "PROVIDED:SPORADIC:set::a/T1/IN"
+                                        << false;
     QTest::newRow("parameters in another order")
             << "PI:Sporadic:set::b/T2/IN,a/T1/IN" << "PROVIDED:SPORADIC:set::a/T1/IN,b/T2/IN" << false;
-    QTest::newRow("parameter type differs in case") << "PI:Sporadic:set::a/t1/IN" << "PROVIDED:SPORADIC:set::a/T1/IN" << false;
+    QTest::newRow("parameter type differs in case")
+            << "PI:Sporadic:set::a/t1/IN" << "PROVIDED:SPORADIC:set::a/T1/IN" << false;
     QTest::newRow("parameter name differs") << "PI:Sporadic:set::x/T1/IN" << "PROVIDED:SPORADIC:set::a/T1/IN" << false;
-    QTest::newRow("parameter direction differs") << "PI:Sporadic:set::a/T1/OUT" << "PROVIDED:SPORADIC:set::a/T1/IN" << false;
+    QTest::newRow("parameter direction differs")
+            << "PI:Sporadic:set::a/T1/OUT" << "PROVIDED:SPORADIC:set::a/T1/IN" << false;
     QTest::newRow("interface type outside the enumeration: no condition")
             << "RI:Sporadic:set::" << "7:SPORADIC:set::" << true;
-    QTest::newRow("operation kind outside the enumeration: no condition")
-            << "RI::set::" << "REQUIRED:9:set::" << true;
+    QTest::newRow("operation kind outside the enumeration: no condition") << "RI::set::" << "REQUIRED:9:set::" << true;
 }
 
 void tst_ArchetypeIntegrityHelper::interfaceMatches()
@@ -171,7 +177,8 @@ void tst_ArchetypeIntegrityHelper::interfaceMatches()
     ivm::FunctionArchetype functionArchetype(QStringLiteral("F"));
     ivm::IVInterface *viewInterface = makeInterface(&function, iface);
     InterfaceArchetype *interfaceArchetype = makeArchetype(&functionArchetype, archetype);
-    QCOMPARE(ivm::ArchetypeIntegrityHelper::checkInterfaceArchetypeIntegrity(viewInterface, interfaceArchetype), matches);
+    QCOMPARE(ivm::ArchetypeIntegrityHelper::checkInterfaceArchetypeIntegrity(viewInterface, interfaceArchetype),
+            matches);
 }
 
 void tst_ArchetypeIntegrityHelper::functionMessages_data()
@@ -186,19 +193,19 @@ void tst_ArchetypeIntegrityHelper::functionMessages_data()
     QTest::newRow("one of two missing")
             << regulator << QStringList { "PI:Sporadic:PI_a::" } << QStringList { "Control::Regulator" }
             << QStringList { "The archetype interface Regulator::RI_b is not implemented in function Pump" };
-    QTest::newRow("all implemented")
-            << regulator << QStringList { "RI:Cyclic:RI_b::", "PI:Sporadic:PI_a::" } << QStringList { "Control::Regulator" }
-            << QStringList();
+    QTest::newRow("all implemented") << regulator << QStringList { "RI:Cyclic:RI_b::", "PI:Sporadic:PI_a::" }
+                                     << QStringList { "Control::Regulator" } << QStringList();
     QTest::newRow("library name in another case still found")
             << regulator << QStringList() << QStringList { "control::Regulator" }
             << QStringList { "The archetype interface Regulator::PI_a is not implemented in function Pump",
                    "The archetype interface Regulator::RI_b is not implemented in function Pump" };
     QTest::newRow("function name in another case: nothing found, nothing said")
             << regulator << QStringList() << QStringList { "Control::regulator" } << QStringList();
-    QTest::newRow("unknown library: nothing said") << regulator << QStringList() << QStringList { "Other::Regulator" }
-                                                   << QStringList();
+    QTest::newRow("unknown library: nothing said")
+            << regulator << QStringList() << QStringList { "Other::Regulator" } << QStringList();
     QTest::newRow("reference named twice is reported twice")
-            << regulator << QStringList { "PI:Sporadic:PI_a::" } << QStringList { "Control::Regulator", "Control::Regulator" }
+            << regulator << QStringList { "PI:Sporadic:PI_a::" }
+            << QStringList { "Control::Regulator", "Control::Regulator" }
             << QStringList { "The archetype interface Regulator::RI_b is not implemented in function Pump",
                    "The archetype interface Regulator::RI_b is not implemented in function Pump" };
     QTest::newRow("one interface implements two archetypes of one title")
@@ -226,7 +233,8 @@ void tst_ArchetypeIntegrityHelper::functionMessages()
         makeInterface(&function, iface);
     }
     for (const QString &reference : references) {
-        addReference(&function, reference.section(QStringLiteral("::"), 0, 0), reference.section(QStringLiteral("::"), 1));
+        addReference(
+                &function, reference.section(QStringLiteral("::"), 0, 0), reference.section(QStringLiteral("::"), 1));
     }
     QCOMPARE(ivm::ArchetypeIntegrityHelper::checkFunctionArchetypeIntegrity(&function, model.get()), messages);
 }

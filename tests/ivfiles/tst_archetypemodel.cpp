@@ -40,8 +40,8 @@ private Q_SLOTS:
 void tst_ArchetypeModel::vocabulary()
 {
     QCOMPARE(ivm::meta::ArchetypeProps::TokensByName.size(), 13);
-    for (auto it = ivm::meta::ArchetypeProps::TokensByName.cbegin(); it != ivm::meta::ArchetypeProps::TokensByName.cend();
-            ++it) {
+    for (auto it = ivm::meta::ArchetypeProps::TokensByName.cbegin();
+            it != ivm::meta::ArchetypeProps::TokensByName.cend(); ++it) {
         QCOMPARE(ivm::meta::ArchetypeProps::token(it.value()), it.key());
         QCOMPARE(ivm::meta::ArchetypeProps::token(it.key()), it.value());
     }
@@ -49,7 +49,8 @@ void tst_ArchetypeModel::vocabulary()
     QCOMPARE(ivm::meta::ArchetypeProps::token(Token::Unknown), QString());
     QCOMPARE(ivm::meta::ArchetypeProps::token(static_cast<Token>(99)), QString());
     QCOMPARE(int(Token::layer), 13);
-    QCOMPARE(ArchetypeObject::typeToString(ArchetypeObject::Type::ArchetypeLibrary), QStringLiteral("ArchetypeLibrary"));
+    QCOMPARE(
+            ArchetypeObject::typeToString(ArchetypeObject::Type::ArchetypeLibrary), QStringLiteral("ArchetypeLibrary"));
     QCOMPARE(ArchetypeObject::typeToString(static_cast<ArchetypeObject::Type>(42)), QString());
 }
 
@@ -167,7 +168,8 @@ void tst_ArchetypeModel::attributeOrder()
     for (const EntityAttribute &attr : iface.sortedAttributesValues(table)) {
         stored << attr.name();
     }
-    QCOMPARE(stored.mid(0, 7), (QStringList { "review_ids", "requirement_ids", "layer", "type", "kind", "value", "name" }));
+    QCOMPARE(stored.mid(0, 7),
+            (QStringList { "review_ids", "requirement_ids", "layer", "type", "kind", "value", "name" }));
     QCOMPARE(QSet<QString>(stored.begin() + 7, stored.end()), (QSet<QString> { "interfaceType", "direction" }));
 }
 

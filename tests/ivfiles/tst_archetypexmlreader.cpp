@@ -19,13 +19,14 @@ namespace {
 // Kind, title, container, what the kind carries, then every entity attribute by name.
 QString describe(const ArchetypeObject *object)
 {
-    QStringList parts { ArchetypeObject::typeToString(object->type()), QLatin1Char('\'') + object->title() + QLatin1Char('\'') };
+    QStringList parts { ArchetypeObject::typeToString(object->type()),
+        QLatin1Char('\'') + object->title() + QLatin1Char('\'') };
     if (const ArchetypeObject *container = object->parentObject()) {
         parts << QStringLiteral("in '%1'").arg(container->title());
     }
     if (auto iface = qobject_cast<const ivm::InterfaceArchetype *>(object)) {
-        parts << ivm::InterfaceArchetype::interfaceTypeToString(iface->getInterfaceType())
-                        + QLatin1Char('/') + ivm::InterfaceArchetype::operationKindToString(iface->getOperationKind())
+        parts << ivm::InterfaceArchetype::interfaceTypeToString(iface->getInterfaceType()) + QLatin1Char('/')
+                        + ivm::InterfaceArchetype::operationKindToString(iface->getOperationKind())
                         + QStringLiteral(" layer=") + iface->getLayer();
     }
     if (auto parameter = qobject_cast<const ivm::ParameterArchetype *>(object)) {
@@ -161,8 +162,9 @@ void tst_ArchetypeXMLReader::containersHoldWhatWasRead()
     // Destroying the reader deleted nothing.
     auto regulator = qobject_cast<ivm::FunctionArchetype *>(parsed.at(0));
     QVERIFY(regulator);
-    QCOMPARE(regulator->getInterfaces(), (QList<ivm::InterfaceArchetype *> {
-            qobject_cast<ivm::InterfaceArchetype *>(parsed.at(1)), qobject_cast<ivm::InterfaceArchetype *>(parsed.at(4)) }));
+    QCOMPARE(regulator->getInterfaces(),
+            (QList<ivm::InterfaceArchetype *> { qobject_cast<ivm::InterfaceArchetype *>(parsed.at(1)),
+                    qobject_cast<ivm::InterfaceArchetype *>(parsed.at(4)) }));
     const QList<ivm::ParameterArchetype *> params = regulator->getInterfaces().first()->getParameters();
     QCOMPARE(params.size(), 2);
     QCOMPARE(params.at(0), parsed.at(2));

@@ -41,7 +41,8 @@ QString idText(const QUuid &id)
 
 QString normalised(QString text)
 {
-    static const QRegularExpression anyId(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"));
+    static const QRegularExpression anyId(
+            QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"));
     QRegularExpressionMatchIterator matches = anyId.globalMatch(text);
     QList<QRegularExpressionMatch> found;
     while (matches.hasNext()) {
@@ -428,12 +429,12 @@ void tst_IVXMLReader::readFixture_data()
     QTest::newRow("malformed layout file is reported")
             << "malformed_layout_file.xml" << QStringList { "Function 'A' new in -" }
             << QStringList { "Layout file '" + QFileInfo(fixture("../truncated.ui.xml")).canonicalFilePath()
-                       + "' could not be read: Premature end of document." };
+                   + "' could not be read: Premature end of document." };
 
     QTest::newRow("layout file with another root is reported")
             << "layout_file_wrong_root.xml" << QStringList { "Function 'A' #01 in -" }
             << QStringList { "Layout file '" + QFileInfo(fixture("../wrong_root.ui.xml")).canonicalFilePath()
-                       + "' could not be read: Error parsing XML" };
+                   + "' could not be read: Error parsing XML" };
 }
 
 void tst_IVXMLReader::readFixture()
@@ -477,7 +478,7 @@ void tst_IVXMLReader::failedReads_data()
             << QByteArray("<InterfaceView><Function name=\"A\"/><Function name=\"B\"></InterfaceView>")
             << "Opening and ending tag mismatch." << 2;
     QTest::newRow("truncated document") << QByteArray("<InterfaceView><Comment name=\"c\"/>")
-                                         << "Premature end of document." << 1;
+                                        << "Premature end of document." << 1;
 
     // One level more than a file can be written with; the levels above it are read.
     const int bound = ivm::IVXMLReader::maxNestingLevel();
@@ -651,7 +652,8 @@ void tst_IVXMLReader::readerDeletesWhatWasNotTaken()
     }
 
     // Taken: they outlive the reader, also those read inside a layer, which stays with it.
-    for (const QString &file : { QStringLiteral("connection_group.xml"), QStringLiteral("function_inside_layer.xml") }) {
+    for (const QString &file :
+            { QStringLiteral("connection_group.xml"), QStringLiteral("function_inside_layer.xml") }) {
         QList<QPointer<IVObject>> kept;
         QList<IVObject *> taken;
         {
@@ -686,7 +688,8 @@ void tst_IVXMLReader::freeFunctions()
             ivm::addConnectionPart(table({ { "func_name", "F" }, { "ri_name", "r" }, { "pi_name", "p" } }));
     QCOMPARE(both.m_interfaceName, QStringLiteral("r"));
     QCOMPARE(both.m_ifaceDirection, ivm::IVInterface::InterfaceType::Required);
-    const ivm::IVConnection::EndPointInfo provided = ivm::addConnectionPart(table({ { "func_name", "F" }, { "pi_name", "p" } }));
+    const ivm::IVConnection::EndPointInfo provided =
+            ivm::addConnectionPart(table({ { "func_name", "F" }, { "pi_name", "p" } }));
     QCOMPARE(provided.m_ifaceDirection, ivm::IVInterface::InterfaceType::Provided);
     QVERIFY(provided.isReady());
     QVERIFY(provided.m_interfaceId.isNull());
@@ -729,7 +732,9 @@ void tst_IVXMLReader::richFileIntoModel()
                            "ConnectionGroup 1, Function 4, FunctionType 1, InterfaceGroup 2, "
                            "ProvidedInterface 5, RequiredInterface 4"));
 
-    const auto id = [](int n) { return QUuid(QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(n, 2, 10, QLatin1Char('0'))); };
+    const auto id = [](int n) {
+        return QUuid(QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(n, 2, 10, QLatin1Char('0')));
+    };
 
     ivm::IVFunction *controller = model.getFunction(id(2));
     QVERIFY(controller);

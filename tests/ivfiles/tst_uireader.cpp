@@ -86,16 +86,15 @@ void tst_UIReader::readFile_data()
     QTest::newRow("values outside any entity dropped")
             << "outside_entity.ui.xml" << true << QStringList { kA + " (empty)" } << QString();
     QTest::newRow("entity inside entity")
-            << "entity_in_entity.ui.xml" << true << QStringList { kNull + " (empty)", kB + " inner a=1" }
-            << QString();
+            << "entity_in_entity.ui.xml" << true << QStringList { kNull + " (empty)", kB + " inner a=1" } << QString();
     QTest::newRow("entity inside a nested element fails, earlier tables kept")
             << "entity_in_nested_element.ui.xml" << false << QStringList { kA + " kept a=1", kB + " (empty)" }
             << QString();
     QTest::newRow("UI element inside an entity is one more nested element")
             << "ui_inside_entity.ui.xml" << true
             << QStringList { kA + " kept a=1", kB + " UI::color p=x", kC + " (empty)" } << QString();
-    QTest::newRow("other root element")
-            << "wrong_root.ui.xml" << false << QStringList() << QStringLiteral("Error parsing XML");
+    QTest::newRow("other root element") << "wrong_root.ui.xml" << false << QStringList()
+                                        << QStringLiteral("Error parsing XML");
     QTest::newRow("truncated document fails, earlier tables kept")
             << "truncated.ui.xml" << false << QStringList { kA + " kept a=1" } << QStringLiteral("*");
 }
@@ -161,8 +160,8 @@ void tst_UIReader::refusedSectionGivesTheStreamBack()
 {
     // An "Entity" inside a nested element fails the section part-way; the outer reader must
     // still get its stream back on the section's own end tag.
-    const QByteArray document = "<InterfaceView><UI><A><B><Entity id=\"" + kA.toUtf8()
-            + "\"/></B><C/></A><Entity id=\"" + kB.toUtf8() + "\"/></UI><Connection/></InterfaceView>";
+    const QByteArray document = "<InterfaceView><UI><A><B><Entity id=\"" + kA.toUtf8() + "\"/></B><C/></A><Entity id=\""
+            + kB.toUtf8() + "\"/></UI><Connection/></InterfaceView>";
     QXmlStreamReader stream(document);
     while (!stream.atEnd() && !(stream.isStartElement() && stream.name() == QLatin1String("UI"))) {
         stream.readNext();

@@ -87,8 +87,7 @@ void tst_ConnectionCreationValidator::canConnect_data()
     QTest::newRow("cyclic between a function and its nested function")
             << "P" << "N" << "P.tick" << "N.tick" << Reason::NotFail;
     QTest::newRow("both ends on one function") << "A" << "A" << "A.on" << "A.pi" << Reason::SameParent;
-    QTest::newRow("one interface at both ends, function known")
-            << "A" << "" << "A.on" << "A.on" << Reason::SameParent;
+    QTest::newRow("one interface at both ends, function known") << "A" << "" << "A.on" << "A.on" << Reason::SameParent;
     QTest::newRow("one interface at both ends, other functions given")
             << "A" << "B" << "A.on" << "A.on" << Reason::SameInterface;
 

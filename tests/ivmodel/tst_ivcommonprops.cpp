@@ -24,17 +24,15 @@ void tst_IVCommonProps::tokenTable_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("name");
 
-    const QStringList names {
-        "InterfaceView", "Function", "Property", "ContextParameter", "Provided_Interface", "Input_Parameter",
-        "Output_Parameter", "Required_Interface", "Connection", "ConnectionGroup", "Comment", "Source", "Target",
-        "Implementations", "Implementation", "Layer", "ArchetypeReference", "ArchetypeLibraryReference", "name",
-        "comment", "url", "is_type", "instance_of", "value", "kind", "type", "encoding", "ri_name", "pi_name",
-        "group_name", "func_name", "is_visible", "language", "type_language", "default_implementation",
-        "enable_multicast", "layer", "archetype_library", "archetype_function", "path", "fixed_system_element",
-        "required_system_element", "is_simulink_interface", "simulink_interface_type",
+    const QStringList names { "InterfaceView", "Function", "Property", "ContextParameter", "Provided_Interface",
+        "Input_Parameter", "Output_Parameter", "Required_Interface", "Connection", "ConnectionGroup", "Comment",
+        "Source", "Target", "Implementations", "Implementation", "Layer", "ArchetypeReference",
+        "ArchetypeLibraryReference", "name", "comment", "url", "is_type", "instance_of", "value", "kind", "type",
+        "encoding", "ri_name", "pi_name", "group_name", "func_name", "is_visible", "language", "type_language",
+        "default_implementation", "enable_multicast", "layer", "archetype_library", "archetype_function", "path",
+        "fixed_system_element", "required_system_element", "is_simulink_interface", "simulink_interface_type",
         "simulink_full_interface_ref", "iface_id", "reference", "requirement_ids", "review_ids", "QGenC", "Full",
-        "Korvo::coordinates", "Korvo::RootCoordinates", "Korvo::InheritPI", "Korvo::Autonamed"
-    };
+        "Korvo::coordinates", "Korvo::RootCoordinates", "Korvo::InheritPI", "Korvo::Autonamed" };
     QCOMPARE(names.size(), 55);
     for (int i = 0; i < names.size(); ++i) {
         QTest::newRow(qPrintable(names.at(i))) << i + 1 << names.at(i);

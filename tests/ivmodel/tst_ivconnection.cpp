@@ -198,21 +198,18 @@ void tst_IVConnection::resolution_data()
 
     QTest::newRow("names as read") << end("Alpha", "call", ri) << end("Beta", "serve", pi) << false << "Alpha.call"
                                    << "Beta.serve" << QStringList();
-    QTest::newRow("function names in another case")
-            << end("alpha", "call", ri) << end("BETA", "serve", pi) << false << "Alpha.call" << "Beta.serve"
-            << QStringList();
-    QTest::newRow("interface name in another case")
-            << end("Alpha", "CALL", ri) << end("Beta", "Serve", pi) << false << "Alpha.call" << "Beta.serve"
-            << QStringList();
-    QTest::newRow("encoded function and interface names")
-            << end("Alpha", "call", ri) << end("My Pump", "do it", pi) << false << "Alpha.call" << "My_Pump.do_it"
-            << QStringList();
+    QTest::newRow("function names in another case") << end("alpha", "call", ri) << end("BETA", "serve", pi) << false
+                                                    << "Alpha.call" << "Beta.serve" << QStringList();
+    QTest::newRow("interface name in another case") << end("Alpha", "CALL", ri) << end("Beta", "Serve", pi) << false
+                                                    << "Alpha.call" << "Beta.serve" << QStringList();
+    QTest::newRow("encoded function and interface names") << end("Alpha", "call", ri) << end("My Pump", "do it", pi)
+                                                          << false << "Alpha.call" << "My_Pump.do_it" << QStringList();
     QTest::newRow("provided side read first") << end("Beta", "serve", pi) << end("Alpha", "call", ri) << false
                                               << "Alpha.call" << "Beta.serve" << QStringList();
     QTest::newRow("interface ids only") << end("", "", ri, kCallId) << end("", "", pi, kServeId) << false
                                         << "Alpha.call" << "Beta.serve" << QStringList();
-    QTest::newRow("id before a wrong name") << end("Alpha", "nothing", ri, kCallId) << end("Beta", "serve", pi)
-                                            << false << "Alpha.call" << "Beta.serve" << QStringList();
+    QTest::newRow("id before a wrong name") << end("Alpha", "nothing", ri, kCallId) << end("Beta", "serve", pi) << false
+                                            << "Alpha.call" << "Beta.serve" << QStringList();
     QTest::newRow("id of another function's interface: found by name")
             << end("Alpha", "call", ri, kAskId) << end("Beta", "serve", pi) << false << "Alpha.call" << "Beta.serve"
             << QStringList();
@@ -224,16 +221,17 @@ void tst_IVConnection::resolution_data()
     QTest::newRow("target not ready") << end("Alpha", "call", ri) << end("", "serve", pi) << false << "" << ""
                                       << QStringList { "Connection removed - Target missing", failed };
     QTest::newRow("function type named") << end("Alpha", "call", ri) << end("Holder", "typed", pi) << false << ""
-                                         << "" << QStringList { "Connection removed - Unable to find Fn/FnType Holder",
-                                                   failed };
+                                         << ""
+                                         << QStringList { "Connection removed - Unable to find Fn/FnType Holder",
+                                                failed };
     QTest::newRow("id of a function type's interface")
             << end("Alpha", "call", ri) << end("", "", pi, kTypedId) << false << "" << ""
             << QStringList { "Connection removed - Unable to find Fn/FnType Holder", failed };
     QTest::newRow("nothing found at either end")
             << end("Nobody", "nothing", ri) << end("Beta", "missing", pi) << false << "" << ""
             << QStringList { "Connection removed - Unable to find Fn/FnType Nobody",
-                       "Connection removed - Unable to find interface nothing",
-                       "Connection removed - Unable to find interface missing", failed };
+                   "Connection removed - Unable to find interface nothing",
+                   "Connection removed - Unable to find interface missing", failed };
     QTest::newRow("interface of the wrong direction")
             << end("Alpha", "call", ri) << end("Beta", "ask", pi) << false << "" << ""
             << QStringList { "Connection removed - Unable to find interface ask", failed };
@@ -289,8 +287,8 @@ void tst_IVConnection::resolution()
 
 void tst_IVConnection::inheritanceAfterLoading()
 {
-    const QList<shared::InterfaceParameter> piParams { shared::InterfaceParameter("value", shared::BasicParameter::Other,
-            "T-Int") };
+    const QList<shared::InterfaceParameter> piParams { shared::InterfaceParameter(
+            "value", shared::BasicParameter::Other, "T-Int") };
     ivtest::ViewBuilder builder;
     IVFunction *alpha = builder.function("Alpha");
     IVFunction *beta = builder.function("Beta");
@@ -438,14 +436,14 @@ void tst_IVConnection::readOperations_data()
     using Type = IVConnection::ConnectionType;
     QTest::newRow("ri to pi") << "A.ri" << "B.pi" << Type::RequiredToProvided << false << "pi"
                               << QStringList { "A", "B" };
-    QTest::newRow("outer pi to nested pi") << "B.pi" << "N.pi" << Type::ProvidedToProvided << false << "pi"
-                                           << QStringList { "B", "N" };
-    QTest::newRow("nested ri to outer ri") << "N.ri" << "B.ri" << Type::RequiredToRequired << false << "ri"
-                                           << QStringList { "N", "B" };
+    QTest::newRow("outer pi to nested pi")
+            << "B.pi" << "N.pi" << Type::ProvidedToProvided << false << "pi" << QStringList { "B", "N" };
+    QTest::newRow("nested ri to outer ri")
+            << "N.ri" << "B.ri" << Type::RequiredToRequired << false << "ri" << QStringList { "N", "B" };
     QTest::newRow("protected end") << "A.ri" << "B.guarded" << Type::RequiredToProvided << true << "guarded"
                                    << QStringList { "A", "B" };
-    QTest::newRow("target missing: names of the source") << "A.ri" << "" << Type::Invalid << false << "ri"
-                                                         << QStringList { "A", "" };
+    QTest::newRow("target missing: names of the source")
+            << "A.ri" << "" << Type::Invalid << false << "ri" << QStringList { "A", "" };
     QTest::newRow("both missing") << "" << "" << Type::Invalid << false << "" << QStringList { "", "" };
 }
 

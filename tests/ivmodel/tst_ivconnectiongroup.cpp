@@ -107,8 +107,8 @@ void tst_IVConnectionGroup::addConnectionInEitherDirection()
     f.group->addConnection(f.connections.value("c1"));
     f.group->addConnection(f.connections.value("c3"));
 
-    QCOMPARE(live(f.group->groupedConnections()), (QList<IVConnection *> { f.connections.value("c1"),
-                                                          f.connections.value("c3") }));
+    QCOMPARE(live(f.group->groupedConnections()),
+            (QList<IVConnection *> { f.connections.value("c1"), f.connections.value("c3") }));
     QCOMPARE(added.count(), 2);
     // The reversed connection's target joins the source group and its source the target group.
     QCOMPARE(live(f.group->groupedSourceInterfaces()),
@@ -239,8 +239,7 @@ void tst_IVConnectionGroup::removedAndAddedAgainRegroupsInReverse()
 {
     Fixture f;
     setUp(f);
-    const QList<IVConnection *> abc { f.connections.value("c1"), f.connections.value("c2"),
-        f.connections.value("c3") };
+    const QList<IVConnection *> abc { f.connections.value("c1"), f.connections.value("c2"), f.connections.value("c3") };
     for (IVConnection *connection : abc) {
         f.group->addConnection(connection);
     }

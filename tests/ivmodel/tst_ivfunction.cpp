@@ -178,15 +178,15 @@ void tst_IVFunction::laterChangesOfTheType_data()
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("rename rewrites instance_of") << false << "name" << QVariant("Pump_Type2") << "instance_of"
-                                                 << QVariant("Pump_Type2");
+    QTest::newRow("rename rewrites instance_of")
+            << false << "name" << QVariant("Pump_Type2") << "instance_of" << QVariant("Pump_Type2");
     QTest::newRow("rename keeps the instance's name")
             << false << "name" << QVariant("Pump_Type2") << "name" << QVariant("Pump");
     QTest::newRow("is_visible ignored") << false << "is_visible" << QVariant(true) << "is_visible" << QVariant(false);
     QTest::newRow("type_language copied")
             << false << "type_language" << QVariant("Ada") << "type_language" << QVariant("Ada");
-    QTest::newRow("language not followed") << false << "type_language" << QVariant("Ada") << "language"
-                                           << QVariant("C");
+    QTest::newRow("language not followed")
+            << false << "type_language" << QVariant("Ada") << "language" << QVariant("C");
     QTest::newRow("url copied") << false << "url" << QVariant("http://new") << "url" << QVariant("http://new");
     QTest::newRow("coordinates ignored") << false << "Korvo::coordinates" << QVariant("100 100 900 900")
                                          << "Korvo::coordinates" << QVariant("20000 1000 30000 11000");
@@ -349,9 +349,8 @@ void tst_IVFunction::slotReachedWhileUnbound()
     view.type->setEntityAttribute("url", "http://new");
     view.type->addContextParam(intParam("z", 1));
 
-    const QString expected =
-            QString("2|The Function type \"Pump_Type\" (%1) has not been disconnected, it seems|-1")
-                    .arg(view.type->id().toString());
+    const QString expected = QString("2|The Function type \"Pump_Type\" (%1) has not been disconnected, it seems|-1")
+                                     .arg(view.type->id().toString());
     QVERIFY(view.type->id().toString().startsWith('{'));
     QCOMPARE(warnings(), (QStringList { expected, expected }));
     QCOMPARE(valueOrAbsent(view.instance, "url"), QVariant("http://own"));

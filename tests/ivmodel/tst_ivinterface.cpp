@@ -171,8 +171,8 @@ void tst_IVInterface::defaultParameter()
     IVInterface *pi = ivtest::addPi(&function, "pi");
     pi->setParams({ shared::InterfaceParameter(QString(), shared::BasicParameter::Type::Other, "MyInt", "ACN",
                             shared::InterfaceParameter::OUT),
-            shared::InterfaceParameter("x", shared::BasicParameter::Type::Other, "MyInt", "UPER",
-                    shared::InterfaceParameter::OUT) });
+            shared::InterfaceParameter(
+                    "x", shared::BasicParameter::Type::Other, "MyInt", "UPER", shared::InterfaceParameter::OUT) });
 
     const shared::InterfaceParameter found = pi->param("x");
     QCOMPARE(found.encoding(), QString("UPER"));
@@ -202,10 +202,9 @@ void tst_IVInterface::alignmentAfterLoading_data()
     QTest::newRow("no coordinates: nearest to the origin") << rect << QList<int> {} << QList<int> { 100, 100 };
     QTest::newRow("function of width 0") << QList<int> { 100, 100, 100, 200 } << QList<int> { 50, 150 }
                                          << QList<int> { 50, 150 };
-    QTest::newRow("function of height 0") << QList<int> { 100, 100, 300, 100 } << QList<int> { 50, 150 }
-                                          << QList<int> { 50, 150 };
-    QTest::newRow("function without coordinates") << QList<int> {} << QList<int> { 50, 150 }
-                                                  << QList<int> { 50, 150 };
+    QTest::newRow("function of height 0")
+            << QList<int> { 100, 100, 300, 100 } << QList<int> { 50, 150 } << QList<int> { 50, 150 };
+    QTest::newRow("function without coordinates") << QList<int> {} << QList<int> { 50, 150 } << QList<int> { 50, 150 };
 }
 
 void tst_IVInterface::alignmentAfterLoading()
@@ -294,18 +293,16 @@ void tst_IVInterface::languageNormalisation_data()
             << "QGenC" << false << QVariant() << QVariant("Full") << QVariant(true) << QVariant("Full") << false;
     QTest::newRow("QGenC with another type keeps the reference")
             << "QGenC" << false << QVariant() << QVariant("Partial") << QVariant(true) << QVariant("Partial") << true;
-    QTest::newRow("QGenC in another case is not QGenC") << "qgenc" << false << QVariant() << QVariant() << QVariant()
-                                                        << QVariant() << false;
+    QTest::newRow("QGenC in another case is not QGenC")
+            << "qgenc" << false << QVariant() << QVariant() << QVariant() << QVariant() << false;
     QTest::newRow("C, marked simulink, without type")
             << "C" << false << QVariant(true) << QVariant() << QVariant(true) << QVariant("Full") << false;
-    QTest::newRow("C, marked simulink, another type")
-            << "C" << false << QVariant("true") << QVariant("Partial") << QVariant("true") << QVariant("Partial")
-            << true;
+    QTest::newRow("C, marked simulink, another type") << "C" << false << QVariant("true") << QVariant("Partial")
+                                                      << QVariant("true") << QVariant("Partial") << true;
     QTest::newRow("C, not simulink, another type drops the reference")
             << "C" << false << QVariant(false) << QVariant("Partial") << QVariant(false) << QVariant("Partial")
             << false;
-    QTest::newRow("C, nothing marked") << "C" << false << QVariant() << QVariant() << QVariant() << QVariant()
-                                       << false;
+    QTest::newRow("C, nothing marked") << "C" << false << QVariant() << QVariant() << QVariant() << QVariant() << false;
     QTest::newRow("on a function type nothing changes")
             << "QGenC" << true << QVariant() << QVariant() << QVariant() << QVariant() << true;
 }
@@ -424,16 +421,15 @@ void tst_IVInterface::recordsFromInterfaces_data()
     QTest::addColumn<Direction>("takenDirection");
     QTest::addColumn<QString>("expectedName");
 
-    QTest::newRow("required name free") << Direction::Required << "ri_x" << QString() << Direction::Required
-                                        << "ri_x";
+    QTest::newRow("required name free") << Direction::Required << "ri_x" << QString() << Direction::Required << "ri_x";
     QTest::newRow("required name taken by a required")
             << Direction::Required << "ri_x" << "ri_x" << Direction::Required << "Src_ri_x";
     QTest::newRow("required name taken by a provided")
             << Direction::Required << "ri_x" << "ri_x" << Direction::Provided << "ri_x";
     QTest::newRow("provided name taken by a required")
             << Direction::Provided << "x" << "x" << Direction::Required << "Src_x";
-    QTest::newRow("automatic name is cleared") << Direction::Required << "RI_1" << QString() << Direction::Required
-                                               << QString();
+    QTest::newRow("automatic name is cleared")
+            << Direction::Required << "RI_1" << QString() << Direction::Required << QString();
 }
 
 void tst_IVInterface::recordsFromInterfaces()
@@ -475,7 +471,8 @@ void tst_IVInterface::recordsFromInterfaces()
     QCOMPARE(clone.policy, IVInterface::CreationInfo::Policy::Clone);
     QCOMPARE(clone.toBeCloned, iface);
 
-    const IVInterface::CreationInfo init = IVInterface::CreationInfo::initFromIface(iface, IVInterface::CreationInfo::Policy::Init);
+    const IVInterface::CreationInfo init =
+            IVInterface::CreationInfo::initFromIface(iface, IVInterface::CreationInfo::Policy::Init);
     QCOMPARE(init.function, source);
     QCOMPARE(init.model, &model);
     QCOMPARE(init.name, sourceName);
@@ -559,8 +556,7 @@ void tst_IVInterface::flags_data()
     QTest::newRow("multicast false") << "enable_multicast" << QVariant(false) << false << false << true;
     QTest::newRow("system element YES") << "required_system_element" << QVariant("YES") << false << true << true;
     QTest::newRow("system element yes") << "required_system_element" << QVariant("yes") << false << false << true;
-    QTest::newRow("system element as boolean") << "required_system_element" << QVariant(true) << false << false
-                                               << true;
+    QTest::newRow("system element as boolean") << "required_system_element" << QVariant(true) << false << false << true;
     QTest::newRow("autonamed false") << "Korvo::Autonamed" << QVariant(false) << false << false << false;
     QTest::newRow("autonamed as text") << "Korvo::Autonamed" << QVariant("true") << false << false << true;
     // A text is a value, also when null: it reads false.

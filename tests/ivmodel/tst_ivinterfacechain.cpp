@@ -138,8 +138,8 @@ void tst_IVInterfaceChain::delegationThroughNestedFunctions()
     QCOMPARE(chain.targetEndPointPath(), (QStringList { "Other", "Deep", "q" }));
 
     // The chunks on their own, without the interface they start from
-    QCOMPARE(interfacesOf(IVInterfaceChain::getPreviousChunk(IVInterfaceChain(), p)),
-            (QList<Chain> { Chain { n, r } }));
+    QCOMPARE(
+            interfacesOf(IVInterfaceChain::getPreviousChunk(IVInterfaceChain(), p)), (QList<Chain> { Chain { n, r } }));
     QCOMPARE(interfacesOf(IVInterfaceChain::getNextChunk(IVInterfaceChain(), p)), QList<Chain> { Chain { q } });
 }
 

@@ -175,8 +175,8 @@ void tst_IVInterfaceClone::changesReachTheClone_data()
     QTest::newRow("rename") << "name" << QVariant("begin") << "name" << QVariant("begin");
     QTest::newRow("value outside the vocabulary") << "typeOnly" << QVariant("t2") << "typeOnly" << QVariant("t2");
     QTest::newRow("removed value") << "typeOnly" << QVariant() << "typeOnly" << QVariant();
-    QTest::newRow("coordinates stay the clone's") << "Korvo::coordinates" << QVariant("3000 9000")
-                                                  << "Korvo::coordinates" << QVariant("30000 5000");
+    QTest::newRow("coordinates stay the clone's")
+            << "Korvo::coordinates" << QVariant("3000 9000") << "Korvo::coordinates" << QVariant("30000 5000");
 }
 
 void tst_IVInterfaceClone::changesReachTheClone()
@@ -261,7 +261,8 @@ void tst_IVInterfaceClone::cloneOfATitleTakenOnTheInstance()
     IVModel model(IVPropertyTemplateConfig::instance());
     const View view = buildInstanceView(model);
 
-    IVInterface *second = IVInterface::createIface(IVInterface::CreationInfo::cloneIface(view.typeStart, view.instance));
+    IVInterface *second =
+            IVInterface::createIface(IVInterface::CreationInfo::cloneIface(view.typeStart, view.instance));
     view.instance->addChild(second);
 
     QCOMPARE(second->cloneOf(), view.typeStart);
@@ -516,8 +517,7 @@ void tst_IVInterfaceClone::inheritSwitch_data()
     QTest::addColumn<QVariant>("expected");
     QTest::addColumn<QVariant>("multicastExpected");
 
-    QTest::newRow("required mirroring a provided keeps its own")
-            << true << false << QVariant(false) << QVariant(false);
+    QTest::newRow("required mirroring a provided keeps its own") << true << false << QVariant(false) << QVariant(false);
     QTest::newRow("required mirroring a required takes the origin's")
             << true << true << QVariant(true) << QVariant(true);
     QTest::newRow("provided mirroring a provided takes the origin's")

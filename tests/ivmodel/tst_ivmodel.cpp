@@ -77,21 +77,23 @@ void tst_IVModel::defaultsOnAddedObjects_data()
     QTest::addColumn<QVariantMap>("properties");
     QTest::addColumn<QStringList>("absent");
 
-    QTest::newRow("provided interface")
-            << "pi"
-            << QVariantMap { { "kind", "Sporadic" }, { "miat", "0" }, { "wcet", "0" }, { "queue_size", "1" },
-                       { "priority", "1" }, { "stack_size", "50" }, { "layer", "default" }, { "enable_multicast", false } }
-            << QVariantMap {}
-            << QStringList { "period", "dispatch_offset", "Korvo::InheritPI", "Korvo::Autonamed", "is_type" };
+    QTest::newRow("provided interface") << "pi"
+                                        << QVariantMap { { "kind", "Sporadic" }, { "miat", "0" }, { "wcet", "0" },
+                                               { "queue_size", "1" }, { "priority", "1" }, { "stack_size", "50" },
+                                               { "layer", "default" }, { "enable_multicast", false } }
+                                        << QVariantMap {}
+                                        << QStringList { "period", "dispatch_offset", "Korvo::InheritPI",
+                                               "Korvo::Autonamed", "is_type" };
     QTest::newRow("cyclic provided interface")
             << "cyclicPi"
             << QVariantMap { { "kind", "Cyclic" }, { "period", "1000" }, { "wcet", "0" }, { "priority", "1" },
-                       { "dispatch_offset", "0" }, { "stack_size", "50" } }
+                   { "dispatch_offset", "0" }, { "stack_size", "50" } }
             << QVariantMap {} << QStringList { "miat", "queue_size" };
-    QTest::newRow("required interface")
-            << "ri" << QVariantMap { { "kind", "Sporadic" }, { "layer", "default" }, { "enable_multicast", false } }
-            << QVariantMap { { "Korvo::InheritPI", true }, { "Korvo::Autonamed", true } }
-            << QStringList { "miat", "wcet", "period", "priority" };
+    QTest::newRow("required interface") << "ri"
+                                        << QVariantMap { { "kind", "Sporadic" }, { "layer", "default" },
+                                               { "enable_multicast", false } }
+                                        << QVariantMap { { "Korvo::InheritPI", true }, { "Korvo::Autonamed", true } }
+                                        << QStringList { "miat", "wcet", "period", "priority" };
     QTest::newRow("function") << "function" << QVariantMap { { "is_type", "NO" }, { "language", "SDL" } }
                               << QVariantMap {}
                               << QStringList { "type_language", "instance_of", "Style::Text::alignment", "kind" };
@@ -352,48 +354,47 @@ void tst_IVModel::queries_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("object by name, any case") << "objectByName" << QStringList { "alpha", "insensitive" }
-                                              << QStringList { "Alpha" };
-    QTest::newRow("object by name, exact case") << "objectByName" << QStringList { "alpha", "sensitive" }
-                                                << QStringList {};
+    QTest::newRow("object by name, any case")
+            << "objectByName" << QStringList { "alpha", "insensitive" } << QStringList { "Alpha" };
+    QTest::newRow("object by name, exact case")
+            << "objectByName" << QStringList { "alpha", "sensitive" } << QStringList {};
     QTest::newRow("object by empty name") << "objectByName" << QStringList { "", "insensitive" } << QStringList {};
     QTest::newRow("function by name of a type") << "functionByName" << QStringList { "Pump" } << QStringList {};
-    QTest::newRow("function type by name") << "functionTypeByName" << QStringList { "Pump" }
-                                           << QStringList { "Pump" };
-    QTest::newRow("function type by name of a function") << "functionTypeByName" << QStringList { "Alpha" }
-                                                         << QStringList {};
-    QTest::newRow("function type by id of a function") << "functionTypeById" << QStringList { "Alpha" }
-                                                       << QStringList { "Alpha" };
-    QTest::newRow("interface by name and parent") << "ifaceByName" << QStringList { "SERVE", "provided", "Beta" }
-                                                  << QStringList { "Beta.serve" };
+    QTest::newRow("function type by name") << "functionTypeByName" << QStringList { "Pump" } << QStringList { "Pump" };
+    QTest::newRow("function type by name of a function")
+            << "functionTypeByName" << QStringList { "Alpha" } << QStringList {};
+    QTest::newRow("function type by id of a function")
+            << "functionTypeById" << QStringList { "Alpha" } << QStringList { "Alpha" };
+    QTest::newRow("interface by name and parent")
+            << "ifaceByName" << QStringList { "SERVE", "provided", "Beta" } << QStringList { "Beta.serve" };
     // "First" is the first in order of insertion: the sorted order of the batch.
-    QTest::newRow("interface by name, any parent") << "ifaceByName" << QStringList { "serve", "provided", "" }
-                                                   << QStringList { "Beta.serve" };
-    QTest::newRow("interface by name, other direction") << "ifaceByName" << QStringList { "serve", "required", "" }
-                                                        << QStringList {};
+    QTest::newRow("interface by name, any parent")
+            << "ifaceByName" << QStringList { "serve", "provided", "" } << QStringList { "Beta.serve" };
+    QTest::newRow("interface by name, other direction")
+            << "ifaceByName" << QStringList { "serve", "required", "" } << QStringList {};
     QTest::newRow("interfaces by name") << "ifacesByName" << QStringList { "serve" }
                                         << QStringList { "Beta.serve", "Alpha.serve" };
     QTest::newRow("connection by names") << "connectionByNames" << QStringList { "serve", "Alpha", "Beta" }
                                          << QStringList { "c1" };
-    QTest::newRow("connections of an interface") << "connectionsForIface" << QStringList { "Alpha.serve" }
-                                                 << QStringList { "c2", "c4", "c3" };
-    QTest::newRow("first connection of an interface") << "connectionForIface" << QStringList { "Beta.ask" }
-                                                      << QStringList { "c2" };
+    QTest::newRow("connections of an interface")
+            << "connectionsForIface" << QStringList { "Alpha.serve" } << QStringList { "c2", "c4", "c3" };
+    QTest::newRow("first connection of an interface")
+            << "connectionForIface" << QStringList { "Beta.ask" } << QStringList { "c2" };
     QTest::newRow("related connections") << "relatedConnections" << QStringList { "Inner.deep" }
                                          << QStringList { "c3" };
-    QTest::newRow("connections of a function") << "connectionsForFunction" << QStringList { "Alpha" }
-                                               << QStringList { "c2", "c1", "c4", "c3" };
-    QTest::newRow("connections between two functions") << "between" << QStringList { "Alpha", "Beta" }
-                                                       << QStringList { "c2", "c1", "c4" };
-    QTest::newRow("connections within one function") << "between" << QStringList { "Alpha", "Alpha" }
-                                                     << QStringList { "c4" };
-    QTest::newRow("types available deep inside") << "availableTypes" << QStringList { "Deep" }
-                                                 << QStringList { "LocalType", "Pump" };
+    QTest::newRow("connections of a function")
+            << "connectionsForFunction" << QStringList { "Alpha" } << QStringList { "c2", "c1", "c4", "c3" };
+    QTest::newRow("connections between two functions")
+            << "between" << QStringList { "Alpha", "Beta" } << QStringList { "c2", "c1", "c4" };
+    QTest::newRow("connections within one function")
+            << "between" << QStringList { "Alpha", "Alpha" } << QStringList { "c4" };
+    QTest::newRow("types available deep inside")
+            << "availableTypes" << QStringList { "Deep" } << QStringList { "LocalType", "Pump" };
     QTest::newRow("types available beside") << "availableTypes" << QStringList { "Beta" } << QStringList { "Pump" };
     QTest::newRow("nested functions") << "nestedFunctions" << QStringList { "Alpha" }
                                       << QStringList { "LocalType", "Inner", "Deep" };
-    QTest::newRow("nested function names") << "nestedNames" << QStringList { "Alpha" }
-                                           << QStringList { "Alpha", "Deep", "Inner", "LocalType" };
+    QTest::newRow("nested function names")
+            << "nestedNames" << QStringList { "Alpha" } << QStringList { "Alpha", "Deep", "Inner", "LocalType" };
     QTest::newRow("all function names") << "nestedNames" << QStringList {}
                                         << QStringList { "Alpha", "Beta", "Deep", "Inner", "LocalType", "Pump" };
 }

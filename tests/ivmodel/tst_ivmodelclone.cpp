@@ -108,8 +108,7 @@ void tst_IVModelClone::newIdsListsEachObjectBeforeItsContent()
     QList<IVObject *> copies;
     m_model->clone(m_objects.value("A"), copies, IVModel::CloneType::NewIds, nullptr, QPointF());
 
-    QCOMPARE(labels(copies),
-            (QStringList { "A", "A.B", "B.call", "A.C", "C.serve", "A.entry", "A.connection" }));
+    QCOMPARE(labels(copies), (QStringList { "A", "A.B", "B.call", "A.C", "C.serve", "A.entry", "A.connection" }));
     for (IVObject *copy : qAsConst(copies)) {
         QVERIFY(!m_objects.values().contains(copy));
         QVERIFY(!m_model->getObject(copy->id()));
@@ -127,8 +126,8 @@ void tst_IVModelClone::newIdsListsEachObjectBeforeItsContent()
     QVERIFY(connectionCopy->needPostponedInit());
     const IVConnection::EndPointInfo start = connectionCopy->delayedStart();
     const IVConnection::EndPointInfo finish = connectionCopy->delayedEnd();
-    QCOMPARE(QStringList({ start.m_functionName, start.m_interfaceName, finish.m_functionName,
-                     finish.m_interfaceName }),
+    QCOMPARE(
+            QStringList({ start.m_functionName, start.m_interfaceName, finish.m_functionName, finish.m_interfaceName }),
             (QStringList { "B", "call", "C", "serve" }));
     QCOMPARE(start.m_ifaceDirection, IVInterface::InterfaceType::Required);
     QCOMPARE(start.m_interfaceId, m_objects.value("B.call")->id());
@@ -244,8 +243,8 @@ void tst_IVModelClone::connectionGroups()
 
     // Then each grouped connection is copied once and grouped in the copied group
     QCOMPARE(labels(copies),
-            (QStringList { "P", "P.S", "S.r1", "S.", "P.T", "T.p1", "T.p2", "T.", "P.bundle",
-                    "bundle.connection", "bundle.connection" }));
+            (QStringList { "P", "P.S", "S.r1", "S.", "P.T", "T.p1", "T.p2", "T.", "P.bundle", "bundle.connection",
+                    "bundle.connection" }));
     auto groupCopy = qobject_cast<IVConnectionGroup *>(copies.at(8));
     QCOMPARE(groupCopy->groupedConnections().size(), 2);
     QCOMPARE(groupCopy->groupedConnections().at(0).data(), copies.at(9));
@@ -315,7 +314,8 @@ void tst_IVModelClone::referenceExpandedFromTheRequester()
     builder.add(builder.pi(reference, "serve", QString(), {}, lPi->id()));
     m_model->setExtAttributes({ { l->id(),
             { { "Korvo::coordinates",
-                    EntityAttribute("Korvo::coordinates", "500 500 5000 5000", EntityAttribute::Type::Property) } } } });
+                    EntityAttribute(
+                            "Korvo::coordinates", "500 500 5000 5000", EntityAttribute::Type::Property) } } } });
     m_model->setObjectRequester([&library](const QUuid &id) { return library.getObject(id); });
 
     // When it is loaded

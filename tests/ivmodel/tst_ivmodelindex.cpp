@@ -23,9 +23,8 @@ namespace {
 using Direction = IVInterface::InterfaceType;
 
 const QStringList kNames { "alpha", "Alpha", "ALPHA", "beta", "Beta", "gamma", "pi_a", "PI_A" };
-const QList<IVObject::Type> kTypes { IVObject::Type::Unknown, IVObject::Type::Function,
-    IVObject::Type::FunctionType, IVObject::Type::RequiredInterface, IVObject::Type::ProvidedInterface,
-    IVObject::Type::Connection };
+const QList<IVObject::Type> kTypes { IVObject::Type::Unknown, IVObject::Type::Function, IVObject::Type::FunctionType,
+    IVObject::Type::RequiredInterface, IVObject::Type::ProvidedInterface, IVObject::Type::Connection };
 
 // The model's objects as its own list holds them: insertion order.
 QList<IVObject *> walk(const IVModel &model)
@@ -161,13 +160,15 @@ bool tst_IVModelIndex::agree(const IVModel &model, const QList<QPointer<IVObject
 
     for (const QString &name : qAsConst(names)) {
         for (Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
-            const QString where = QStringLiteral("'%1' %2").arg(name, cs == Qt::CaseSensitive ? "sensitive" : "insensitive");
+            const QString where =
+                    QStringLiteral("'%1' %2").arg(name, cs == Qt::CaseSensitive ? "sensitive" : "insensitive");
             for (IVObject::Type type : kTypes) {
                 IVObject *indexed = model.getObjectByName(name, type, cs);
                 IVObject *walked = walkByName(model, name, type, cs);
                 if (indexed != walked) {
-                    *difference = QStringLiteral("getObjectByName(%1, %2): %3 instead of %4")
-                                          .arg(where, IVObject::typeToString(type), describe(indexed), describe(walked));
+                    *difference =
+                            QStringLiteral("getObjectByName(%1, %2): %3 instead of %4")
+                                    .arg(where, IVObject::typeToString(type), describe(indexed), describe(walked));
                     return false;
                 }
             }
@@ -242,7 +243,8 @@ void tst_IVModelIndex::queriesAgreeWithWalks()
         switch (action) {
         case 0:
         case 1: { // a function, top-level or nested
-            auto parent = static_cast<IVFunctionType *>(pick([&](const IVObject *o) { return isFunction(o) && inModel(o); }));
+            auto parent =
+                    static_cast<IVFunctionType *>(pick([&](const IVObject *o) { return isFunction(o) && inModel(o); }));
             IVFunctionType *function = rng.bounded(4) == 0 ? new IVFunctionType : new IVFunction;
             function->setTitle(pickName());
             if (parent && rng.bounded(2)) {
@@ -255,11 +257,13 @@ void tst_IVModelIndex::queriesAgreeWithWalks()
         }
         case 2:
         case 3: { // an interface
-            auto function = static_cast<IVFunctionType *>(pick([&](const IVObject *o) { return isFunction(o) && inModel(o); }));
+            auto function =
+                    static_cast<IVFunctionType *>(pick([&](const IVObject *o) { return isFunction(o) && inModel(o); }));
             if (!function) {
                 break;
             }
-            IVInterface *iface = ivtest::addIface(function, rng.bounded(2) ? Direction::Provided : Direction::Required, pickName());
+            IVInterface *iface =
+                    ivtest::addIface(function, rng.bounded(2) ? Direction::Provided : Direction::Required, pickName());
             model.addObject(iface);
             known.append(iface);
             what = "add interface";
@@ -275,10 +279,11 @@ void tst_IVModelIndex::queriesAgreeWithWalks()
         }
         case 5: { // a connection, possibly between two interfaces of any kinds
             IVObject *first = pick([&](const IVObject *o) { return o->isInterface() && inModel(o); });
-            IVObject *second = pick([&](const IVObject *o) { return o->isInterface() && inModel(o) && o->parentObject(); });
+            IVObject *second =
+                    pick([&](const IVObject *o) { return o->isInterface() && inModel(o) && o->parentObject(); });
             if (first && second) {
-                auto connection = new IVConnection(static_cast<IVInterface *>(first), static_cast<IVInterface *>(second),
-                        second->parentObject());
+                auto connection = new IVConnection(
+                        static_cast<IVInterface *>(first), static_cast<IVInterface *>(second), second->parentObject());
                 model.addObject(connection);
                 known.append(connection);
                 what = "connect";

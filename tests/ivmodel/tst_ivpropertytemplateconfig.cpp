@@ -55,8 +55,7 @@ QStringList applicableNames(const shared::VEObject *object)
 
 // A model object of another family.
 class ForeignObject : public testsupport::StubObject
-{
-};
+{ };
 
 } // namespace
 
@@ -133,18 +132,17 @@ void tst_IVPropertyTemplateConfig::loadedDefinitions_data()
     *row("instance_of") << I::Attribute << "Instance of" << T::String << none << fn << true << true << false << ""
                         << true;
     *row("url") << I::Attribute << "URL" << T::String << none << fn << true << true << false << "" << true;
-    *row("Korvo::InheritPI") << I::Property << "Inherit from PI" << T::Boolean << QVariant(true) << ri << true
-                             << true << false << "" << true;
+    *row("Korvo::InheritPI") << I::Property << "Inherit from PI" << T::Boolean << QVariant(true) << ri << true << true
+                             << false << "" << true;
     *row("Korvo::coordinates") << I::Property << "" << T::String << none << all << false << false << false << "UI"
                                << true;
-    *row("Korvo::InnerCoordinates") << I::Property << "" << T::String << none << all << false << false << false
-                                    << "UI" << true;
-    *row("Korvo::RootCoordinates") << I::Property << "" << T::String << none << all << false << false << false
-                                   << "UI" << true;
-    *row("Korvo::Autonamed") << I::Property << "" << T::Boolean << QVariant(true) << ri << false << true << false
-                             << "" << true;
-    *row("Style::Pen::width") << I::Property << "" << T::Real << none << all << false << false << true << "UI"
-                              << true;
+    *row("Korvo::InnerCoordinates") << I::Property << "" << T::String << none << all << false << false << false << "UI"
+                                    << true;
+    *row("Korvo::RootCoordinates") << I::Property << "" << T::String << none << all << false << false << false << "UI"
+                                   << true;
+    *row("Korvo::Autonamed") << I::Property << "" << T::Boolean << QVariant(true) << ri << false << true << false << ""
+                             << true;
+    *row("Style::Pen::width") << I::Property << "" << T::Real << none << all << false << false << true << "UI" << true;
     *row("Style::Pen::color") << I::Property << "" << T::String << none << all << false << false << true << "UI"
                               << true;
     *row("Style::Pen::style") << I::Property << "" << T::Enumeration << QVariant("") << all << false << false << true
@@ -157,25 +155,25 @@ void tst_IVPropertyTemplateConfig::loadedDefinitions_data()
                                  << true;
     *row("Style::Text::color") << I::Property << "" << T::String << none << all << false << false << true << "UI"
                                << true;
-    *row("Style::Text::alignment") << I::Property << "" << T::Enumeration << QVariant("TopLeft") << fn << false
-                                   << false << true << "UI" << true;
+    *row("Style::Text::alignment") << I::Property << "" << T::Enumeration << QVariant("TopLeft") << fn << false << false
+                                   << true << "UI" << true;
     *row("Style::Font::family") << I::Property << "" << T::String << none << all << false << false << true << "UI"
                                 << true;
     *row("Style::Font::pointSize") << I::Property << "" << T::Real << none << all << false << false << true << "UI"
                                    << true;
-    *row("Style::Font::weight") << I::Property << "" << T::Enumeration << QVariant("") << all << false << false
-                                << true << "UI" << true;
+    *row("Style::Font::weight") << I::Property << "" << T::Enumeration << QVariant("") << all << false << false << true
+                                << "UI" << true;
 
-    *row("language") << I::Attribute << "Language" << T::Enumeration << QVariant("SDL") << fn << false << true
-                     << false << "" << false;
+    *row("language") << I::Attribute << "Language" << T::Enumeration << QVariant("SDL") << fn << false << true << false
+                     << "" << false;
     *row("default_implementation") << I::Attribute << "Implementation" << T::String << none << fn << false << true
                                    << false << "" << false;
-    *row("layer") << I::Attribute << "Layer" << T::String << QVariant("default") << interfaces << true << true
-                  << false << "" << false;
+    *row("layer") << I::Attribute << "Layer" << T::String << QVariant("default") << interfaces << true << true << false
+                  << "" << false;
     *row("type_language") << I::Attribute << "Language" << T::Enumeration << QVariant("SDL") << fn << true << true
                           << false << "" << false;
-    *row("period") << I::Attribute << "Period (in ms)" << T::String << QVariant("1000") << pi << true << true
-                   << false << "" << false;
+    *row("period") << I::Attribute << "Period (in ms)" << T::String << QVariant("1000") << pi << true << true << false
+                   << "" << false;
     *row("miat") << I::Attribute << "Minimal inter-arrival time (in ms)" << T::String << QVariant("0") << pi << true
                  << true << false << "" << false;
     *row("wcet") << I::Attribute << "Worst case execution time (in ms)" << T::String << QVariant("0") << pi << true
@@ -228,9 +226,9 @@ void tst_IVPropertyTemplateConfig::definitionOrder()
         "url", "Korvo::InheritPI", "Korvo::coordinates", "Korvo::InnerCoordinates", "Korvo::RootCoordinates",
         "Korvo::Autonamed", "Style::Pen::width", "Style::Pen::color", "Style::Pen::style", "Style::Brush::fillType",
         "Style::Brush::color0", "Style::Brush::color1", "Style::Text::color", "Style::Text::alignment",
-        "Style::Font::family", "Style::Font::pointSize", "Style::Font::weight", "language",
-        "default_implementation", "layer", "type_language", "period", "miat", "wcet", "queue_size", "priority",
-        "dispatch_offset", "stack_size", "enable_multicast" };
+        "Style::Font::family", "Style::Font::pointSize", "Style::Font::weight", "language", "default_implementation",
+        "layer", "type_language", "period", "miat", "wcet", "queue_size", "priority", "dispatch_offset", "stack_size",
+        "enable_multicast" };
     QStringList names;
     const auto templates = ivm::IVPropertyTemplateConfig::instance()->propertyTemplatesForObject(nullptr);
     for (const PropertyTemplate *propTemplate : templates) {
@@ -254,8 +252,8 @@ void tst_IVPropertyTemplateConfig::enumerationEntries()
             QStringList({ "Center", "Left", "TopLeft", "Top", "TopRight", "Right", "BottomRight", "Bottom",
                     "BottomLeft" }));
     QCOMPARE(entries("Style::Font::weight"),
-            QStringList({ "Thin", "ExtraLight", "Light", "Normal", "Medium", "DemiBold", "Bold", "ExtraBold",
-                    "Black" }));
+            QStringList(
+                    { "Thin", "ExtraLight", "Light", "Normal", "Medium", "DemiBold", "Bold", "ExtraBold", "Black" }));
 
     const PropertyTemplate *name = config->propertyTemplateForObject(nullptr, "name");
     QCOMPARE(name->valueValidatorPattern(), QStringLiteral("[a-zA-Z][a-zA-Z0-9_]*"));
@@ -263,8 +261,8 @@ void tst_IVPropertyTemplateConfig::enumerationEntries()
     // The url validator is anchored and accepts the usual forms of an IRI.
     const QRegularExpression url(config->propertyTemplateForObject(nullptr, "url")->valueValidatorPattern());
     QVERIFY(url.isValid());
-    for (const char *good : { "https://example.org/a/b?x=1#top", "mailto:someone@example.org",
-                 "http://[::1]:8080/", "file:///tmp/x", "http://user@192.168.0.1/päth" }) {
+    for (const char *good : { "https://example.org/a/b?x=1#top", "mailto:someone@example.org", "http://[::1]:8080/",
+                 "file:///tmp/x", "http://user@192.168.0.1/päth" }) {
         QVERIFY2(url.match(QString::fromUtf8(good)).hasMatch(), good);
     }
     for (const char *bad : { "", "no scheme here", "1http://example.org", "http://exa mple.org" }) {
@@ -323,34 +321,32 @@ void tst_IVPropertyTemplateConfig::applicableDefinitions_data()
                     + brush + text + QStringList { "Style::Text::alignment" } + font
                     + QStringList { "language", "default_implementation" };
     QTest::newRow("function type") << "functionType"
-                                   << QStringList { "name", "reference", "requests_ids", "review_ids", "is_type",
-                                          "url", "Korvo::coordinates", "Korvo::InnerCoordinates",
-                                          "Korvo::RootCoordinates", "Style::Pen::width", "Style::Pen::color",
-                                          "Style::Pen::style" }
-                    + brush + text + QStringList { "Style::Text::alignment" } + font
-                    + QStringList { "type_language" };
+                                   << QStringList { "name", "reference", "requests_ids", "review_ids", "is_type", "url",
+                                          "Korvo::coordinates", "Korvo::InnerCoordinates", "Korvo::RootCoordinates",
+                                          "Style::Pen::width", "Style::Pen::color", "Style::Pen::style" }
+                    + brush + text + QStringList { "Style::Text::alignment" } + font + QStringList { "type_language" };
     QTest::newRow("connection group") << "connectionGroup" << common + text + font;
     QTest::newRow("cyclic provided interface")
             << "cyclicPI"
             << QStringList { "name", "kind", "reference", "requests_ids", "review_ids", "Korvo::coordinates",
-                       "Korvo::InnerCoordinates", "Korvo::RootCoordinates", "Style::Pen::width", "Style::Pen::color",
-                       "Style::Pen::style" }
+                   "Korvo::InnerCoordinates", "Korvo::RootCoordinates", "Style::Pen::width", "Style::Pen::color",
+                   "Style::Pen::style" }
                     + brush + text + font
                     + QStringList { "layer", "period", "wcet", "priority", "dispatch_offset", "stack_size",
-                            "enable_multicast" };
+                          "enable_multicast" };
     QTest::newRow("sporadic provided interface")
             << "sporadicPI"
             << QStringList { "name", "kind", "reference", "requests_ids", "review_ids", "Korvo::coordinates",
-                       "Korvo::InnerCoordinates", "Korvo::RootCoordinates", "Style::Pen::width", "Style::Pen::color",
-                       "Style::Pen::style" }
+                   "Korvo::InnerCoordinates", "Korvo::RootCoordinates", "Style::Pen::width", "Style::Pen::color",
+                   "Style::Pen::style" }
                     + brush + text + font
                     + QStringList { "layer", "miat", "wcet", "queue_size", "priority", "stack_size",
-                            "enable_multicast" };
-    QTest::newRow("required interface")
-            << "ri"
-            << QStringList { "name", "kind", "reference", "requests_ids", "review_ids", "Korvo::InheritPI",
-                       "Korvo::coordinates", "Korvo::InnerCoordinates", "Korvo::RootCoordinates",
-                       "Korvo::Autonamed", "Style::Pen::width", "Style::Pen::color", "Style::Pen::style" }
+                          "enable_multicast" };
+    QTest::newRow("required interface") << "ri"
+                                        << QStringList { "name", "kind", "reference", "requests_ids", "review_ids",
+                                               "Korvo::InheritPI", "Korvo::coordinates", "Korvo::InnerCoordinates",
+                                               "Korvo::RootCoordinates", "Korvo::Autonamed", "Style::Pen::width",
+                                               "Style::Pen::color", "Style::Pen::style" }
                     + brush + text + font + QStringList { "layer", "enable_multicast" };
 }
 
@@ -465,8 +461,7 @@ void tst_IVPropertyTemplateConfig::cleanupGivesEmptyConfiguration()
     ivm::IVPropertyTemplateConfig::cleanup();
     auto config = ivm::IVPropertyTemplateConfig::instance();
     QVERIFY(config->propertyTemplatesForObject(nullptr).isEmpty());
-    QTest::ignoreMessage(
-            QtWarningMsg, "No property 'language' in attributes. Using the language name 'Simulink'");
+    QTest::ignoreMessage(QtWarningMsg, "No property 'language' in attributes. Using the language name 'Simulink'");
     QCOMPARE(config->languageDirectory("Simulink"), QStringLiteral("Simulink"));
 
     // Loading again restores the definitions for the tests that may follow.

@@ -72,8 +72,8 @@ QString ri(int id, const QString &name, const QPoint &pos, const QString &extra 
     return iface(false, id, name, pos, extra);
 }
 
-QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QString &targetFn,
-        const QString &targetPi, const QString &extra = QString())
+QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QString &targetFn, const QString &targetPi,
+        const QString &extra = QString())
 {
     return QStringLiteral("<Connection id=\"%1\"%6><Source func_name=\"%2\" ri_name=\"%3\"/>"
                           "<Target func_name=\"%4\" pi_name=\"%5\"/></Connection>\n")
@@ -83,7 +83,8 @@ QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QSt
 QString comment(int id, const QRect &rect)
 {
     return QStringLiteral("<Comment id=\"%1\" name=\"note\">%2</Comment>\n")
-            .arg(uuid(id), coordinates({ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() }));
+            .arg(uuid(id),
+                    coordinates({ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() }));
 }
 
 QString view(const QString &body)
@@ -217,13 +218,14 @@ void tst_Fendrill::placementOfNewFunctions_data()
     const QString a = fn(101, "A", QRect(500, 20, 100, 50), pi(111, "p", QPoint(500, 40)));
     const QString b = fn(102, "B", QRect(50, 10, 80, 40));
     QTest::newRow("right of the rightmost function or comment, sorted by left edge")
-            << fn(1, "F1", QRect(0, 0, 200, 100)) + fn(2, "F2", QRect(300, 50, 200, 100)) + comment(3, QRect(100, -50, 50, 30))
+            << fn(1, "F1", QRect(0, 0, 200, 100)) + fn(2, "F2", QRect(300, 50, 200, 100))
+                    + comment(3, QRect(100, -50, 50, 30))
             << a + b << QRect(1180, -50, 100, 50) << QRect(800, -50, 80, 40);
     QTest::newRow("empty target") << QString() << a + b << QRect(680, 0, 100, 50) << QRect(300, 0, 80, 40);
     QTest::newRow("comments only, below the origin")
             << comment(3, QRect(0, 100, 500, 100)) << a + b << QRect(1180, 0, 100, 50) << QRect(800, 0, 80, 40);
-    QTest::newRow("right edges not above zero")
-            << fn(1, "F1", QRect(-500, -300, 400, 100)) << a + b << QRect(680, -300, 100, 50) << QRect(300, -300, 80, 40);
+    QTest::newRow("right edges not above zero") << fn(1, "F1", QRect(-500, -300, 400, 100)) << a + b
+                                                << QRect(680, -300, 100, 50) << QRect(300, -300, 80, 40);
     QTest::newRow("equal left edges keep the source's order")
             << QString() << fn(101, "A", QRect(0, 0, 100, 50)) + fn(102, "B", QRect(0, 0, 80, 40))
             << QRect(300, 0, 100, 50) << QRect(700, 0, 80, 40);
@@ -251,11 +253,14 @@ void tst_Fendrill::replacement()
 {
     // Given: target T connected to F through "In", and to G through "gone"; W stands between
     // F and T. The source replaces T by S, which names its interface "IN" and has no "gone".
-    const QString target = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)) + ri(12, "x", QPoint(50, 100)))
+    const QString target =
+            fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)) + ri(12, "x", QPoint(50, 100)))
             + fn(2, "T", QRect(1000, 0, 200, 100), pi(21, "In", QPoint(1000, 50)) + pi(22, "gone", QPoint(1100, 100)))
-            + fn(3, "W", QRect(400, -100, 200, 400)) + fn(4, "G", QRect(0, 500, 100, 100), ri(41, "y", QPoint(100, 550)))
-            + conn(51, "F", "out", "T", "In") + conn(52, "G", "y", "T", "gone");
-    const QString source = fn(2, "S", QRect(0, 0, 300, 200), pi(23, "IN", QPoint(0, 100)) + ri(24, "more", QPoint(300, 50)));
+            + fn(3, "W", QRect(400, -100, 200, 400))
+            + fn(4, "G", QRect(0, 500, 100, 100), ri(41, "y", QPoint(100, 550))) + conn(51, "F", "out", "T", "In")
+            + conn(52, "G", "y", "T", "gone");
+    const QString source =
+            fn(2, "S", QRect(0, 0, 300, 200), pi(23, "IN", QPoint(0, 100)) + ri(24, "more", QPoint(300, 50)));
     QVERIFY(merge(target, source));
 
     // Then: S at T's corner with its own size, its interfaces moved by the same offset.
@@ -287,7 +292,8 @@ void tst_Fendrill::connections_data()
     const QString r = QStringLiteral("r");
     const auto box = [](int id, const QString &name, int x) {
         return fn(id, name, QRect(x, 0, 100, 100),
-                pi(id * 10 + 1, QStringLiteral("p"), QPoint(x, 50)) + ri(id * 10 + 2, QStringLiteral("r"), QPoint(x + 100, 50)));
+                pi(id * 10 + 1, QStringLiteral("p"), QPoint(x, 50))
+                        + ri(id * 10 + 2, QStringLiteral("r"), QPoint(x + 100, 50)));
     };
     QTest::newRow("between two replaced functions, once")
             << box(1, "A", 0) + box(2, "B", 300) + conn(90, "A", r, "B", p) << box(1, "A2", 0) + box(2, "B2", 0)
@@ -301,19 +307,21 @@ void tst_Fendrill::connections_data()
     QTest::newRow("a new function to a replacing one")
             << box(1, "A", 0) << box(1, "A2", 0) + box(5, "N", 300) + conn(90, "N", r, "A2", p)
             << QStringList { "N.r -> A2.p" };
-    QTest::newRow("untouched target connections stay")
-            << box(1, "A", 0) + box(2, "B", 300) + conn(90, "A", r, "B", p) << box(5, "N", 0)
-            << QStringList { "A.r -> B.p" };
+    QTest::newRow("untouched target connections stay") << box(1, "A", 0) + box(2, "B", 300) + conn(90, "A", r, "B", p)
+                                                       << box(5, "N", 0) << QStringList { "A.r -> B.p" };
 
     // A group touching a replaced function comes back as its plain connections.
     const QString grouped = fn(1, "A", QRect(0, 0, 100, 100),
-                                    ri(11, "r1", QPoint(100, 20), " group_name=\"G\"") + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+                                    ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
+                                            + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
             + fn(2, "B", QRect(300, 0, 100, 100),
-                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"") + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
+                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"")
+                            + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
             + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\">").arg(uuid(80))
             + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"") + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"")
             + QStringLiteral("</ConnectionGroup>\n");
-    const QString replacingB = fn(2, "B", QRect(0, 0, 100, 100), pi(23, "P1", QPoint(0, 20)) + pi(24, "p2", QPoint(0, 60)));
+    const QString replacingB =
+            fn(2, "B", QRect(0, 0, 100, 100), pi(23, "P1", QPoint(0, 20)) + pi(24, "p2", QPoint(0, 60)));
     QTest::newRow("connection group as plain connections")
             << grouped << replacingB << QStringList { "A.r1 -> B.P1", "A.r2 -> B.p2" };
 }
@@ -423,8 +431,9 @@ void tst_Fendrill::refusedParameterNamesAreKept()
     // One warning per refused name, naming the interface.
     const QStringList warnings = shared::ErrorHub::errorDescriptions();
     for (const QString &name : names.mid(0, 3)) {
-        QVERIFY2(warnings.contains(QStringLiteral("Interface 'p' has a parameter named '%1', which the name rules refuse")
-                                           .arg(name)),
+        QVERIFY2(warnings.contains(
+                         QStringLiteral("Interface 'p' has a parameter named '%1', which the name rules refuse")
+                                 .arg(name)),
                 qPrintable(warnings.join(QLatin1Char('\n'))));
     }
     QVERIFY(!warnings.join(QLatin1Char('\n')).contains(QStringLiteral("'ok'")));
@@ -466,7 +475,8 @@ void tst_Fendrill::layers_data()
     QTest::newRow("a layer the target has keeps the target's definition")
             << targetView + layer.arg("SL", "true") << movedView << QStringList { "signals:false", "SL:true" };
     QTest::newRow("a replacing function brings its layer too")
-            << targetView << fn(1, "A2", QRect(0, 0, 100, 100), ri(12, "r", QPoint(100, 50), " layer=\"SL\""))
+            << targetView
+            << fn(1, "A2", QRect(0, 0, 100, 100), ri(12, "r", QPoint(100, 50), " layer=\"SL\""))
                     + layer.arg("SL", "false")
             << QStringList { "signals:false", "SL:false" };
 }

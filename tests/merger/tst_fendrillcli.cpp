@@ -34,8 +34,6 @@ struct Run {
     QByteArray err;
 };
 
-
-
 // Every id in braces that is not in the given texts, replaced by one placeholder.
 QByteArray maskNewIds(QByteArray text, const QByteArray &inputs)
 {
@@ -181,7 +179,8 @@ void tst_FendrillCli::wrongArgumentCount()
 void tst_FendrillCli::missingTarget()
 {
     // A missing source too: had it been opened, its failure would be listed as well.
-    const Run result = run({ m_work->filePath(QStringLiteral("none.xml")), m_work->filePath(QStringLiteral("nosource.xml")) });
+    const Run result =
+            run({ m_work->filePath(QStringLiteral("none.xml")), m_work->filePath(QStringLiteral("nosource.xml")) });
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(failureReport(result.err),
             QByteArray("Failure during merging\nInput file does not exist\nError parsing target interface view\n"));
@@ -208,13 +207,14 @@ void tst_FendrillCli::failedRunsLeaveTheFiles_data()
     QTest::addColumn<QByteArray>("expectedError");
     QTest::newRow("malformed target") << "target" << QByteArray("Error parsing target interface view\n");
     QTest::newRow("unreadable layout file") << "layout" << QByteArray("Cannot read the layout file");
-    QTest::newRow("layout file cut off after whole entries") << "cut layout" << QByteArray("Cannot read the layout file");
+    QTest::newRow("layout file cut off after whole entries")
+            << "cut layout" << QByteArray("Cannot read the layout file");
     QTest::newRow("layout file named by an embedded layout element, cut off")
             << "embedded cut layout" << QByteArray("Cannot read the layout file");
     QTest::newRow("layout file named by the root is a named pipe")
             << "pipe layout" << QByteArray("Cannot read the layout file");
-    QTest::newRow("source without functions") << "source"
-                                              << QByteArray("Source Interface View file does not contain any functions\n");
+    QTest::newRow("source without functions")
+            << "source" << QByteArray("Source Interface View file does not contain any functions\n");
     QTest::newRow("data folder not writable") << "data" << QByteArray("Cannot write the export templates");
 }
 
@@ -241,7 +241,8 @@ void tst_FendrillCli::failedRunsLeaveTheFiles()
         const int secondEnd = whole.indexOf("</Entity>", whole.indexOf("</Entity>") + 1) + int(qstrlen("</Entity>"));
         QVERIFY(writeFile(layout, whole.left(secondEnd)));
     } else if (change == QLatin1String("pipe layout")) {
-        QVERIFY(writeFile(target, readAll(target).replace("UiFile=\"interfaceview.ui.xml\"", "UiFile=\"view.ui.xml\"")));
+        QVERIFY(writeFile(
+                target, readAll(target).replace("UiFile=\"interfaceview.ui.xml\"", "UiFile=\"view.ui.xml\"")));
         QCOMPARE(::mkfifo(QFile::encodeName(m_work->filePath(QStringLiteral("view.ui.xml"))).constData(), 0600), 0);
     } else if (change == QLatin1String("source")) {
         QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
@@ -270,9 +271,9 @@ void tst_FendrillCli::refusedOutputPaths_data()
     QTest::addColumn<QString>("targetName");
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArray>("expectedError");
-    QTest::newRow("the target is the layout file") << "interfaceview.ui.xml"
-                                                   << "view as layout"
-                                                   << QByteArray("The target interfaceview.ui.xml is the layout file ");
+    QTest::newRow("the target is the layout file")
+            << "interfaceview.ui.xml"
+            << "view as layout" << QByteArray("The target interfaceview.ui.xml is the layout file ");
     QTest::newRow("the target is a link to the layout file")
             << "target.xml"
             << "link" << QByteArray("The target target.xml is the layout file ");
@@ -346,7 +347,8 @@ void tst_FendrillCli::fullDiskLeavesTheFiles()
     QVERIFY(prepare(free));
     QCOMPARE(run({ free + QStringLiteral("/target.xml"), free + QStringLiteral("/source.xml") }).exitCode, 0);
     qint64 largestOther = QFileInfo(free + QStringLiteral("/default_attrinbutes.xml")).size();
-    QDirIterator deployed(m_work->filePath(QStringLiteral("home")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator deployed(
+            m_work->filePath(QStringLiteral("home")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (deployed.hasNext()) {
         largestOther = std::max(largestOther, QFileInfo(deployed.next()).size());
     }
@@ -458,7 +460,10 @@ void tst_FendrillCli::success()
     QVERIFY(layout.readFile(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))));
     const auto data = layout.data();
     const auto coordinates = [&data](const char *id) {
-        return data.value(QUuid(QString::fromLatin1(id))).value(QStringLiteral("Korvo::coordinates")).value().toString();
+        return data.value(QUuid(QString::fromLatin1(id)))
+                .value(QStringLiteral("Korvo::coordinates"))
+                .value()
+                .toString();
     };
     // The replacing actuator at the replaced one's corner, the two new functions in one row.
     QCOMPARE(coordinates("{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000006}"), QStringLiteral("70000 26000 94000 44000"));

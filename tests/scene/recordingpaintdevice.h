@@ -16,8 +16,7 @@
 
 namespace testsupport {
 
-struct DrawnText
-{
+struct DrawnText {
     QPointF baseline;
     QString text;
 };
@@ -25,19 +24,22 @@ struct DrawnText
 class RecordingPaintEngine : public QPaintEngine
 {
 public:
-    RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    RecordingPaintEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void updateState(const QPaintEngineState &) override { }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
     void drawLines(const QLineF *drawn, int lineCount) override
     {
         for (int i = 0; i < lineCount; ++i) {
             lines.append(drawn[i]);
         }
     }
-    void drawPath(const QPainterPath &) override {}
+    void drawPath(const QPainterPath &) override { }
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override { texts.append({ p, textItem.text() }); }
     Type type() const override { return QPaintEngine::User; }
 
@@ -48,7 +50,11 @@ public:
 class RecordingPaintDevice : public QPaintDevice
 {
 public:
-    explicit RecordingPaintDevice(int width = 800, int height = 600) : m_width(width), m_height(height) {}
+    explicit RecordingPaintDevice(int width = 800, int height = 600)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
     ~RecordingPaintDevice() override = default;
 
     QPaintEngine *paintEngine() const override { return &m_engine; }

@@ -474,8 +474,7 @@ void tst_ColorHandlerEditor::objectModeRows_data()
     QTest::newRow("box with a gradient") << int(TestScopes::Function) << "NO" << int(ColorManager::FunctionRegular)
                                          << fonts << QStringList() << QStringList();
     QTest::newRow("box with a plain fill") << int(TestScopes::Function) << "NO" << int(ColorManager::Comment)
-                                           << (fonts + QStringList { kBrushColor1 }) << QStringList()
-                                           << QStringList();
+                                           << (fonts + QStringList { kBrushColor1 }) << QStringList() << QStringList();
     QTest::newRow("type box") << int(TestScopes::Function) << "YES" << int(ColorManager::FunctionType) << fonts
                               << QStringList { kTextAlignment } << QStringList();
 }
@@ -533,8 +532,8 @@ void tst_ColorHandlerEditor::objectModeEditsOnlyReport()
 
     QCOMPARE(attrSpy.count(), 1);
     QCOMPARE(attrSpy.at(0).at(0).value<EntityAttribute>(),
-            EntityAttribute(shared::StyleAttribute::kTextColor, QStringLiteral("#ffff0000"),
-                    EntityAttribute::Type::Property));
+            EntityAttribute(
+                    shared::StyleAttribute::kTextColor, QStringLiteral("#ffff0000"), EntityAttribute::Type::Property));
     QCOMPARE(editor.colorHandler()->textColor(), QColor(Qt::red));
     QCOMPARE(manager->colorsForItem(ColorManager::FunctionRegular).textColor(), schemeText);
     QCOMPARE(item.colorHandler().textColor(), schemeText);
@@ -610,8 +609,7 @@ void tst_ColorHandlerEditor::resetObjectAttributes()
     names.sort();
     QCOMPARE(names, (QStringList { QStringLiteral("name"), QStringLiteral("style_note") }));
     QCOMPARE(item->colourRuns, runs + 1);
-    QCOMPARE(item->pen().color(),
-            ColorManager::instance()->colorsForItem(ColorManager::FunctionRegular).penColor());
+    QCOMPARE(item->pen().color(), ColorManager::instance()->colorsForItem(ColorManager::FunctionRegular).penColor());
     QCOMPARE(valueSpy.count(), 0);
     QCOMPARE(attrSpy.count(), 0);
     QCOMPARE(control<ColorSelectorButton>(editor, "btnColorStroke")->color(), QColor(Qt::green));

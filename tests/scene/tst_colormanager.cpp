@@ -25,8 +25,7 @@ using testsupport::writeFile;
 namespace {
 
 // One row of the built-in scheme as the file lists it.
-struct BuiltInEntry
-{
+struct BuiltInEntry {
     int kind;
     const char *group;
     int fillType;
@@ -160,34 +159,35 @@ void tst_ColorManager::loads_data()
     const QColor black(Qt::black);
     const QString none;
 
-    QTest::newRow("bare array takes defaults") << QByteArray(R"([{"color_type": 4, "pen_color": "#ff0000ff"}])")
-                                               << true << none << black;
+    QTest::newRow("bare array takes defaults")
+            << QByteArray(R"([{"color_type": 4, "pen_color": "#ff0000ff"}])") << true << none << black;
     QTest::newRow("some kinds after the built-in scheme")
             << QByteArray(R"({"version": "1.0", "colors": [{"color_type": 4, "pen_color": "#ff0000ff"}]})") << true
             << none << blue;
-    QTest::newRow("form 2") << QByteArray(R"({"version": "2.0", "colors": [{"color_type": 4, "Pen": {"color": "blue"}}]})")
+    QTest::newRow("form 2") << QByteArray(
+            R"({"version": "2.0", "colors": [{"color_type": 4, "Pen": {"color": "blue"}}]})")
                             << true << none << blue;
     QTest::newRow("version 3.0 takes defaults") << allKindsJson("3.0") << true << none << black;
-    QTest::newRow("version as a number")
-            << QByteArray(R"({"version": 1, "colors": [{"color_type": 4, "pen_color": "#ff0000ff"}]})") << true
-            << none << black;
-    QTest::newRow("unknown kind 99 is skipped")
-            << QByteArray(R"({"version": "1.0", "colors": [{"color_type": 99}, {"color_type": 4, "pen_color": "blue"}]})")
-            << true << "Skipping the colors of an unknown kind 99" << blue;
+    QTest::newRow("version as a number") << QByteArray(
+            R"({"version": 1, "colors": [{"color_type": 4, "pen_color": "#ff0000ff"}]})")
+                                         << true << none << black;
+    QTest::newRow("unknown kind 99 is skipped") << QByteArray(
+            R"({"version": "1.0", "colors": [{"color_type": 99}, {"color_type": 4, "pen_color": "blue"}]})")
+                                                << true << "Skipping the colors of an unknown kind 99" << blue;
     QTest::newRow("no version") << QByteArray(R"({"colors": [{"color_type": 4}]})") << false
                                 << "JSON content does not have a version" << kBuiltInIfacePen;
     QTest::newRow("no colors") << QByteArray(R"({"version": "1.0"})") << false
                                << "JSON content does not have a colors array" << kBuiltInIfacePen;
     // Qt 5's parser refuses a document that is neither object nor array.
-    QTest::newRow("neither object nor array") << QByteArray(R"("colors")") << false << "JSON parsing failed:"
-                                              << kBuiltInIfacePen;
+    QTest::newRow("neither object nor array")
+            << QByteArray(R"("colors")") << false << "JSON parsing failed:" << kBuiltInIfacePen;
     QTest::newRow("empty file") << QByteArray() << false << "JSON parsing failed:" << kBuiltInIfacePen;
     QTest::newRow("empty array") << QByteArray("[]") << false << none << kBuiltInIfacePen;
-    QTest::newRow("colors not an array") << QByteArray(R"({"version": "1.0", "colors": {"color_type": 4}})")
-                                         << false << none << kBuiltInIfacePen;
-    QTest::newRow("color_type 4.5 fails and changes nothing")
-            << QByteArray(R"({"version": "1.0", "colors": [{"color_type": 4, "pen_color": "blue"}, {"color_type": 4.5}]})")
-            << false << none << kBuiltInIfacePen;
+    QTest::newRow("colors not an array") << QByteArray(R"({"version": "1.0", "colors": {"color_type": 4}})") << false
+                                         << none << kBuiltInIfacePen;
+    QTest::newRow("color_type 4.5 fails and changes nothing") << QByteArray(
+            R"({"version": "1.0", "colors": [{"color_type": 4, "pen_color": "blue"}, {"color_type": 4.5}]})")
+                                                              << false << none << kBuiltInIfacePen;
     QTest::newRow("entry without color_type")
             << QByteArray(R"([{"color_type": 4}, {"pen_color": "blue"}, "not an object"])") << false << none
             << kBuiltInIfacePen;
@@ -338,8 +338,8 @@ void tst_ColorManager::displayNames_data()
         "Interface", "Connection", "Comment", "Connection Group", "Interface Group", "Connection Flow",
         "Scaled nested content", "Highlighted function", "Highlighted connection", "Highlighted function type",
         "Instance line", "Instance with error", "Instance head", "Instance end symbol", "Regular Message",
-        "Message with error", "Action", "MSC comment", "Condition", "Co-Region", "Timer", "Chart", "Node",
-        "Partition", "Connection", "Device" };
+        "Message with error", "Action", "MSC comment", "Condition", "Co-Region", "Timer", "Chart", "Node", "Partition",
+        "Connection", "Device" };
     QCOMPARE(kinds.keyCount(), names.size());
     for (int i = 0; i < kinds.keyCount(); ++i) {
         QTest::newRow(kinds.key(i)) << kinds.value(i) << names.at(i);
@@ -371,8 +371,7 @@ void tst_ColorManager::startup()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     // The child dumps every signal emitted, so the parent can count what start-up announced.
-    const testsupport::ChildResult result =
-            testsupport::runChild(home.path(), { QStringLiteral("-vs"), childCase });
+    const testsupport::ChildResult result = testsupport::runChild(home.path(), { QStringLiteral("-vs"), childCase });
     QVERIFY2(result.started, "child did not run");
     QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
     if (childCase == QLatin1String("firstStart")) {
@@ -421,7 +420,8 @@ void StartupChild::checkBrokenDefaultCopyReplaced()
     const QString copy = defaultCopyPath();
     ColorManager *manager = ColorManager::instance();
     QCOMPARE(testsupport::readAll(copy), testsupport::readAll(ColorManager::defaultColorsResourceFile()));
-    QCOMPARE(testsupport::readAll(copy + QStringLiteral(".bak")), QByteArray("{ \"version\": \"1.0\", \"colors\": [ {"));
+    QCOMPARE(
+            testsupport::readAll(copy + QStringLiteral(".bak")), QByteArray("{ \"version\": \"1.0\", \"colors\": [ {"));
     QCOMPARE(manager->sourceFile(), copy);
     QCOMPARE(storedSchemeFile(), copy);
     QCOMPARE(manager->colorsForItem(ColorManager::Iface).penColor(), kBuiltInIfacePen);

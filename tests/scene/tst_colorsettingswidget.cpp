@@ -34,13 +34,11 @@ using shared::ErrorHub;
 
 namespace {
 
-const QStringList kBuiltInNames = {
-    "Action", "Chart", "Co-Region", "Comment", "Condition", "Connection", "Connection Flow", "Connection Group",
-    "Device", "Function Type", "Highlighted connection", "Highlighted function", "Highlighted function type",
-    "Instance end symbol", "Instance head", "Instance line", "Instance with error", "Interface", "Interface Group",
-    "MSC comment", "Message with error", "Node", "Partial Function", "Partition", "Regular Function",
-    "Regular Message", "Root Function", "Scaled nested content", "Timer"
-};
+const QStringList kBuiltInNames = { "Action", "Chart", "Co-Region", "Comment", "Condition", "Connection",
+    "Connection Flow", "Connection Group", "Device", "Function Type", "Highlighted connection", "Highlighted function",
+    "Highlighted function type", "Instance end symbol", "Instance head", "Instance line", "Instance with error",
+    "Interface", "Interface Group", "MSC comment", "Message with error", "Node", "Partial Function", "Partition",
+    "Regular Function", "Regular Message", "Root Function", "Scaled nested content", "Timer" };
 
 QByteArray builtInBytes()
 {
@@ -356,8 +354,8 @@ void tst_ColorSettingsWidget::openFile_data()
                                << QString();
     QTest::newRow("missing file") << int(QDialog::Accepted) << "missing.json" << QByteArray() << false
                                   << "File not exists" << "File not exists";
-    QTest::newRow("not JSON") << int(QDialog::Accepted) << "broken.json" << QByteArray("{ colors") << false
-                              << QString() << "JSON parsing failed:";
+    QTest::newRow("not JSON") << int(QDialog::Accepted) << "broken.json" << QByteArray("{ colors") << false << QString()
+                              << "JSON parsing failed:";
     QTest::newRow("another scheme") << int(QDialog::Accepted) << "other.json" << QByteArray("write") << true
                                     << QString() << QString();
 }

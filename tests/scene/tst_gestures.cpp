@@ -43,9 +43,8 @@ public:
 bool showGrips(shared::ui::InteractiveObjectBase *item)
 {
     item->setSelected(true);
-    return QTest::qWaitFor([item]() {
-        return item->gripPointsHandler() && qFuzzyCompare(item->gripPointsHandler()->opacity(), 1.0);
-    });
+    return QTest::qWaitFor(
+            [item]() { return item->gripPointsHandler() && qFuzzyCompare(item->gripPointsHandler()->opacity(), 1.0); });
 }
 
 QPointF gripAt(shared::ui::InteractiveObjectBase *item, GripPoint::Location location)
@@ -190,10 +189,10 @@ void tst_Gestures::resizeStopsAtEndPoints_data()
     QTest::addColumn<QRectF>("result");
 
     // The box spans x 100 to 200; its top-side end point spans x 160 to 170.
-    QTest::newRow("right edge stops at the end point") << int(GripPoint::Right) << QPointF(140, 125)
-                                                       << QRectF(100, 100, 70, 50);
-    QTest::newRow("left edge stops at the end point") << int(GripPoint::Left) << QPointF(180, 125)
-                                                      << QRectF(160, 100, 40, 50);
+    QTest::newRow("right edge stops at the end point")
+            << int(GripPoint::Right) << QPointF(140, 125) << QRectF(100, 100, 70, 50);
+    QTest::newRow("left edge stops at the end point")
+            << int(GripPoint::Left) << QPointF(180, 125) << QRectF(160, 100, 40, 50);
     QTest::newRow("growing has no limit") << int(GripPoint::Right) << QPointF(500, 125) << QRectF(100, 100, 400, 50);
 }
 
@@ -363,7 +362,8 @@ void tst_Gestures::ctrlPressInsertsAPoint()
     QCOMPARE(connection->points().at(2), QPointF(300, 300));
     QCOMPARE(grips.indexOf(third), 3);
     // The pressed grip stays on top of the new one.
-    const QList<QGraphicsItem *> under = desk.scene.items(QPointF(300, 300), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    const QList<QGraphicsItem *> under =
+            desk.scene.items(QPointF(300, 300), Qt::IntersectsItemShape, Qt::DescendingOrder);
     QVERIFY(under.indexOf(third) < under.indexOf(grips.at(2)));
 
     desk.move(QPointF(350, 350), Qt::ControlModifier);
@@ -465,7 +465,8 @@ void tst_Gestures::releasingTheFirstGrip()
     TestRect *startBox = desk.box(QRectF(100, 100, 100, 100));
     TestEndPoint *start = desk.endPoint(startBox, QPointF(200, 150));
     TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
-    TestConnection *connection = desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 160 }, { 600, 150 } });
+    TestConnection *connection =
+            desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 160 }, { 600, 150 } });
     // A second connection of the carried end point: re-routed with it, so committed with it.
     TestEndPoint *third = desk.endPoint(desk.box(QRectF(300, 400, 100, 100)), QPointF(350, 400));
     TestConnection *sibling = desk.connection(start, third);
@@ -496,8 +497,8 @@ void tst_Gestures::releasingTheLastGrip()
     Desk desk;
     TestEndPoint *start = desk.endPoint(desk.box(QRectF(100, 100, 100, 100)), QPointF(200, 150));
     TestEndPoint *end = desk.endPoint(desk.box(QRectF(600, 100, 100, 100)), QPointF(600, 150));
-    TestConnection *connection =
-            desk.connection(start, end, { { 200, 150 }, { 400, 150 }, { 400, 300 }, { 550, 300 }, { 550, 150 }, { 600, 150 } });
+    TestConnection *connection = desk.connection(
+            start, end, { { 200, 150 }, { 400, 150 }, { 400, 300 }, { 550, 300 }, { 550, 150 }, { 600, 150 } });
     QVERIFY(showGrips(connection));
 
     // The dragged grip lives through the whole drag and carries its end point on every step.

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QUndoStack>
 
-
 using shared::ui::GripPoint;
 using shared::ui::VEInteractiveObject;
 using testsupport::TestConnection;
@@ -121,7 +120,8 @@ public:
                 }
                 // A connection that starts inside a box among its obstacles gets the router's
                 // straight fallback.
-                const bool routable = !connection->sourceItem()->parentItem() && !connection->targetItem()->parentItem();
+                const bool routable =
+                        !connection->sourceItem()->parentItem() && !connection->targetItem()->parentItem();
                 for (int i = 1; axisParallel && routable && i < shown.size(); ++i) {
                     const QPointF step = roundedPoint(shown.at(i)) - roundedPoint(shown.at(i - 1));
                     if (step.x() != 0 && step.y() != 0) {
@@ -163,7 +163,8 @@ public:
                 items.scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder, view.transform());
         for (QGraphicsItem *item : under) {
             for (QGraphicsItem *owner = item; owner; owner = owner->parentItem()) {
-                if (owner->type() == GripPoint::Type || qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
+                if (owner->type() == GripPoint::Type
+                        || qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
                     return owner;
                 }
             }
@@ -251,10 +252,10 @@ QPointF pressPointOf(const Diagram &diagram, GripPoint *grip)
 } // namespace
 
 // Fails with the list of what the scene and the model disagree on.
-#define VERIFY_SHOWS_THE_MODEL(diagram)                                                                             \
-    do {                                                                                                           \
-        const QStringList found = (diagram).disagreements();                                                       \
-        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("; "))));                                    \
+#define VERIFY_SHOWS_THE_MODEL(diagram)                                                                                \
+    do {                                                                                                               \
+        const QStringList found = (diagram).disagreements();                                                           \
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("; "))));                                        \
     } while (false)
 
 class tst_GestureUndo : public QObject
@@ -300,9 +301,11 @@ void tst_GestureUndo::gestureUndoRedo_data()
     QTest::newRow("first end grip along the border")
             << QStringLiteral("close") << -1 << 0 << QPointF() << QList<QPointF> { { 0, 20 }, { 0, 50 } } << 1;
     QTest::newRow("box move beside two close interfaces")
-            << QStringLiteral("Controller") << -1 << -2 << QPointF(850, 300) << QList<QPointF> { { 0, -10 }, { 0, -20 } } << 1;
+            << QStringLiteral("Controller") << -1 << -2 << QPointF(850, 300)
+            << QList<QPointF> { { 0, -10 }, { 0, -20 } } << 1;
     QTest::newRow("box move with a nested box's connection to the outside")
-            << QStringLiteral("Sensor") << -1 << -2 << QPointF(350, 280) << QList<QPointF> { { 20, 0 }, { 40, 0 } } << 1;
+            << QStringLiteral("Sensor") << -1 << -2 << QPointF(350, 280) << QList<QPointF> { { 20, 0 }, { 40, 0 } }
+            << 1;
     QTest::newRow("grip resize growing the scene rectangle")
             << QStringLiteral("Logger") << int(GripPoint::BottomRight) << -2 << QPointF()
             << QList<QPointF> { { 0, 75 }, { 0, 150 } } << 1;
@@ -416,8 +419,8 @@ void tst_GestureUndo::randomGesturesUndoRedo()
             const QString name = diagram.boxNames().at(random.bounded(diagram.boxNames().size()));
             QVERIFY(diagram.showGrips(diagram.box(name)));
             const int location = QList<int> { GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
-                GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight,
-                GripPoint::BottomRight }.at(random.bounded(8));
+                GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight }
+                                         .at(random.bounded(8));
             GripPoint *grip = gripOf(diagram.box(name), location, -1);
             press = grip ? pressPointOf(diagram, grip) : QPointF();
             to = press + offset(5);

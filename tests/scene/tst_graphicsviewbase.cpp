@@ -186,7 +186,11 @@ void tst_GraphicsViewBase::ctrlWheelZoomsAroundTheCursor()
     QCOMPARE(view.zoom(), zoom);
     const QPointF after = view.mapToScene(cursor);
     QVERIFY2(QLineF(before, after).length() <= 1.5,
-            qPrintable(QStringLiteral("(%1, %2) -> (%3, %4)").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+            qPrintable(QStringLiteral("(%1, %2) -> (%3, %4)")
+                            .arg(before.x())
+                            .arg(before.y())
+                            .arg(after.x())
+                            .arg(after.y())));
 }
 
 void tst_GraphicsViewBase::wheelWithoutCtrlKeepsTheZoom()
@@ -245,8 +249,7 @@ void tst_GraphicsViewBase::snapping_data()
 
     const QVariant absent;
     QTest::newRow("defaults") << absent << absent << QPointF(14, 15) << QPointF(10, 20);
-    QTest::newRow("defaults, negative half away from zero") << absent << absent << QPointF(-15, 4.9)
-                                                            << QPointF(-20, 0);
+    QTest::newRow("defaults, negative half away from zero") << absent << absent << QPointF(-15, 4.9) << QPointF(-20, 0);
     QTest::newRow("snapping on") << QVariant(true) << absent << QPointF(14, 15) << QPointF(10, 20);
     QTest::newRow("snapping on, as text") << QVariant("true") << absent << QPointF(14, 15) << QPointF(10, 20);
     QTest::newRow("snapping off") << QVariant(false) << absent << QPointF(14, 15) << QPointF(14, 15);
@@ -256,8 +259,7 @@ void tst_GraphicsViewBase::snapping_data()
     QTest::newRow("grid 25 as text") << absent << QVariant("25") << QPointF(37.5, 12) << QPointF(50, 0);
     QTest::newRow("grid 0 counts as 10") << absent << QVariant(0) << QPointF(14, 15) << QPointF(10, 20);
     QTest::newRow("grid 0.5 counts as 10") << absent << QVariant(0.5) << QPointF(14, 15) << QPointF(10, 20);
-    QTest::newRow("grid not a number counts as 10") << absent << QVariant("wide") << QPointF(14, 15)
-                                                    << QPointF(10, 20);
+    QTest::newRow("grid not a number counts as 10") << absent << QVariant("wide") << QPointF(14, 15) << QPointF(10, 20);
     QTest::newRow("grid negative counts as 10") << absent << QVariant(-25) << QPointF(14, 15) << QPointF(10, 20);
     QTest::newRow("grid 1") << absent << QVariant(1) << QPointF(14.5, -0.5) << QPointF(15, -1);
 }
@@ -301,8 +303,7 @@ void tst_GraphicsViewBase::gridLines_data()
     QTest::newRow("grid 15 steps 30") << QVariant(15.7) << 100.0 << QRectF(35, 10, 100, 50) << 30.0 << 0.0 << 30.0;
     QTest::newRow("zoom 200 keeps the screen spacing")
             << absent << 200.0 << QRectF(35, 10, 100, 50) << 60.0 << 20.0 << 20.0;
-    QTest::newRow("grid 0.5 counts as 10") << QVariant(0.5) << 100.0 << QRectF(35, 10, 100, 50) << 20.0 << 0.0
-                                           << 20.0;
+    QTest::newRow("grid 0.5 counts as 10") << QVariant(0.5) << 100.0 << QRectF(35, 10, 100, 50) << 20.0 << 0.0 << 20.0;
 }
 
 void tst_GraphicsViewBase::gridLines()
@@ -375,8 +376,9 @@ void tst_GraphicsViewBase::coordinateText()
     sendMouseMove(view.viewport(), QPointF(120.4, 44.6), Qt::NoButton);
     QCOMPARE(moved.count(), 1);
     const QPointF scenePoint = view.mapToScene(QPoint(120, 45));
-    const QString expected = QStringLiteral("Screen: [120;45]; Scene: [%1;%2]; ")
-                                     .arg(QString::number(scenePoint.x(), 'g', 6), QString::number(scenePoint.y(), 'g', 6));
+    const QString expected =
+            QStringLiteral("Screen: [120;45]; Scene: [%1;%2]; ")
+                    .arg(QString::number(scenePoint.x(), 'g', 6), QString::number(scenePoint.y(), 'g', 6));
     QCOMPARE(moved.takeFirst().first().toString(), expected);
 
     view.extraCoordinates = { { QPointF(0, 0), QStringLiteral("Origin") }, { QPointF(1.25, -1e7), "Far" } };

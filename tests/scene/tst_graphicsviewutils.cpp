@@ -150,16 +150,15 @@ void tst_GraphicsViewUtils::nearestItemInArea_data()
             << QList<QRectF> { big, smallNextToIt } << QList<int> { 0, 0 } << nearBoth << rects
             << DistanceCondition::EdgeDistance << 1;
     QTest::newRow("two containing boxes: the farther nearest edge")
-            << QList<QRectF> { big, QRectF(40, 40, 20, 20) } << QList<int> { 0, 0 } << QRectF(45, 45, 10, 10)
-            << rects << DistanceCondition::ContainingFirst << 0;
+            << QList<QRectF> { big, QRectF(40, 40, 20, 20) } << QList<int> { 0, 0 } << QRectF(45, 45, 10, 10) << rects
+            << DistanceCondition::ContainingFirst << 0;
     QTest::newRow("equal distance: the upper one")
             << QList<QRectF> { QRectF(0, 0, 20, 20), QRectF(0, 0, 20, 20) } << QList<int> { 0, 1 }
             << QRectF(5, 5, 10, 10) << rects << DistanceCondition::EdgeDistance << 1;
-    QTest::newRow("single candidate containing the centre") << QList<QRectF> { big } << QList<int> { 0 } << area
-                                                            << rects << DistanceCondition::EdgeDistance << 0;
-    QTest::newRow("single candidate beside the centre")
-            << QList<QRectF> { QRectF(0, 0, 96, 100) } << QList<int> { 0 } << area << rects
-            << DistanceCondition::ContainingFirst << -1;
+    QTest::newRow("single candidate containing the centre")
+            << QList<QRectF> { big } << QList<int> { 0 } << area << rects << DistanceCondition::EdgeDistance << 0;
+    QTest::newRow("single candidate beside the centre") << QList<QRectF> { QRectF(0, 0, 96, 100) } << QList<int> { 0 }
+                                                        << area << rects << DistanceCondition::ContainingFirst << -1;
     QTest::newRow("single candidate of another type")
             << QList<QRectF> { big } << QList<int> { 0 } << area << QList<int> { rectType + 1 }
             << DistanceCondition::EdgeDistance << -1;
@@ -169,10 +168,10 @@ void tst_GraphicsViewUtils::nearestItemInArea_data()
             << QList<QRectF> { big, smallNextToIt } << QList<int> { 0, 0 } << nearBoth << QList<int>()
             << DistanceCondition::EdgeDistance << 1;
     QTest::newRow("several candidates, none acceptable")
-            << QList<QRectF> { big, smallNextToIt } << QList<int> { 0, 0 } << nearBoth
-            << QList<int> { rectType + 1 } << DistanceCondition::EdgeDistance << -1;
-    QTest::newRow("nothing in the area") << QList<QRectF> { big } << QList<int> { 0 } << QRectF(200, 200, 5, 5)
-                                         << rects << DistanceCondition::EdgeDistance << -1;
+            << QList<QRectF> { big, smallNextToIt } << QList<int> { 0, 0 } << nearBoth << QList<int> { rectType + 1 }
+            << DistanceCondition::EdgeDistance << -1;
+    QTest::newRow("nothing in the area") << QList<QRectF> { big } << QList<int> { 0 } << QRectF(200, 200, 5, 5) << rects
+                                         << DistanceCondition::EdgeDistance << -1;
 }
 
 void tst_GraphicsViewUtils::nearestItemInArea()
@@ -203,8 +202,7 @@ void tst_GraphicsViewUtils::nearestItemAtPoint()
     QGraphicsEllipseItem *above = scene.addEllipse(0, 0, 100, 100);
     above->setZValue(1);
 
-    QCOMPARE(gvu::nearestItem(&scene, QPointF(50, 50), { QGraphicsRectItem::Type, QGraphicsEllipseItem::Type }),
-            above);
+    QCOMPARE(gvu::nearestItem(&scene, QPointF(50, 50), { QGraphicsRectItem::Type, QGraphicsEllipseItem::Type }), above);
     QCOMPARE(gvu::nearestItem(&scene, QPointF(50, 50), { QGraphicsRectItem::Type }), below);
     // By shape: the ellipse does not reach the corner.
     QCOMPARE(gvu::nearestItem(&scene, QPointF(2, 2), { QGraphicsEllipseItem::Type }), nullptr);
@@ -230,8 +228,8 @@ void tst_GraphicsViewUtils::findGeometryForPoint_data()
     // Clockwise runs down the right side and wins within the pass.
     QTest::newRow("point inside the area goes to its nearest side")
             << QPointF(190, 50) << area << QList<QRectF> { QRectF(180, 40, 20, 20) } << QPointF(200, 83);
-    QTest::newRow("empty area leaves the point") << QPointF(0, 50) << QRectF(0, 0, 0, 100)
-                                                 << QList<QRectF> { QRectF(-10, 40, 20, 20) } << QPointF(0, 50);
+    QTest::newRow("empty area leaves the point")
+            << QPointF(0, 50) << QRectF(0, 0, 0, 100) << QList<QRectF> { QRectF(-10, 40, 20, 20) } << QPointF(0, 50);
     QTest::newRow("no free place leaves the point")
             << QPointF(0, 50) << area << QList<QRectF> { area.adjusted(-50, -50, 50, 50) } << QPointF(0, 50);
 }

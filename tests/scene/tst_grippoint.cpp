@@ -26,8 +26,8 @@ Q_DECLARE_METATYPE(GripPoint::Location)
 
 namespace {
 
-const QSet<GripPoint::Location> kSidesAndCorners { GripPoint::Top, GripPoint::Left, GripPoint::Bottom,
-    GripPoint::Right, GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight };
+const QSet<GripPoint::Location> kSidesAndCorners { GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
+    GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight };
 
 int helperLineCount(const QGraphicsItem *item)
 {
@@ -40,8 +40,7 @@ int helperLineCount(const QGraphicsItem *item)
 }
 
 // A box with a handler in a scene shown by a view that snaps to the default grid of 10.
-struct GripScene
-{
+struct GripScene {
     GripScene()
         : view(&scene)
     {
@@ -243,9 +242,8 @@ void tst_GripPoint::noMoveAfterTheRelease()
     QSignalSpy progressed(setup.handler, &GripPointsHandler::manualGeometryChangeProgress);
     // A view that scrolls while the release is handled replays the last move to the grip that
     // still holds the mouse.
-    connect(setup.handler, &GripPointsHandler::manualGeometryChangeFinish, this, [&setup]() {
-        moveWithLeftButton(setup.view.viewport(), setup.viewportPos(QPointF(57, 64)));
-    });
+    connect(setup.handler, &GripPointsHandler::manualGeometryChangeFinish, this,
+            [&setup]() { moveWithLeftButton(setup.view.viewport(), setup.viewportPos(QPointF(57, 64))); });
 
     QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, setup.viewportPos(QPointF(13, 16)));
     moveWithLeftButton(setup.view.viewport(), setup.viewportPos(QPointF(37, 44)));
@@ -333,8 +331,7 @@ void tst_GripPoint::sidesAndCorners()
     QCOMPARE(grips.size(), 8);
     QCOMPARE(handler->usedPoints(), kSidesAndCorners);
 
-    struct Expected
-    {
+    struct Expected {
         GripPoint::Location location;
         QPointF anchor;
         Qt::CursorShape cursor;

@@ -71,7 +71,11 @@ protected:
 private:
     QString record(const char *name, const QPointF &point) const
     {
-        return QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(name)).arg(point.x()).arg(point.y()).arg(interactionMode());
+        return QStringLiteral("%1 %2 %3 %4")
+                .arg(QLatin1String(name))
+                .arg(point.x())
+                .arg(point.y())
+                .arg(interactionMode());
     }
 };
 
@@ -192,8 +196,7 @@ void tst_InteractiveObjectBase::gripDragsDriveTheHooks_data()
     QTest::addColumn<int>("mode");
 
     QTest::newRow("centre grip moves") << int(GripPoint::Center) << "move" << int(InteractiveObjectBase::Moving);
-    QTest::newRow("corner grip resizes") << int(GripPoint::TopLeft) << "resize"
-                                         << int(InteractiveObjectBase::Resizing);
+    QTest::newRow("corner grip resizes") << int(GripPoint::TopLeft) << "resize" << int(InteractiveObjectBase::Resizing);
 }
 
 void tst_InteractiveObjectBase::gripDragsDriveTheHooks()
@@ -228,7 +231,8 @@ void tst_InteractiveObjectBase::gripDragsDriveTheHooks()
 
     const QPointF snappedPress(std::round(grip->scenePos().x() / 10) * 10, std::round(grip->scenePos().y() / 10) * 10);
     QCOMPARE(item->hooks,
-            (QStringList { QStringLiteral("%1Start %2 %3 %4").arg(kind).arg(snappedPress.x()).arg(snappedPress.y()).arg(mode),
+            (QStringList {
+                    QStringLiteral("%1Start %2 %3 %4").arg(kind).arg(snappedPress.x()).arg(snappedPress.y()).arg(mode),
                     QStringLiteral("%1Progress 200 170 %2").arg(kind).arg(mode),
                     QStringLiteral("%1Progress 230 190 %2").arg(kind).arg(mode),
                     QStringLiteral("%1Finish 230 190 %2").arg(kind).arg(mode) }));
@@ -238,8 +242,7 @@ void tst_InteractiveObjectBase::gripDragsDriveTheHooks()
 
 void tst_InteractiveObjectBase::positionAndSelectionChanges()
 {
-    struct SelectionItem : TestItem
-    {
+    struct SelectionItem : TestItem {
         QList<bool> selections;
         void onSelectionChanged(bool isSelected) override { selections.append(isSelected); }
     };

@@ -40,8 +40,7 @@ public:
 };
 
 // A 1200 x 600 view over a 2000 x 500 scene, shown, with a map bound to it.
-struct Fixture
-{
+struct Fixture {
     QGraphicsScene scene { 0, 0, 2000, 500 };
     QGraphicsView view;
     MiniMap *map = nullptr; // child of the view
@@ -430,8 +429,7 @@ void tst_MiniMap::dimsOutsideVisibleArea()
 {
     Fixture f(4.0);
     f.view.centerOn(0, 0);
-    QCOMPARE(f.map->mappedViewportOnScene(),
-            f.view.mapToScene(f.view.viewport()->rect()).boundingRect());
+    QCOMPARE(f.map->mappedViewportOnScene(), f.view.mapToScene(f.view.viewport()->rect()).boundingRect());
     const QPoint inside = f.map->mapFromScene(QPointF(20, 20));
     const QPoint outside = f.map->mapFromScene(QPointF(1800, 400));
 

@@ -59,12 +59,12 @@ void tst_PositionLookupHelper::alignPos_data()
     QTest::newRow("right, below the box") << box << int(Qt::AlignRight) << QPointF(300, 500) << QPointF(210, 103);
     QTest::newRow("top, left of the box") << box << int(Qt::AlignTop) << QPointF(-50, 0) << QPointF(27, 20);
     QTest::newRow("bottom, right corner") << box << int(Qt::AlignBottom) << QPointF(209, 119) << QPointF(193, 120);
-    QTest::newRow("height 20 halves the margins") << QRectF(0, 0, 200, 20) << int(Qt::AlignLeft) << QPointF(0, 2)
-                                                  << QPointF(0, 10);
+    QTest::newRow("height 20 halves the margins")
+            << QRectF(0, 0, 200, 20) << int(Qt::AlignLeft) << QPointF(0, 2) << QPointF(0, 10);
     QTest::newRow("height 25 keeps 12 from each end")
             << QRectF(0, 0, 200, 25) << int(Qt::AlignRight) << QPointF(0, 0) << QPointF(200, 12);
-    QTest::newRow("narrow box on the top side") << QRectF(0, 0, 30, 100) << int(Qt::AlignTop) << QPointF(29, 5)
-                                                << QPointF(15, 0);
+    QTest::newRow("narrow box on the top side")
+            << QRectF(0, 0, 30, 100) << int(Qt::AlignTop) << QPointF(29, 5) << QPointF(15, 0);
     QTest::newRow("centre leaves the point") << box << int(Qt::AlignCenter) << QPointF(1, 2) << QPointF(1, 2);
     QTest::newRow("two sides leave the point")
             << box << int(Qt::AlignLeft | Qt::AlignTop) << QPointF(1, 2) << QPointF(1, 2);
@@ -105,8 +105,8 @@ void tst_PositionLookupHelper::lookup_data()
             << square << wide << QList<QRectF>() << QPointF(2, 5) << LookupDirection::Bidirectional << true
             << QPointF(0, 17) << Qt::Alignment(Qt::AlignLeft) << false;
     QTest::newRow("box 20 high") << square << QRectF(0, 0, 200, 20) << QList<QRectF>() << QPointF(1, 3)
-                                 << LookupDirection::Clockwise << true << QPointF(0, 10)
-                                 << Qt::Alignment(Qt::AlignLeft) << false;
+                                 << LookupDirection::Clockwise << true << QPointF(0, 10) << Qt::Alignment(Qt::AlignLeft)
+                                 << false;
     QTest::newRow("clockwise goes 17 above the obstacle")
             << square << box << QList<QRectF> { overStart } << QPointF(0, 100) << LookupDirection::Clockwise << true
             << QPointF(0, 67) << Qt::Alignment(Qt::AlignLeft) << false;
@@ -114,8 +114,8 @@ void tst_PositionLookupHelper::lookup_data()
             << square << box << QList<QRectF> { overStart } << QPointF(0, 100) << LookupDirection::CounterClockwise
             << true << QPointF(0, 133) << Qt::Alignment(Qt::AlignLeft) << false;
     QTest::newRow("bidirectional: clockwise wins within a pass")
-            << square << box << QList<QRectF> { overStart } << QPointF(0, 100) << LookupDirection::Bidirectional
-            << true << QPointF(0, 67) << Qt::Alignment(Qt::AlignLeft) << false;
+            << square << box << QList<QRectF> { overStart } << QPointF(0, 100) << LookupDirection::Bidirectional << true
+            << QPointF(0, 67) << Qt::Alignment(Qt::AlignLeft) << false;
     QTest::newRow("bidirectional: counter-clockwise finds first")
             << square << box << QList<QRectF> { QRectF(-10, -10, 20, 120) } << QPointF(0, 100)
             << LookupDirection::Bidirectional << true << QPointF(0, 133) << Qt::Alignment(Qt::AlignLeft) << false;
@@ -134,18 +134,18 @@ void tst_PositionLookupHelper::lookup_data()
     QTest::newRow("ascending on the top moves right")
             << square << box << QList<QRectF> { QRectF(90, -10, 20, 20) } << QPointF(100, 0)
             << LookupDirection::Ascending << true << QPointF(133, 0) << Qt::Alignment(Qt::AlignTop) << false;
-    QTest::newRow("fully covered border") << square << box << QList<QRectF> { box.adjusted(-50, -50, 50, 50) }
-                                          << QPointF(0, 100) << LookupDirection::Bidirectional << false << QPointF()
-                                          << none << false;
-    QTest::newRow("covered border, ascending") << square << box << QList<QRectF> { box.adjusted(-50, -50, 50, 50) }
-                                               << QPointF(0, 100) << LookupDirection::Ascending << false << QPointF()
-                                               << none << false;
+    QTest::newRow("fully covered border")
+            << square << box << QList<QRectF> { box.adjusted(-50, -50, 50, 50) } << QPointF(0, 100)
+            << LookupDirection::Bidirectional << false << QPointF() << none << false;
+    QTest::newRow("covered border, ascending")
+            << square << box << QList<QRectF> { box.adjusted(-50, -50, 50, 50) } << QPointF(0, 100)
+            << LookupDirection::Ascending << false << QPointF() << none << false;
     QTest::newRow("empty side paths") << SidePaths() << box << QList<QRectF>() << QPointF(0, 100)
                                       << LookupDirection::Bidirectional << false << QPointF() << none << false;
-    QTest::newRow("direction 0") << square << box << QList<QRectF>() << QPointF(0, 100) << LookupDirection(0)
-                                 << false << QPointF() << none << false;
-    QTest::newRow("direction 5") << square << box << QList<QRectF>() << QPointF(0, 100) << LookupDirection(5)
-                                 << false << QPointF() << none << false;
+    QTest::newRow("direction 0") << square << box << QList<QRectF>() << QPointF(0, 100) << LookupDirection(0) << false
+                                 << QPointF() << none << false;
+    QTest::newRow("direction 5") << square << box << QList<QRectF>() << QPointF(0, 100) << LookupDirection(5) << false
+                                 << QPointF() << none << false;
     // The start side is not listed: the walk starts from index -1, the last listed side.
     QTest::newRow("start side missing from the side paths")
             << squarePaths({ Qt::AlignLeft, Qt::AlignTop, Qt::AlignRight }) << wide << QList<QRectF>()
@@ -154,7 +154,7 @@ void tst_PositionLookupHelper::lookup_data()
     // A side whose path is empty has an empty shape, which meets no obstacle.
     QTest::newRow("empty path on a side")
             << SidePaths { { Qt::AlignLeft, QPainterPath() }, { Qt::AlignTop, QPainterPath() },
-                       { Qt::AlignRight, QPainterPath() }, { Qt::AlignBottom, QPainterPath() } }
+                   { Qt::AlignRight, QPainterPath() }, { Qt::AlignBottom, QPainterPath() } }
             << box << QList<QRectF> { overStart } << QPointF(0, 100) << LookupDirection::Clockwise << true
             << QPointF(0, 100) << Qt::Alignment(Qt::AlignLeft) << false;
 }
@@ -194,9 +194,8 @@ void tst_PositionLookupHelper::nonFiniteInputEnds()
     QThread *search = QThread::create([=] {
         for (const QRectF &area : areas) {
             for (const QPointF &origin : origins) {
-                for (const LookupDirection direction : { LookupDirection::Clockwise,
-                             LookupDirection::CounterClockwise, LookupDirection::Bidirectional,
-                             LookupDirection::Ascending }) {
+                for (const LookupDirection direction : { LookupDirection::Clockwise, LookupDirection::CounterClockwise,
+                             LookupDirection::Bidirectional, LookupDirection::Ascending }) {
                     PositionLookupHelper helper(squarePaths(), area, obstacles, origin, direction);
                     const bool found = helper.lookup();
                     // What is reported must agree with the answer: a side of the item and a place

@@ -59,23 +59,21 @@ void tst_ResizeLimits::classifyAndResize_data()
 
     QTest::newRow("bottom-right grows") << GripPoint::BottomRight << QPointF(100, 50) << QPointF(130, 70) << kNoLimit
                                         << kNoLimit << HEdge::BottomEdge << RType::Max << VEdge::RightEdge << RType::Max
-                                        << QRectF(0, 0, 130, 70) << QRectF(0, 0, 130, 70)
-                                        << QLineF(100, 50, 130, 70);
+                                        << QRectF(0, 0, 130, 70) << QRectF(0, 0, 130, 70) << QLineF(100, 50, 130, 70);
     QTest::newRow("bottom-right with horizontal limit 60")
             << GripPoint::BottomRight << QPointF(100, 50) << QPointF(130, 70) << 60.0 << kNoLimit << HEdge::BottomEdge
             << RType::Max << VEdge::RightEdge << RType::Max << QRectF(0, 0, 130, 70) << QRectF(0, 0, 130, 60)
             << QLineF(100, 50, 130, 70);
-    QTest::newRow("top drag ending below the top") << GripPoint::Top << QPointF(50, 20) << QPointF(50, 10) << kNoLimit
-                                                   << kNoLimit << HEdge::TopEdge << RType::Max << VEdge::NoEdge
-                                                   << RType::None << QRectF(0, -10, 100, 60) << kBox
-                                                   << QLineF(50, 0, 50, -10);
-    QTest::newRow("left past the right edge") << GripPoint::Left << QPointF(0, 25) << QPointF(120, 25) << kNoLimit
-                                              << kNoLimit << HEdge::NoEdge << RType::None << VEdge::LeftEdge
-                                              << RType::Min << QRectF(120, 0, -20, 50) << QRectF(120, 0, -20, 50)
-                                              << QLineF(0, 25, 120, 25);
+    QTest::newRow("top drag ending below the top")
+            << GripPoint::Top << QPointF(50, 20) << QPointF(50, 10) << kNoLimit << kNoLimit << HEdge::TopEdge
+            << RType::Max << VEdge::NoEdge << RType::None << QRectF(0, -10, 100, 60) << kBox << QLineF(50, 0, 50, -10);
+    QTest::newRow("left past the right edge")
+            << GripPoint::Left << QPointF(0, 25) << QPointF(120, 25) << kNoLimit << kNoLimit << HEdge::NoEdge
+            << RType::None << VEdge::LeftEdge << RType::Min << QRectF(120, 0, -20, 50) << QRectF(120, 0, -20, 50)
+            << QLineF(0, 25, 120, 25);
     QTest::newRow("left past the right edge, vertical limit 80")
-            << GripPoint::Left << QPointF(0, 25) << QPointF(120, 25) << kNoLimit << 80.0 << HEdge::NoEdge
-            << RType::None << VEdge::LeftEdge << RType::Min << QRectF(120, 0, -20, 50) << QRectF(80, 0, 20, 50)
+            << GripPoint::Left << QPointF(0, 25) << QPointF(120, 25) << kNoLimit << 80.0 << HEdge::NoEdge << RType::None
+            << VEdge::LeftEdge << RType::Min << QRectF(120, 0, -20, 50) << QRectF(80, 0, 20, 50)
             << QLineF(0, 25, 120, 25);
     QTest::newRow("top sideways") << GripPoint::Top << QPointF(50, 0) << QPointF(80, 0) << kNoLimit << kNoLimit
                                   << HEdge::TopEdge << RType::None << VEdge::NoEdge << RType::None << kBox << kBox
@@ -84,27 +82,25 @@ void tst_ResizeLimits::classifyAndResize_data()
                             << HEdge::NoEdge << RType::None << VEdge::NoEdge << RType::None << kBox << kBox
                             << QLineF(0, 0, 20, 10);
     QTest::newRow("absolute") << GripPoint::Absolute << QPointF(5, 5) << QPointF(0, 0) << 3.0 << 3.0 << HEdge::NoEdge
-                              << RType::None << VEdge::NoEdge << RType::None << kBox << kBox
-                              << QLineF(0, 0, -5, -5);
+                              << RType::None << VEdge::NoEdge << RType::None << kBox << kBox << QLineF(0, 0, -5, -5);
     QTest::newRow("top limit on the wrong side is applied as stated")
-            << GripPoint::Top << QPointF(50, 0) << QPointF(50, -20) << 10.0 << kNoLimit << HEdge::TopEdge
-            << RType::Max << VEdge::NoEdge << RType::None << QRectF(0, -20, 100, 70) << QRectF(0, 10, 100, 40)
+            << GripPoint::Top << QPointF(50, 0) << QPointF(50, -20) << 10.0 << kNoLimit << HEdge::TopEdge << RType::Max
+            << VEdge::NoEdge << RType::None << QRectF(0, -20, 100, 70) << QRectF(0, 10, 100, 40)
             << QLineF(50, 0, 50, -20);
     QTest::newRow("top-left grows") << GripPoint::TopLeft << QPointF(0, 0) << QPointF(-10, -20) << kNoLimit << kNoLimit
                                     << HEdge::TopEdge << RType::Max << VEdge::LeftEdge << RType::Max
-                                    << QRectF(-10, -20, 110, 70) << QRectF(-10, -20, 110, 70)
-                                    << QLineF(0, 0, -10, -20);
-    QTest::newRow("top-left grows, both limits") << GripPoint::TopLeft << QPointF(0, 0) << QPointF(-10, -20) << -5.0
-                                                 << -4.0 << HEdge::TopEdge << RType::Max << VEdge::LeftEdge
-                                                 << RType::Max << QRectF(-10, -20, 110, 70) << QRectF(-4, -5, 104, 55)
-                                                 << QLineF(0, 0, -10, -20);
+                                    << QRectF(-10, -20, 110, 70) << QRectF(-10, -20, 110, 70) << QLineF(0, 0, -10, -20);
+    QTest::newRow("top-left grows, both limits")
+            << GripPoint::TopLeft << QPointF(0, 0) << QPointF(-10, -20) << -5.0 << -4.0 << HEdge::TopEdge << RType::Max
+            << VEdge::LeftEdge << RType::Max << QRectF(-10, -20, 110, 70) << QRectF(-4, -5, 104, 55)
+            << QLineF(0, 0, -10, -20);
     QTest::newRow("bottom shrinks") << GripPoint::Bottom << QPointF(50, 50) << QPointF(50, 30) << kNoLimit << kNoLimit
                                     << HEdge::BottomEdge << RType::Min << VEdge::NoEdge << RType::None
                                     << QRectF(0, 0, 100, 30) << QRectF(0, 0, 100, 30) << QLineF(50, 50, 50, 30);
-    QTest::newRow("bottom shrinks, stopped by a limit") << GripPoint::Bottom << QPointF(50, 50) << QPointF(50, 30)
-                                                        << 40.0 << kNoLimit << HEdge::BottomEdge << RType::Min
-                                                        << VEdge::NoEdge << RType::None << QRectF(0, 0, 100, 30)
-                                                        << QRectF(0, 0, 100, 40) << QLineF(50, 50, 50, 30);
+    QTest::newRow("bottom shrinks, stopped by a limit")
+            << GripPoint::Bottom << QPointF(50, 50) << QPointF(50, 30) << 40.0 << kNoLimit << HEdge::BottomEdge
+            << RType::Min << VEdge::NoEdge << RType::None << QRectF(0, 0, 100, 30) << QRectF(0, 0, 100, 40)
+            << QLineF(50, 50, 50, 30);
     QTest::newRow("bottom shrink from outside not yet at the edge")
             << GripPoint::Bottom << QPointF(50, 80) << QPointF(50, 60) << kNoLimit << kNoLimit << HEdge::BottomEdge
             << RType::Min << VEdge::NoEdge << RType::None << QRectF(0, 0, 100, 30) << kBox << QLineF(50, 50, 50, 30);
@@ -115,10 +111,10 @@ void tst_ResizeLimits::classifyAndResize_data()
             << GripPoint::TopRight << QPointF(100, 0) << QPointF(110, 10) << kNoLimit << kNoLimit << HEdge::TopEdge
             << RType::Min << VEdge::RightEdge << RType::Max << QRectF(0, 10, 110, 40) << QRectF(0, 10, 110, 40)
             << QLineF(100, 0, 110, 10);
-    QTest::newRow("bottom-left: left shrinks") << GripPoint::BottomLeft << QPointF(0, 50) << QPointF(10, 50) << kNoLimit
-                                               << kNoLimit << HEdge::BottomEdge << RType::None << VEdge::LeftEdge
-                                               << RType::Min << QRectF(10, 0, 90, 50) << QRectF(10, 0, 90, 50)
-                                               << QLineF(0, 50, 10, 50);
+    QTest::newRow("bottom-left: left shrinks")
+            << GripPoint::BottomLeft << QPointF(0, 50) << QPointF(10, 50) << kNoLimit << kNoLimit << HEdge::BottomEdge
+            << RType::None << VEdge::LeftEdge << RType::Min << QRectF(10, 0, 90, 50) << QRectF(10, 0, 90, 50)
+            << QLineF(0, 50, 10, 50);
 }
 
 void tst_ResizeLimits::classifyAndResize()
@@ -198,8 +194,7 @@ void tst_ResizeLimits::cornerRects_data()
     QTest::newRow("top-left") << GripPoint::TopLeft << QPointF(0, 0) << QPointF(-10, -20) << QRectF(-10, -20, 10, 20);
     QTest::newRow("top-right") << GripPoint::TopRight << QPointF(100, 0) << QPointF(120, -10)
                                << QRectF(100, -10, 20, 10);
-    QTest::newRow("bottom-left") << GripPoint::BottomLeft << QPointF(0, 50) << QPointF(-5, 60)
-                                 << QRectF(-5, 50, 5, 10);
+    QTest::newRow("bottom-left") << GripPoint::BottomLeft << QPointF(0, 50) << QPointF(-5, 60) << QRectF(-5, 50, 5, 10);
 }
 
 void tst_ResizeLimits::cornerRects()
@@ -312,16 +307,16 @@ void tst_ResizeLimits::intersectedEdges_data()
     QTest::addColumn<VEdge>("vertical");
 
     // Top grip of kBox: the line runs down from (50, 0); Left grip: right from (0, 25).
-    QTest::newRow("crosses top and bottom") << GripPoint::Top << QPointF(50, 100) << QRectF(0, 20, 100, 30)
-                                            << HEdge::BottomEdge << VEdge::NoEdge;
-    QTest::newRow("crosses the top only") << GripPoint::Top << QPointF(50, 100) << QRectF(0, 20, 100, 200)
-                                          << HEdge::TopEdge << VEdge::NoEdge;
-    QTest::newRow("crosses left and right") << GripPoint::Left << QPointF(200, 25) << QRectF(50, 0, 50, 50)
-                                            << HEdge::NoEdge << VEdge::RightEdge;
-    QTest::newRow("crosses the left only") << GripPoint::Left << QPointF(200, 25) << QRectF(50, 0, 500, 50)
-                                           << HEdge::NoEdge << VEdge::LeftEdge;
-    QTest::newRow("short of the rectangle") << GripPoint::Left << QPointF(20, 25) << QRectF(50, 0, 50, 50)
-                                            << HEdge::NoEdge << VEdge::NoEdge;
+    QTest::newRow("crosses top and bottom")
+            << GripPoint::Top << QPointF(50, 100) << QRectF(0, 20, 100, 30) << HEdge::BottomEdge << VEdge::NoEdge;
+    QTest::newRow("crosses the top only")
+            << GripPoint::Top << QPointF(50, 100) << QRectF(0, 20, 100, 200) << HEdge::TopEdge << VEdge::NoEdge;
+    QTest::newRow("crosses left and right")
+            << GripPoint::Left << QPointF(200, 25) << QRectF(50, 0, 50, 50) << HEdge::NoEdge << VEdge::RightEdge;
+    QTest::newRow("crosses the left only")
+            << GripPoint::Left << QPointF(200, 25) << QRectF(50, 0, 500, 50) << HEdge::NoEdge << VEdge::LeftEdge;
+    QTest::newRow("short of the rectangle")
+            << GripPoint::Left << QPointF(20, 25) << QRectF(50, 0, 50, 50) << HEdge::NoEdge << VEdge::NoEdge;
 }
 
 void tst_ResizeLimits::intersectedEdges()

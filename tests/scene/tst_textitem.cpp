@@ -23,8 +23,7 @@ using shared::ui::TextItem;
 namespace {
 
 // An item in a scene, with the scene activated so that it takes focus and keys.
-struct EditScene
-{
+struct EditScene {
     explicit EditScene(TextItem *textItem)
         : item(textItem)
     {
@@ -153,7 +152,8 @@ void tst_TextItem::charactersOutsideTheBmp_data()
     QTest::newRow("pasted into a name item")
             << QStringLiteral("pasted") << true << QStringLiteral("ab")
             << QStringList { QStringLiteral("Invalid characted '%1' [128512] at #2 filtered out in 'a%1'").arg(emoji),
-                   QStringLiteral("Invalid characted '%2' [134071] at #5 filtered out in 'a%1b%2'").arg(emoji, extensionB) };
+                   QStringLiteral("Invalid characted '%2' [134071] at #5 filtered out in 'a%1b%2'")
+                           .arg(emoji, extensionB) };
 }
 
 // A character outside the Basic Multilingual Plane is two UTF-16 units, checked as one character.
@@ -221,7 +221,8 @@ void tst_TextItem::nameHoldsNoLineBreak_data()
     QTest::newRow("pasted with a line feed inside") << QStringLiteral("a\nb") << 0 << 0;
     QTest::newRow("pasted with a carriage return") << QStringLiteral("ab\r") << 0 << 0;
     QTest::newRow("pasted with a line separator") << QStringLiteral("ab") + QChar(QChar::LineSeparator) << 0 << 0;
-    QTest::newRow("pasted with a paragraph separator") << QStringLiteral("ab") + QChar(QChar::ParagraphSeparator) << 0 << 0;
+    QTest::newRow("pasted with a paragraph separator")
+            << QStringLiteral("ab") + QChar(QChar::ParagraphSeparator) << 0 << 0;
     QTest::newRow("Enter without the keypad modifier") << QString() << int(Qt::Key_Enter) << int(Qt::NoModifier);
     QTest::newRow("Shift+Return") << QString() << int(Qt::Key_Return) << int(Qt::ShiftModifier);
 }
@@ -267,14 +268,16 @@ void tst_TextItem::undoAfterFilteredInput_data()
     QTest::addColumn<QString>("kept");
 
     const QString emoji = QString::fromUcs4(U"\U0001F600");
-    QTest::newRow("name, pasted with a space and a line break") << true << QStringLiteral("a b\n") << true << QStringLiteral("ab");
-    QTest::newRow("name, pasted outside the plane") << true << QStringLiteral("a%1b").arg(emoji) << true << QStringLiteral("ab");
+    QTest::newRow("name, pasted with a space and a line break")
+            << true << QStringLiteral("a b\n") << true << QStringLiteral("ab");
+    QTest::newRow("name, pasted outside the plane")
+            << true << QStringLiteral("a%1b").arg(emoji) << true << QStringLiteral("ab");
     QTest::newRow("name, typed with a space") << true << QStringLiteral("a b") << false << QStringLiteral("ab");
     QTest::newRow("name, typed with a tab") << true << QStringLiteral("a\tb") << false << QStringLiteral("ab");
     QTest::newRow("name, typed, nothing filtered") << true << QStringLiteral("ab") << false << QStringLiteral("ab");
     QTest::newRow("name, nothing kept") << true << QStringLiteral(" ") << true << QString();
-    QTest::newRow("text, nothing filtered") << false << QStringLiteral("a b%1").arg(emoji) << true
-                                            << QStringLiteral("a b%1").arg(emoji);
+    QTest::newRow("text, nothing filtered")
+            << false << QStringLiteral("a b%1").arg(emoji) << true << QStringLiteral("a b%1").arg(emoji);
 }
 
 // Undo inside the item takes back what the user typed or pasted, filtered or not, and redo
@@ -414,7 +417,8 @@ void tst_TextItem::shiftReturnPasses()
     QCOMPARE(off.count(), 0);
     QVERIFY(setup.item->isEditing());
     // A line break within the paragraph, which the plain text shows as a line feed.
-    QCOMPARE(setup.item->document()->toRawText(), QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b"));
+    QCOMPARE(setup.item->document()->toRawText(),
+            QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b"));
     QCOMPARE(setup.item->document()->blockCount(), 1);
 }
 
@@ -579,13 +583,14 @@ void tst_TextItem::invalidTextBackground()
     item->setFramed(true);
     item->setFramePen(QPen(Qt::blue, 4));
     QCOMPARE(pixel(), QColor(255, 128, 128));
-    QCOMPARE([&scene]() {
-        QImage image(80, 40, QImage::Format_ARGB32);
-        QPainter painter(&image);
-        scene.render(&painter);
-        painter.end();
-        return image.pixelColor(0, 20);
-    }(),
+    QCOMPARE(
+            [&scene]() {
+                QImage image(80, 40, QImage::Format_ARGB32);
+                QPainter painter(&image);
+                scene.render(&painter);
+                painter.end();
+                return image.pixelColor(0, 20);
+            }(),
             QColor(Qt::blue));
 }
 
@@ -610,7 +615,8 @@ void tst_TextItem::completer()
     const QPointF corner = item->mapToScene(item->boundingRect().bottomLeft());
     // The offscreen platform may add its 2-pixel window frame when the pop-up is shown.
     const QPoint offset = completer->popup()->pos() - view.viewport()->mapToGlobal(view.mapFromScene(corner));
-    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+            qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 
     item->setPlainText(QStringLiteral("bet"));
     Q_EMIT item->textChanged();

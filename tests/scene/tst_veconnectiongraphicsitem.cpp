@@ -39,7 +39,8 @@ bool crossesInside(const QRectF &rect, const QPointF &a, const QPointF &b)
 bool axisParallel(const QList<QPointF> &points)
 {
     for (int i = 1; i < points.size(); ++i) {
-        if (!qFuzzyCompare(points.at(i).x(), points.at(i - 1).x()) && !qFuzzyCompare(points.at(i).y(), points.at(i - 1).y())) {
+        if (!qFuzzyCompare(points.at(i).x(), points.at(i - 1).x())
+                && !qFuzzyCompare(points.at(i).y(), points.at(i - 1).y())) {
             return false;
         }
     }
@@ -91,8 +92,7 @@ void tst_VEConnectionGraphicsItem::storedRouteKeptOnLoad()
     TestEndPoint *start = diagram.endPoint(left, QPointF(100, 50));
     TestEndPoint *end = diagram.endPoint(right, QPointF(300, 50));
 
-    TestConnection *connection =
-            diagram.connection(start, end, { { 95, 50 }, { 200, 50 }, { 200, 55 }, { 305, 55 } });
+    TestConnection *connection = diagram.connection(start, end, { { 95, 50 }, { 200, 50 }, { 200, 55 }, { 305, 55 } });
     QCOMPARE(connection->points(), (QList<QPointF> { { 100, 50 }, { 200, 50 }, { 200, 55 }, { 300, 50 } }));
     QCOMPARE(connection->entity()->coordinates(), (QList<int> { 100, 50, 200, 50, 200, 55, 300, 50 }));
     QCOMPARE(diagram.stack.undoStack()->count(), 0);
@@ -238,7 +238,8 @@ void tst_VEConnectionGraphicsItem::overlappedSections()
     QCOMPARE(points.mid(points.size() - 2), route.mid(4));
     QVERIFY(points.size() > route.size() - 2);
     for (int i = 1; i < points.size(); ++i) {
-        QVERIFY2(!crossesInside(obstacle->sceneBoundingRect(), points.at(i - 1), points.at(i)), qPrintable(QString::number(i)));
+        QVERIFY2(!crossesInside(obstacle->sceneBoundingRect(), points.at(i - 1), points.at(i)),
+                qPrintable(QString::number(i)));
     }
     QVERIFY(shared::ui::intersectedItems(connection).isEmpty());
     // Only the scene changed.
@@ -349,7 +350,8 @@ void tst_VEConnectionGraphicsItem::unknownInterface()
     stranger->setPos(left->mapFromScene(QPointF(30, 100)));
     connection->transformToEndPoint(stranger);
     QCOMPARE(catcher.warnings(),
-            QStringList({ "Attempt to update from an unknown interface", "Attempt to update from an unknown interface" }));
+            QStringList(
+                    { "Attempt to update from an unknown interface", "Attempt to update from an unknown interface" }));
     QCOMPARE(connection->points(), before);
 }
 
@@ -358,8 +360,8 @@ void tst_VEConnectionGraphicsItem::shapeAndGrips()
     Diagram diagram;
     TestEndPoint *start = diagram.endPoint(diagram.box(QRectF(0, 0, 100, 100)), QPointF(100, 50));
     TestEndPoint *end = diagram.endPoint(diagram.box(QRectF(300, 0, 100, 100)), QPointF(300, 50));
-    TestConnection *connection =
-            diagram.connection(start, end, { { 100, 50 }, { 200, 50 }, { 200, 150 }, { 250, 150 }, { 250, 50 }, { 300, 50 } });
+    TestConnection *connection = diagram.connection(
+            start, end, { { 100, 50 }, { 200, 50 }, { 200, 150 }, { 250, 150 }, { 250, 50 }, { 300, 50 } });
     QVERIFY(connection->shape().contains(connection->mapFromScene(QPointF(150, 54.5))));
     QVERIFY(!connection->shape().contains(connection->mapFromScene(QPointF(150, 56))));
 

@@ -161,7 +161,7 @@ void tst_VEInteractiveObject::styleOverrides_data()
             << int(ColorHandler::GradientHorizontal) << QColor(Qt::red) << kSchemePen << 1.0 << solid
             << defaultAlignment;
     QTest::newRow("pen values") << QVariantMap { { "Style::Pen::color", "#ff102030" }, { "Style::Pen::width", "2.5" },
-                                           { "Style::Pen::style", "DashLine" } }
+        { "Style::Pen::style", "DashLine" } }
                                 << gradient << schemeBrush0 << QColor(0x10, 0x20, 0x30) << 2.5 << int(Qt::DashLine)
                                 << defaultAlignment;
     QTest::newRow("bad colour and width keep the scheme")
@@ -172,12 +172,12 @@ void tst_VEInteractiveObject::styleOverrides_data()
             << schemeBrush0 << kSchemePen << 1.0 << solid << defaultAlignment;
     QTest::newRow("alignment") << QVariantMap { { "Style::Text::alignment", "TopLeft" } } << gradient << schemeBrush0
                                << kSchemePen << 1.0 << solid << int(ColorHandler::TopLeft);
-    QTest::newRow("unknown fill type is none") << QVariantMap { { "Style::Brush::fillType", "Plaid" } }
-                                               << int(ColorHandler::None) << schemeBrush0 << kSchemePen << 1.0 << solid
-                                               << defaultAlignment;
-    QTest::newRow("names are case-sensitive") << QVariantMap { { "style::Pen::color", "red" }, { "Color", "red" } }
-                                              << gradient << schemeBrush0 << kSchemePen << 1.0 << solid
-                                              << defaultAlignment;
+    QTest::newRow("unknown fill type is none")
+            << QVariantMap { { "Style::Brush::fillType", "Plaid" } } << int(ColorHandler::None) << schemeBrush0
+            << kSchemePen << 1.0 << solid << defaultAlignment;
+    QTest::newRow("names are case-sensitive")
+            << QVariantMap { { "style::Pen::color", "red" }, { "Color", "red" } } << gradient << schemeBrush0
+            << kSchemePen << 1.0 << solid << defaultAlignment;
 }
 
 void tst_VEInteractiveObject::styleOverrides()
@@ -251,7 +251,8 @@ void tst_VEInteractiveObject::newSchemeRepaintsEveryItem()
     const QString path = dir.filePath(QStringLiteral("scheme.json"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"version": "1.0", "colors": [{"color_type": 0, "pen_color": "#ff0000ff", "brush_color0": "#ff123456"}]})");
+    file.write(
+            R"({"version": "1.0", "colors": [{"color_type": 0, "pen_color": "#ff0000ff", "brush_color0": "#ff123456"}]})");
     file.close();
     QVERIFY(ColorManager::instance()->setSourceFile(path));
 

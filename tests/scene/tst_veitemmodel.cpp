@@ -32,8 +32,7 @@ protected:
     VEInteractiveObject *createItem(const shared::Id &id) override
     {
         shared::VEObject *object = objectsModel()->getObject(id);
-        QGraphicsItem *parentItem =
-                object->parentObject() ? getItem(object->parentObject()->id()) : nullptr;
+        QGraphicsItem *parentItem = object->parentObject() ? getItem(object->parentObject()->id()) : nullptr;
         return new TestBox(object, parentItem);
     }
 };

@@ -21,8 +21,9 @@ EntityAttribute prop(const QString &name, const QVariant &value, bool exportable
 AttributeTable table(const QList<EntityAttribute> &attributes)
 {
     AttributeTable result;
-    for (const EntityAttribute &attribute : attributes)
+    for (const EntityAttribute &attribute : attributes) {
         result.insert(attribute.name(), attribute);
+    }
     return result;
 }
 

@@ -19,8 +19,7 @@ inline const char *childSwitch()
     return "--child";
 }
 
-struct ChildResult
-{
+struct ChildResult {
     bool started = false;
     int exitCode = -1;
     QString out;
@@ -39,8 +38,8 @@ inline ChildResult runChild(const QString &home, const QStringList &arguments)
 
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationFilePath(),
-            QStringList { QString::fromLatin1(childSwitch()) } + arguments);
+    process.start(
+            QCoreApplication::applicationFilePath(), QStringList { QString::fromLatin1(childSwitch()) } + arguments);
 
     ChildResult result;
     result.started = process.waitForStarted() && process.waitForFinished(60000);

@@ -101,8 +101,8 @@ public:
     }
 
     ivm::IVInterface *iface(ivm::IVFunctionType *function, ivm::IVInterface::InterfaceType direction,
-            const QString &name, const QString &kind = QString(),
-            const QList<shared::InterfaceParameter> &params = {}, const shared::Id &id = shared::createId())
+            const QString &name, const QString &kind = QString(), const QList<shared::InterfaceParameter> &params = {},
+            const shared::Id &id = shared::createId())
     {
         ivm::IVInterface::CreationInfo info;
         info.function = function;
@@ -129,8 +129,7 @@ public:
     ivm::IVInterface *ri(ivm::IVFunctionType *function, const QString &name, const QString &kind = QString(),
             const QList<shared::InterfaceParameter> &params = {}, const shared::Id &id = shared::createId())
     {
-        ivm::IVInterface *created =
-                iface(function, ivm::IVInterface::InterfaceType::Required, name, kind, params, id);
+        ivm::IVInterface *created = iface(function, ivm::IVInterface::InterfaceType::Required, name, kind, params, id);
         created->setEntityProperty(QStringLiteral("Korvo::Autonamed"), true);
         return created;
     }
@@ -172,8 +171,8 @@ public:
     }
 
     // An interface group on the function, with the given members, as a file declares it.
-    ivm::IVInterfaceGroup *interfaceGroup(ivm::IVFunctionType *function, const QString &groupName,
-            const QList<ivm::IVInterface *> &members = {})
+    ivm::IVInterfaceGroup *interfaceGroup(
+            ivm::IVFunctionType *function, const QString &groupName, const QList<ivm::IVInterface *> &members = {})
     {
         auto group = new ivm::IVInterfaceGroup(ivm::IVInterface::CreationInfo());
         function->addChild(group);

@@ -80,8 +80,7 @@ inline void whenPopupShown(QObject *context, std::function<void(QWidget *)> acti
 // Acts on the next modal window of any kind.
 inline void answerNextModal(std::function<void(QWidget *)> answer)
 {
-    whenModalShown(
-            qApp, [](QWidget *) { return true; }, std::move(answer));
+    whenModalShown(qApp, [](QWidget *) { return true; }, std::move(answer));
 }
 
 // Answers the next modal window of type T while it lives, and tells whether it did.

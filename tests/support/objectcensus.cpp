@@ -21,8 +21,7 @@ enum HookIndex
 };
 using ObjectCallback = void (*)(QObject *);
 
-struct CensusState
-{
+struct CensusState {
     QMutex mutex;
     std::vector<QObject *> alive;
     quintptr previousAdd = 0;

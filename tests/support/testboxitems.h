@@ -88,10 +88,7 @@ public:
     using VEConnectionGraphicsItem::VEConnectionGraphicsItem;
 
     int type() const override { return Type; }
-    shared::ColorManager::HandledColors handledColorType() const override
-    {
-        return shared::ColorManager::Connection;
-    }
+    shared::ColorManager::HandledColors handledColorType() const override { return shared::ColorManager::Connection; }
     int selectionZValue(bool selected) const override { return selected ? 2 : 1; }
 
     bool doLayout() override

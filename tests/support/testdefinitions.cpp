@@ -11,8 +11,9 @@ QMetaEnum TestTemplate::scopeMetaEnum() const
 
 int TestTemplate::objectScope(const shared::VEObject *object) const
 {
-    if (auto entity = qobject_cast<const TestEntity *>(object))
+    if (auto entity = qobject_cast<const TestEntity *>(object)) {
         return entity->scope();
+    }
     return TestScopes::None;
 }
 

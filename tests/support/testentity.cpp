@@ -27,8 +27,9 @@ QList<int> TestEntity::coordinates() const
 
 void TestEntity::setCoordinates(const QList<int> &coordinates)
 {
-    if (coordinates == this->coordinates())
+    if (coordinates == this->coordinates()) {
         return;
+    }
     setEntityProperty(kCoordinatesName, coordinatesToString(coordinates));
 }
 

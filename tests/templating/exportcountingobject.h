@@ -17,4 +17,3 @@ public:
 
     int exportHookCalls = 0;
 };
-

@@ -53,7 +53,8 @@ void tst_ExportableProperty::filing_data()
     QTest::addColumn<QStringList>("values"); // "name=value", filed in this order
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("nested name") << QStringList { "Style::Pen::color=#ff000000" } << "Entity{Style{Pen[color=#ff000000]}}";
+    QTest::newRow("nested name") << QStringList { "Style::Pen::color=#ff000000" }
+                                 << "Entity{Style{Pen[color=#ff000000]}}";
     QTest::newRow("shared nodes, children in the order first filed")
             << QStringList { "Style::Pen::color=red", "Style::Font::family=Sans", "Style::Pen::width=2" }
             << "Entity{Style{Pen[color=red,width=2] Font[family=Sans]}}";

@@ -154,8 +154,8 @@ void tst_ExportDialog::oneSharedEditor()
 void tst_ExportDialog::screenshot()
 {
     UIExporter exporter(&m_config);
-    QVERIFY(exporter.showExportDialog(content(exporter), exporter.defaultTemplatePath(),
-            m_home.filePath(QStringLiteral("layout.xml")), nullptr));
+    QVERIFY(exporter.showExportDialog(
+            content(exporter), exporter.defaultTemplatePath(), m_home.filePath(QStringLiteral("layout.xml")), nullptr));
     QPointer<TemplateEditor> editor = editorWindows().constFirst();
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     // The offscreen screen is 800 by 600; the picture shows a common desktop size.

@@ -91,8 +91,8 @@ QString attributeLines(const shared::VEObject *object, bool withLayout)
         if (!withLayout && definition && definition->exportGroupName() == QLatin1String("UI")) {
             continue;
         }
-        lines << QStringLiteral("%1%2=%3").arg(attribute.isProperty() ? "p:" : "a:", attribute.name(),
-                         attribute.value().toString());
+        lines << QStringLiteral("%1%2=%3").arg(
+                attribute.isProperty() ? "p:" : "a:", attribute.name(), attribute.value().toString());
     }
     lines.sort();
     return lines.join(QLatin1Char(' '));
@@ -109,11 +109,11 @@ QStringList signature(const Loaded &loaded, bool withLayout)
         // Archetype references get fresh ids at every read.
         const bool keepsId = object->type() != IVObject::Type::ArchetypeReference
                 && object->type() != IVObject::Type::ArchetypeLibraryReference;
-        QString line = QStringLiteral("%1 %2 in %3: %4")
-                               .arg(IVObject::typeToString(object->type()),
-                                       keepsId ? object->id().toString() : QString(),
-                                       object->parentObject() ? object->parentObject()->id().toString() : QString(),
-                                       attributeLines(object, withLayout));
+        QString line =
+                QStringLiteral("%1 %2 in %3: %4")
+                        .arg(IVObject::typeToString(object->type()), keepsId ? object->id().toString() : QString(),
+                                object->parentObject() ? object->parentObject()->id().toString() : QString(),
+                                attributeLines(object, withLayout));
         if (auto iface = qobject_cast<IVInterface *>(object)) {
             for (const shared::InterfaceParameter &param : iface->params()) {
                 line += QStringLiteral(" param:") + param.toString();
@@ -130,7 +130,8 @@ QStringList signature(const Loaded &loaded, bool withLayout)
             }
         }
         if (auto connection = qobject_cast<IVConnection *>(object)) {
-            line += QStringLiteral(" from %1 to %2").arg(end(connection->sourceInterface()), end(connection->targetInterface()));
+            line += QStringLiteral(" from %1 to %2")
+                            .arg(end(connection->sourceInterface()), end(connection->targetInterface()));
         }
         lines << line;
     }
@@ -140,7 +141,6 @@ QStringList signature(const Loaded &loaded, bool withLayout)
     }
     return lines;
 }
-
 
 } // namespace
 

@@ -31,8 +31,6 @@ using testsupport::writeFile;
 
 namespace {
 
-
-
 QList<shared::VEObject *> inOrder(const IVModel &model)
 {
     QList<shared::VEObject *> objects;
@@ -122,15 +120,18 @@ void tst_IVXMLWriter::rootTemplate_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("no keys") << Context() << "<InterfaceView version=\"1.3\">\n</InterfaceView>";
-    QTest::newRow("layout file named")
-            << Context { { QStringLiteral("UiFile"), QStringLiteral("interfaceview.ui.xml") } }
-            << "<InterfaceView version=\"1.3\" UiFile=\"interfaceview.ui.xml\">\n</InterfaceView>";
+    QTest::newRow("layout file named") << Context {
+        { QStringLiteral("UiFile"), QStringLiteral("interfaceview.ui.xml") }
+    } << "<InterfaceView version=\"1.3\" UiFile=\"interfaceview.ui.xml\">\n</InterfaceView>";
     QTest::newRow("every root key, in the file's order")
             << Context { { QStringLiteral("reviewsURL"), QStringLiteral("r") },
-                   { QStringLiteral("UiFile"), QStringLiteral("u") }, { QStringLiteral("ProjectName"), QStringLiteral("p") },
+                   { QStringLiteral("UiFile"), QStringLiteral("u") },
+                   { QStringLiteral("ProjectName"), QStringLiteral("p") },
                    { QStringLiteral("requirementsURL"), QStringLiteral("q") },
-                   { QStringLiteral("Asn1FileName"), QStringLiteral("a") }, { QStringLiteral("MscFileName"), QStringLiteral("m") },
-                   { QStringLiteral("creatorHash"), QStringLiteral("c") }, { QStringLiteral("modifierHash"), QStringLiteral("h") },
+                   { QStringLiteral("Asn1FileName"), QStringLiteral("a") },
+                   { QStringLiteral("MscFileName"), QStringLiteral("m") },
+                   { QStringLiteral("creatorHash"), QStringLiteral("c") },
+                   { QStringLiteral("modifierHash"), QStringLiteral("h") },
                    { QStringLiteral("Functions"), QVariantList() } }
             << "<InterfaceView version=\"1.3\" projectName=\"p\" asn1file=\"a\" mscfile=\"m\" UiFile=\"u\" "
                "creatorHash=\"c\" modifierHash=\"h\" requirementsURL=\"q\" reviewsURL=\"r\">\n</InterfaceView>";
@@ -187,28 +188,25 @@ void tst_IVXMLWriter::writtenElements()
     // Nested types before nested functions, a timer without value, a connection without its
     // empty attribute, an empty line before an archetype reference, a reference written alone.
     const auto id = [](const shared::VEObject *object) { return object->id().toString(QUuid::WithBraces); };
-    const QString iface = QStringLiteral(
-            " kind=\"Sporadic\" enable_multicast=\"false\" layer=\"default\" miat=\"0\" priority=\"1\" "
-            "queue_size=\"1\" stack_size=\"50\" wcet=\"0\">\n");
+    const QString iface =
+            QStringLiteral(" kind=\"Sporadic\" enable_multicast=\"false\" layer=\"default\" miat=\"0\" priority=\"1\" "
+                           "queue_size=\"1\" stack_size=\"50\" wcet=\"0\">\n");
     const QString impl = QStringLiteral("    <Implementations>\n        <Implementation name=\"default\" "
                                         "language=\"SDL\"/>\n    </Implementations>\n");
-    const QString expected = QStringLiteral("<InterfaceView version=\"1.3\">\n")
-            + "<Function id=\"" + id(outer)
+    const QString expected = QStringLiteral("<InterfaceView version=\"1.3\">\n") + "<Function id=\"" + id(outer)
             + "\" name=\"Outer\" is_type=\"NO\" language=\"SDL\" default_implementation=\"default\">\n"
             + "<Provided_Interface id=\"" + id(pi) + "\" name=\"in\"" + iface + "</Provided_Interface>\n"
             + "<Function id=\"" + id(type) + "\" name=\"Kind\" is_type=\"YES\" type_language=\"SDL\">\n</Function>\n"
             + "<Function id=\"" + id(inner)
             + "\" name=\"Inner\" is_type=\"NO\" language=\"SDL\" default_implementation=\"default\" remark=\"\">\n"
-            + "    <ContextParameter name=\"tick\" type=\"Timer\" value=\"\"/>\n"
-            + "<Required_Interface id=\"" + id(ri) + "\" name=\"in\"" + iface
-            + "    <Property name=\"Korvo::InheritPI\" value=\"true\"/>\n"
+            + "    <ContextParameter name=\"tick\" type=\"Timer\" value=\"\"/>\n" + "<Required_Interface id=\"" + id(ri)
+            + "\" name=\"in\"" + iface + "    <Property name=\"Korvo::InheritPI\" value=\"true\"/>\n"
             + "    <Property name=\"Korvo::Autonamed\" value=\"true\"/>\n</Required_Interface>\n" + impl
             + "\n<ArchetypeReference archetype_library=\"Lib\" archetype_function=\"Fn\"/>\n</Function>\n"
-            + "<Connection id=\"" + id(nested) + "\">\n"
-            + "    <Source iface_id=\"" + id(ri) + "\" func_name=\"Inner\" ri_name=\"in\" />\n"
-            + "    <Target iface_id=\"" + id(pi) + "\" func_name=\"Outer\" pi_name=\"in\" />\n</Connection>\n" + impl
-            + "</Function>\n"
-            + "<Function id=\"" + id(ref) + "\" reference=\"true\" />\n</InterfaceView>";
+            + "<Connection id=\"" + id(nested) + "\">\n" + "    <Source iface_id=\"" + id(ri)
+            + "\" func_name=\"Inner\" ri_name=\"in\" />\n" + "    <Target iface_id=\"" + id(pi)
+            + "\" func_name=\"Outer\" pi_name=\"in\" />\n</Connection>\n" + impl + "</Function>\n" + "<Function id=\""
+            + id(ref) + "\" reference=\"true\" />\n</InterfaceView>";
     QCOMPARE(QString::fromUtf8(out.data()), expected);
 }
 

@@ -71,19 +71,19 @@ void tst_StringTemplate::render_data()
 
     const QVariantHash special { { "v", QStringLiteral("a & b < c > 'd' \"e\" \u00e9") } };
 
-    QTest::newRow("escaping on")
-            << Files { { "main.tmplt", "{{ v }}" } } << special << true << false << true
-            << QStringLiteral("a &amp; b &lt; c &gt; &#39;d&#39; &quot;e&quot; \u00e9").toUtf8() << false;
-    QTest::newRow("escaping off")
-            << Files { { "main.tmplt", "{{ v }}" } } << special << false << false << true
-            << QStringLiteral("a & b < c > 'd' \"e\" \u00e9").toUtf8() << false;
+    QTest::newRow("escaping on") << Files { { "main.tmplt", "{{ v }}" } } << special << true << false << true
+                                 << QStringLiteral("a &amp; b &lt; c &gt; &#39;d&#39; &quot;e&quot; \u00e9").toUtf8()
+                                 << false;
+    QTest::newRow("escaping off") << Files { { "main.tmplt", "{{ v }}" } } << special << false << false << true
+                                  << QStringLiteral("a & b < c > 'd' \"e\" \u00e9").toUtf8() << false;
     QTest::newRow("ends trimmed, validation off")
-            << Files { { "main.tmplt", "\n\n   \n  <a>{{ v }}</a>  \n\n\n" } }
-            << QVariantHash { { "v", 1 } } << true << false << true << QByteArray("<a>1</a>") << false;
+            << Files { { "main.tmplt", "\n\n   \n  <a>{{ v }}</a>  \n\n\n" } } << QVariantHash { { "v", 1 } } << true
+            << false << true << QByteArray("<a>1</a>") << false;
     QTest::newRow("re-indented as XML")
             << Files { { "main.tmplt", "  <a x=\"1\"><b><c/></b>   <d>{{ v }}</d></a>\n" } }
             << QVariantHash { { "v", "t" } } << true << true << true
-            << QByteArray("<?xml version=\"1.0\"?>\n<a x=\"1\">\n    <b>\n        <c/>\n    </b>\n    <d>t</d>\n</a>") << false;
+            << QByteArray("<?xml version=\"1.0\"?>\n<a x=\"1\">\n    <b>\n        <c/>\n    </b>\n    <d>t</d>\n</a>")
+            << false;
     QTest::newRow("not well-formed XML written as rendered")
             << Files { { "main.tmplt", "\n<a>\n<b></a>\n" } } << QVariantHash() << true << true << true
             << QByteArray("<a>\n<b></a>") << true;
@@ -92,17 +92,14 @@ void tst_StringTemplate::render_data()
             << QVariantHash { { "v", 7 } } << true << false << true << QByteArray("[included 7]") << false;
     QTest::newRow("one-element list of text stays a list")
             << Files { { "main.tmplt", "{% for i in l %}<{{ i }}>{% endfor %}" } }
-            << QVariantHash { { "l", QVariantList { "xy" } } } << false << false << true << QByteArray("<xy>")
-            << false;
+            << QVariantHash { { "l", QVariantList { "xy" } } } << false << false << true << QByteArray("<xy>") << false;
     QTest::newRow("missing included template")
             << Files { { "main.tmplt", "before {% include \"absent.tmplt\" %} after" } } << QVariantHash() << true
             << false << false << QByteArray() << true;
-    QTest::newRow("syntax error")
-            << Files { { "main.tmplt", "{% for x in %}{% endfor %}" } } << QVariantHash() << true << false << false
-            << QByteArray() << true;
-    QTest::newRow("unclosed block tag")
-            << Files { { "main.tmplt", "{% if v %}open" } } << QVariantHash() << true << false << false
-            << QByteArray() << true;
+    QTest::newRow("syntax error") << Files { { "main.tmplt", "{% for x in %}{% endfor %}" } } << QVariantHash() << true
+                                  << false << false << QByteArray() << true;
+    QTest::newRow("unclosed block tag") << Files { { "main.tmplt", "{% if v %}open" } } << QVariantHash() << true
+                                        << false << false << QByteArray() << true;
     QTest::newRow("missing template file")
             << Files { { "other.tmplt", "x" } } << QVariantHash() << true << false << false << QByteArray() << true;
 }

@@ -250,12 +250,12 @@ void tst_TemplateEditor::textsReadableAtMinimumSize()
             }
             QVERIFY2(widget->width() >= widget->sizeHint().width(),
                     qPrintable(QStringLiteral("%1 \"%2\" at %3x%4: %5 of %6 pixels")
-                                       .arg(QLatin1String(widget->metaObject()->className()),
-                                               widget->property("text").toString())
-                                       .arg(size.width())
-                                       .arg(size.height())
-                                       .arg(widget->width())
-                                       .arg(widget->sizeHint().width())));
+                                    .arg(QLatin1String(widget->metaObject()->className()),
+                                            widget->property("text").toString())
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(widget->width())
+                                    .arg(widget->sizeHint().width())));
         }
     }
 }
@@ -267,28 +267,22 @@ void tst_TemplateEditor::pages_data()
     QTest::addColumn<QStringList>("errors"); // patterns
 
     // A template that includes itself would render forever: such includes sit in a false branch.
-    QTest::newRow("include chain with a repeat")
-            << QStringList { "root.tmplt", R"(<r>{% include "a.tmplt" %}</r>)",
-                   "a.tmplt", R"(<a>{% include "b.tmplt" %}{% if no %}{% include "a.tmplt" %}{% endif %}</a>)",
-                   "b.tmplt", "<b/>" }
-            << QStringList { "root.tmplt", "a.tmplt", "b.tmplt" } << QStringList();
-    QTest::newRow("templates that include each other")
-            << QStringList { "root.tmplt", R"(<r>{% include "a.tmplt" %}</r>)",
-                   "a.tmplt", R"(<a>{% if no %}{% include "root.tmplt" %}{% endif %}</a>)" }
-            << QStringList { "root.tmplt", "a.tmplt" } << QStringList();
-    QTest::newRow("extends")
-            << QStringList { "root.tmplt", R"({% extends "base.tmplt" %})", "base.tmplt", "<base/>" }
-            << QStringList { "root.tmplt", "base.tmplt" } << QStringList();
-    QTest::newRow("names with a separator, a dash or two dots")
-            << QStringList { "root.tmplt",
-                   R"(<r>{% if no %}{% include "sub/x.tmplt" %}{% include "x-y.tmplt" %}{% include "x.y.tmplt" %}{% endif %}</r>)",
-                   "sub/x.tmplt", "<x/>", "x-y.tmplt", "<x/>", "x.y.tmplt", "<x/>" }
-            << QStringList { "root.tmplt" } << QStringList();
-    QTest::newRow("a missing include leaves the others")
-            << QStringList { "root.tmplt",
-                   R"(<r>{% if no %}{% include "gone.tmplt" %}{% endif %}{% include "a.tmplt" %}</r>)",
-                   "a.tmplt", "<a/>" }
-            << QStringList { "root.tmplt", "a.tmplt" } << QStringList { "gone\\.tmplt" };
+    QTest::newRow("include chain with a repeat") << QStringList { "root.tmplt", R"(<r>{% include "a.tmplt" %}</r>)",
+        "a.tmplt", R"(<a>{% include "b.tmplt" %}{% if no %}{% include "a.tmplt" %}{% endif %}</a>)", "b.tmplt", "<b/>" }
+                                                 << QStringList { "root.tmplt", "a.tmplt", "b.tmplt" } << QStringList();
+    QTest::newRow("templates that include each other") << QStringList { "root.tmplt",
+        R"(<r>{% include "a.tmplt" %}</r>)", "a.tmplt", R"(<a>{% if no %}{% include "root.tmplt" %}{% endif %}</a>)" }
+                                                       << QStringList { "root.tmplt", "a.tmplt" } << QStringList();
+    QTest::newRow("extends") << QStringList { "root.tmplt", R"({% extends "base.tmplt" %})", "base.tmplt", "<base/>" }
+                             << QStringList { "root.tmplt", "base.tmplt" } << QStringList();
+    QTest::newRow("names with a separator, a dash or two dots") << QStringList { "root.tmplt",
+        R"(<r>{% if no %}{% include "sub/x.tmplt" %}{% include "x-y.tmplt" %}{% include "x.y.tmplt" %}{% endif %}</r>)",
+        "sub/x.tmplt", "<x/>", "x-y.tmplt", "<x/>", "x.y.tmplt", "<x/>" }
+                                                                << QStringList { "root.tmplt" } << QStringList();
+    QTest::newRow("a missing include leaves the others") << QStringList { "root.tmplt",
+        R"(<r>{% if no %}{% include "gone.tmplt" %}{% endif %}{% include "a.tmplt" %}</r>)", "a.tmplt", "<a/>" }
+                                                         << QStringList { "root.tmplt", "a.tmplt" }
+                                                         << QStringList { "gone\\.tmplt" };
 }
 
 void tst_TemplateEditor::pages()
@@ -585,7 +579,8 @@ void tst_TemplateEditor::textWrittenAsShown()
 {
     const QString nbsp(QChar::Nbsp);
     const QString root = QStringLiteral("<root name=\"{{ name }}%1\">{% include \"part.tmplt\" %}</root>\n").arg(nbsp);
-    const QByteArray part = QByteArrayLiteral("<part>{{ value }}</part>\r\n<!--\xc2\xa0" " crlf -->\r\n");
+    const QByteArray part = QByteArrayLiteral("<part>{{ value }}</part>\r\n<!--\xc2\xa0"
+                                              " crlf -->\r\n");
     const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
     const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
     QVERIFY(writeText(rootPath, root));
@@ -654,13 +649,14 @@ void tst_TemplateEditor::help()
     const QSize resultSize = resultView(*editor)->size();
     QPointer<templating::TemplateSyntaxHelpDialog> first;
     for (int round = 0; round < 2; ++round) {
-        testsupport::ModalAnswer<templating::TemplateSyntaxHelpDialog> answer([&](templating::TemplateSyntaxHelpDialog *dialog) {
-            if (!first) {
-                first = dialog;
-            }
-            QCOMPARE(dialog, first.data());
-            dialog->reject();
-        });
+        testsupport::ModalAnswer<templating::TemplateSyntaxHelpDialog> answer(
+                [&](templating::TemplateSyntaxHelpDialog *dialog) {
+                    if (!first) {
+                        first = dialog;
+                    }
+                    QCOMPARE(dialog, first.data());
+                    dialog->reject();
+                });
         helpButton->click();
         QVERIFY(answer.answered());
     }

@@ -45,9 +45,8 @@ void tst_TemplateHighlighter::colours_data()
     QTest::newRow("include with quoted name") << R"({% include "a.tmplt" %})" << "rr.bbbbbbb.mmmmmmmmm.rr";
     QTest::newRow("short comment") << "{# note #}" << "rryyyyyyrr";
     QTest::newRow("empty short comment") << "{##}" << "rrrr";
-    QTest::newRow("comment over lines")
-            << "a {% comment %}\nx {{ v }}\ntext {% endcomment %} b\n{{ w }}"
-            << "..rr.bbbbbbb.rr\nyyyyyyyyy\nyyyyyrr.bbbbbbbbbb.rr..\nrr.g.rr";
+    QTest::newRow("comment over lines") << "a {% comment %}\nx {{ v }}\ntext {% endcomment %} b\n{{ w }}"
+                                        << "..rr.bbbbbbb.rr\nyyyyyyyyy\nyyyyyrr.bbbbbbbbbb.rr..\nrr.g.rr";
     QTest::newRow("comment within one line") << "{% comment %}x{% endcomment %}{{ w }}"
                                              << "rr.bbbbbbb.rryrr.bbbbbbbbbb.rrrr.g.rr";
     QTest::newRow("plain text") << "plain text, {not a tag}" << ".......................";
@@ -67,7 +66,8 @@ void tst_TemplateHighlighter::colours()
 void tst_TemplateHighlighter::commentStateFollowsEdits()
 {
     QTextDocument document;
-    highlight<templating::TemplateHighlighter>(&document, QStringLiteral("{% comment %}\nnote\n{% endcomment %}\nafter"));
+    highlight<templating::TemplateHighlighter>(
+            &document, QStringLiteral("{% comment %}\nnote\n{% endcomment %}\nafter"));
     QCOMPARE(formatCodes(document, kCodes).section(QLatin1Char('\n'), 1, 1), QStringLiteral("yyyy"));
     QCOMPARE(document.findBlockByNumber(1).userState(), 1);
     QCOMPARE(document.findBlockByNumber(2).userState(), 0);

@@ -98,8 +98,8 @@ void tst_UIExporter::initTestCase()
     function->setEntityProperty(QStringLiteral("Korvo::coordinates"), QStringLiteral("1000 -2000 30000 40000"));
     function->setEntityProperty(QStringLiteral("Style::Pen::color"), QStringLiteral("#ff102030"));
     function->setEntityProperty(QStringLiteral("Style::Pen::width"), 2.5);
-    function->setEntityProperty(QStringLiteral("Style::Font::family"),
-            QStringLiteral("Q\"uote' <tag> & &amp; \u00fc\u4e2d"));
+    function->setEntityProperty(
+            QStringLiteral("Style::Font::family"), QStringLiteral("Q\"uote' <tag> & &amp; \u00fc\u4e2d"));
     function->setEntityAttribute(QStringLiteral("zoom"), 150);
     function->setEntityProperty(QStringLiteral("Other::value"), QStringLiteral("not layout"));
     iface->setEntityProperty(QStringLiteral("Korvo::coordinates"), QStringLiteral("1000 1500"));

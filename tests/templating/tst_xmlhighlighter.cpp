@@ -35,16 +35,13 @@ void tst_XMLHighlighter::colours_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("element with attribute and body")
-            << R"(<item name="a">body</item>)"
-            << "rbbbb.gggg.mmmrkkkkrrbbbbr";
+    QTest::newRow("element with attribute and body") << R"(<item name="a">body</item>)"
+                                                     << "rbbbb.gggg.mmmrkkkkrrbbbbr";
     QTest::newRow("comment on one line") << "<!-- note -->" << "yyyyyyyyyyyyy";
-    QTest::newRow("comment over two lines is grey on neither")
-            << "<!-- x <a>\ny --> <b/>"
-            << "r......rbr\n....r.rbrr";
-    QTest::newRow("two comments with text between")
-            << "<!-- a --> text <!-- b -->"
-            << "yyyyyyyyyyyyyyyyyyyyyyyyyy";
+    QTest::newRow("comment over two lines is grey on neither") << "<!-- x <a>\ny --> <b/>"
+                                                               << "r......rbr\n....r.rbrr";
+    QTest::newRow("two comments with text between") << "<!-- a --> text <!-- b -->"
+                                                    << "yyyyyyyyyyyyyyyyyyyyyyyyyy";
     QTest::newRow("empty element") << "<empty/>" << "rbbbbbrr";
     QTest::newRow("XML declaration") << R"(<?xml version="1.0"?>)" << "rrrrr.ggggggg.mmmmmrr";
     QTest::newRow("two attribute values stay apart") << R"(<a x="1" y="2"/>)" << "rb.g.mmm.g.mmmrr";

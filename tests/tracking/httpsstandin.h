@@ -45,8 +45,7 @@ inline bool startOnSecondHost(
         return false;
     }
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(
-            configuration.caCertificates() + QSslCertificate::fromPath(certificate, QSsl::Pem));
+    configuration.setCaCertificates(configuration.caCertificates() + QSslCertificate::fromPath(certificate, QSsl::Pem));
     QSslConfiguration::setDefaultConfiguration(configuration);
     return listenOnHttpsPort(server, address);
 }

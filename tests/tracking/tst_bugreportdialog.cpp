@@ -144,16 +144,16 @@ void tst_BugreportDialog::applyRules_data()
     QTest::newRow("all filled, https") << "https://127.0.0.1" << "7" << "t" << "T" << true << "";
     QTest::newRow("loopback over http") << "http://127.0.0.1:8080" << "7" << "t" << "T" << true << "";
     QTest::newRow("localhost over http") << "http://localhost" << "7" << "t" << "T" << true << "";
-    QTest::newRow("other host over http") << "http://gitlab.velmora.example" << "7" << "t" << "T" << false
-                                          << "The host must be an https address.";
-    QTest::newRow("project id with letters") << "https://127.0.0.1" << "12a" << "t" << "T" << false
-                                             << "The project ID must be a number.";
-    QTest::newRow("project id as a path") << "https://127.0.0.1" << "../7" << "t" << "T" << false
-                                          << "The project ID must be a number.";
-    QTest::newRow("project id and a line break") << "https://127.0.0.1" << "7\n" << "t" << "T" << false
-                                                 << "The project ID must be a number.";
-    QTest::newRow("project id with a space") << "https://127.0.0.1" << "7 " << "t" << "T" << false
-                                             << "The project ID must be a number.";
+    QTest::newRow("other host over http")
+            << "http://gitlab.velmora.example" << "7" << "t" << "T" << false << "The host must be an https address.";
+    QTest::newRow("project id with letters")
+            << "https://127.0.0.1" << "12a" << "t" << "T" << false << "The project ID must be a number.";
+    QTest::newRow("project id as a path")
+            << "https://127.0.0.1" << "../7" << "t" << "T" << false << "The project ID must be a number.";
+    QTest::newRow("project id and a line break") << "https://127.0.0.1" << "7\n"
+                                                 << "t" << "T" << false << "The project ID must be a number.";
+    QTest::newRow("project id with a space")
+            << "https://127.0.0.1" << "7 " << "t" << "T" << false << "The project ID must be a number.";
     QTest::newRow("no project id") << "https://127.0.0.1" << "" << "t" << "T" << false << "";
     QTest::newRow("no token") << "https://127.0.0.1" << "7" << "" << "T" << false << "";
     QTest::newRow("no title") << "https://127.0.0.1" << "7" << "t" << "" << false << "";
@@ -284,7 +284,8 @@ void tst_BugreportDialog::textSentAsShown()
     const QString path = folder.filePath("velmora.log");
     QFile log(path);
     QVERIFY(log.open(QIODevice::WriteOnly));
-    const QByteArray logText = QByteArrayLiteral("12:00 saved\xc2\xa0" "file\n");
+    const QByteArray logText = QByteArrayLiteral("12:00 saved\xc2\xa0"
+                                                 "file\n");
     log.write(logText);
     log.close();
     const int uploadsBefore = m_server.uploads().size();

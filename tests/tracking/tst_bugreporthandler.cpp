@@ -185,8 +185,9 @@ void tst_BugReportHandler::screenshotsInOrder()
     QCOMPARE(QImage::fromData(uploads.at(1).content).pixelColor(0, 0), QColor(Qt::red));
     const QString description = issueBody(m_server.requests().last()).value("description").toString();
     QCOMPARE(description,
-            QStringLiteral("Steps: open, save\n\n[attachment.txt](/uploads/1/attachment.txt)\n\n"
-                           "![attachment.png](/uploads/2/attachment.png)\n\n![attachment.png](/uploads/3/attachment.png)"));
+            QStringLiteral(
+                    "Steps: open, save\n\n[attachment.txt](/uploads/1/attachment.txt)\n\n"
+                    "![attachment.png](/uploads/2/attachment.png)\n\n![attachment.png](/uploads/3/attachment.png)"));
 }
 
 void tst_BugReportHandler::hostPathDropped()

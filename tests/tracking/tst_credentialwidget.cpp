@@ -105,9 +105,11 @@ void tst_CredentialWidget::tokenPage_data()
     QTest::addColumn<QString>("projectUrl");
     QTest::addColumn<QUrl>("page");
 
-    QTest::newRow("project in a subgroup, port kept") << "https://127.0.0.1:8443/group/sub/project"
-                                                      << QUrl("https://127.0.0.1:8443/-/profile/personal_access_tokens");
-    QTest::newRow("http stays http") << "http://localhost/p" << QUrl("http://localhost/-/profile/personal_access_tokens");
+    QTest::newRow("project in a subgroup, port kept")
+            << "https://127.0.0.1:8443/group/sub/project"
+            << QUrl("https://127.0.0.1:8443/-/profile/personal_access_tokens");
+    QTest::newRow("http stays http") << "http://localhost/p"
+                                     << QUrl("http://localhost/-/profile/personal_access_tokens");
     // The field may hold a document's URL: only a web page is handed to the browser.
     QTest::newRow("file scheme opens nothing") << "file:///home/user/project" << QUrl();
     QTest::newRow("script scheme opens nothing") << "javascript:alert(1)" << QUrl();
@@ -142,7 +144,8 @@ void tst_CredentialWidget::widgetBar()
     QCOMPARE(first->parentWidget(), bar.widget());
     // A thin strip: the scroll area's own hints would reserve room for both scroll bars.
     bar.resize(600, bar.sizeHint().height());
-    QVERIFY2(bar.sizeHint().height() < first->sizeHint().height() + 10, qPrintable(QString::number(bar.sizeHint().height())));
+    QVERIFY2(bar.sizeHint().height() < first->sizeHint().height() + 10,
+            qPrintable(QString::number(bar.sizeHint().height())));
     QCOMPARE(bar.minimumSizeHint().height(), bar.sizeHint().height());
     bar.resize(20, bar.sizeHint().height());
     QVERIFY(bar.sizeHint().height() > first->sizeHint().height() + 5);

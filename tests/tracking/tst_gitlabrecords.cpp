@@ -119,8 +119,7 @@ void tst_GitlabRecords::issueDates_data()
             << "2024-05-06T07:08:09.123Z" << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123), Qt::UTC);
     QTest::newRow("offset") << "2024-05-06T09:08:09.500+02:00"
                             << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500), Qt::UTC);
-    QTest::newRow("no fraction") << "2024-05-06T07:08:09Z"
-                                 << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    QTest::newRow("no fraction") << "2024-05-06T07:08:09Z" << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
     QTest::newRow("not a date") << "yesterday" << QDateTime();
     QTest::newRow("empty") << "" << QDateTime();
 }
@@ -200,7 +199,8 @@ void tst_GitlabRecords::queuedSignals()
     qRegisterMetaType<QList<gitlab::Label>>();
     RecordSender sender;
     QList<Issue> received;
-    connect(&sender, &RecordSender::issues, this, [&](const QList<Issue> &issues) { received = issues; },
+    connect(
+            &sender, &RecordSender::issues, this, [&](const QList<Issue> &issues) { received = issues; },
             Qt::QueuedConnection);
     QSignalSpy labelSpy(&sender, &RecordSender::labels);
 

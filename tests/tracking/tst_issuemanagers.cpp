@@ -58,7 +58,8 @@ public:
             connect(requirementsManager, &RequirementsManager::fetchingRequirementsEnded, this,
                     [this]() { events << "ended"; });
             connect(requirementsManager, &RequirementsManager::requirementAdded, this, [this]() { events << "added"; });
-            connect(requirementsManager, &RequirementsManager::requirementClosed, this, [this]() { events << "closed"; });
+            connect(requirementsManager, &RequirementsManager::requirementClosed, this,
+                    [this]() { events << "closed"; });
         }
         if (auto *reviewsManager = qobject_cast<ReviewsManager *>(manager)) {
             connect(reviewsManager, &ReviewsManager::startingFetchingReviews, this, [this]() { events << "starting"; });

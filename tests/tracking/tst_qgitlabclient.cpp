@@ -179,8 +179,7 @@ void tst_QGitlabClient::projectLookup_data()
             << QStringList { "team/sub/beta" } << 20 << "team/sub/beta" << 10 << 1;
     QTest::newRow("trailing slash differs") << QStringList { "team/beta" } << 20 << "team/beta/" << -1 << 1;
     QTest::newRow("letter case differs") << QStringList { "team/beta" } << 20 << "team/Beta" << -1 << 1;
-    QTest::newRow("second of two of one name")
-            << QStringList { "one/beta", "two/beta" } << 20 << "two/beta" << 11 << 1;
+    QTest::newRow("second of two of one name") << QStringList { "one/beta", "two/beta" } << 20 << "two/beta" << 11 << 1;
     QTest::newRow("match on a later search page")
             << QStringList { "g1/beta", "g2/beta", "g3/beta", "g4/beta", "g5/beta" } << 2 << "g5/beta" << 14 << 3;
     QTest::newRow("no project of that name") << QStringList() << 20 << "team/beta" << -1 << 1;
@@ -300,39 +299,37 @@ void tst_QGitlabClient::errorTexts_data()
 
     QTest::newRow("lookup, server error") << "lookup" << 500 << QByteArray("{}") << "Response 500 != 200" << true
                                           << QStringList { "busy", "idle", "error", "project:-1" };
-    QTest::newRow("lookup, not JSON")
-            << "lookup" << 200 << QByteArray("<html>")
-            << "ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #1" << false
-            << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("lookup, not JSON") << "lookup" << 200 << QByteArray("<html>")
+                                      << "ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #1"
+                                      << false << QStringList { "busy", "idle", "error", "project:-1" };
     QTest::newRow("issues, server error") << "issues" << 500 << QByteArray("{}") << "QGitlabClient::requestIssues"
                                           << true << QStringList { "busy", "idle", "error" };
     QTest::newRow("issues, not found") << "issues" << 404 << QByteArray() << "QGitlabClient::requestIssues" << true
                                        << QStringList { "busy", "idle", "error" };
-    QTest::newRow("issues, not JSON")
-            << "issues" << 200 << QByteArray("[1,") << "ERROR: QGitlabClient::requestIssues: Parsing json data: "
-               "unterminated array, #3"
-            << false << QStringList { "busy", "error", "idle", "issuesDone" };
-    QTest::newRow("labels, server error") << "labels" << 500 << QByteArray("{}")
-                                          << "QGitlabClient::requestListofLabels" << true
-                                          << QStringList { "busy", "idle", "error" };
+    QTest::newRow("issues, not JSON") << "issues" << 200 << QByteArray("[1,")
+                                      << "ERROR: QGitlabClient::requestIssues: Parsing json data: "
+                                         "unterminated array, #3"
+                                      << false << QStringList { "busy", "error", "idle", "issuesDone" };
+    QTest::newRow("labels, server error") << "labels" << 500 << QByteArray("{}") << "QGitlabClient::requestListofLabels"
+                                          << true << QStringList { "busy", "idle", "error" };
     QTest::newRow("labels, not JSON") << "labels" << 200 << QByteArray("oops") << "QGitlabClient::requestListofLabels"
                                       << false << QStringList { "busy", "idle", "error", "labelsDone" };
-    QTest::newRow("create, server error") << "create" << 500 << QByteArray("{}") << "QGitlabClient::createIssue"
-                                          << true << QStringList { "busy", "idle", "error" };
-    QTest::newRow("create, created but not JSON") << "create" << 201 << QByteArray("done")
-                                                  << "QGitlabClient::createIssue" << false
-                                                  << QStringList { "busy", "idle", "error" };
-    QTest::newRow("create, object without iid") << "create" << 201 << QByteArray(R"({"id": 4})")
-                                                << "QGitlabClient::createIssue" << false
-                                                << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create, server error") << "create" << 500 << QByteArray("{}") << "QGitlabClient::createIssue" << true
+                                          << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create, created but not JSON")
+            << "create" << 201 << QByteArray("done") << "QGitlabClient::createIssue" << false
+            << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create, object without iid")
+            << "create" << 201 << QByteArray(R"({"id": 4})") << "QGitlabClient::createIssue" << false
+            << QStringList { "busy", "idle", "error" };
     QTest::newRow("edit, not found") << "edit" << 404 << QByteArray("{}") << "QGitlabClient::editIssue" << true
                                      << QStringList { "busy", "idle", "error" };
     QTest::newRow("edit, accepted") << "edit" << 200 << QByteArray("{}") << QString() << false
                                     << QStringList { "busy", "idle" };
     QTest::newRow("close, not found") << "close" << 404 << QByteArray("{}") << "QGitlabClient::closeIssue" << true
                                       << QStringList { "busy", "idle", "error" };
-    QTest::newRow("close, answered 201") << "close" << 201 << QByteArray("{}") << "QGitlabClient::closeIssue"
-                                         << false << QStringList { "busy", "idle", "error" };
+    QTest::newRow("close, answered 201") << "close" << 201 << QByteArray("{}") << "QGitlabClient::closeIssue" << false
+                                         << QStringList { "busy", "idle", "error" };
     QTest::newRow("close, answered 200") << "close" << 200 << QByteArray("{}") << QString() << false
                                          << QStringList { "busy", "idle", "closed" };
 }

@@ -36,7 +36,10 @@ class NoScopes
 {
     Q_GADGET
 public:
-    enum Scope { None = 0 };
+    enum Scope
+    {
+        None = 0
+    };
     Q_ENUM(Scope)
 };
 
@@ -179,8 +182,7 @@ void tst_RequirementsModel::toggles()
     QVERIFY(toggle(id, on));
     QCOMPARE(m_object->entityAttributeValue(QStringLiteral("requirement_ids")).toString(), after);
     QVERIFY(m_object->hasEntityAttribute(QStringLiteral("requirement_ids"), QVariant()));
-    QCOMPARE(m_object->entityAttribute(QStringLiteral("requirement_ids")).type(),
-            EntityAttribute::Type::Attribute);
+    QCOMPARE(m_object->entityAttribute(QStringLiteral("requirement_ids")).type(), EntityAttribute::Type::Attribute);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int> { Qt::CheckStateRole });
     QCOMPARE(m_stack->undoStack()->count(), 1);

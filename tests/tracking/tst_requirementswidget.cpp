@@ -60,9 +60,12 @@ void retype(QLineEdit *field, const QString &text)
 }
 
 // One panel with its manager and table model, as a host puts them together.
-struct Panel
-{
-    enum Size { Roomy, Initial };
+struct Panel {
+    enum Size
+    {
+        Roomy,
+        Initial
+    };
 
     explicit Panel(Size size = Roomy)
         : model(&manager)
@@ -115,8 +118,8 @@ struct Panel
         const QAbstractItemModel *shown = table()->model();
         for (int row = 0; row < shown->rowCount(); ++row) {
             if (shown->index(row, 1).data().toString() == title) {
-                QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
-                        table()->visualRect(shown->index(row, 1)).center());
+                QTest::mouseClick(
+                        table()->viewport(), Qt::LeftButton, {}, table()->visualRect(shown->index(row, 1)).center());
                 return;
             }
         }
@@ -179,8 +182,7 @@ void tst_RequirementsWidget::init()
 {
     m_server.reset();
     m_server.addProject(kProject, "alpha", kProjectUrl);
-    const struct
-    {
+    const struct {
         const char *title;
         const char *description;
         QStringList labels;
@@ -240,8 +242,7 @@ void tst_RequirementsWidget::refreshListsAndTags()
     for (const RecordedRequest &request : m_server.requests()) {
         paths << request.decodedPath();
     }
-    QCOMPARE(paths,
-            (QStringList { "/api/v4/projects", "/api/v4/projects/3/issues", "/api/v4/projects/3/labels" }));
+    QCOMPARE(paths, (QStringList { "/api/v4/projects", "/api/v4/projects/3/issues", "/api/v4/projects/3/labels" }));
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
     QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
@@ -407,7 +408,8 @@ void tst_RequirementsWidget::createThroughDialog()
         dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-%1");
         // Non-breaking spaces keep "5 s" together; they go out as they are.
-        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText(QString::fromUtf8("Within 5\u00a0s + margin"));
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")
+                ->setPlainText(QString::fromUtf8("Within 5\u00a0s + margin"));
         dialog->findChild<QComboBox *>("testMethodBox")->setCurrentIndex(1);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
@@ -440,7 +442,8 @@ void tst_RequirementsWidget::removeAsksFirst()
     QVERIFY(!panel.manager.isBusy());
     QVERIFY(m_server.requests().isEmpty());
 
-    testsupport::answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    testsupport::answerNextModal(
+            [](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
     QTest::mouseClick(panel.child<QPushButton>("removeRequirementButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_server.requests().isEmpty());
     const RecordedRequest close = m_server.requests().first();
@@ -520,7 +523,8 @@ void tst_RequirementsWidget::otherHostClearsToken()
         QTRY_VERIFY(!panel.manager.isBusy());
         return;
     }
-    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton", "removeRequirementButton");
+    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton",
+            "removeRequirementButton");
 }
 
 // Rows that arrive for the old host after the form moved on are not shown, and their end

@@ -70,8 +70,7 @@ void retype(QLineEdit *field, const QString &text)
 }
 
 template<typename Widget = ReviewsWidget>
-struct Panel
-{
+struct Panel {
     Panel()
         : model(&manager)
     {
@@ -103,8 +102,8 @@ struct Panel
     QPushButton *button(const char *name) const { return child<QPushButton>(name); }
     void clickRow(int row)
     {
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
-                table()->visualRect(table()->model()->index(row, 1)).center());
+        QTest::mouseClick(
+                table()->viewport(), Qt::LeftButton, {}, table()->visualRect(table()->model()->index(row, 1)).center());
     }
     void refresh(const QString &url = kProjectUrl, const QString &token = kToken)
     {
@@ -165,8 +164,7 @@ void tst_ReviewsWidget::init()
 {
     m_server.reset();
     m_server.addProject(kProject, "alpha", kProjectUrl);
-    const struct
-    {
+    const struct {
         const char *title;
         const char *description;
         const char *author;
@@ -285,7 +283,8 @@ void tst_ReviewsWidget::createGivesOneSignalAndListing()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Review Item Discrepancy"));
         dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
-        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText(QString::fromUtf8("Add the\u00a0unit"));
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")
+                ->setPlainText(QString::fromUtf8("Add the\u00a0unit"));
         dialog->findChild<QComboBox *>("methodBox")->setCurrentText("major");
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
@@ -294,7 +293,11 @@ void tst_ReviewsWidget::createGivesOneSignalAndListing()
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
     QCOMPARE(m_server.issues(kProject).last().value("labels").toArray(), (QJsonArray { "review", "major" }));
-    QVERIFY(m_server.issues(kProject).last().value("description").toString().contains(QString::fromUtf8("Add the\u00a0unit")));
+    QVERIFY(m_server.issues(kProject)
+                    .last()
+                    .value("description")
+                    .toString()
+                    .contains(QString::fromUtf8("Add the\u00a0unit")));
     QTRY_VERIFY(!panel.manager.isBusy());
 }
 
@@ -315,7 +318,8 @@ void tst_ReviewsWidget::removeSignalsAtOnce()
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QCOMPARE(removed.size(), 0);
 
-    testsupport::answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    testsupport::answerNextModal(
+            [](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().first().toString(), QStringLiteral("RID-2"));
@@ -540,7 +544,8 @@ void tst_ReviewsWidget::otherHostClearsToken()
         QTRY_VERIFY(!panel.manager.isBusy());
         return;
     }
-    verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createReviewButton", "removeReviewButton");
+    verifyOldProjectDropped(
+            &panel.widget, panel.manager, panel.model, url, m_server, "createReviewButton", "removeReviewButton");
 }
 
 void tst_ReviewsWidget::tagShownLiterally()

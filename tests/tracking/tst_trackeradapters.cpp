@@ -109,14 +109,14 @@ QByteArrayList sentTokens(const GitlabStandIn &server)
 }
 
 // One adapter of either kind, logged in to alpha with its saved token as its host sets it up.
-struct EitherAdapter
-{
+struct EitherAdapter {
     explicit EitherAdapter(bool requirements)
         : requirementsModel(&requirementsManager)
         , reviewsModel(&reviewsManager)
     {
         if (requirements) {
-            auto adapter = std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
+            auto adapter =
+                    std::make_unique<VLRequirementsWidget>(kProjectUrl, &requirementsManager, &requirementsModel);
             setUrl = [shown = adapter.get()](const QUrl &url) { shown->setUrl(url); };
             panel = std::move(adapter);
             manager = &requirementsManager;
@@ -412,7 +412,8 @@ void tst_TrackerAdapters::hostSetsUrlOfAnotherServer()
     QTRY_COMPARE(manager->projectID(), 7);
     QTRY_COMPARE(model->rowCount(), 1);
     QTRY_VERIFY(!manager->isBusy());
-    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(), QStringLiteral("Beta boot"));
+    QCOMPARE(model->index(0, 0).data(tracecommon::TraceCommonModelBase::TitleRole).toString(),
+            QStringLiteral("Beta boot"));
     QVERIFY(m_server.requests().isEmpty());
     QVERIFY(!sentTokens(m_second).isEmpty());
     for (const QByteArray &sent : sentTokens(m_second)) {
@@ -566,8 +567,7 @@ void tst_TrackerAdapters::focusInAndOutKeepsTheTable()
     QSignalSpy requirementsReset(&requirementsModel, &QAbstractItemModel::modelReset);
     QSignalSpy reviewsReset(&reviewsModel, &QAbstractItemModel::modelReset);
 
-    const struct
-    {
+    const struct {
         QWidget *panel;
         const char *table;
         const char *remove;
@@ -579,7 +579,8 @@ void tst_TrackerAdapters::focusInAndOutKeepsTheTable()
     for (const auto &panel : panels) {
         QVERIFY(showActive(panel.panel));
         auto *table = panel.panel->findChild<QTableView *>(QLatin1String(panel.table));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+        QTest::mouseClick(
+                table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
         QVERIFY(panel.panel->findChild<QPushButton *>(QLatin1String(panel.remove))->isEnabled());
         m_server.clearRequests();
         for (const char *field : { "tokenLineEdit", "urlLineEdit" }) {

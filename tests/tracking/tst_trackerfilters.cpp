@@ -20,8 +20,8 @@ using tracecommon::TraceCommonModelBase;
 
 namespace {
 
-Requirement req(const QString &id, const QString &title = QStringLiteral("T"), int issue = 0,
-        const QStringList &tags = {})
+Requirement req(
+        const QString &id, const QString &title = QStringLiteral("T"), int issue = 0, const QStringList &tags = {})
 {
     Requirement r;
     r.id = id;
@@ -36,8 +36,7 @@ Requirement req(const QString &id, const QString &title = QStringLiteral("T"), i
 // Rows with title, description, author and tags, as the tracker tables answer them.
 QStandardItemModel *rows(QObject *parent)
 {
-    struct Row
-    {
+    struct Row {
         const char *title;
         const char *description;
         const char *author;

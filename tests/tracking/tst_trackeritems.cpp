@@ -74,8 +74,7 @@ void tst_TrackerItems::markerIds_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("marker, space, id, then text") << "#MARK REQ-1\n\nSome text" << "REQ-1";
-    QTest::newRow("colon, quotes and outer blanks go")
-            << "   #MARK :  \"REQ 2\"   " << "REQ 2";
+    QTest::newRow("colon, quotes and outer blanks go") << "   #MARK :  \"REQ 2\"   " << "REQ 2";
     QTest::newRow("colon and quotes right after the marker") << "#MARK:\"A\"" << "A";
     QTest::newRow("colon without blanks") << "#MARK:42" << "42";
     QTest::newRow("blank colon blank") << "#MARK : 42" << "42";
@@ -159,7 +158,8 @@ void tst_TrackerItems::requirementDebugOutput()
     b.title = QString();
     b.issueID = 0;
     QCOMPARE(debugText({ a, b }),
-            QStringLiteral("(Requirement(\"REQ-1\", \"Start up\", issue:3), Requirement(\"R \\\"2\\\"\", \"\", issue:0)) "));
+            QStringLiteral(
+                    "(Requirement(\"REQ-1\", \"Start up\", issue:3), Requirement(\"R \\\"2\\\"\", \"\", issue:0)) "));
 
     // The stream's own spacing comes back afterwards.
     QString text;
@@ -248,7 +248,8 @@ void tst_TrackerItems::tagsFromLabels()
     // Requirements keep duplicates, reviews drop them; only the exact type label goes.
     QCOMPARE(GitLabRequirements::tagsFromLabels(page),
             (QStringList { "review", "test", "Review", "test", "Requirement", "minor" }));
-    QCOMPARE(GitLabReviews::tagsFromLabels(page), (QStringList { "requirement", "test", "Review", "Requirement", "minor" }));
+    QCOMPARE(GitLabReviews::tagsFromLabels(page),
+            (QStringList { "requirement", "test", "Review", "Requirement", "minor" }));
     QVERIFY(GitLabRequirements::tagsFromLabels({}).isEmpty());
 }
 

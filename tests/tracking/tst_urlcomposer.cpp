@@ -72,9 +72,9 @@ void tst_UrlComposer::issueListing_data()
     QTest::newRow("filters without user names")
             << 1 << QStringList { "requirement" } << "all" << "opened" << QString()
             << QStringList { "labels=requirement", "page=1", "per_page=80", "scope=all", "state=opened" };
-    QTest::newRow("author sorts first")
-            << 2 << QStringList() << QString() << "closed" << "kim"
-            << QStringList { "author_username=kim", "page=2", "per_page=80", "state=closed" };
+    QTest::newRow("author sorts first") << 2 << QStringList() << QString() << "closed" << "kim"
+                                        << QStringList { "author_username=kim", "page=2", "per_page=80",
+                                               "state=closed" };
 }
 
 void tst_UrlComposer::issueListing()
@@ -110,8 +110,8 @@ void tst_UrlComposer::labelListing_data()
     QTest::newRow("defaults, no page size") << 1 << QString() << false << QStringList { "page=1" };
     QTest::newRow("page below 1") << 0 << QString() << false << QStringList { "page=1" };
     QTest::newRow("with counts") << 3 << QString() << true << QStringList { "page=3", "with_counts=true" };
-    QTest::newRow("search and counts")
-            << 1 << "bug" << true << QStringList { "page=1", "search=bug", "with_counts=true" };
+    QTest::newRow("search and counts") << 1 << "bug" << true
+                                       << QStringList { "page=1", "search=bug", "with_counts=true" };
 }
 
 void tst_UrlComposer::labelListing()
@@ -139,29 +139,25 @@ void tst_UrlComposer::issueForms_data()
     QTest::addColumn<QStringList>("items");
 
     const UrlComposer c = composer();
-    QTest::newRow("create, title only")
-            << c.composeCreateIssueUrl(3, "T", QString(), {}, QString()) << "/projects/3/issues"
-            << QStringList { "id=3", "title=T" };
-    QTest::newRow("create, assignee")
-            << c.composeCreateIssueUrl(3, "T", QString(), {}, "5") << "/projects/3/issues"
-            << QStringList { "assignee_id=5", "id=3", "title=T" };
+    QTest::newRow("create, title only") << c.composeCreateIssueUrl(3, "T", QString(), {}, QString())
+                                        << "/projects/3/issues" << QStringList { "id=3", "title=T" };
+    QTest::newRow("create, assignee") << c.composeCreateIssueUrl(3, "T", QString(), {}, "5") << "/projects/3/issues"
+                                      << QStringList { "assignee_id=5", "id=3", "title=T" };
     QTest::newRow("create, labels joined")
             << c.composeCreateIssueUrl(3, "T", "D", { "a", "b c" }, QString()) << "/projects/3/issues"
             << QStringList { "description=D", "id=3", "labels=a,b c", "title=T" };
-    QTest::newRow("edit, nothing to change")
-            << c.composeEditIssueUrl(3, 12, QString(), QString(), QString(), QString(), {})
-            << "/projects/3/issues/12" << QStringList { "id=3", "issue_iid=12" };
+    QTest::newRow("edit, nothing to change") << c.composeEditIssueUrl(3, 12, QString(), QString(), QString(), QString(),
+            {}) << "/projects/3/issues/12" << QStringList { "id=3", "issue_iid=12" };
     QTest::newRow("edit, labels repeated")
             << c.composeEditIssueUrl(3, 12, QString(), QString(), QString(), "close", { "x", "y" })
             << "/projects/3/issues/12"
             << QStringList { "id=3", "issue_iid=12", "labels=x", "labels=y", "state_event=close" };
-    QTest::newRow("edit, every field")
-            << c.composeEditIssueUrl(3, 12, "T", "D", "9", "reopen", { "x" }) << "/projects/3/issues/12"
-            << QStringList { "assignee_ids=9", "description=D", "id=3", "issue_iid=12", "labels=x",
-                       "state_event=reopen", "title=T" };
-    QTest::newRow("edit, placeholders in texts stay")
-            << c.composeEditIssueUrl(1, 2, "%1 %2", QString(), QString(), QString(), {})
-            << "/projects/1/issues/2" << QStringList { "id=1", "issue_iid=2", "title=%1 %2" };
+    QTest::newRow("edit, every field") << c.composeEditIssueUrl(3, 12, "T", "D", "9", "reopen", { "x" })
+                                       << "/projects/3/issues/12"
+                                       << QStringList { "assignee_ids=9", "description=D", "id=3", "issue_iid=12",
+                                              "labels=x", "state_event=reopen", "title=T" };
+    QTest::newRow("edit, placeholders in texts stay") << c.composeEditIssueUrl(1, 2, "%1 %2", QString(), QString(),
+            QString(), {}) << "/projects/1/issues/2" << QStringList { "id=1", "issue_iid=2", "title=%1 %2" };
 }
 
 void tst_UrlComposer::issueForms()
@@ -200,20 +196,17 @@ void tst_UrlComposer::setQuery_data()
     QTest::addColumn<QVariantMap>("items");
     QTest::addColumn<QString>("encoded");
 
-    QTest::newRow("code-unit key order")
-            << QVariantMap { { "b", "2" }, { "B", "1" }, { "a", "3" } } << "B=1&a=3&b=2";
+    QTest::newRow("code-unit key order") << QVariantMap { { "b", "2" }, { "B", "1" }, { "a", "3" } } << "B=1&a=3&b=2";
     QTest::newRow("empty texts and lists dropped")
             << QVariantMap { { "e", QString() }, { "l", QStringList() }, { "x", "1" } } << "x=1";
-    QTest::newRow("list keeps its order")
-            << QVariantMap { { "k", QStringList { "z", "", "a" } } } << "k=z&k=&k=a";
+    QTest::newRow("list keeps its order") << QVariantMap { { "k", QStringList { "z", "", "a" } } } << "k=z&k=&k=a";
     QTest::newRow("int and bool as text")
             << QVariantMap { { "i", 42 }, { "t", true }, { "f", false } } << "f=false&i=42&t=true";
     QTest::newRow("value without text form dropped")
             << QVariantMap { { "p", QVariant::fromValue(QPoint(1, 2)) }, { "q", "v" } } << "q=v";
     QTest::newRow("plus, ampersand, equals and percent encoded")
             << QVariantMap { { "title", "C++ a&b=c 50% %2B" } } << "title=C%2B%2B%20a%26b%3Dc%2050%25%20%252B";
-    QTest::newRow("non-ASCII as UTF-8") << QVariantMap { { "t", QString::fromUtf8("Grüße") } }
-                                        << "t=Gr%C3%BC%C3%9Fe";
+    QTest::newRow("non-ASCII as UTF-8") << QVariantMap { { "t", QString::fromUtf8("Grüße") } } << "t=Gr%C3%BC%C3%9Fe";
 }
 
 void tst_UrlComposer::setQuery()

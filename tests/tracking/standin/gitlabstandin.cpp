@@ -17,13 +17,20 @@ namespace {
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -489,7 +496,8 @@ StandInReply GitlabStandIn::createIssue(Project &project, const RecordedRequest 
     }
     const QString title = itemValue(form, QStringLiteral("title"));
     if (title.isEmpty()) {
-        return jsonReply(400, QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("title is missing") } }));
+        return jsonReply(
+                400, QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("title is missing") } }));
     }
     bool present = false;
     QJsonObject issue {
@@ -569,24 +577,26 @@ StandInReply GitlabStandIn::upload(Project &project, const RecordedRequest &requ
         Upload upload;
         upload.projectId = project.id;
         upload.fileName = QRegularExpression(QStringLiteral("filename=\"([^\"]*)\"")).match(headers).captured(1);
-        upload.contentType =
-                QRegularExpression(QStringLiteral("Content-Type:\\s*([^\\r\\n]+)"), QRegularExpression::CaseInsensitiveOption)
-                        .match(headers)
-                        .captured(1)
-                        .toLatin1();
+        upload.contentType = QRegularExpression(
+                QStringLiteral("Content-Type:\\s*([^\\r\\n]+)"), QRegularExpression::CaseInsensitiveOption)
+                                     .match(headers)
+                                     .captured(1)
+                                     .toLatin1();
         // The part ends with the CRLF that comes before the next delimiter.
         upload.partHeaders = part.left(headerEnd).trimmed();
         upload.content = part.mid(headerEnd + 4, part.size() - headerEnd - 4 - 2);
         m_uploads.append(upload);
         const QString url = QStringLiteral("/uploads/%1/%2").arg(m_uploads.size()).arg(upload.fileName);
         const bool image = upload.contentType.startsWith("image/");
-        return jsonReply(201, QJsonDocument(QJsonObject {
-                { QStringLiteral("alt"), upload.fileName },
-                { QStringLiteral("url"), url },
-                { QStringLiteral("full_path"), QStringLiteral("/-/project/%1%2").arg(project.id).arg(url) },
-                { QStringLiteral("markdown"),
-                        QStringLiteral("%1[%2](%3)").arg(image ? QStringLiteral("!") : QString(), upload.fileName, url) },
-        }));
+        return jsonReply(201,
+                QJsonDocument(QJsonObject {
+                        { QStringLiteral("alt"), upload.fileName },
+                        { QStringLiteral("url"), url },
+                        { QStringLiteral("full_path"), QStringLiteral("/-/project/%1%2").arg(project.id).arg(url) },
+                        { QStringLiteral("markdown"),
+                                QStringLiteral("%1[%2](%3)")
+                                        .arg(image ? QStringLiteral("!") : QString(), upload.fileName, url) },
+                }));
     }
     return message(400, QStringLiteral("400 Bad request - file is missing"));
 }

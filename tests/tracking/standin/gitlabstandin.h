@@ -26,8 +26,7 @@ namespace testsupport {
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One request as it arrived on the wire.
-struct RecordedRequest
-{
+struct RecordedRequest {
     QByteArray method;
     QByteArray path; // percent-encoded, as sent
     QByteArray query; // percent-encoded, without "?"
@@ -44,8 +43,7 @@ struct RecordedRequest
     QByteArray raw() const;
 };
 
-struct StandInReply
-{
+struct StandInReply {
     int status = 200;
     QByteArray body;
     HeaderList headers;
@@ -54,8 +52,7 @@ struct StandInReply
     void removeHeader(const QByteArray &name);
 };
 
-struct Upload
-{
+struct Upload {
     int projectId = -1;
     QString fileName;
     QByteArray contentType;
@@ -111,16 +108,14 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    struct Project
-    {
+    struct Project {
         int id = -1;
         QString name;
         QString webUrl;
         QList<QJsonObject> issues;
         QList<QJsonObject> labels;
     };
-    struct Held
-    {
+    struct Held {
         QPointer<QTcpSocket> socket;
         StandInReply reply;
     };
