@@ -4,6 +4,11 @@ function(velmora_target_defaults target)
     if(VELMORA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A unit's private record holding a type of the unit's anonymous namespace is only
+        # flagged when several units are compiled as one.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_compile_definitions(${target} PRIVATE
         QT_DISABLE_DEPRECATED_BEFORE=0x050E00
         QT_NO_FOREACH

@@ -29,11 +29,6 @@ struct IVFunctionPrivate {
 
 namespace {
 
-QString nameOf(meta::Props::Token token)
-{
-    return meta::Props::token(token);
-}
-
 // Kept by every full mirroring.
 const QList<meta::Props::Token> &ownValueTokens()
 {
@@ -118,7 +113,8 @@ bool IVFunction::inheritsFunctionType() const
 bool IVFunction::postInit()
 {
     if (IVModel *ivModel = model()) {
-        const QString typeName = entityAttributeValue<QString>(nameOf(meta::Props::Token::instance_of), QString());
+        const QString typeName =
+                entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::instance_of), QString());
         if (!typeName.isEmpty()) {
             const QHash<QString, IVFunctionType *> types = ivModel->getAvailableFunctionTypes(this);
             if (IVFunctionType *type = types.value(typeName)) {
@@ -138,16 +134,16 @@ void IVFunction::reflectAttrs(const QHash<QString, EntityAttribute> &attrs)
     QHash<QString, EntityAttribute> newAttrs = attrs;
     const QHash<QString, EntityAttribute> own = entityAttributes();
     for (const meta::Props::Token token : ownValueTokens()) {
-        const QString name = nameOf(token);
+        const QString name = meta::Props::token(token);
         // An empty attribute is skipped when stored, so a name the function lacks ends absent.
         newAttrs.insert(name, own.value(name));
     }
     setEntityAttributes(newAttrs);
 
-    const QString typeLanguage = nameOf(meta::Props::Token::type_language);
+    const QString typeLanguage = meta::Props::token(meta::Props::Token::type_language);
     const auto it = attrs.constFind(typeLanguage);
     if (it != attrs.cend()) {
-        setEntityAttribute(nameOf(meta::Props::Token::language), it->value());
+        setEntityAttribute(meta::Props::token(meta::Props::Token::language), it->value());
     }
 }
 
@@ -181,7 +177,7 @@ void IVFunction::reflectAttr(const QString &attrName)
         reflectAttrs(type->entityAttributes());
         break;
     case meta::Props::Token::name:
-        setEntityAttribute(nameOf(meta::Props::Token::instance_of), type->title());
+        setEntityAttribute(meta::Props::token(meta::Props::Token::instance_of), type->title());
         break;
     default:
         setEntityAttribute(type->entityAttribute(attrName));
@@ -296,15 +292,15 @@ bool IVFunction::hasImplementationName(const QString &name) const
 
 QString IVFunction::defaultImplementation() const
 {
-    return entityAttributeValue<QString>(nameOf(meta::Props::Token::default_implementation), QString());
+    return entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::default_implementation), QString());
 }
 
 void IVFunction::setDefaultImplementation(const QString &name)
 {
-    setEntityAttribute(nameOf(meta::Props::Token::default_implementation), name);
+    setEntityAttribute(meta::Props::token(meta::Props::Token::default_implementation), name);
     for (const EntityAttribute &implementation : qAsConst(d->implementations)) {
         if (implementation.name() == name) {
-            setEntityAttribute(nameOf(meta::Props::Token::language), implementation.value());
+            setEntityAttribute(meta::Props::token(meta::Props::Token::language), implementation.value());
             return;
         }
     }
@@ -323,7 +319,7 @@ void IVFunction::checkDefaultFunctionImplementation()
     if (!ivModel) {
         return;
     }
-    const QString languageAttr = nameOf(meta::Props::Token::language);
+    const QString languageAttr = meta::Props::token(meta::Props::Token::language);
     QString language = entityAttributeValue<QString>(languageAttr, QString());
     if (language.isEmpty()) {
         const shared::PropertyTemplateConfig *config = ivModel->dynPropConfig();
@@ -341,7 +337,7 @@ void IVFunction::checkDefaultFunctionImplementation()
 
 bool IVFunction::isPseudoFunction() const
 {
-    return entityAttributeValue<QString>(nameOf(meta::Props::Token::language), QString())
+    return entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::language), QString())
             == QLatin1String("Pseudo function");
 }
 

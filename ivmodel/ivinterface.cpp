@@ -18,15 +18,6 @@
 
 namespace ivm {
 
-namespace {
-
-QString nameOf(meta::Props::Token token)
-{
-    return meta::Props::token(token);
-}
-
-} // namespace
-
 IVInterface::CreationInfo::CreationInfo(IVModel *ivModel, IVFunctionType *fn, const QPointF &pos,
         IVInterface::InterfaceType ifaceType, const shared::Id &ifaceId,
         const QList<shared::InterfaceParameter> &params, IVInterface::OperationKind opKind,
@@ -188,7 +179,7 @@ bool IVInterface::isRequired() const
 
 IVInterface::OperationKind IVInterface::kind() const
 {
-    return kindFromString(entityAttributeValue<QString>(nameOf(meta::Props::Token::kind), QString()));
+    return kindFromString(entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::kind), QString()));
 }
 
 bool IVInterface::setKind(OperationKind kind)
@@ -196,7 +187,7 @@ bool IVInterface::setKind(OperationKind kind)
     if (kind == this->kind()) {
         return false;
     }
-    setEntityAttribute(nameOf(meta::Props::Token::kind), kindToString(kind));
+    setEntityAttribute(meta::Props::token(meta::Props::Token::kind), kindToString(kind));
     return true;
 }
 
@@ -330,12 +321,12 @@ void IVInterface::alignToParentFunction()
 
 QString IVInterface::layerName() const
 {
-    return entityAttributeValue<QString>(nameOf(meta::Props::Token::layer), QString());
+    return entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::layer), QString());
 }
 
 void IVInterface::setLayerName(const QString &name)
 {
-    const QString attrName = nameOf(meta::Props::Token::layer);
+    const QString attrName = meta::Props::token(meta::Props::Token::layer);
     setEntityAttribute(attrName, name);
     Q_EMIT attributeChanged(attrName);
 }
@@ -348,12 +339,13 @@ IVConnectionLayerType *IVInterface::layer() const
 
 bool IVInterface::isMulticastEnabled() const
 {
-    return entityAttributeValue<bool>(nameOf(meta::Props::Token::enable_multicast), false);
+    return entityAttributeValue<bool>(meta::Props::token(meta::Props::Token::enable_multicast), false);
 }
 
 bool IVInterface::isRequiredSystemElement() const
 {
-    const QVariant value = entityAttributeValue(nameOf(meta::Props::Token::required_system_element), QVariant());
+    const QVariant value =
+            entityAttributeValue(meta::Props::token(meta::Props::Token::required_system_element), QVariant());
     return value.userType() == QMetaType::QString && value.toString() == QLatin1String("YES");
 }
 
@@ -373,13 +365,13 @@ bool IVInterface::postInit()
     alignToParentFunction();
 
     if (fn->isFunction()) {
-        const QString isSimulinkAttr = nameOf(meta::Props::Token::is_simulink_interface);
-        const QString simulinkTypeAttr = nameOf(meta::Props::Token::simulink_interface_type);
-        const QString fullRefAttr = nameOf(meta::Props::Token::simulink_full_interface_ref);
-        const QString full = nameOf(meta::Props::Token::Full);
+        const QString isSimulinkAttr = meta::Props::token(meta::Props::Token::is_simulink_interface);
+        const QString simulinkTypeAttr = meta::Props::token(meta::Props::Token::simulink_interface_type);
+        const QString fullRefAttr = meta::Props::token(meta::Props::Token::simulink_full_interface_ref);
+        const QString full = meta::Props::token(meta::Props::Token::Full);
 
-        if (fn->entityAttributeValue<QString>(nameOf(meta::Props::Token::language), QString())
-                == nameOf(meta::Props::Token::QGenC)) {
+        if (fn->entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::language), QString())
+                == meta::Props::token(meta::Props::Token::QGenC)) {
             setEntityAttribute(isSimulinkAttr, true);
         }
 
@@ -396,7 +388,7 @@ bool IVInterface::postInit()
 
         // The interfaces of an instance mirror those of its function type.
         const QString instanceOf =
-                fn->entityAttributeValue<QString>(nameOf(meta::Props::Token::instance_of), QString());
+                fn->entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::instance_of), QString());
         if (!instanceOf.isEmpty()) {
             IVFunctionType *type = ivModel->getFunctionType(instanceOf, Qt::CaseInsensitive);
             if (!type) {
@@ -419,7 +411,7 @@ bool IVInterface::postInit()
 
 void IVInterface::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
 {
-    if (name == nameOf(meta::Props::Token::name) && value.isValid()) {
+    if (name == meta::Props::token(meta::Props::Token::name) && value.isValid()) {
         const QString newName = value.toString();
         // A clone bears the name derived from its origin and no other.
         if (IVInterface *origin = cloneOf()) {

@@ -12,11 +12,6 @@ namespace ivm {
 
 namespace {
 
-QString nameOf(meta::Props::Token token)
-{
-    return meta::Props::token(token);
-}
-
 // Puts \a source's entry of \a name into \a target; keeps \a target's when \a source has none.
 void copyAttribute(
         const QHash<QString, EntityAttribute> &source, const QString &name, QHash<QString, EntityAttribute> &target)
@@ -105,7 +100,7 @@ void IVInterface::cloneInternals(const IVInterface *origin)
     blockSignals(wasBlocked);
 
     if (storedKindDiffers()) {
-        Q_EMIT attributeChanged(nameOf(meta::Props::Token::kind));
+        Q_EMIT attributeChanged(meta::Props::token(meta::Props::Token::kind));
     }
 
     auto sender = const_cast<IVInterface *>(origin);
@@ -127,7 +122,7 @@ void IVInterface::restoreInternals(const IVInterface *origin)
 
     // The position stays the one the interface has now.
     for (const meta::Props::Token token : { meta::Props::Token::RootCoordinates, meta::Props::Token::coordinates }) {
-        const QString name = nameOf(token);
+        const QString name = meta::Props::token(token);
         const EntityAttribute current = entityAttribute(name);
         if (current.name() == name) {
             d->savedAttrs.insert(name, current);
@@ -146,7 +141,7 @@ void IVInterface::restoreInternals(const IVInterface *origin)
     blockSignals(wasBlocked);
 
     if (kindDiffers) {
-        Q_EMIT attributeChanged(nameOf(meta::Props::Token::kind));
+        Q_EMIT attributeChanged(meta::Props::token(meta::Props::Token::kind));
     }
 
     d->savedAttrs.clear();
@@ -162,7 +157,7 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
 
     QHash<QString, EntityAttribute> newAttrs = origin->entityAttributes();
     const bool nested = origin->isNestedInFunctionType();
-    const QString nameAttr = nameOf(meta::Props::Token::name);
+    const QString nameAttr = meta::Props::token(meta::Props::Token::name);
 
     if (nested || isAutoNamed()) {
         const QString name = nameFromCloneOrigin(origin);
@@ -174,13 +169,13 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
         copyAttribute(d->savedAttrs, nameAttr, newAttrs);
     }
     keepDerivedName(newAttrs);
-    copyAttribute(d->savedAttrs, nameOf(meta::Props::Token::required_system_element), newAttrs);
+    copyAttribute(d->savedAttrs, meta::Props::token(meta::Props::Token::required_system_element), newAttrs);
 
     const QHash<QString, EntityAttribute> current = entityAttributes();
     if (nested) {
         for (const meta::Props::Token token : { meta::Props::Token::coordinates, meta::Props::Token::RootCoordinates,
                      meta::Props::Token::Autonamed }) {
-            copyAttribute(current, nameOf(token), newAttrs);
+            copyAttribute(current, meta::Props::token(token), newAttrs);
         }
     } else {
         for (const meta::Props::Token token : { meta::Props::Token::InheritPI, meta::Props::Token::coordinates,
@@ -189,13 +184,13 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
             if (token == meta::Props::Token::InheritPI && !(isRequired() && origin->isProvided())) {
                 continue;
             }
-            copyAttribute(current, nameOf(token), newAttrs);
+            copyAttribute(current, meta::Props::token(token), newAttrs);
         }
     }
     // Multicast belongs to the RI's own connections: taking the PI's value would refuse the
     // RI's further connections on load and be written back.
     if (isRequired() && origin->isProvided()) {
-        const QString multicast = nameOf(meta::Props::Token::enable_multicast);
+        const QString multicast = meta::Props::token(meta::Props::Token::enable_multicast);
         newAttrs.remove(multicast);
         copyAttribute(current, multicast, newAttrs);
     }
@@ -217,7 +212,7 @@ void IVInterface::keepDerivedName(QHash<QString, EntityAttribute> &attrs) const
     if (derived.isEmpty()) {
         return;
     }
-    const QString nameAttr = nameOf(meta::Props::Token::name);
+    const QString nameAttr = meta::Props::token(meta::Props::Token::name);
     auto it = attrs.find(nameAttr);
     if (it == attrs.end()) {
         attrs.insert(nameAttr, EntityAttribute(nameAttr, derived, EntityAttribute::Type::Attribute));
@@ -249,7 +244,7 @@ QString IVInterface::nameFromCloneOrigin(const IVInterface *origin) const
 
 bool IVInterface::isAutoNamed() const
 {
-    const QString autonamed = nameOf(meta::Props::Token::Autonamed);
+    const QString autonamed = meta::Props::token(meta::Props::Token::Autonamed);
     if (!d->hasSaved) {
         const QVariant value = entityAttributeValue(autonamed, QVariant());
         return EntityAttribute::isNullValue(value) ? true : value.toBool();
@@ -265,7 +260,7 @@ QVariant IVInterface::originalAttributeValue(const QString &name) const
 
 bool IVInterface::storedKindDiffers() const
 {
-    const QString kindAttr = nameOf(meta::Props::Token::kind);
+    const QString kindAttr = meta::Props::token(meta::Props::Token::kind);
     const auto it = d->savedAttrs.constFind(kindAttr);
     if (it == d->savedAttrs.cend()) {
         return true;

@@ -12,15 +12,6 @@
 
 namespace ivm {
 
-namespace {
-
-QString nameOf(meta::Props::Token token)
-{
-    return meta::Props::token(token);
-}
-
-} // namespace
-
 struct IVInterfaceRequiredPrivate {
     // Guarded: a prototype may be destroyed before the connection that set it tells us.
     QList<QPointer<const IVInterfaceProvided>> prototypes;
@@ -49,7 +40,7 @@ IVInterfaceRequired::~IVInterfaceRequired() = default;
 
 bool IVInterfaceRequired::isInheritPI() const
 {
-    return entityAttributeValue<bool>(nameOf(meta::Props::Token::InheritPI), false);
+    return entityAttributeValue<bool>(meta::Props::token(meta::Props::Token::InheritPI), false);
 }
 
 bool IVInterfaceRequired::hasPrototype(const IVInterfaceProvided *pi) const
@@ -119,7 +110,7 @@ void IVInterfaceRequired::restoreInternals(const IVInterface *origin)
     if (QHash<QString, EntityAttribute> *saved = savedAttributes()) {
         // The switch is the user's current choice, not part of the state saved before mirroring:
         // restoring the saved "on" after switching off would leave the RI switched on but idle.
-        const QString inheritName = nameOf(meta::Props::Token::InheritPI);
+        const QString inheritName = meta::Props::token(meta::Props::Token::InheritPI);
         const EntityAttribute current = entityAttribute(inheritName);
         if (current.name() == inheritName) {
             saved->insert(inheritName, current);
@@ -141,7 +132,8 @@ QStringList IVInterfaceRequired::inheritedLables() const
 {
     const QString title = this->title();
     const QHash<QString, EntityAttribute> *saved = savedAttributes();
-    const QString savedName = saved ? saved->value(nameOf(meta::Props::Token::name)).value().toString() : QString();
+    const QString savedName =
+            saved ? saved->value(meta::Props::token(meta::Props::Token::name)).value().toString() : QString();
 
     QStringList result;
     if (title != savedName) {
@@ -303,9 +295,9 @@ void IVInterfaceRequired::setNameImpl(QString text, EntityAttribute::Type type)
     if (QHash<QString, EntityAttribute> *saved = savedAttributes()) {
         // A name of the user's choice survives the end of the inheritance.
         // A missing entry is made nameless, so that restoring the saved table skips it.
-        (*saved)[nameOf(meta::Props::Token::Autonamed)].setValue(autonamed);
+        (*saved)[meta::Props::token(meta::Props::Token::Autonamed)].setValue(autonamed);
         if (!autonamed) {
-            const QString nameAttr = nameOf(meta::Props::Token::name);
+            const QString nameAttr = meta::Props::token(meta::Props::Token::name);
             auto nameIt = saved->find(nameAttr);
             if (nameIt == saved->end()) {
                 saved->insert(nameAttr, EntityAttribute(nameAttr, text, EntityAttribute::Type::Attribute));
@@ -315,8 +307,8 @@ void IVInterfaceRequired::setNameImpl(QString text, EntityAttribute::Type type)
         }
     }
 
-    setEntityProperty(nameOf(meta::Props::Token::Autonamed), autonamed);
-    IVInterface::setAttributeImpl(nameOf(meta::Props::Token::name), text, type);
+    setEntityProperty(meta::Props::token(meta::Props::Token::Autonamed), autonamed);
+    IVInterface::setAttributeImpl(meta::Props::token(meta::Props::Token::name), text, type);
 }
 
 } // namespace ivm

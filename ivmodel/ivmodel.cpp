@@ -60,10 +60,7 @@ bool titleMatches(const IVObject *object, const QString &name, Qt::CaseSensitivi
     return QString::compare(object->title(), name, caseSensitivity) == 0;
 }
 
-bool hasId(const shared::VEObject *object, const shared::Id &id)
-{
-    return object && object->id() == id;
-}
+using detail::hasId;
 
 } // namespace
 

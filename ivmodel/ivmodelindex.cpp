@@ -22,10 +22,7 @@ QString titleKey(const QString &title)
     return title.toCaseFolded();
 }
 
-bool hasId(const shared::VEObject *object, const shared::Id &id)
-{
-    return object && object->id() == id;
-}
+using detail::hasId;
 
 template<typename T>
 void appendOnce(QVector<QPointer<T>> &entries, T *object)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entitycore/common.h"
+#include "entitycore/veobject.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,14 @@ class VEModel;
 }
 
 namespace ivm {
+
+namespace detail {
+// True for an object (not null) of that id.
+inline bool hasId(const shared::VEObject *object, const shared::Id &id)
+{
+    return object && object->id() == id;
+}
+} // namespace detail
 
 class IVConnection;
 class IVObject;

@@ -28,11 +28,6 @@ struct IVObjectPrivate {
 
 namespace {
 
-QString nameOf(meta::Props::Token token)
-{
-    return meta::Props::token(token);
-}
-
 bool isFunctionKind(const IVObject *object)
 {
     return object && (object->type() == IVObject::Type::Function || object->type() == IVObject::Type::FunctionType);
@@ -186,7 +181,7 @@ QString IVObject::title() const
     // Asked for at every look-up by name: read again only after the table changed.
     const quint64 revision = attributesRevision();
     if (!d->hasTitle || d->titleRevision != revision) {
-        d->title = entityAttributeValue<QString>(nameOf(meta::Props::Token::name), QString());
+        d->title = entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::name), QString());
         d->titleRevision = revision;
         d->hasTitle = true;
     }
@@ -196,7 +191,7 @@ QString IVObject::title() const
 QString IVObject::titleUI() const
 {
     const QString decoded = IVNameValidator::decodeName(type(), title());
-    const QString url = entityAttributeValue<QString>(nameOf(meta::Props::Token::url), QString());
+    const QString url = entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::url), QString());
     if (url.isEmpty()) {
         return decoded;
     }
@@ -209,18 +204,18 @@ bool IVObject::setTitle(const QString &title)
     if (title.isEmpty() || title == this->title()) {
         return false;
     }
-    setEntityAttribute(nameOf(meta::Props::Token::name), title);
+    setEntityAttribute(meta::Props::token(meta::Props::Token::name), title);
     return true;
 }
 
 void IVObject::resetTitle()
 {
-    setEntityAttribute(nameOf(meta::Props::Token::name), QVariant());
+    setEntityAttribute(meta::Props::token(meta::Props::Token::name), QVariant());
 }
 
 QString IVObject::groupName() const
 {
-    return entityAttributeValue<QString>(nameOf(meta::Props::Token::group_name), QString());
+    return entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::group_name), QString());
 }
 
 bool IVObject::isGrouped() const
@@ -230,7 +225,7 @@ bool IVObject::isGrouped() const
 
 void IVObject::setGroupName(const QString &groupName)
 {
-    const QString attrName = nameOf(meta::Props::Token::group_name);
+    const QString attrName = meta::Props::token(meta::Props::Token::group_name);
     if (groupName.isEmpty()) {
         removeEntityAttribute(attrName);
     } else {
@@ -240,17 +235,17 @@ void IVObject::setGroupName(const QString &groupName)
 
 bool IVObject::isVisible() const
 {
-    return boolValue(entityAttributeValue(nameOf(meta::Props::Token::is_visible), QVariant()), true);
+    return boolValue(entityAttributeValue(meta::Props::token(meta::Props::Token::is_visible), QVariant()), true);
 }
 
 void IVObject::setVisible(bool visible)
 {
-    setEntityAttribute(nameOf(meta::Props::Token::is_visible), visible);
+    setEntityAttribute(meta::Props::token(meta::Props::Token::is_visible), visible);
 }
 
 bool IVObject::isReference() const
 {
-    return boolValue(entityAttributeValue(nameOf(meta::Props::Token::reference), QVariant()), false);
+    return boolValue(entityAttributeValue(meta::Props::token(meta::Props::Token::reference), QVariant()), false);
 }
 
 bool IVObject::isFixedSystemElement() const
@@ -262,13 +257,14 @@ bool IVObject::isFixedSystemElement() const
             return false;
         }
     }
-    const QVariant value = holder->entityAttributeValue(nameOf(meta::Props::Token::fixed_system_element), QVariant());
+    const QVariant value =
+            holder->entityAttributeValue(meta::Props::token(meta::Props::Token::fixed_system_element), QVariant());
     return value.userType() == QMetaType::QString && value.toString() == QLatin1String("YES");
 }
 
 bool IVObject::isInstanceDescendant() const
 {
-    const QString instanceOf = nameOf(meta::Props::Token::instance_of);
+    const QString instanceOf = meta::Props::token(meta::Props::Token::instance_of);
     for (const IVObject *object = this; object; object = object->parentObject()) {
         if (!object->entityAttributeValue<QString>(instanceOf, QString()).isEmpty()) {
             return true;
@@ -279,12 +275,12 @@ bool IVObject::isInstanceDescendant() const
 
 QStringList IVObject::requirementIDs() const
 {
-    return idList(entityAttributeValue<QString>(nameOf(meta::Props::Token::requirement_ids), QString()));
+    return idList(entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::requirement_ids), QString()));
 }
 
 void IVObject::setRequirementIDs(const QStringList &ids)
 {
-    const QString attrName = nameOf(meta::Props::Token::requirement_ids);
+    const QString attrName = meta::Props::token(meta::Props::Token::requirement_ids);
     if (ids.isEmpty()) {
         removeEntityAttribute(attrName);
     } else {
@@ -294,12 +290,12 @@ void IVObject::setRequirementIDs(const QStringList &ids)
 
 QStringList IVObject::reviewIDs() const
 {
-    return idList(entityAttributeValue<QString>(nameOf(meta::Props::Token::review_ids), QString()));
+    return idList(entityAttributeValue<QString>(meta::Props::token(meta::Props::Token::review_ids), QString()));
 }
 
 void IVObject::setReviewIDs(const QStringList &ids)
 {
-    const QString attrName = nameOf(meta::Props::Token::review_ids);
+    const QString attrName = meta::Props::token(meta::Props::Token::review_ids);
     if (ids.isEmpty()) {
         removeEntityAttribute(attrName);
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QGraphicsItem>
+#include <QGraphicsObject>
 #include <QList>
 #include <QLineF>
 #include <QMarginsF>
@@ -8,13 +10,19 @@
 #include <QRectF>
 #include <QString>
 
-class QGraphicsItem;
 class QGraphicsLineItem;
 class QGraphicsScene;
 class QPainter;
 
 namespace shared {
 namespace graphicsviewutils {
+
+// The item as the graphics object of that class; null for any other item and for null.
+template<typename T>
+T *itemCast(QGraphicsItem *item)
+{
+    return item ? qobject_cast<T *>(item->toGraphicsObject()) : nullptr;
+}
 
 // How nearestItem ranks candidates: by the distance from the centre of the searched area to the
 // nearest edge of each candidate's scene bounding rectangle, negated for a containing one under

@@ -35,7 +35,7 @@ QString edgeName(ResizeLimits::VerticalEdge edge)
     return QString();
 }
 
-QString typeName(ResizeLimits::ResizeType type)
+QString resizeTypeName(ResizeLimits::ResizeType type)
 {
     switch (type) {
     case ResizeLimits::ResizeType::Min:
@@ -401,7 +401,7 @@ ResizeLimits::operator QString() const
                                  .arg(r.left() + r.width())
                                  .arg(r.top() + r.height());
     const QString types = QStringLiteral(" ResizeType: (vertical=%1, horizontal=%2)")
-                                  .arg(typeName(m_verticalResizeType), typeName(m_horizontalResizeType));
+                                  .arg(resizeTypeName(m_verticalResizeType), resizeTypeName(m_horizontalResizeType));
     const QLineF line = getResizeLine();
     const QString movement = QStringLiteral("Movement: (start=(%1, %2) stop=(%3, %4))")
                                      .arg(line.x1())

@@ -6,6 +6,7 @@
 #include "entitycore/veobject.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
+#include "scene/graphicsviewutils.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 #include "scene/veconnectiongraphicsitem.h"
 #include "scene/veinteractiveobject.h"
@@ -32,11 +33,7 @@ QRectF grown(const QRectF &rect, qreal margin)
     return rect.adjusted(-margin, -margin, margin, margin);
 }
 
-template<typename T>
-T *itemCast(QGraphicsItem *item)
-{
-    return item ? qobject_cast<T *>(item->toGraphicsObject()) : nullptr;
-}
+using graphicsviewutils::itemCast;
 
 // Boxes outer ones first, then interfaces, then connections: each is laid out on what the
 // ones before it show.

@@ -34,11 +34,7 @@ bool sameSize(const QSizeF &first, const QSizeF &second)
     return fuzzyEqual(first.width(), second.width()) && fuzzyEqual(first.height(), second.height());
 }
 
-template<typename T>
-T *itemCast(QGraphicsItem *item)
-{
-    return item ? qobject_cast<T *>(item->toGraphicsObject()) : nullptr;
-}
+using graphicsviewutils::itemCast;
 
 // The end points of the nested boxes of \a box, at any depth.
 QList<VEConnectionEndPointGraphicsItem *> nestedEndPoints(const QGraphicsItem *box)

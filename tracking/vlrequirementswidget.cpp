@@ -9,7 +9,7 @@ namespace ui {
 
 namespace {
 
-const QString kHeaderStateKey = QStringLiteral("AllRequirementsHeaderState");
+const QString kRequirementsHeaderStateKey = QStringLiteral("AllRequirementsHeaderState");
 
 } // namespace
 
@@ -35,7 +35,7 @@ VLRequirementsWidget::VLRequirementsWidget(const QString &requirementsUrl, requi
 
 VLRequirementsWidget::~VLRequirementsWidget()
 {
-    saveHeaderState(horizontalTableHeader(), kHeaderStateKey);
+    saveHeaderState(horizontalTableHeader(), kRequirementsHeaderStateKey);
 }
 
 bool VLRequirementsWidget::loadSavedCredentials()
@@ -55,7 +55,7 @@ bool VLRequirementsWidget::loadSavedCredentials()
 
 bool VLRequirementsWidget::loadSavedRequirementsTableGeometry()
 {
-    return restoreHeaderState(horizontalTableHeader(), kHeaderStateKey);
+    return restoreHeaderState(horizontalTableHeader(), kRequirementsHeaderStateKey);
 }
 
 void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &newToken)

@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 
-const QString kHeaderStateKey = QStringLiteral("ComponentReviewsHeaderState");
+const QString kReviewsHeaderStateKey = QStringLiteral("ComponentReviewsHeaderState");
 
 } // namespace
 
@@ -24,7 +24,7 @@ VLReviewsWidget::VLReviewsWidget(QWidget *parent)
 
 VLReviewsWidget::~VLReviewsWidget()
 {
-    saveHeaderState(horizontalTableHeader(), kHeaderStateKey);
+    saveHeaderState(horizontalTableHeader(), kReviewsHeaderStateKey);
 }
 
 void VLReviewsWidget::setUrl(const QUrl &url)
@@ -46,7 +46,7 @@ QString VLReviewsWidget::savedToken(const QUrl &url) const
 
 bool VLReviewsWidget::loadSavedTableGeometry()
 {
-    return restoreHeaderState(horizontalTableHeader(), kHeaderStateKey);
+    return restoreHeaderState(horizontalTableHeader(), kReviewsHeaderStateKey);
 }
 
 void VLReviewsWidget::onCredentialsChange(const QUrl &url, const QString &newToken)
