@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
+
 namespace shared {
 
 const QString PropertyTemplate::kAttributeTagName = QStringLiteral("Attr");
@@ -35,6 +37,8 @@ bool isText(const QString &text, const QString &expected)
 {
     return text.compare(expected, Qt::CaseInsensitive) == 0;
 }
+
+std::atomic<quint64> renames { 0 };
 
 } // namespace
 
@@ -103,7 +107,16 @@ QString PropertyTemplate::name() const
 
 void PropertyTemplate::setName(const QString &name)
 {
+    if (d->name == name) {
+        return;
+    }
     d->name = name;
+    ++renames;
+}
+
+quint64 PropertyTemplate::renameCount()
+{
+    return renames;
 }
 
 QString PropertyTemplate::label() const

@@ -67,6 +67,8 @@ public:
 
     QString name() const;
     void setName(const QString &name);
+    // Counts the renames of all templates, so that an index by name knows when it is stale.
+    static quint64 renameCount();
 
     QString label() const;
     void setLabel(const QString &label);

@@ -7,6 +7,8 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QHash>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -20,6 +22,27 @@ struct PropertyTemplateConfigPrivate {
     QString customPath;
     QString systemPath;
     QList<PropertyTemplate *> templates; // owned
+
+    // The templates of each name in list order, asked for every attribute written out. Built on
+    // demand; a template renamed in place makes it stale.
+    mutable QHash<QString, QVector<PropertyTemplate *>> byName;
+    mutable quint64 indexedRenames = 0;
+    mutable bool indexed = false;
+
+    const QVector<PropertyTemplate *> *templatesNamed(const QString &name) const
+    {
+        const quint64 renames = PropertyTemplate::renameCount();
+        if (!indexed || indexedRenames != renames) {
+            byName.clear();
+            for (PropertyTemplate *propertyTemplate : templates) {
+                byName[propertyTemplate->name()].append(propertyTemplate);
+            }
+            indexedRenames = renames;
+            indexed = true;
+        }
+        const auto it = byName.constFind(name);
+        return it == byName.cend() ? nullptr : &it.value();
+    }
 };
 
 namespace {
@@ -210,11 +233,11 @@ QList<PropertyTemplate *> PropertyTemplateConfig::propertyTemplatesForObject(con
 
 PropertyTemplate *PropertyTemplateConfig::propertyTemplateForObject(const VEObject *object, const QString &name) const
 {
-    // Asked for every attribute written out: the name first, the scope only of a namesake.
-    for (PropertyTemplate *propertyTemplate : qAsConst(d->templates)) {
-        if (propertyTemplate->name() != name) {
-            continue;
-        }
+    const QVector<PropertyTemplate *> *namesakes = d->templatesNamed(name);
+    if (!namesakes) {
+        return nullptr;
+    }
+    for (PropertyTemplate *propertyTemplate : *namesakes) {
         const int scopes = propertyTemplate->scopes();
         if (!object || scopes == 0 || (scopes & propertyTemplate->objectScope(object)) != 0) {
             return propertyTemplate;
@@ -232,6 +255,8 @@ void PropertyTemplateConfig::installTemplates(const QList<PropertyTemplate *> &t
 {
     const QList<PropertyTemplate *> old = d->templates;
     d->templates = templates;
+    d->indexed = false;
+    d->byName.clear();
     qDeleteAll(old);
 }
 

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void undeclaredPrefix();
     void reinitReplacesTheSet();
     void lookups();
+    void lookupsFollowRenames();
     void parseAttributesList();
     void initFromData();
 
@@ -295,6 +296,39 @@ void tst_PropertyTemplateConfig::lookups()
     shared::PropertyTemplate *kind = config.propertyTemplateForObject(&iface, QStringLiteral("kind"));
     QVERIFY(kind);
     QCOMPARE(kind->defaultValue(), QVariant(QStringLiteral("Sporadic")));
+}
+
+void tst_PropertyTemplateConfig::lookupsFollowRenames()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TestConfig config(m_system, m_customSeed);
+    config.init(dir.filePath(QStringLiteral("custom.xml")));
+    TestEntity iface(Scope::Provided_Interface);
+    shared::PropertyTemplate *kind = config.propertyTemplateForObject(&iface, QStringLiteral("kind"));
+    shared::PropertyTemplate *period = config.propertyTemplateForObject(&iface, QStringLiteral("period"));
+    QVERIFY(kind);
+    QVERIFY(period);
+
+    // A definition renamed in place (as the attribute editor does) answers to its new name only.
+    kind->setName(QStringLiteral("mode"));
+    QVERIFY(config.propertyTemplateForObject(&iface, QStringLiteral("kind")) == nullptr);
+    QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("mode")), kind);
+
+    // Two of one name: the earlier in the list wins, whichever was renamed last.
+    period->setName(QStringLiteral("mode"));
+    QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("mode")), kind);
+    kind->setName(QStringLiteral("kind"));
+    QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("mode")), period);
+    QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("kind")), kind);
+    QVERIFY(!config.hasPropertyTemplateForObject(&iface, QStringLiteral("period")));
+
+    // A new set is looked up afresh.
+    config.initFromData(QStringLiteral("<Attrs><Attr name=\"mode\"><Type><String/></Type></Attr></Attrs>"));
+    shared::PropertyTemplate *mode = config.propertyTemplateForObject(&iface, QStringLiteral("mode"));
+    QVERIFY(mode);
+    QCOMPARE(config.propertyTemplatesForObject(nullptr).constFirst(), mode);
+    QVERIFY(config.propertyTemplateForObject(&iface, QStringLiteral("kind")) == nullptr);
 }
 
 void tst_PropertyTemplateConfig::parseAttributesList()
