@@ -341,15 +341,12 @@ void VEObject::updateIdDependency(VEObject *obj, const Id &oldId, const Id &newI
 
 void VEObject::setAttributeImpl(const QString &name, const QVariant &value, EntityAttribute::Type type)
 {
-    // One look-up: a known entry is replaced in place and keeps its export flag.
-    const auto it = d->attrs.find(name);
-    if (it != d->attrs.end()) {
-        const bool exportable = it->isExportable();
-        *it = EntityAttribute(name, value, type);
-        it->setExportable(exportable);
-    } else {
-        d->attrs.insert(name, EntityAttribute(name, value, type));
-    }
+    // One look-up: a known entry is replaced in place and keeps its export flag; a new one is
+    // exportable.
+    EntityAttribute &entry = d->attrs[name];
+    const bool exportable = entry.isExportable();
+    entry = EntityAttribute(name, value, type);
+    entry.setExportable(exportable);
     ++d->attrsRevision;
     Q_EMIT attributeChanged(name);
 }

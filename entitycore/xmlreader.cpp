@@ -192,12 +192,13 @@ void XmlReader::setMetaData(const QXmlStreamAttributes &xmlAttributes)
 
 QHash<QString, EntityAttribute> XmlReader::attributes(const QXmlStreamAttributes &xmlAttributes)
 {
+    // Asked for every element read: sized once, and each value made once.
     QHash<QString, EntityAttribute> result;
+    result.reserve(xmlAttributes.size());
     for (const QXmlStreamAttribute &attribute : xmlAttributes) {
         const QString name = attribute.name().toString();
-        result.insert(name,
-                EntityAttribute(
-                        name, QVariant::fromValue(attribute.value().toString()), EntityAttribute::Type::Attribute));
+        result.insert(
+                name, EntityAttribute(name, QVariant(attribute.value().toString()), EntityAttribute::Type::Attribute));
     }
     return result;
 }

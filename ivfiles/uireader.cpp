@@ -36,9 +36,10 @@ QString UIReader::rootElementName() const
 bool UIReader::processTagOpen(QXmlStreamReader &xml)
 {
     const QString name = xml.name().toString();
-    QHash<QString, EntityAttribute> values = attributes(xml.attributes());
+    const QXmlStreamAttributes xmlAttributes = xml.attributes();
 
     if (name == kEntityTagName) {
+        QHash<QString, EntityAttribute> values = attributes(xmlAttributes);
         const EntityAttribute id = values.take(QStringLiteral("id"));
         m_currentId = QUuid::fromString(id.value().toString());
         m_currentValues = values;
@@ -48,7 +49,6 @@ bool UIReader::processTagOpen(QXmlStreamReader &xml)
     m_elementPath.append(name);
     const QString prefix = m_elementPath.join(kStringDelemiter);
     // Document order, so that the last of two equal names wins as it does between elements.
-    const QXmlStreamAttributes xmlAttributes = xml.attributes();
     for (const QXmlStreamAttribute &attribute : xmlAttributes) {
         const QString propertyName = prefix + kStringDelemiter + attribute.name().toString();
         m_currentValues.insert(propertyName,

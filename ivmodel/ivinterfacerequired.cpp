@@ -6,6 +6,7 @@
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivnamevalidator.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void IVInterfaceRequired::setPrototype(const IVInterfaceProvided *pi)
     }
     // Also for a known prototype: reflect it afresh.
     cloneInternals(pi);
-    Q_EMIT inheritedLabelsChanged(inheritedLables());
+    emitInheritedLabelsChanged();
 }
 
 void IVInterfaceRequired::unsetPrototype(const IVInterfaceProvided *pi)
@@ -92,7 +93,7 @@ void IVInterfaceRequired::unsetPrototype(const IVInterfaceProvided *pi)
         disconnect(sender, &IVInterface::attributeChanged, this, &IVInterfaceRequired::onReflectedAttrChanged);
         disconnect(sender, &IVInterface::paramsChanged, this, &IVInterfaceRequired::onReflectedParamsChanged);
     }
-    Q_EMIT inheritedLabelsChanged(inheritedLables());
+    emitInheritedLabelsChanged();
 }
 
 void IVInterfaceRequired::cloneInternals(const IVInterface *origin)
@@ -125,6 +126,16 @@ void IVInterfaceRequired::restoreInternals(const IVInterface *origin)
 
     if (auto ri = qobject_cast<const IVInterfaceRequired *>(origin)) {
         disconnect(ri, &IVInterfaceRequired::propChanged_InheritPI, this, &IVInterfaceRequired::propChanged_InheritPI);
+    }
+}
+
+void IVInterfaceRequired::emitInheritedLabelsChanged()
+{
+    // The labels take a look at every prototype and its connections; every connection read sets
+    // its PI as prototype, with nobody listening yet.
+    static const QMetaMethod labelsSignal = QMetaMethod::fromSignal(&IVInterfaceRequired::inheritedLabelsChanged);
+    if (!signalsBlocked() && isSignalConnected(labelsSignal)) {
+        Q_EMIT inheritedLabelsChanged(inheritedLables());
     }
 }
 
@@ -250,7 +261,7 @@ void IVInterfaceRequired::setAttributeImpl(const QString &name, const QVariant &
             IVInterface::setAttributeImpl(name, value, type);
             return;
         }
-        Q_EMIT inheritedLabelsChanged(inheritedLables());
+        emitInheritedLabelsChanged();
         IVInterface::setAttributeImpl(name, value, type);
         // The connections answer by setting or unsetting their PI as prototype.
         Q_EMIT propChanged_InheritPI(inherit);

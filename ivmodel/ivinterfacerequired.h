@@ -50,6 +50,7 @@ protected:
 
 private:
     void setNameImpl(QString text, EntityAttribute::Type type);
+    void emitInheritedLabelsChanged();
 
     std::unique_ptr<IVInterfaceRequiredPrivate> const d;
 };

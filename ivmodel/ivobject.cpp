@@ -11,6 +11,7 @@
 #include "entitycore/propertytemplate.h"
 
 #include <QMetaEnum>
+#include <QMetaMethod>
 
 namespace ivm {
 
@@ -439,7 +440,11 @@ void IVObject::setAttributeImpl(const QString &name, const QVariant &value, Enti
             Q_EMIT coordinatesChanged({});
         } else {
             shared::VEObject::setAttributeImpl(name, value, type);
-            Q_EMIT coordinatesChanged(shared::VEObject::coordinatesFromString(value.toString()));
+            // Every object read sets its coordinates, mostly with nobody listening yet.
+            static const QMetaMethod coordinatesSignal = QMetaMethod::fromSignal(&IVObject::coordinatesChanged);
+            if (!signalsBlocked() && isSignalConnected(coordinatesSignal)) {
+                Q_EMIT coordinatesChanged(shared::VEObject::coordinatesFromString(value.toString()));
+            }
         }
         break;
     default:
