@@ -378,7 +378,7 @@ void PropertyTemplate::initFromXml(const QDomElement &element)
         }
     }
 
-    d->name = name;
+    setName(name);
     d->label = label;
     d->info = info;
     d->type = type;

@@ -6,6 +6,7 @@
 #include "testentity.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,6 +323,13 @@ void tst_PropertyTemplateConfig::lookupsFollowRenames()
     QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("mode")), period);
     QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("kind")), kind);
     QVERIFY(!config.hasPropertyTemplateForObject(&iface, QStringLiteral("period")));
+
+    // Read again from a definition of another name.
+    QDomDocument document;
+    QVERIFY(document.setContent(QStringLiteral("<Attr name=\"rate\"><Type><Integer/></Type></Attr>")));
+    period->initFromXml(document.documentElement());
+    QCOMPARE(config.propertyTemplateForObject(&iface, QStringLiteral("rate")), period);
+    QVERIFY(!config.hasPropertyTemplateForObject(&iface, QStringLiteral("mode")));
 
     // A new set is looked up afresh.
     config.initFromData(QStringLiteral("<Attrs><Attr name=\"mode\"><Type><String/></Type></Attr></Attrs>"));
