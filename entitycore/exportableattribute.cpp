@@ -21,17 +21,27 @@ ExportableAttribute::ExportableAttribute(const QString &name, const QVariant &va
 
 QVariantList toExportOrder(QList<EntityAttribute> attributes, TokenOfName tokenOf)
 {
+    std::vector<const EntityAttribute *> entries;
+    entries.reserve(static_cast<size_t>(attributes.size()));
+    for (const EntityAttribute &attr : qAsConst(attributes)) {
+        entries.push_back(&attr);
+    }
+    return toExportOrder(entries, tokenOf);
+}
+
+QVariantList toExportOrder(const std::vector<const EntityAttribute *> &attributes, TokenOfName tokenOf)
+{
     // Asked for every object written out: each name's sort key is made once, not per comparison.
     std::vector<std::pair<std::pair<int, QString>, const EntityAttribute *>> keyed;
-    keyed.reserve(static_cast<size_t>(attributes.size()));
-    for (const EntityAttribute &attr : qAsConst(attributes)) {
-        const int token = tokenOf(attr.name());
-        keyed.emplace_back(std::make_pair(token == 0 ? std::numeric_limits<int>::max() : token, attr.name()), &attr);
+    keyed.reserve(attributes.size());
+    for (const EntityAttribute *attr : attributes) {
+        const int token = tokenOf(attr->name());
+        keyed.emplace_back(std::make_pair(token == 0 ? std::numeric_limits<int>::max() : token, attr->name()), attr);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
 
     QVariantList result;
-    result.reserve(attributes.size());
+    result.reserve(static_cast<int>(keyed.size()));
     for (const auto &entry : keyed) {
         result.append(QVariant::fromValue(ExportableAttribute(entry.second->name(), entry.second->value())));
     }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace shared {
 
 // A named value handed to the template engine, which reads it through the gadget properties.
@@ -36,6 +38,8 @@ using TokenOfName = int (*)(const QString &name);
 // The exportable values for templates in export order: names of the vocabulary by token, the
 // others after them by name, so that every run writes the same order.
 QVariantList toExportOrder(QList<EntityAttribute> attributes, TokenOfName tokenOf);
+// The same for attributes the caller keeps alive (entries of its copy of an attribute table).
+QVariantList toExportOrder(const std::vector<const EntityAttribute *> &attributes, TokenOfName tokenOf);
 // The reverse of the export order, in which read values are set: names of the vocabulary by
 // descending token, the others last by name.
 QList<EntityAttribute> inReverseExportOrder(const QHash<QString, EntityAttribute> &attrs, TokenOfName tokenOf);

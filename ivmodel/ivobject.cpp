@@ -8,10 +8,14 @@
 #include "ivmodel/ivpropertytemplateconfig.h"
 
 #include "entitycore/exportableattribute.h"
+#include "entitycore/exportgroupnames.h"
 #include "entitycore/propertytemplate.h"
 
 #include <QMetaEnum>
 #include <QMetaMethod>
+
+#include <optional>
+#include <vector>
 
 namespace ivm {
 
@@ -359,19 +363,27 @@ bool IVObject::aboutToBeRemoved()
 QVariantList IVObject::generateProperties(bool isProperty) const
 {
     const shared::PropertyTemplateConfig *config = IVPropertyTemplateConfig::instance();
-    QList<EntityAttribute> exported;
+    // The entries stay in place while this copy of the table lives.
     const QHash<QString, EntityAttribute> attrs = entityAttributes();
+    std::vector<const EntityAttribute *> exported;
+    exported.reserve(static_cast<size_t>(attrs.size()));
+    std::optional<shared::ExportGroupNames> groupedNames; // worked out when first needed
     for (const EntityAttribute &attr : attrs) {
         if (!attr.isExportable() || attr.isProperty() != isProperty) {
             continue;
         }
         // Values of an export group (the layout data) go to the layout file instead.
-        if (const shared::PropertyTemplate *propTemplate = config->propertyTemplateForObject(this, attr.name())) {
-            if (!propTemplate->exportGroupName().isEmpty()) {
+        if (!groupedNames) {
+            groupedNames.emplace(*config, QString());
+        }
+        const QString name = attr.name();
+        if (groupedNames->contains(name)) {
+            const shared::PropertyTemplate *propTemplate = config->propertyTemplateForObject(this, name);
+            if (propTemplate && !propTemplate->exportGroupName().isEmpty()) {
                 continue;
             }
         }
-        exported.append(attr);
+        exported.push_back(&attr);
     }
     return shared::toExportOrder(exported, tokenOf);
 }

@@ -2,12 +2,15 @@
 
 #include "entitycore/common.h"
 #include "entitycore/entityattribute.h"
+#include "entitycore/exportgroupnames.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
 #include "entitycore/veobject.h"
 
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 namespace shared {
 
@@ -37,8 +40,27 @@ void processAttr(ExportableProperty &property, QStringView name, const QVariant 
     processAttr(child, name.mid(pos + delimiter.size()), value);
 }
 
-void processObject(PropertyTemplateConfig *config, const VEObject *object, const QString &groupName,
-        const ExportableProperty::ObjectFilter &skip, QList<ExportableProperty> &list)
+namespace {
+
+// Whether an attribute goes into the export group: its definition names the group. Only the
+// names the group's definitions have are looked up, every name for the empty group.
+struct GroupFilter {
+    PropertyTemplateConfig *config = nullptr;
+    QString groupName;
+    std::optional<ExportGroupNames> names;
+
+    bool exports(const VEObject *object, const QString &name) const
+    {
+        if (!config || (names && !names->contains(name))) {
+            return false;
+        }
+        const PropertyTemplate *definition = config->propertyTemplateForObject(object, name);
+        return definition && definition->exportGroupName() == groupName;
+    }
+};
+
+void processObject(const GroupFilter &filter, const VEObject *object, const ExportableProperty::ObjectFilter &skip,
+        QList<ExportableProperty> &list)
 {
     if (!object || (skip && skip(object))) {
         return;
@@ -50,23 +72,27 @@ void processObject(PropertyTemplateConfig *config, const VEObject *object, const
 
     // By name, so that the same object always gives the same file.
     const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
-    QStringList names = attributes.keys();
+    QStringList names;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (filter.exports(object, it.key())) {
+            names.append(it.key());
+        }
+    }
     names.sort();
     for (const QString &name : qAsConst(names)) {
-        const PropertyTemplate *definition = config ? config->propertyTemplateForObject(object, name) : nullptr;
-        if (definition && definition->exportGroupName() == groupName) {
-            const EntityAttribute &attribute = attributes[name];
-            processAttr(entity, attribute.name(), attribute.value());
-        }
+        const EntityAttribute &attribute = attributes[name];
+        processAttr(entity, attribute.name(), attribute.value());
     }
     list.append(entity);
 
     for (const QObject *child : object->children()) {
         if (auto childObject = qobject_cast<const VEObject *>(child)) {
-            processObject(config, childObject, groupName, skip, list);
+            processObject(filter, childObject, skip, list);
         }
     }
 }
+
+} // namespace
 
 QString ExportableProperty::name() const
 {
@@ -130,8 +156,14 @@ QList<ExportableProperty> ExportableProperty::createPropertiesFromObject(
         PropertyTemplateConfig *config, const VEObject *object, const QString &groupName, const ObjectFilter &skip)
 {
     Q_UNUSED(kMetaTypesRegistered)
+    GroupFilter filter;
+    filter.config = config;
+    filter.groupName = groupName;
+    if (config && !groupName.isEmpty()) {
+        filter.names.emplace(*config, groupName);
+    }
     QList<ExportableProperty> list;
-    processObject(config, object, groupName, skip, list);
+    processObject(filter, object, skip, list);
     return list;
 }
 

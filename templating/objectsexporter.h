@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entitycore/exportgroupnames.h"
 #include "entitycore/veobject.h"
 
 #include <QHash>
@@ -49,6 +50,8 @@ public:
             listed.insert(object);
         }
         QHash<QString, QVariantList> groups;
+        // Nothing can change the attribute definitions while the objects are collected.
+        const shared::ExportGroupNames::Scope definitionsFixed;
         for (T *object : objects) {
             if (!object) {
                 continue;

@@ -2,6 +2,8 @@
 
 #include "templating/noescapeoutputstream.h"
 
+#include "entitycore/exportgroupnames.h"
+
 #include <grantlee/cachingloaderdecorator.h>
 #include <grantlee/context.h>
 #include <grantlee/engine.h>
@@ -142,7 +144,11 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
     QString rendered;
     QTextStream textStream(&rendered, QIODevice::ReadWrite);
     NoEscapeOutputStream outputStream(&textStream, d->escapeCharacters);
-    tmpl->render(&outputStream, &grantleeContext);
+    {
+        // Nothing can change the attribute definitions while the file renders.
+        const shared::ExportGroupNames::Scope definitionsFixed;
+        tmpl->render(&outputStream, &grantleeContext);
+    }
     textStream.flush();
     // A failure inside the rendering (a missing included template, say) leaves a
     // truncated text behind: it must not reach the device as if it were complete.

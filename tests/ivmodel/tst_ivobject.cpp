@@ -14,6 +14,8 @@
 
 #include "entitycore/exportableattribute.h"
 
+#include <QScopeGuard>
+#include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void rootCoordinates();
 
     void exportListsInTokenOrder();
+    void layoutValuesByTheDefinitionThatApplies_data();
+    void layoutValuesByTheDefinitionThatApplies();
     void sortedAttributesValues();
     void sortObjectListOnMixedList();
 
@@ -241,6 +245,32 @@ void tst_IVObject::exportListsInTokenOrder()
     QCOMPARE(exportedNames(function.properties()), QStringList({ "Korvo::InheritPI", "zz_property" }));
     QCOMPARE(function.properties().first().value<shared::ExportableAttribute>().value(), QVariant(true));
     QCOMPARE(function.property("attributes").toList().size(), attributes.size());
+}
+
+void tst_IVObject::layoutValuesByTheDefinitionThatApplies_data()
+{
+    QTest::addColumn<QSharedPointer<IVObject>>("object");
+    QTest::addColumn<bool>("exported");
+
+    // "zoom" is a layout value of functions only, a plain attribute of interfaces.
+    QTest::newRow("namesake in the layout group") << QSharedPointer<IVObject>(new IVFunction) << false;
+    QTest::newRow("namesake without a group") << QSharedPointer<IVObject>(new IVInterfaceProvided) << true;
+    QTest::newRow("no definition applies") << QSharedPointer<IVObject>(new IVComment) << true;
+}
+
+void tst_IVObject::layoutValuesByTheDefinitionThatApplies()
+{
+    QFETCH(QSharedPointer<IVObject>, object);
+    QFETCH(bool, exported);
+
+    const auto restore = qScopeGuard(
+            [this] { IVPropertyTemplateConfig::instance()->init(m_dir.filePath("default_attributes.xml")); });
+    IVPropertyTemplateConfig::instance()->initFromData(QStringLiteral(R"(<Attrs version="1.0">
+        <Attr name="zoom" export="UI"><Scopes><Function/></Scopes></Attr>
+        <Attr name="zoom"><Scopes><Provided_Interface/></Scopes></Attr>
+    </Attrs>)"));
+    object->setEntityAttribute("zoom", 2);
+    QCOMPARE(exportedNames(object->attributes()).contains("zoom"), exported);
 }
 
 void tst_IVObject::sortedAttributesValues()

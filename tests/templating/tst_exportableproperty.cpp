@@ -1,6 +1,8 @@
 #include "templating/exportableproperty.h"
 
 #include "exportcountingobject.h"
+#include "testdefinitions.h"
+#include "testentity.h"
 #include "testpropertytemplateconfig.h"
 
 #include <QObject>
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void childIsFoundOrCreated();
     void objectTree();
     void objectWithoutLayoutValues();
+    void groupOfTheDefinitionThatApplies_data();
+    void groupOfTheDefinitionThatApplies();
 };
 
 void tst_ExportableProperty::filing_data()
@@ -159,6 +163,39 @@ void tst_ExportableProperty::objectWithoutLayoutValues()
     const auto list = ExportableProperty::createPropertiesFromObject(&config, &object, QStringLiteral("UI"));
     QCOMPARE(list.size(), 1);
     QCOMPARE(dump(list.first()), "Entity[id=" + object.id().toString() + "]");
+}
+
+void tst_ExportableProperty::groupOfTheDefinitionThatApplies_data()
+{
+    using testsupport::TestScopes;
+    QTest::addColumn<TestScopes::Scope>("scope");
+    QTest::addColumn<QString>("expected");
+
+    // Namesakes for different kinds of object, only some of them in the group.
+    QTest::newRow("both names in the group") << TestScopes::Function << ",zoom=2]{Korvo[coordinates=1 2]}";
+    QTest::newRow("namesakes without the group or in another") << TestScopes::Comment << "]";
+    QTest::newRow("one name without a definition") << TestScopes::Provided_Interface << "]{Korvo[coordinates=1 2]}";
+}
+
+void tst_ExportableProperty::groupOfTheDefinitionThatApplies()
+{
+    QFETCH(testsupport::TestScopes::Scope, scope);
+    QFETCH(QString, expected);
+
+    testsupport::TestConfig config(QStringLiteral(R"(<Attrs version="1.0">
+        <Attr name="zoom" export="UI"><Scopes><Function/></Scopes></Attr>
+        <Attr name="zoom"><Scopes><Comment/></Scopes></Attr>
+        <Attr name="Korvo::coordinates" type="property" export="Other"><Scopes><Comment/></Scopes></Attr>
+        <Attr name="Korvo::coordinates" type="property" export="UI"/>
+    </Attrs>)"));
+    testsupport::TestEntity object(scope);
+    object.setEntityAttribute(QStringLiteral("zoom"), 2);
+    object.setEntityProperty(QStringLiteral("Korvo::coordinates"), QStringLiteral("1 2"));
+
+    const auto list = ExportableProperty::createPropertiesFromObject(&config, &object, QStringLiteral("UI"));
+    QCOMPARE(list.size(), 1);
+    // The values after the id.
+    QCOMPARE(dump(list.first()), "Entity[id=" + object.id().toString() + expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ExportableProperty)
