@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fendrill {
 
@@ -533,11 +535,18 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
         extend(comment);
     }
 
-    // Stable: functions with equal left edges keep the source's order, so runs agree.
-    std::stable_sort(sourceTopLevel.begin(), sourceTopLevel.end(),
-            [](const ivm::IVFunctionType *lhs, const ivm::IVFunctionType *rhs) {
-                return functionRect(lhs).left() < functionRect(rhs).left();
-            });
+    // Stable: functions with equal left edges keep the source's order, so runs agree. Each left
+    // edge is read once, not per comparison.
+    std::vector<std::pair<qreal, ivm::IVFunctionType *>> byLeft;
+    byLeft.reserve(size_t(sourceTopLevel.size()));
+    for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        byLeft.emplace_back(functionRect(function).left(), function);
+    }
+    std::stable_sort(byLeft.begin(), byLeft.end(),
+            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
+    for (int i = 0; i < sourceTopLevel.size(); ++i) {
+        sourceTopLevel[i] = byLeft[size_t(i)].second;
+    }
 
     for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
         if (merged.contains(function)) {
