@@ -551,8 +551,8 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
     for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
         byLeft.emplace_back(functionRect(function).left(), function);
     }
-    std::stable_sort(byLeft.begin(), byLeft.end(),
-            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
+    std::stable_sort(
+            byLeft.begin(), byLeft.end(), [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
     for (int i = 0; i < sourceTopLevel.size(); ++i) {
         sourceTopLevel[i] = byLeft[size_t(i)].second;
     }
