@@ -76,7 +76,7 @@ public:
     {
         QList<T *> result;
         for (const Id &id : objectsOrder()) {
-            if (T *object = dynamic_cast<T *>(objects().value(id))) {
+            if (T *object = qobject_cast<T *>(objects().value(id))) {
                 result.append(object);
             }
         }

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fendrill {
 
@@ -199,19 +201,28 @@ void addRoutedConnection(ivm::IVModel &target, const topohelp::connection::Conne
 
 } // namespace
 
+Fendrill::Fendrill() = default;
+
+Fendrill::~Fendrill() = default;
+
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
 {
     // Refused before anything is read or written.
     if (!FullIVExporter::checkOutputPaths(targetFileName)) {
         return false;
     }
+    // The models of an earlier merge go before the definitions they use are read again; the
+    // source before the target that lists its moved functions.
+    m_source.reset();
+    m_target.reset();
     ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile);
 
-    // Declared target first: destroyed last, after the source that owns the moved functions.
-    auto target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
-    auto source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    ivm::IVModel *target = m_target.get();
+    ivm::IVModel *source = m_source.get();
 
-    if (!parseInterfaceView(target.get(), targetFileName)) {
+    if (!parseInterfaceView(target, targetFileName)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
@@ -221,14 +232,14 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
     // Adding sorts the objects by kind: function types come after functions, whatever the file's
     // order, which placement and re-connection follow.
     DocumentOrder sourceOrder;
-    if (!readInterfaceView(source.get(), sourceFileName, &sourceOrder)) {
+    if (!readInterfaceView(source, sourceFileName, &sourceOrder)) {
         qDebug() << "Cannot read source IV";
         return false;
     }
     if (!mergeInterfaceViews(*target, *source, sourceOrder)) {
         return false;
     }
-    if (!saveInterfaceView(target.get(), targetFileName)) {
+    if (!saveInterfaceView(target, targetFileName)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
@@ -533,11 +544,18 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
         extend(comment);
     }
 
-    // Stable: functions with equal left edges keep the source's order, so runs agree.
-    std::stable_sort(sourceTopLevel.begin(), sourceTopLevel.end(),
-            [](const ivm::IVFunctionType *lhs, const ivm::IVFunctionType *rhs) {
-                return functionRect(lhs).left() < functionRect(rhs).left();
-            });
+    // Stable: functions with equal left edges keep the source's order, so runs agree. Each left
+    // edge is read once, not per comparison.
+    std::vector<std::pair<qreal, ivm::IVFunctionType *>> byLeft;
+    byLeft.reserve(size_t(sourceTopLevel.size()));
+    for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        byLeft.emplace_back(functionRect(function).left(), function);
+    }
+    std::stable_sort(
+            byLeft.begin(), byLeft.end(), [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
+    for (int i = 0; i < sourceTopLevel.size(); ++i) {
+        sourceTopLevel[i] = byLeft[size_t(i)].second;
+    }
 
     for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
         if (merged.contains(function)) {

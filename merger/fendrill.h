@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <utility>
 
 namespace ivm {
@@ -21,7 +22,8 @@ namespace fendrill {
 
 /*!
  * The merger: reads a target and a source interface view, moves the top-level functions of
- * the source into the target and writes the target back. Keeps no state between calls.
+ * the source into the target and writes the target back. Keeps no state between calls; the two
+ * models of the last merge of files stay allocated until the next one or until the merger goes.
  *
  * Ownership: objects moved from the source stay owned by the source model; objects that leave
  * a model are handed to that model as QObject children, so that they die with it.
@@ -29,6 +31,11 @@ namespace fendrill {
 class Fendrill
 {
 public:
+    Fendrill();
+    ~Fendrill();
+    Fendrill(const Fendrill &) = delete;
+    Fendrill &operator=(const Fendrill &) = delete;
+
     // A saved connection: (function id, interface name) of its source and of its target end.
     using End = std::pair<QUuid, QString>;
     using Entry = std::pair<End, End>;
@@ -77,6 +84,12 @@ public:
 private:
     // parseInterfaceView(), also giving the file's functions in document order when asked.
     bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder);
+
+    // Kept with the merger, so that a caller about to end the process can leave them to the
+    // operating system instead of freeing them object by object. The target is declared first:
+    // destroyed last, after the source that owns the moved functions.
+    std::unique_ptr<ivm::IVModel> m_target;
+    std::unique_ptr<ivm::IVModel> m_source;
 };
 
 } // namespace fendrill

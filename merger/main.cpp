@@ -33,8 +33,12 @@ int main(int argc, char *argv[])
 
     const QString targetFileName = QString::fromUtf8(argv[1]);
     const QString sourceFileName = QString::fromUtf8(argv[2]);
-    fendrill::Fendrill merger;
-    if (merger.mergeInterfaceViews(targetFileName, sourceFileName)) {
+    // Never deleted: the process ends right after the merge. Freeing the two models object by
+    // object would touch all of their memory once more, long evicted from the caches by the
+    // export; the operating system takes it back at once. Reachable from here to the end, so
+    // leak checkers do not count it.
+    static fendrill::Fendrill *const merger = new fendrill::Fendrill;
+    if (merger->mergeInterfaceViews(targetFileName, sourceFileName)) {
         print(stdout, "Merging successful!\n");
         return 0;
     }
