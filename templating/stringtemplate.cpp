@@ -15,10 +15,14 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSet>
+#include <QStringView>
 #include <QTextStream>
 #include <QVariantList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <utility>
 
 namespace templating {
 
@@ -52,6 +56,33 @@ public:
 private:
     mutable QSet<QString> m_found;
 };
+
+// Encodes and writes in pieces: a whole UTF-8 copy of a large text would be held next to the text
+// itself. A surrogate pair is never split, so the bytes are those of the whole text encoded at once.
+bool writeUtf8(const QString &text, QIODevice *out)
+{
+    constexpr qsizetype pieceSize = 1 << 16;
+    const QStringView view(text);
+    for (qsizetype pos = 0; pos < view.size();) {
+        qsizetype length = std::min(pieceSize, view.size() - pos);
+        if (pos + length < view.size() && view.at(pos + length - 1).isHighSurrogate()) {
+            --length;
+        }
+        const QByteArray bytes = view.mid(pos, length).toUtf8();
+        // A short write must not pass for a complete file.
+        const qint64 written = out->write(bytes);
+        if (written != bytes.size()) {
+            // A write cut short leaves "Unknown error"; writing the rest once more meets the
+            // failure itself (disk full, file too large), which then gives errorString() its reason.
+            if (written > 0) {
+                out->write(bytes.constData() + written, bytes.size() - written);
+            }
+            return false;
+        }
+        pos += length;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -142,14 +173,16 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
     }
 
     QString rendered;
-    QTextStream textStream(&rendered, QIODevice::ReadWrite);
-    NoEscapeOutputStream outputStream(&textStream, d->escapeCharacters);
     {
-        // Nothing can change the attribute definitions while the file renders.
-        const shared::ExportGroupNames::Scope definitionsFixed;
-        tmpl->render(&outputStream, &grantleeContext);
+        QTextStream textStream(&rendered, QIODevice::ReadWrite);
+        NoEscapeOutputStream outputStream(&textStream, d->escapeCharacters);
+        {
+            // Nothing can change the attribute definitions while the file renders.
+            const shared::ExportGroupNames::Scope definitionsFixed;
+            tmpl->render(&outputStream, &grantleeContext);
+        }
+        textStream.flush();
     }
-    textStream.flush();
     // A failure inside the rendering (a missing included template, say) leaves a
     // truncated text behind: it must not reach the device as if it were complete.
     if (tmpl->error()) {
@@ -158,18 +191,11 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
         return false;
     }
 
-    const QString text = formatText(rendered.trimmed());
+    // Trimmed in place: the text of a large view is the biggest block the process holds.
+    const QString text = formatText(std::move(rendered).trimmed());
 
     if (out->isOpen() && out->isWritable()) {
-        const QByteArray bytes = text.toUtf8();
-        // A short write must not pass for a complete file.
-        const qint64 written = out->write(bytes);
-        if (written != bytes.size()) {
-            // A write cut short leaves "Unknown error"; writing the rest once more meets the
-            // failure itself (disk full, file too large), which then gives errorString() its reason.
-            if (written > 0) {
-                out->write(bytes.constData() + written, bytes.size() - written);
-            }
+        if (!writeUtf8(text, out)) {
             qWarning() << Q_FUNC_INFO << "Writing failed:" << out->errorString();
             Q_EMIT errorOccurred(out->errorString());
             return false;

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <initializer_list>
+#include <utility>
+
 using templating::StringTemplate;
 using testsupport::writeFile;
 
@@ -93,6 +96,19 @@ void tst_StringTemplate::render_data()
     QTest::newRow("one-element list of text stays a list")
             << Files { { "main.tmplt", "{% for i in l %}<{{ i }}>{% endfor %}" } }
             << QVariantHash { { "l", QVariantList { "xy" } } } << false << false << true << QByteArray("<xy>") << false;
+    // Longer than one piece of the encoding: the bytes are those of the whole text encoded at once.
+    const QString pieceOfA(1 << 16, QLatin1Char('a'));
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString loneHigh(QChar(0xD83D));
+    for (const auto &[name, text] : std::initializer_list<std::pair<const char *, QString>> {
+                 { "long text, pair across a piece boundary", pieceOfA.left(pieceOfA.size() - 1) + pair + "b" },
+                 { "long text, pair right after a piece", pieceOfA + pair },
+                 { "long text, lone high surrogate at a piece end",
+                         pieceOfA.left(pieceOfA.size() - 1) + loneHigh + "b" },
+                 { "long text ending in a lone high surrogate", pieceOfA + pieceOfA + loneHigh } }) {
+        QTest::newRow(name) << Files { { "main.tmplt", "{{ v }}" } } << QVariantHash { { "v", text } } << false << false
+                            << true << text.toUtf8() << false;
+    }
     QTest::newRow("missing included template")
             << Files { { "main.tmplt", "before {% include \"absent.tmplt\" %} after" } } << QVariantHash() << true
             << false << false << QByteArray() << true;
