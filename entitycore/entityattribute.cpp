@@ -4,7 +4,7 @@
 
 namespace {
 // Lists of attributes travel in variants; QVariant equality must use operator== for them.
-bool registerMetaTypes()
+bool registerAttributeMetaTypes()
 {
     qRegisterMetaType<EntityAttribute>("EntityAttribute");
     qRegisterMetaType<QList<EntityAttribute>>("QList<EntityAttribute>");
@@ -12,7 +12,7 @@ bool registerMetaTypes()
     QMetaType::registerEqualsComparator<QList<EntityAttribute>>();
     return true;
 }
-const bool kMetaTypesRegistered = registerMetaTypes();
+const bool kMetaTypesRegistered = registerAttributeMetaTypes();
 } // namespace
 
 EntityAttribute::EntityAttribute(const QString &name, const QVariant &value, EntityAttribute::Type type)

@@ -22,7 +22,7 @@ const char *InconsistentModelException::what() const noexcept
 namespace shared {
 
 namespace {
-bool registerMetaTypes()
+bool registerModelMetaTypes()
 {
     qRegisterMetaType<shared::VEModel *>("shared::VEModel*");
     qRegisterMetaType<shared::Id>("shared::Id");
@@ -85,7 +85,7 @@ VEModel::VEModel(QObject *parent)
     : DataModel(parent)
     , d(new VEModelPrivate)
 {
-    static const bool registered = registerMetaTypes();
+    static const bool registered = registerModelMetaTypes();
     Q_UNUSED(registered)
 }
 

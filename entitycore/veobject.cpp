@@ -25,7 +25,7 @@ struct VEObjectPrivate {
 
 namespace {
 // The id property and the idChanged arguments are declared under these names.
-bool registerMetaTypes()
+bool registerObjectMetaTypes()
 {
     qRegisterMetaType<shared::Id>("shared::Id");
     qRegisterMetaType<shared::VEObject *>("shared::VEObject*");
@@ -37,7 +37,7 @@ VEObject::VEObject(const Id &id, QObject *parent)
     : QObject(parent)
     , d(new VEObjectPrivate(id.isNull() ? createId() : id))
 {
-    static const bool registered = registerMetaTypes();
+    static const bool registered = registerObjectMetaTypes();
     Q_UNUSED(registered)
     if (auto parentObj = qobject_cast<VEObject *>(parent)) {
         d->model = parentObj->model();
