@@ -66,6 +66,7 @@ struct IVXMLReaderPrivate {
     QList<QPointer<IVConnectionLayerType>> allLayers;
     // Named layout files that are there but could not be read: path and reason.
     QList<std::pair<QString, QString>> unreadLayoutFiles;
+    QList<std::pair<QString, qint64>> misplacedElements;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -241,6 +242,24 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     if (tagName == d->uiReader->rootElementName()) {
         processUIElement(xml, attrs);
         return true;
+    }
+
+    switch (token) {
+    case Token::Function:
+    case Token::Comment:
+    case Token::Connection:
+    case Token::ConnectionGroup:
+        // Only a function, or a connection group for its connections, writes what it holds.
+        if (const IVObject *owner = d->ownerOfNewObjects()) {
+            const bool writtenThere = owner->isFunction() || owner->isFunctionType()
+                    || (token == Token::Connection && d->current.connectionGroup);
+            if (!writtenThere) {
+                d->misplacedElements.append({ tagName, xml.lineNumber() });
+            }
+        }
+        break;
+    default:
+        break;
     }
 
     IVObject *created = nullptr;
@@ -427,9 +446,18 @@ void IVXMLReader::processUIElement(QXmlStreamReader &xml, const QHash<QString, E
     if (!attrs.contains(uiFileKey)) {
         // The layout reader takes the stream up to the element's own end tag, which this
         // reader then never sees: no open element is recorded.
+        const qint64 line = xml.lineNumber();
         if (d->uiReader->readSection(xml)) {
             processUIData();
+            return;
         }
+        // Recorded like a layout file that could not be read: its data may be partial.
+        const QString place = tr("%1, line %2").arg(file()).arg(line);
+        const QString reason =
+                d->uiReader->errorString().isEmpty() ? tr("malformed layout data") : d->uiReader->errorString();
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Layout data at '%1' could not be read: %2").arg(place, reason));
+        d->unreadLayoutFiles.append({ place, reason });
         return;
     }
     processUIFile(attrs.value(uiFileKey).value().toString());
@@ -507,12 +535,24 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
         return nullptr;
     };
 
+    // Group names need not be unique: of the interfaces recorded under the name, the group
+    // takes those within its own enclosing object, and of these those on the two functions it
+    // names (where it does not name both, all of them, as files with unique group names are read).
+    // A group stands beside the functions it joins, or inside the one that holds the other.
+    const IVObject *enclosing = d->current.object;
+    const auto inside = [enclosing](const IVObject *function) {
+        return function && (function == enclosing || function->parentObject() == enclosing);
+    };
+    const bool named = !source.isEmpty() && !target.isEmpty();
     for (const QPointer<IVInterface> &iface : info.interfaces) {
         if (!iface) {
             continue;
         }
         IVObject *owner = iface->parentObject();
         const QString key = owner ? owner->title() : QString();
+        if (!inside(owner) || (named && key != source && key != target)) {
+            continue;
+        }
         if (IVInterfaceGroup *group = groupFor(key)) {
             group->addEntity(iface);
             continue;
@@ -577,6 +617,11 @@ int IVXMLReader::maxNestingLevel()
 QList<std::pair<QString, QString>> IVXMLReader::unreadLayoutFiles() const
 {
     return d->unreadLayoutFiles;
+}
+
+QList<std::pair<QString, qint64>> IVXMLReader::misplacedElements() const
+{
+    return d->misplacedElements;
 }
 
 int IVXMLReader::nestingLevelOfNewFunction() const

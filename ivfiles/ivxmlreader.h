@@ -72,9 +72,15 @@ public:
     // Per object id, its layout values.
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
 
-    // The layout files the view names that are there but could not be read, each with the
-    // reason, in reading order. The read itself still succeeds; their data may be partial.
+    // The layout files the view names that are there but could not be read, and its embedded
+    // layout elements that could not be read (named by file and line), each with the reason, in
+    // reading order. The read itself still succeeds; their data may be partial.
     QList<std::pair<QString, QString>> unreadLayoutFiles() const;
+
+    // The object elements that stand where no written file could hold them (a function inside
+    // a comment, a connection or an interface), each with its line, in reading order. The
+    // read still succeeds; such objects would be lost when the view is written again.
+    QList<std::pair<QString, qint64>> misplacedElements() const;
 
     QString uiFileNameTag() const;
     QString rootElementName() const override;
