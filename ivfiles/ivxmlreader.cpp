@@ -39,6 +39,20 @@ struct IVXMLReaderPrivate {
     struct OpenElement {
         QPointer<IVObject> previous;
         bool created = false;
+        bool pendingGroup = false;
+    };
+
+    // A connection group that does not name both its functions: built at its end, on the
+    // functions its connections name.
+    struct PendingGroup {
+        QUuid id;
+        QString name;
+        QString source;
+        QString target;
+        QHash<QString, EntityAttribute> attributes;
+        QList<std::pair<QString, QString>> properties;
+        QList<QUuid> connectionIds; // recorded under its name before it
+        QList<QPointer<IVConnection>> connections;
     };
 
     void setCurrentObject(IVObject *object);
@@ -50,6 +64,7 @@ struct IVXMLReaderPrivate {
     QHash<QString, IVObject *> layers;
     QStringList layerNames; // the layers table's names in order of first reading
     QHash<QString, GroupInfo> groupInfos;
+    QList<PendingGroup> pendingGroups;
     shared::UIReader *uiReader = nullptr; // owned
     CurrentObjectHolder current;
 
@@ -276,7 +291,10 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         break;
     }
     case Token::Property:
-        if (d->current.object) {
+        if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
+            d->pendingGroups.last().properties.append(
+                    { attrValue(attrs, Token::name), attrValue(attrs, Token::value) });
+        } else if (d->current.object) {
             d->current.object->setEntityProperty(attrValue(attrs, Token::name), attrValue(attrs, Token::value));
         }
         break;
@@ -324,13 +342,23 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         if (!groupName.isEmpty()) {
             d->groupInfos[groupName].connectionIds.append(connection->id());
         }
+        if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
+            d->pendingGroups.last().connections.append(connection);
+        }
         created = connection;
         break;
     }
     case Token::ConnectionGroup: {
         const QString source = attrs.take(QStringLiteral("Source")).value().toString();
         const QString target = attrs.take(QStringLiteral("Target")).value().toString();
-        created = addConnectionGroup(objectId, attrValue(attrs, Token::name), source, target);
+        const QString name = attrValue(attrs, Token::name);
+        if (source.isEmpty() || target.isEmpty()) {
+            d->pendingGroups.append(
+                    { objectId, name, source, target, attrs, {}, d->groupInfos.value(name).connectionIds, {} });
+            d->openElements.append({ d->current.object, false, true });
+            return true;
+        }
+        created = addConnectionGroup(objectId, name, source, target);
         break;
     }
     case Token::Comment:
@@ -401,6 +429,10 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
     }
 
     const IVXMLReaderPrivate::OpenElement element = d->openElements.takeLast();
+    if (element.pendingGroup) {
+        addPendingConnectionGroup();
+        return true;
+    }
     if (!element.created) {
         return true;
     }
@@ -519,8 +551,42 @@ IVArchetypeReference *IVXMLReader::addArchetypeReference(const QString &library,
     return reference;
 }
 
-IVConnectionGroup *IVXMLReader::addConnectionGroup(
-        const QUuid &id, const QString &name, const QString &source, const QString &target)
+void IVXMLReader::addPendingConnectionGroup()
+{
+    const IVXMLReaderPrivate::PendingGroup pending = d->pendingGroups.takeLast();
+    QStringList connected;
+    for (const QPointer<IVConnection> &connection : pending.connections) {
+        if (connection) {
+            connected << connection->delayedStart().m_functionName << connection->delayedEnd().m_functionName;
+        }
+    }
+    // The enclosing object is current again: the group joins it as if built at its start.
+    IVConnectionGroup *group = addConnectionGroup(pending.id, pending.name, pending.source, pending.target, connected);
+    if (!group) {
+        return;
+    }
+    group->setPendingConnectionIds(pending.connectionIds);
+    const QList<EntityAttribute> values = group->sortedAttributesValues(pending.attributes);
+    for (const EntityAttribute &value : values) {
+        group->setEntityAttribute(value);
+    }
+    for (const auto &property : pending.properties) {
+        group->setEntityProperty(property.first, property.second);
+    }
+    for (const QPointer<IVConnection> &connection : pending.connections) {
+        if (!connection) {
+            continue;
+        }
+        if (auto function = qobject_cast<IVFunctionType *>(connection->parentObject())) {
+            function->removeChild(connection);
+        }
+        group->addGroupedConnection(connection);
+    }
+    d->appendParsed(group);
+}
+
+IVConnectionGroup *IVXMLReader::addConnectionGroup(const QUuid &id, const QString &name, const QString &source,
+        const QString &target, const QStringList &connectedFunctions)
 {
     const IVXMLReaderPrivate::GroupInfo info = d->groupInfos.value(name);
 
@@ -537,20 +603,23 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
 
     // Group names need not be unique: of the interfaces recorded under the name, the group
     // takes those within its own enclosing object, and of these those on the two functions it
-    // names (where it does not name both, all of them, as files with unique group names are read).
+    // names, or, where it does not name both, on those its connections name (all of them when
+    // nothing names any, as files with unique group names are read).
     // A group stands beside the functions it joins, or inside the one that holds the other.
     const IVObject *enclosing = d->current.object;
     const auto inside = [enclosing](const IVObject *function) {
         return function && (function == enclosing || function->parentObject() == enclosing);
     };
-    const bool named = !source.isEmpty() && !target.isEmpty();
+    QStringList wanted = connectedFunctions;
+    wanted << source << target;
+    wanted.removeAll(QString());
     for (const QPointer<IVInterface> &iface : info.interfaces) {
         if (!iface) {
             continue;
         }
         IVObject *owner = iface->parentObject();
         const QString key = owner ? owner->title() : QString();
-        if (!inside(owner) || (named && key != source && key != target)) {
+        if (!inside(owner) || (!wanted.isEmpty() && !wanted.contains(key))) {
             continue;
         }
         if (IVInterfaceGroup *group = groupFor(key)) {
@@ -576,6 +645,15 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
 
     IVInterfaceGroup *sourceGroup = source.isEmpty() ? groups.at(0).second : groupFor(source);
     IVInterfaceGroup *targetGroup = target.isEmpty() ? groups.at(1).second : groupFor(target);
+    // One end named: the other end is the other function, never the same one twice.
+    const auto other = [&groups](const IVInterfaceGroup *group) {
+        return groups.at(0).second == group ? groups.at(1).second : groups.at(0).second;
+    };
+    if (source.isEmpty() && !target.isEmpty() && targetGroup) {
+        sourceGroup = other(targetGroup);
+    } else if (target.isEmpty() && !source.isEmpty() && sourceGroup) {
+        targetGroup = other(sourceGroup);
+    }
     if (!sourceGroup || !targetGroup) {
         return nullptr;
     }

@@ -376,6 +376,31 @@ void tst_IVXMLReader::readFixture_data()
                }
             << QStringList();
 
+    // Groups that do not name both functions take those their connections name; properties
+    // and attributes inside them are theirs all the same.
+    QTest::newRow("connection groups sharing a name, named by their connections")
+            << "connection_groups_named_by_connections.xml"
+            << QStringList {
+                   "Function 'A' #01 in -",
+                   "RequiredInterface 'r' #11 in 'A' group=g",
+                   "Function 'B' #02 in -",
+                   "ProvidedInterface 'p' #21 in 'B' group=g",
+                   "Function 'C' #03 in -",
+                   "RequiredInterface 'r' #31 in 'C' group=g",
+                   "Function 'D' #04 in -",
+                   "ProvidedInterface 'p' #41 in 'D' group=g",
+                   "Connection '' #91 in 'g' group=g A.r(R) > B.p(P)",
+                   "InterfaceGroup '' new in 'A' members[r] group=g",
+                   "InterfaceGroup '' new in 'B' members[p] group=g",
+                   "ConnectionGroup 'g' #81 in - A>B pending[] grouped[#91]",
+                   "Connection '' #92 in 'g' group=g C.r(R) > D.p(P)",
+                   "InterfaceGroup '' new in 'D' members[p] group=g",
+                   "InterfaceGroup '' new in 'C' members[r] group=g",
+                   "ConnectionGroup 'g' #82 in - D>C pending[#91] grouped[#92]",
+                   "Comment 'after' #42 in -",
+               }
+            << QStringList();
+
     QTest::newRow("connection group naming a third function builds nothing")
             << "connection_group_unknown_end.xml"
             << QStringList {
@@ -562,6 +587,20 @@ void tst_IVXMLReader::elementAttributesBecomeEntityAttributes()
     auto iface = parsed.at(1);
     QCOMPARE(iface->entityAttributeValue<QString>("group_name"), QStringLiteral("G"));
     deleteParsed(parsed);
+
+    // A group built at its end gets them all the same, and the properties inside it.
+    {
+        ivm::IVXMLReader late;
+        QVERIFY(late.readFile(fixture("connection_groups_named_by_connections.xml")));
+        const QList<IVObject *> objects = late.parsedObjects();
+        auto lateGroup = qobject_cast<ivm::IVConnectionGroup *>(objects.at(11));
+        QVERIFY(lateGroup);
+        QCOMPARE(lateGroup->entityAttributeValue<QString>("extra"), QStringLiteral("kept"));
+        QCOMPARE(lateGroup->entityAttribute("colour").type(), EntityAttribute::Type::Property);
+        QCOMPARE(lateGroup->entityAttributeValue<QString>("colour"), QStringLiteral("red"));
+        QVERIFY(!lateGroup->entityAttributes().contains("Source"));
+        deleteParsed(objects);
+    }
 
     ivm::IVXMLReader second;
     QVERIFY(second.readFile(fixture("element_contents.xml")));
