@@ -817,6 +817,10 @@ void Fendrill::displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IV
                 }
                 m_displacedConnections.append(entry);
             }
+            // A group that stays would still write it.
+            if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
+                group->removeConnection(connection);
+            }
             removeFromModel(target, connection);
         }
     }

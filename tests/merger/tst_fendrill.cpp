@@ -598,6 +598,21 @@ void tst_Fendrill::movedObjectsReplaceTheirIds_data()
             << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "N in - 400 0 100x100" }
             << QStringList { "B.need -> N.x" };
 
+    // The interface of a grouped connection moves: the group keeps its other connection.
+    const QString grouped = fn(1, "A", QRect(0, 0, 100, 100),
+                                    ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
+                                            + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+            + fn(2, "B", QRect(300, 0, 100, 100),
+                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"")
+                            + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
+            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\" Source=\"A\" Target=\"B\">").arg(uuid(80))
+            + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"") + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"")
+            + QStringLiteral("</ConnectionGroup>\n");
+    QTest::newRow("interface of a grouped connection moved")
+            << grouped << fn(5, "N", QRect(0, 0, 100, 100), pi(21, "p1", QPoint(0, 50)))
+            << QStringList { "A in - 0 0 100x100", "B in - 300 0 100x100", "N in - 700 0 100x100" }
+            << QStringList { "A. -> B.", "A.r1 -> N.p1", "A.r2 -> B.p2" };
+
     // Two target functions move into a replacing function: their connection is made again
     // inside it, between the moved ones.
     const QString k = fn(2, "K", QRect(300, 0, 100, 100), ri(21, "r", QPoint(400, 50)));
@@ -639,7 +654,8 @@ void tst_Fendrill::movedObjectsReplaceTheirIds()
         ids << match.next().captured(1);
     }
     QCOMPARE(ids.size(), QSet<QString>(ids.cbegin(), ids.cend()).size());
-    QVERIFY(!shared::ErrorHub::errorDescriptions().join(QLatin1Char('\n')).contains(QStringLiteral("Duplicate ID")));
+    // Nor anything else the file should not hold: it reads back without a single warning.
+    QVERIFY2(shared::ErrorHub::errors().isEmpty(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
 
     QStringList read;
     for (const IVFunctionType *function : m_result->allObjectsByType<IVFunctionType>()) {
