@@ -105,6 +105,23 @@ bool isInside(const ivm::IVObject *object, const ivm::IVObject *container)
     return false;
 }
 
+// An instance names its type by title: one left naming the replaced title would lose its type
+// when the file is read again.
+void instancesFollowReplacingType(
+        ivm::IVModel &target, const ivm::IVFunctionType *replaced, const ivm::IVFunctionType *replacing)
+{
+    if (!replaced->isFunctionType() || !replacing->isFunctionType() || replaced->title() == replacing->title()) {
+        return;
+    }
+    const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
+    for (ivm::IVFunction *instance : functions) {
+        if (instance->instanceOf() == replaced) {
+            instance->setEntityAttribute(
+                    ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), replacing->title());
+        }
+    }
+}
+
 QRectF functionRect(const ivm::IVObject *object)
 {
     return topohelp::geom::rect(object->coordinates());
@@ -548,19 +565,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     const QRectF sourceRect = functionRect(sourceFunction);
     const QPointF offset = targetRect.topLeft() - sourceRect.topLeft();
 
-    // An instance names its type by title: one left naming the replaced title would lose its
-    // type when the file is read again.
-    if (targetFunction->isFunctionType() && sourceFunction->isFunctionType()
-            && targetFunction->title() != sourceFunction->title()) {
-        const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
-        for (ivm::IVFunction *instance : functions) {
-            if (instance->instanceOf() == targetFunction) {
-                instance->setEntityAttribute(
-                        ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), sourceFunction->title());
-            }
-        }
-    }
-
+    instancesFollowReplacingType(target, targetFunction, sourceFunction);
     removeFunctionAndItsChildren(target, targetFunction);
     displaceHeldContent(target, sourceFunction);
     shiftInterfaces(sourceFunction, offset);
@@ -793,6 +798,7 @@ void Fendrill::displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IV
                 m_displacedConnections.append(entryOf(connection));
             }
         }
+        instancesFollowReplacingType(target, function, static_cast<ivm::IVFunctionType *>(moved));
         removeFunctionAndItsChildren(target, function);
         return;
     }

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void connectionOfAGroupNeverBuilt();
     void refusedParameterNamesAreKept();
     void instancesFollowTheReplacingType();
+    void instancesFollowAMovedType();
     void layers_data();
     void layers();
     void failedLayoutKeepsTheTarget();
@@ -471,6 +472,22 @@ void tst_Fendrill::instancesFollowTheReplacingType()
     QVERIFY(read->instanceOf());
     QCOMPARE(read->instanceOf()->id(), QUuid(uuid(1)));
     QVERIFY(!shared::ErrorHub::errorDescriptions().join(QLatin1Char('\n')).contains(QStringLiteral("Function type")));
+}
+
+void tst_Fendrill::instancesFollowAMovedType()
+{
+    // Given: a target type with an instance; the type moves into a new function type under a
+    // new name.
+    const QString instance = QStringLiteral("<Function id=\"%1\" name=\"inst\" is_type=\"NO\" instance_of=\"OldName\">"
+                                            "</Function>\n")
+                                     .arg(uuid(2));
+    QVERIFY(merge(type(1, "OldName", QRect(0, 0, 100, 100)) + instance,
+            typeHolding(5, "Holder", QRect(0, 0, 300, 300), type(1, "NewName", QRect(10, 10, 50, 50)))));
+
+    // Then: the instance names the moved type.
+    const IVFunction *read = m_result->getFunction(QUuid(uuid(2)));
+    QVERIFY(read);
+    QCOMPARE(read->entityAttributeValue<QString>(QStringLiteral("instance_of")), QStringLiteral("NewName"));
 }
 
 void tst_Fendrill::layers_data()
