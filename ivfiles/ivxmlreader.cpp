@@ -259,6 +259,20 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         return true;
     }
 
+    const bool objectElement = token == Token::Function || token == Token::Comment || token == Token::Connection
+            || token == Token::ConnectionGroup;
+    // A group built at its end holds nothing but its connections and properties.
+    if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup && token != Token::Connection
+            && token != Token::Property) {
+        if (objectElement) {
+            d->misplacedElements.append({ tagName, xml.lineNumber() });
+        } else if (token == Token::Unknown) {
+            warnUnexpectedElement(xml);
+        }
+        xml.skipCurrentElement();
+        return true;
+    }
+
     switch (token) {
     case Token::Function:
     case Token::Comment:
@@ -602,10 +616,10 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(const QUuid &id, const QStrin
     };
 
     // Group names need not be unique: of the interfaces recorded under the name, the group
-    // takes those within its own enclosing object, and of these those on the two functions it
-    // names, or, where it does not name both, on those its connections name (all of them when
-    // nothing names any, as files with unique group names are read).
-    // A group stands beside the functions it joins, or inside the one that holds the other.
+    // takes those within its own enclosing object (it stands beside the functions it joins, or
+    // inside the one that holds the other), and of these those on the two functions it names,
+    // or, where it does not name both, on those its connections name (all of them when nothing
+    // names any, as files with unique group names are read).
     const IVObject *enclosing = d->current.object;
     const auto inside = [enclosing](const IVObject *function) {
         return function && (function == enclosing || function->parentObject() == enclosing);

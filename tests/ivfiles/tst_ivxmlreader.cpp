@@ -761,7 +761,8 @@ void tst_IVXMLReader::misplacedElements()
     ivm::IVXMLReader reader;
     QVERIFY(reader.readFile(fixture("objects_where_none_is_written.xml")));
     QCOMPARE(reader.misplacedElements(),
-            (QList<std::pair<QString, qint64>> { { "Function", 4 }, { "Comment", 8 }, { "Connection", 11 } }));
+            (QList<std::pair<QString, qint64>> {
+                    { "Function", 4 }, { "Comment", 8 }, { "Connection", 11 }, { "Comment", 16 } }));
     deleteParsed(reader.parsedObjects());
 
     ivm::IVXMLReader sound;
