@@ -39,6 +39,20 @@ struct IVXMLReaderPrivate {
     struct OpenElement {
         QPointer<IVObject> previous;
         bool created = false;
+        bool pendingGroup = false;
+    };
+
+    // A connection group that does not name both its functions: built at its end, on the
+    // functions its connections name.
+    struct PendingGroup {
+        QUuid id;
+        QString name;
+        QString source;
+        QString target;
+        QHash<QString, EntityAttribute> attributes;
+        QList<std::pair<QString, QString>> properties;
+        QList<QUuid> connectionIds; // recorded under its name before it
+        QList<QPointer<IVConnection>> connections;
     };
 
     void setCurrentObject(IVObject *object);
@@ -50,6 +64,7 @@ struct IVXMLReaderPrivate {
     QHash<QString, IVObject *> layers;
     QStringList layerNames; // the layers table's names in order of first reading
     QHash<QString, GroupInfo> groupInfos;
+    QList<PendingGroup> pendingGroups;
     shared::UIReader *uiReader = nullptr; // owned
     CurrentObjectHolder current;
 
@@ -66,6 +81,7 @@ struct IVXMLReaderPrivate {
     QList<QPointer<IVConnectionLayerType>> allLayers;
     // Named layout files that are there but could not be read: path and reason.
     QList<std::pair<QString, QString>> unreadLayoutFiles;
+    QList<std::pair<QString, qint64>> misplacedElements;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -243,6 +259,38 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         return true;
     }
 
+    const bool objectElement = token == Token::Function || token == Token::Comment || token == Token::Connection
+            || token == Token::ConnectionGroup;
+    // A group built at its end holds nothing but its connections and properties.
+    if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup && token != Token::Connection
+            && token != Token::Property) {
+        if (objectElement) {
+            d->misplacedElements.append({ tagName, xml.lineNumber() });
+        } else if (token == Token::Unknown) {
+            warnUnexpectedElement(xml);
+        }
+        xml.skipCurrentElement();
+        return true;
+    }
+
+    switch (token) {
+    case Token::Function:
+    case Token::Comment:
+    case Token::Connection:
+    case Token::ConnectionGroup:
+        // Only a function, or a connection group for its connections, writes what it holds.
+        if (const IVObject *owner = d->ownerOfNewObjects()) {
+            const bool writtenThere = owner->isFunction() || owner->isFunctionType()
+                    || (token == Token::Connection && d->current.connectionGroup);
+            if (!writtenThere) {
+                d->misplacedElements.append({ tagName, xml.lineNumber() });
+            }
+        }
+        break;
+    default:
+        break;
+    }
+
     IVObject *created = nullptr;
     switch (token) {
     case Token::Function: {
@@ -257,7 +305,10 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         break;
     }
     case Token::Property:
-        if (d->current.object) {
+        if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
+            d->pendingGroups.last().properties.append(
+                    { attrValue(attrs, Token::name), attrValue(attrs, Token::value) });
+        } else if (d->current.object) {
             d->current.object->setEntityProperty(attrValue(attrs, Token::name), attrValue(attrs, Token::value));
         }
         break;
@@ -305,13 +356,23 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
         if (!groupName.isEmpty()) {
             d->groupInfos[groupName].connectionIds.append(connection->id());
         }
+        if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
+            d->pendingGroups.last().connections.append(connection);
+        }
         created = connection;
         break;
     }
     case Token::ConnectionGroup: {
         const QString source = attrs.take(QStringLiteral("Source")).value().toString();
         const QString target = attrs.take(QStringLiteral("Target")).value().toString();
-        created = addConnectionGroup(objectId, attrValue(attrs, Token::name), source, target);
+        const QString name = attrValue(attrs, Token::name);
+        if (source.isEmpty() || target.isEmpty()) {
+            d->pendingGroups.append(
+                    { objectId, name, source, target, attrs, {}, d->groupInfos.value(name).connectionIds, {} });
+            d->openElements.append({ d->current.object, false, true });
+            return true;
+        }
+        created = addConnectionGroup(objectId, name, source, target);
         break;
     }
     case Token::Comment:
@@ -382,6 +443,10 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
     }
 
     const IVXMLReaderPrivate::OpenElement element = d->openElements.takeLast();
+    if (element.pendingGroup) {
+        addPendingConnectionGroup();
+        return true;
+    }
     if (!element.created) {
         return true;
     }
@@ -427,9 +492,18 @@ void IVXMLReader::processUIElement(QXmlStreamReader &xml, const QHash<QString, E
     if (!attrs.contains(uiFileKey)) {
         // The layout reader takes the stream up to the element's own end tag, which this
         // reader then never sees: no open element is recorded.
+        const qint64 line = xml.lineNumber();
         if (d->uiReader->readSection(xml)) {
             processUIData();
+            return;
         }
+        // Recorded like a layout file that could not be read: its data may be partial.
+        const QString place = tr("%1, line %2").arg(file()).arg(line);
+        const QString reason =
+                d->uiReader->errorString().isEmpty() ? tr("malformed layout data") : d->uiReader->errorString();
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Layout data at '%1' could not be read: %2").arg(place, reason));
+        d->unreadLayoutFiles.append({ place, reason });
         return;
     }
     processUIFile(attrs.value(uiFileKey).value().toString());
@@ -491,8 +565,42 @@ IVArchetypeReference *IVXMLReader::addArchetypeReference(const QString &library,
     return reference;
 }
 
-IVConnectionGroup *IVXMLReader::addConnectionGroup(
-        const QUuid &id, const QString &name, const QString &source, const QString &target)
+void IVXMLReader::addPendingConnectionGroup()
+{
+    const IVXMLReaderPrivate::PendingGroup pending = d->pendingGroups.takeLast();
+    QStringList connected;
+    for (const QPointer<IVConnection> &connection : pending.connections) {
+        if (connection) {
+            connected << connection->delayedStart().m_functionName << connection->delayedEnd().m_functionName;
+        }
+    }
+    // The enclosing object is current again: the group joins it as if built at its start.
+    IVConnectionGroup *group = addConnectionGroup(pending.id, pending.name, pending.source, pending.target, connected);
+    if (!group) {
+        return;
+    }
+    group->setPendingConnectionIds(pending.connectionIds);
+    const QList<EntityAttribute> values = group->sortedAttributesValues(pending.attributes);
+    for (const EntityAttribute &value : values) {
+        group->setEntityAttribute(value);
+    }
+    for (const auto &property : pending.properties) {
+        group->setEntityProperty(property.first, property.second);
+    }
+    for (const QPointer<IVConnection> &connection : pending.connections) {
+        if (!connection) {
+            continue;
+        }
+        if (auto function = qobject_cast<IVFunctionType *>(connection->parentObject())) {
+            function->removeChild(connection);
+        }
+        group->addGroupedConnection(connection);
+    }
+    d->appendParsed(group);
+}
+
+IVConnectionGroup *IVXMLReader::addConnectionGroup(const QUuid &id, const QString &name, const QString &source,
+        const QString &target, const QStringList &connectedFunctions)
 {
     const IVXMLReaderPrivate::GroupInfo info = d->groupInfos.value(name);
 
@@ -507,12 +615,27 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
         return nullptr;
     };
 
+    // Group names need not be unique: of the interfaces recorded under the name, the group
+    // takes those within its own enclosing object (it stands beside the functions it joins, or
+    // inside the one that holds the other), and of these those on the two functions it names,
+    // or, where it does not name both, on those its connections name (all of them when nothing
+    // names any, as files with unique group names are read).
+    const IVObject *enclosing = d->current.object;
+    const auto inside = [enclosing](const IVObject *function) {
+        return function && (function == enclosing || function->parentObject() == enclosing);
+    };
+    QStringList wanted = connectedFunctions;
+    wanted << source << target;
+    wanted.removeAll(QString());
     for (const QPointer<IVInterface> &iface : info.interfaces) {
         if (!iface) {
             continue;
         }
         IVObject *owner = iface->parentObject();
         const QString key = owner ? owner->title() : QString();
+        if (!inside(owner) || (!wanted.isEmpty() && !wanted.contains(key))) {
+            continue;
+        }
         if (IVInterfaceGroup *group = groupFor(key)) {
             group->addEntity(iface);
             continue;
@@ -536,6 +659,15 @@ IVConnectionGroup *IVXMLReader::addConnectionGroup(
 
     IVInterfaceGroup *sourceGroup = source.isEmpty() ? groups.at(0).second : groupFor(source);
     IVInterfaceGroup *targetGroup = target.isEmpty() ? groups.at(1).second : groupFor(target);
+    // One end named: the other end is the other function, never the same one twice.
+    const auto other = [&groups](const IVInterfaceGroup *group) {
+        return groups.at(0).second == group ? groups.at(1).second : groups.at(0).second;
+    };
+    if (source.isEmpty() && !target.isEmpty() && targetGroup) {
+        sourceGroup = other(targetGroup);
+    } else if (target.isEmpty() && !source.isEmpty() && sourceGroup) {
+        targetGroup = other(sourceGroup);
+    }
     if (!sourceGroup || !targetGroup) {
         return nullptr;
     }
@@ -577,6 +709,11 @@ int IVXMLReader::maxNestingLevel()
 QList<std::pair<QString, QString>> IVXMLReader::unreadLayoutFiles() const
 {
     return d->unreadLayoutFiles;
+}
+
+QList<std::pair<QString, qint64>> IVXMLReader::misplacedElements() const
+{
+    return d->misplacedElements;
 }
 
 int IVXMLReader::nestingLevelOfNewFunction() const

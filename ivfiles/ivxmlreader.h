@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -72,9 +73,15 @@ public:
     // Per object id, its layout values.
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
 
-    // The layout files the view names that are there but could not be read, each with the
-    // reason, in reading order. The read itself still succeeds; their data may be partial.
+    // The layout files the view names that are there but could not be read, and its embedded
+    // layout elements that could not be read (named by file and line), each with the reason, in
+    // reading order. The read itself still succeeds; their data may be partial.
     QList<std::pair<QString, QString>> unreadLayoutFiles() const;
+
+    // The object elements that stand where no written file could hold them (a function inside
+    // a comment, a connection or an interface), each with its line, in reading order. The
+    // read still succeeds; such objects would be lost when the view is written again.
+    QList<std::pair<QString, qint64>> misplacedElements() const;
 
     QString uiFileNameTag() const;
     QString rootElementName() const override;
@@ -99,8 +106,12 @@ private:
     IVComment *addComment(const QUuid &id);
     IVConnection *addConnection(const QUuid &id);
     IVArchetypeReference *addArchetypeReference(const QString &library, const QString &function);
-    IVConnectionGroup *addConnectionGroup(
-            const QUuid &id, const QString &name, const QString &source, const QString &target);
+    // Of the interfaces recorded under the name, takes those on the functions named by source,
+    // target and connectedFunctions.
+    IVConnectionGroup *addConnectionGroup(const QUuid &id, const QString &name, const QString &source,
+            const QString &target, const QStringList &connectedFunctions = QStringList());
+    // Builds, at its end, a group whose start named not both of its functions.
+    void addPendingConnectionGroup();
     QString uniqueName(const QString &name) const;
     bool isIdUnique(const QUuid &id) const;
     int nestingLevelOfNewFunction() const;

@@ -33,6 +33,12 @@ QString UIReader::rootElementName() const
     return QStringLiteral("UI");
 }
 
+int UIReader::maxNestingLevel()
+{
+    // Real layouts nest two or three levels ("Style::Pen::width").
+    return 1000;
+}
+
 bool UIReader::processTagOpen(QXmlStreamReader &xml)
 {
     const QString name = xml.name().toString();
@@ -46,6 +52,12 @@ bool UIReader::processTagOpen(QXmlStreamReader &xml)
         return true;
     }
 
+    if (m_elementPath.size() >= maxNestingLevel()) {
+        setErrorString(tr("Layout entries are nested deeper than %1 levels at line %2")
+                        .arg(maxNestingLevel())
+                        .arg(xml.lineNumber()));
+        return false;
+    }
     m_elementPath.append(name);
     const QString prefix = m_elementPath.join(kStringDelemiter);
     // Document order, so that the last of two equal names wins as it does between elements.

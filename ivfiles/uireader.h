@@ -34,6 +34,10 @@ public:
 
     QString rootElementName() const override;
 
+    // The deepest nesting of elements inside an "Entity" that a read accepts; a deeper one
+    // fails the read, as every level makes each name below it longer.
+    static int maxNestingLevel();
+
 protected:
     bool processTagOpen(QXmlStreamReader &xml) override;
     bool processTagClose(QXmlStreamReader &xml) override;

@@ -3,8 +3,11 @@
 #include "merger/fullivexporter.h"
 
 #include "ivfiles/ivxmlreader.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
+#include "ivmodel/ivarchetypereference.h"
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivconnectionlayertype.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
@@ -56,6 +59,66 @@ void collectDescendants(const ivm::IVFunctionType *function, QList<ivm::IVObject
             collectDescendants(nested, result);
         }
         result.append(child);
+    }
+}
+
+// Every object inside the function, each before what it holds, grouped connections included.
+void collectContentParentsFirst(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
+{
+    const QList<ivm::IVObject *> children = function->children();
+    for (ivm::IVObject *child : children) {
+        result.append(child);
+        if (auto nested = qobject_cast<const ivm::IVFunctionType *>(child)) {
+            collectContentParentsFirst(nested, result);
+        } else if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(child)) {
+            const QList<QPointer<ivm::IVConnection>> grouped = group->groupedConnections();
+            for (const QPointer<ivm::IVConnection> &connection : grouped) {
+                if (connection) {
+                    result.append(connection);
+                }
+            }
+        }
+    }
+}
+
+// Objects that may stand in each other's place: a function and a function type, or two
+// interfaces of either direction; anything else only in the place of its own kind.
+int kindOf(const ivm::IVObject *object)
+{
+    switch (object->type()) {
+    case ivm::IVObject::Type::FunctionType:
+        return int(ivm::IVObject::Type::Function);
+    case ivm::IVObject::Type::ProvidedInterface:
+        return int(ivm::IVObject::Type::RequiredInterface);
+    default:
+        return int(object->type());
+    }
+}
+
+bool isInside(const ivm::IVObject *object, const ivm::IVObject *container)
+{
+    for (const ivm::IVObject *owner = object->parentObject(); owner; owner = owner->parentObject()) {
+        if (owner == container) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An instance names its type by title: one left naming the replaced title would lose its type
+// when the file is read again.
+void instancesFollowReplacingType(
+        ivm::IVModel &target, const ivm::IVFunctionType *replaced, const ivm::IVFunctionType *replacing)
+{
+    if (!replaced->isFunctionType() || !replacing->isFunctionType() || replaced->title() == replacing->title()) {
+        return;
+    }
+    const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
+    for (ivm::IVFunction *instance : functions) {
+        if (instance->instanceOf() == replaced) {
+            instance->setEntityAttribute(
+                    ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), replacing->title());
+        }
     }
 }
 
@@ -222,7 +285,9 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
     ivm::IVModel *target = m_target.get();
     ivm::IVModel *source = m_source.get();
 
-    if (!parseInterfaceView(target, targetFileName)) {
+    // Written back as they were: the target's root describes the project, not the merge.
+    QVariantMap targetRootAttributes;
+    if (!readInterfaceView(target, targetFileName, nullptr, &targetRootAttributes)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
@@ -239,7 +304,7 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
     if (!mergeInterfaceViews(*target, *source, sourceOrder)) {
         return false;
     }
-    if (!saveInterfaceView(target, targetFileName)) {
+    if (!writeInterfaceView(target, targetFileName, targetRootAttributes)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
@@ -253,7 +318,8 @@ bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
     return readInterfaceView(model, fileName, nullptr);
 }
 
-bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder)
+bool Fendrill::readInterfaceView(
+        ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder, QVariantMap *rootAttributes)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Input file does not exist"), fileName);
@@ -279,6 +345,22 @@ bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, D
                 fileName);
         shared::ErrorHub::clearCurrentFile();
         return false;
+    }
+
+    // Written again, they would be dropped without a word: a successful run shows no warning.
+    const QList<std::pair<QString, qint64>> misplaced = reader.misplacedElements();
+    if (!misplaced.isEmpty()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                tr("The '%1' at line %2 stands inside an object that does not hold it when written")
+                        .arg(misplaced.first().first)
+                        .arg(misplaced.first().second),
+                fileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
+    }
+
+    if (rootAttributes) {
+        *rootAttributes = reader.metaData();
     }
 
     QList<ivm::IVObject *> objects = reader.parsedObjects();
@@ -337,7 +419,13 @@ bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, D
 
 bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName)
 {
+    return writeInterfaceView(model, fileName, QVariantMap());
+}
+
+bool Fendrill::writeInterfaceView(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes)
+{
     FullIVExporter exporter(model);
+    exporter.setRootAttributes(rootAttributes);
     return exporter.doExport(fileName);
 }
 
@@ -361,6 +449,13 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     QList<ivm::IVFunctionType *> sourceTopLevel;
     collectTopLevelFunctions(sourceAll, sourceTopLevel);
 
+    m_movedContentIds.clear();
+    m_displacedConnections.clear();
+    // Refused before either model changes.
+    if (!checkIdClashes(target, sourceTopLevel)) {
+        return false;
+    }
+
     ConnectionsMap connections;
     MergedSet merged;
     const IndexScope indexes(target, source);
@@ -378,6 +473,7 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
     addNewFunctions(target, source, inDocumentOrder, targetTopLevel, connections, merged);
     carryOverLayers(target, source, sourceTopLevel);
+    carryOverLibraryReferences(target, source, sourceTopLevel);
     // Connections are made again function by function in the source file's order, whatever the
     // order of replacing and placing was.
     std::stable_sort(connections.begin(), connections.end(),
@@ -389,6 +485,9 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     targetTopLevel.clear();
     collectTopLevelFunctions(targetAll, targetTopLevel);
     restoreConnections(target, targetTopLevel, connections);
+    restoreDisplacedConnections(target);
+    m_movedContentIds.clear();
+    m_displacedConnections.clear();
     return true;
 }
 
@@ -466,20 +565,9 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     const QRectF sourceRect = functionRect(sourceFunction);
     const QPointF offset = targetRect.topLeft() - sourceRect.topLeft();
 
-    // An instance names its type by title: one left naming the replaced title would lose its
-    // type when the file is read again.
-    if (targetFunction->isFunctionType() && sourceFunction->isFunctionType()
-            && targetFunction->title() != sourceFunction->title()) {
-        const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
-        for (ivm::IVFunction *instance : functions) {
-            if (instance->instanceOf() == targetFunction) {
-                instance->setEntityAttribute(
-                        ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), sourceFunction->title());
-            }
-        }
-    }
-
+    instancesFollowReplacingType(target, targetFunction, sourceFunction);
     removeFunctionAndItsChildren(target, targetFunction);
+    displaceHeldContent(target, sourceFunction);
     shiftInterfaces(sourceFunction, offset);
     reparentRecursive(target, sourceFunction);
     sourceFunction->setCoordinates(topohelp::geom::coordinates(QRectF(targetRect.topLeft(), sourceRect.size())));
@@ -510,7 +598,7 @@ void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object)
             reparentRecursive(model, child);
         }
     }
-    // A refused object (an id the target holds already) is skipped.
+    // The target's objects of the same ids have left before (displaceHeldContent).
     model.addObject(object);
 }
 
@@ -571,6 +659,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
             removeFromModel(source, connection);
         }
 
+        displaceHeldContent(target, function);
         reparentRecursive(target, function);
 
         const QRectF rect = functionRect(function);
@@ -621,6 +710,193 @@ void Fendrill::carryOverLayers(
                 carry(iface);
             }
         }
+    }
+}
+
+void Fendrill::carryOverLibraryReferences(
+        ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions)
+{
+    QSet<QString> known;
+    const auto targetReferences = target.allObjectsByType<ivm::IVArchetypeLibraryReference>();
+    for (const ivm::IVArchetypeLibraryReference *reference : targetReferences) {
+        known.insert(reference->getLibraryName());
+    }
+    // By name: the source's last reference of each name.
+    QHash<QString, ivm::IVArchetypeLibraryReference *> sourceReferences;
+    const auto allSourceReferences = source.allObjectsByType<ivm::IVArchetypeLibraryReference>();
+    for (ivm::IVArchetypeLibraryReference *reference : allSourceReferences) {
+        sourceReferences.insert(reference->getLibraryName(), reference);
+    }
+    if (sourceReferences.isEmpty()) {
+        return;
+    }
+
+    // In the order the moved functions name them, so that runs agree.
+    for (const ivm::IVFunctionType *function : movedFunctions) {
+        QList<ivm::IVObject *> content;
+        collectContentParentsFirst(function, content);
+        for (const ivm::IVObject *object : qAsConst(content)) {
+            auto reference = qobject_cast<const ivm::IVArchetypeReference *>(object);
+            if (!reference || reference->getLibraryName().isEmpty() || known.contains(reference->getLibraryName())) {
+                continue;
+            }
+            known.insert(reference->getLibraryName());
+            // Stays owned by the source model, as the moved functions do.
+            if (ivm::IVArchetypeLibraryReference *carried = sourceReferences.value(reference->getLibraryName())) {
+                target.addObject(carried);
+            }
+        }
+    }
+}
+
+bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
+{
+    for (ivm::IVFunctionType *function : sourceTopLevel) {
+        QList<ivm::IVObject *> moved { function };
+        collectContentParentsFirst(function, moved);
+        for (const ivm::IVObject *object : qAsConst(moved)) {
+            if (object != function) {
+                m_movedContentIds.insert(object->id());
+            }
+            const ivm::IVObject *held = target.getObject(object->id());
+            if (held && kindOf(held) != kindOf(object)) {
+                shared::ErrorHub::addError(shared::ErrorItem::Error,
+                        tr("The id %1 is held by a %2 in the source and by a %3 in the target")
+                                .arg(object->id().toString(), ivm::IVObject::typeToString(object->type()),
+                                        ivm::IVObject::typeToString(held->type())));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Fendrill::displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction)
+{
+    // Outer objects first: what leaves with an outer one is not looked at again.
+    QList<ivm::IVObject *> content;
+    collectContentParentsFirst(movedFunction, content);
+    for (ivm::IVObject *moved : qAsConst(content)) {
+        ivm::IVObject *held = target.getObject(moved->id());
+        if (held && held != moved) {
+            displaceObject(target, held, moved);
+        }
+    }
+}
+
+void Fendrill::displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved)
+{
+    // A moved connection of the same id takes the place of a saved one.
+    const auto keepsItsPlace = [this](const ivm::IVConnection *connection) {
+        return !m_movedContentIds.contains(connection->id());
+    };
+    if (auto function = qobject_cast<ivm::IVFunctionType *>(held)) {
+        const QList<ivm::IVConnection *> connections = connectionsForFunction(target, function->id());
+        for (const ivm::IVConnection *connection : connections) {
+            // Connections inside the function leave with it.
+            if (!isInside(connection, function) && keepsItsPlace(connection)) {
+                m_displacedConnections.append(entryOf(connection));
+            }
+        }
+        instancesFollowReplacingType(target, function, static_cast<ivm::IVFunctionType *>(moved));
+        removeFunctionAndItsChildren(target, function);
+        return;
+    }
+    if (auto iface = qobject_cast<ivm::IVInterface *>(held)) {
+        // The saved end moves to the moved interface, on the function that holds it.
+        const ivm::IVObject *movedOwner = moved->parentObject();
+        const End movedEnd { movedOwner ? movedOwner->id() : shared::Id(), moved->title() };
+        const ivm::IVObject *owner = iface->parentObject();
+        const QList<ivm::IVConnection *> connections =
+                owner ? connectionsForFunction(target, owner->id()) : QList<ivm::IVConnection *>();
+        for (ivm::IVConnection *connection : connections) {
+            if (connection->sourceInterface() != iface && connection->targetInterface() != iface) {
+                continue;
+            }
+            if (keepsItsPlace(connection)) {
+                Entry entry = entryOf(connection);
+                if (connection->sourceInterface() == iface) {
+                    entry.first = movedEnd;
+                }
+                if (connection->targetInterface() == iface) {
+                    entry.second = movedEnd;
+                }
+                m_displacedConnections.append(entry);
+            }
+            // A group that stays would still write it.
+            if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
+                group->removeConnection(connection);
+            }
+            removeFromModel(target, connection);
+        }
+    }
+    removeFromModel(target, held);
+}
+
+void Fendrill::restoreDisplacedConnections(ivm::IVModel &target)
+{
+    if (m_displacedConnections.isEmpty()) {
+        return;
+    }
+    // Every function of the merged view by id, also those that only their parent lists.
+    QHash<shared::Id, ivm::IVFunctionType *> functions;
+    QList<ivm::IVFunctionType *> topLevel;
+    QList<ivm::IVFunctionType *> all = allFunctions(target);
+    collectTopLevelFunctions(all, topLevel);
+    for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
+        functions.insert(function->id(), function);
+        QList<ivm::IVObject *> content;
+        collectContentParentsFirst(function, content);
+        for (ivm::IVObject *object : qAsConst(content)) {
+            if (auto nested = qobject_cast<ivm::IVFunctionType *>(object)) {
+                functions.insert(nested->id(), nested);
+            }
+        }
+    }
+    const topohelp::connection::ConnectionRouter topLevelRouter(obstaclesOf(topLevel));
+
+    for (const Entry &entry : qAsConst(m_displacedConnections)) {
+        ivm::IVFunctionType *from = functions.value(entry.first.first);
+        ivm::IVFunctionType *to = functions.value(entry.second.first);
+        if (!from || !to) {
+            continue;
+        }
+        // Written inside the function that holds both ends, or that is one end and holds the
+        // other; ends further apart cannot be connected.
+        ivm::IVObject *fromOwner = from->parentObject();
+        ivm::IVObject *toOwner = to->parentObject();
+        ivm::IVObject *owner = nullptr;
+        if (fromOwner == toOwner) {
+            owner = fromOwner;
+        } else if (fromOwner == to || toOwner == from) {
+            owner = fromOwner == to ? to : from;
+        } else {
+            continue;
+        }
+        auto ownerFunction = qobject_cast<ivm::IVFunctionType *>(owner);
+        if (!ownerFunction) {
+            addRoutedConnection(target, topLevelRouter, from, entry.first.second, to, entry.second.second);
+            continue;
+        }
+        ivm::IVInterface *fromIface = from->getInterfaceByName(entry.first.second, Qt::CaseInsensitive);
+        ivm::IVInterface *toIface = to->getInterfaceByName(entry.second.second, Qt::CaseInsensitive);
+        if (!fromIface || !toIface) {
+            continue;
+        }
+        QList<ivm::IVFunctionType *> siblings = ownerFunction->functionTypes();
+        for (ivm::IVFunction *nested : ownerFunction->functions()) {
+            siblings.append(nested);
+        }
+        const topohelp::connection::ConnectionRouter router(obstaclesOf(siblings));
+        const QList<QPointF> route = router.path(functionRect(from), topohelp::geom::pos(fromIface->coordinates()),
+                functionRect(to), topohelp::geom::pos(toIface->coordinates()));
+        // Owned by the function that holds it; listed by the target only where that function is.
+        auto connection = new ivm::IVConnection(fromIface, toIface, nullptr, shared::InvalidId);
+        ownerFunction->addChild(connection);
+        if (target.getObject(ownerFunction->id()) == ownerFunction) {
+            target.addObject(connection);
+        }
+        connection->setCoordinates(topohelp::geom::coordinates(route));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
 #include <utility>
@@ -76,20 +77,43 @@ public:
     // that the target lacks; a layer the target has keeps the target's definition.
     void carryOverLayers(
             ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
+    // Adds to the target every source archetype library reference that an archetype reference of
+    // the moved functions names and that the target lacks; one the target has keeps the target's.
+    void carryOverLibraryReferences(
+            ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
     void restoreConnections(ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections);
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
             ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
             const QString &targetIfaceName);
 
 private:
-    // parseInterfaceView(), also giving the file's functions in document order when asked.
-    bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder);
+    // False, with an error item, when a moved source object has the id of a target object of
+    // another kind.
+    bool checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
+    // Takes out of the target, whole, every object that has the id of an object inside the moved
+    // function, saving the target connections that lose an end.
+    void displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction);
+    void displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved);
+    // Makes the saved connections of displaced objects again where both ends can be found.
+    void restoreDisplacedConnections(ivm::IVModel &target);
+
+    // parseInterfaceView(), also giving the file's functions in document order and the root
+    // element's attributes when asked.
+    bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder,
+            QVariantMap *rootAttributes = nullptr);
+    // saveInterfaceView(), the root carrying the given attributes as read.
+    bool writeInterfaceView(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes);
 
     // Kept with the merger, so that a caller about to end the process can leave them to the
     // operating system instead of freeing them object by object. The target is declared first:
     // destroyed last, after the source that owns the moved functions.
     std::unique_ptr<ivm::IVModel> m_target;
     std::unique_ptr<ivm::IVModel> m_source;
+
+    // During one merge of models: the ids of every object moved inside a source function, and
+    // the connections that lost an end when the target's object of such an id was taken out.
+    QSet<shared::Id> m_movedContentIds;
+    QList<Entry> m_displacedConnections;
 };
 
 } // namespace fendrill

@@ -26,6 +26,17 @@ const QString &layoutFileName()
     return name;
 }
 
+// The root attributes the root template writes, each with its context key.
+const std::pair<const char *, const char *> kRootAttributeKeys[] = {
+    { "projectName", "ProjectName" },
+    { "asn1file", "Asn1FileName" },
+    { "mscfile", "MscFileName" },
+    { "creatorHash", "creatorHash" },
+    { "modifierHash", "modifierHash" },
+    { "requirementsURL", "requirementsURL" },
+    { "reviewsURL", "reviewsURL" },
+};
+
 // Members would reach QObject::tr, whose context is the base class.
 QString translated(const char *text)
 {
@@ -67,6 +78,11 @@ FullIVExporter::FullIVExporter(ivm::IVModel *model)
 }
 
 FullIVExporter::~FullIVExporter() = default;
+
+void FullIVExporter::setRootAttributes(const QVariantMap &attributes)
+{
+    m_rootAttributes = attributes;
+}
 
 QString FullIVExporter::layoutFilePath(const QString &targetPath)
 {
@@ -123,6 +139,12 @@ bool FullIVExporter::doExport(QString filePath)
     // The file is rendered once, already naming the layout file: a rendering without the name
     // would be replaced before anything reaches the disk.
     QHash<QString, QVariant> context = collectObjects(objects);
+    for (const auto &key : kRootAttributeKeys) {
+        const auto value = m_rootAttributes.constFind(QLatin1String(key.first));
+        if (value != m_rootAttributes.constEnd()) {
+            context.insert(QLatin1String(key.second), value->toString());
+        }
+    }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
     std::unique_ptr<QSaveFile> targetFile = openSaveFile(filePath);
     if (!targetFile) {

@@ -2,6 +2,8 @@
 
 #include "templating/ivxmlwriter.h"
 
+#include <QVariantMap>
+
 namespace ivm {
 class IVModel;
 }
@@ -22,6 +24,10 @@ public:
 
     bool doExport(QString filePath);
 
+    // The attributes of the root element as read (name to text). Those the root template
+    // writes are written again, except "UiFile", which names the layout file written here.
+    void setRootAttributes(const QVariantMap &attributes);
+
     // The layout file written beside the target.
     static QString layoutFilePath(const QString &targetPath);
     // Whether the target and its layout file can be written without one destroying the other:
@@ -31,6 +37,7 @@ public:
 
 private:
     ivm::IVModel *m_model = nullptr; // not owned
+    QVariantMap m_rootAttributes;
 };
 
 } // namespace fendrill

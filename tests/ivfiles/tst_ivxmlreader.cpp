@@ -190,6 +190,7 @@ private Q_SLOTS:
     void layersStayWithTheReader();
     void layoutDataReachesTheCaller();
     void readerDeletesWhatWasNotTaken();
+    void misplacedElements();
     void freeFunctions();
     void richFileIntoModel();
 
@@ -342,6 +343,64 @@ void tst_IVXMLReader::readFixture_data()
                }
             << QStringList();
 
+    // Of the interfaces recorded under a name, each group takes those of its own two functions
+    // beside it; A inside F does not join the top-level group between A and B.
+    QTest::newRow("connection groups sharing a name")
+            << "connection_groups_sharing_a_name.xml"
+            << QStringList {
+                   "Function 'A' #01 in -",
+                   "RequiredInterface 'r' #11 in 'A' group=g",
+                   "Function 'B' #02 in -",
+                   "ProvidedInterface 'p' #21 in 'B' group=g",
+                   "Function 'C' #03 in -",
+                   "RequiredInterface 'r' #31 in 'C' group=g",
+                   "Function 'D' #04 in -",
+                   "ProvidedInterface 'p' #41 in 'D' group=g",
+                   "Function 'F' #05 in -",
+                   "Function 'A' #06 in 'F'",
+                   "RequiredInterface 'r' #61 in 'A' group=g",
+                   "Function 'Y' #07 in 'F'",
+                   "ProvidedInterface 'p' #71 in 'Y' group=g",
+                   "InterfaceGroup '' new in 'A' members[r] group=g",
+                   "InterfaceGroup '' new in 'Y' members[p] group=g",
+                   "ConnectionGroup 'g' #83 in 'F' A>Y pending[] grouped[#93]",
+                   "Connection '' #93 in 'g' group=g A.r(R)#61 > Y.p(P)#71",
+                   "InterfaceGroup '' new in 'A' members[r] group=g",
+                   "InterfaceGroup '' new in 'B' members[p] group=g",
+                   "ConnectionGroup 'g' #81 in - A>B pending[#93] grouped[#91]",
+                   "Connection '' #91 in 'g' group=g A.r(R)#11 > B.p(P)#21",
+                   "InterfaceGroup '' new in 'C' members[r] group=g",
+                   "InterfaceGroup '' new in 'D' members[p] group=g",
+                   "ConnectionGroup 'g' #82 in - C>D pending[#93 #91] grouped[#92]",
+                   "Connection '' #92 in 'g' group=g C.r(R)#31 > D.p(P)#41",
+               }
+            << QStringList();
+
+    // Groups that do not name both functions take those their connections name; properties
+    // and attributes inside them are theirs all the same.
+    QTest::newRow("connection groups sharing a name, named by their connections")
+            << "connection_groups_named_by_connections.xml"
+            << QStringList {
+                   "Function 'A' #01 in -",
+                   "RequiredInterface 'r' #11 in 'A' group=g",
+                   "Function 'B' #02 in -",
+                   "ProvidedInterface 'p' #21 in 'B' group=g",
+                   "Function 'C' #03 in -",
+                   "RequiredInterface 'r' #31 in 'C' group=g",
+                   "Function 'D' #04 in -",
+                   "ProvidedInterface 'p' #41 in 'D' group=g",
+                   "Connection '' #91 in 'g' group=g A.r(R) > B.p(P)",
+                   "InterfaceGroup '' new in 'A' members[r] group=g",
+                   "InterfaceGroup '' new in 'B' members[p] group=g",
+                   "ConnectionGroup 'g' #81 in - A>B pending[] grouped[#91]",
+                   "Connection '' #92 in 'g' group=g C.r(R) > D.p(P)",
+                   "InterfaceGroup '' new in 'D' members[p] group=g",
+                   "InterfaceGroup '' new in 'C' members[r] group=g",
+                   "ConnectionGroup 'g' #82 in - D>C pending[#91] grouped[#92]",
+                   "Comment 'after' #42 in -",
+               }
+            << QStringList();
+
     QTest::newRow("connection group naming a third function builds nothing")
             << "connection_group_unknown_end.xml"
             << QStringList {
@@ -419,7 +478,8 @@ void tst_IVXMLReader::readFixture_data()
 
     QTest::newRow("refused embedded layout: the rest of the file is still read")
             << "embedded_ui_refused.xml" << QStringList { "Function 'A' #01 in -", "Function 'B' #02 in -" }
-            << QStringList();
+            << QStringList { "Layout data at '" + fixture("embedded_ui_refused.xml")
+                   + ", line 4' could not be read: malformed layout data" };
 
     QTest::newRow("layout element naming a file; its children read as elements")
             << "ui_element_names_file.xml"
@@ -528,6 +588,20 @@ void tst_IVXMLReader::elementAttributesBecomeEntityAttributes()
     QCOMPARE(iface->entityAttributeValue<QString>("group_name"), QStringLiteral("G"));
     deleteParsed(parsed);
 
+    // A group built at its end gets them all the same, and the properties inside it.
+    {
+        ivm::IVXMLReader late;
+        QVERIFY(late.readFile(fixture("connection_groups_named_by_connections.xml")));
+        const QList<IVObject *> objects = late.parsedObjects();
+        auto lateGroup = qobject_cast<ivm::IVConnectionGroup *>(objects.at(11));
+        QVERIFY(lateGroup);
+        QCOMPARE(lateGroup->entityAttributeValue<QString>("extra"), QStringLiteral("kept"));
+        QCOMPARE(lateGroup->entityAttribute("colour").type(), EntityAttribute::Type::Property);
+        QCOMPARE(lateGroup->entityAttributeValue<QString>("colour"), QStringLiteral("red"));
+        QVERIFY(!lateGroup->entityAttributes().contains("Source"));
+        deleteParsed(objects);
+    }
+
     ivm::IVXMLReader second;
     QVERIFY(second.readFile(fixture("element_contents.xml")));
     const QList<IVObject *> contents = second.parsedObjects();
@@ -614,6 +688,15 @@ void tst_IVXMLReader::layoutDataReachesTheCaller()
         QVERIFY(!parsed.first()->entityAttributes().contains("kept"));
         deleteParsed(parsed);
     }
+    // An embedded layout refused part-way is named as unread, by file and line.
+    {
+        ivm::IVXMLReader reader;
+        QVERIFY(reader.readFile(fixture("embedded_ui_refused.xml")));
+        QCOMPARE(reader.unreadLayoutFiles(),
+                (QList<std::pair<QString, QString>> { { fixture("embedded_ui_refused.xml") + QStringLiteral(", line 4"),
+                        QStringLiteral("malformed layout data") } }));
+        deleteParsed(reader.parsedObjects());
+    }
     // A folder where the layout file should be.
     shared::ErrorHub::clearErrors();
     {
@@ -669,6 +752,23 @@ void tst_IVXMLReader::readerDeletesWhatWasNotTaken()
         }
         deleteParsed(taken);
     }
+}
+
+void tst_IVXMLReader::misplacedElements()
+{
+    // Objects that no written file holds where they stand are named with their lines; those
+    // inside a function, a connection group or a layer are not.
+    ivm::IVXMLReader reader;
+    QVERIFY(reader.readFile(fixture("objects_where_none_is_written.xml")));
+    QCOMPARE(reader.misplacedElements(),
+            (QList<std::pair<QString, qint64>> {
+                    { "Function", 4 }, { "Comment", 8 }, { "Connection", 11 }, { "Comment", 16 } }));
+    deleteParsed(reader.parsedObjects());
+
+    ivm::IVXMLReader sound;
+    QVERIFY(sound.readFile(fixture("connection_groups_sharing_a_name.xml")));
+    QVERIFY(sound.misplacedElements().isEmpty());
+    deleteParsed(sound.parsedObjects());
 }
 
 void tst_IVXMLReader::freeFunctions()

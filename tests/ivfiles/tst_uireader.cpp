@@ -52,6 +52,8 @@ private Q_SLOTS:
     void secondFileAddsAndReplaces();
     void embeddedSection();
     void refusedSectionGivesTheStreamBack();
+    void depthBound_data();
+    void depthBound();
     void missingFile();
 };
 
@@ -174,6 +176,46 @@ void tst_UIReader::refusedSectionGivesTheStreamBack()
     QCOMPARE(stream.name().toString(), QStringLiteral("UI"));
     QVERIFY(stream.readNextStartElement());
     QCOMPARE(stream.name().toString(), QStringLiteral("Connection"));
+}
+
+void tst_UIReader::depthBound_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("withAttributes");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("at the bound") << UIReader::maxNestingLevel() << true << true;
+    QTest::newRow("one level deeper") << UIReader::maxNestingLevel() + 1 << false << false;
+    // Each level's names hold every name above it: unbounded, this took gigabytes.
+    QTest::newRow("20,000 levels, each with an attribute") << 20000 << true << false;
+}
+
+void tst_UIReader::depthBound()
+{
+    QFETCH(int, levels);
+    QFETCH(bool, withAttributes);
+    QFETCH(bool, ok);
+
+    // One element per line inside one "Entity", which starts on line 2.
+    QByteArray document = "<UI>\n<Entity id=\"" + kA.toUtf8() + "\">\n";
+    for (int level = 0; level < levels; ++level) {
+        document += withAttributes ? "<e a=\"1\">\n" : "<e>\n";
+    }
+    for (int level = 0; level < levels; ++level) {
+        document += "</e>";
+    }
+    document += "</Entity></UI>\n";
+
+    UIReader reader;
+    QCOMPARE(reader.read(document), ok);
+    if (ok) {
+        QCOMPARE(reader.entityData(QUuid(kA)).size(), levels);
+    } else {
+        QCOMPARE(reader.errorString(),
+                QStringLiteral("Layout entries are nested deeper than %1 levels at line %2")
+                        .arg(UIReader::maxNestingLevel())
+                        .arg(UIReader::maxNestingLevel() + 3));
+    }
 }
 
 void tst_UIReader::missingFile()

@@ -6,6 +6,7 @@
 #include "ivtestsupport.h"
 
 #include "ivfiles/ivxmlreader.h"
+#include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunction.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +55,13 @@ QString fn(int id, const QString &name, const QRect &rect, const QString &conten
 QString type(int id, const QString &name, const QRect &rect, const QString &content = QString())
 {
     return fn(id, name, rect, content).replace(QStringLiteral("is_type=\"NO\""), QStringLiteral("is_type=\"YES\""));
+}
+
+// A function type whose content keeps its own kinds.
+QString typeHolding(int id, const QString &name, const QRect &rect, const QString &content)
+{
+    QString text = type(id, name, rect);
+    return text.insert(text.lastIndexOf(QStringLiteral("</Function>")), content);
 }
 
 QString iface(bool provided, int id, const QString &name, const QPoint &pos, const QString &extra = QString())
@@ -127,9 +136,18 @@ private Q_SLOTS:
     void connectionOfAGroupNeverBuilt();
     void refusedParameterNamesAreKept();
     void instancesFollowTheReplacingType();
+    void instancesFollowAMovedType();
     void layers_data();
     void layers();
     void failedLayoutKeepsTheTarget();
+    void rootAttributesAreKept();
+    void movedObjectsReplaceTheirIds_data();
+    void movedObjectsReplaceTheirIds();
+    void refusedRuns_data();
+    void refusedRuns();
+    void libraryReferences_data();
+    void libraryReferences();
+    void groupsSharingANameSurvive();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -456,6 +474,22 @@ void tst_Fendrill::instancesFollowTheReplacingType()
     QVERIFY(!shared::ErrorHub::errorDescriptions().join(QLatin1Char('\n')).contains(QStringLiteral("Function type")));
 }
 
+void tst_Fendrill::instancesFollowAMovedType()
+{
+    // Given: a target type with an instance; the type moves into a new function type under a
+    // new name.
+    const QString instance = QStringLiteral("<Function id=\"%1\" name=\"inst\" is_type=\"NO\" instance_of=\"OldName\">"
+                                            "</Function>\n")
+                                     .arg(uuid(2));
+    QVERIFY(merge(type(1, "OldName", QRect(0, 0, 100, 100)) + instance,
+            typeHolding(5, "Holder", QRect(0, 0, 300, 300), type(1, "NewName", QRect(10, 10, 50, 50)))));
+
+    // Then: the instance names the moved type.
+    const IVFunction *read = m_result->getFunction(QUuid(uuid(2)));
+    QVERIFY(read);
+    QCOMPARE(read->entityAttributeValue<QString>(QStringLiteral("instance_of")), QStringLiteral("NewName"));
+}
+
 void tst_Fendrill::layers_data()
 {
     QTest::addColumn<QString>("target");
@@ -520,6 +554,278 @@ void tst_Fendrill::failedLayoutKeepsTheTarget()
     QCOMPARE(testsupport::readAll(layoutPath), QByteArray("<UI/>"));
     // No save file is left behind either.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "interfaceview.ui.xml", "target.xml" }));
+}
+
+void tst_Fendrill::rootAttributesAreKept()
+{
+    // Given: a target whose root carries every attribute the root template writes.
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/root_attributes.xml"), targetPath));
+    QVERIFY(QFile::setPermissions(targetPath, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(writeFile(sourcePath, view(fn(5, "N", QRect(0, 0, 10, 10)))));
+    fendrill::Fendrill merger;
+    QVERIFY(merger.mergeInterfaceViews(targetPath, sourcePath));
+
+    // Then: read back, the root holds them with their values as read; the layout file is the
+    // one written beside the target.
+    IVXMLReader reader;
+    QVERIFY(reader.readFile(targetPath));
+    qDeleteAll(reader.parsedObjects());
+    const QVariantMap expected {
+        { "version", "1.3" },
+        { "asn1file", "dataview.asn" },
+        { "projectName", "Pump & Valve \"A\"" },
+        { "mscfile", "pump.msc" },
+        { "UiFile", "interfaceview.ui.xml" },
+        { "creatorHash", "c0ffee" },
+        { "modifierHash", "beef01" },
+        { "requirementsURL", "https://req.example/p?a=1&b=2" },
+        { "reviewsURL", "https://rev.example/r" },
+    };
+    QCOMPARE(reader.metaData(), expected);
+}
+
+void tst_Fendrill::movedObjectsReplaceTheirIds_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    // Each function of the written file as "name in parent" at its rectangle, in file order.
+    QTest::addColumn<QStringList>("functions");
+    QTest::addColumn<QStringList>("connections");
+
+    // U moves inside P in an edited copy of the target; its interface and its coordinates are
+    // the source's.
+    const QString u = fn(2, "U", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50)));
+    const QString q = fn(3, "Q", QRect(600, 0, 100, 100), ri(31, "q", QPoint(700, 50)));
+    QTest::newRow("function moved inside another")
+            << fn(1, "P", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50))) + u + q + conn(90, "P", "r", "U", "p")
+                    + conn(91, "Q", "q", "U", "p")
+            << fn(1, "P", QRect(0, 0, 500, 300),
+                       ri(11, "r", QPoint(500, 50)) + fn(2, "U", QRect(50, 50, 80, 80), pi(21, "p", QPoint(50, 90))))
+                    + q
+            << QStringList { "P in - 0 0 500x300", "Q in - 600 0 100x100", "U in P 50 50 80x80" } << QStringList();
+
+    // A new function holds an interface of the same id as a target interface: the target's
+    // leaves its function, its connection goes to the moved one.
+    const QString a = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + pi(12, "y", QPoint(0, 80)));
+    const QString b = fn(2, "B", QRect(-300, 0, 100, 100), ri(21, "need", QPoint(-200, 50)));
+    QTest::newRow("interface moved to a new function")
+            << a + b + conn(90, "B", "need", "A", "x") << fn(5, "N", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+            << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "N in - 400 0 100x100" }
+            << QStringList { "B.need -> N.x" };
+
+    // The interface of a grouped connection moves: the group keeps its other connection.
+    const QString grouped = fn(1, "A", QRect(0, 0, 100, 100),
+                                    ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
+                                            + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+            + fn(2, "B", QRect(300, 0, 100, 100),
+                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"")
+                            + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
+            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\" Source=\"A\" Target=\"B\">").arg(uuid(80))
+            + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"") + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"")
+            + QStringLiteral("</ConnectionGroup>\n");
+    QTest::newRow("interface of a grouped connection moved")
+            << grouped << fn(5, "N", QRect(0, 0, 100, 100), pi(21, "p1", QPoint(0, 50)))
+            << QStringList { "A in - 0 0 100x100", "B in - 300 0 100x100", "N in - 700 0 100x100" }
+            << QStringList { "A. -> B.", "A.r1 -> N.p1", "A.r2 -> B.p2" };
+
+    // Two target functions move into a replacing function: their connection is made again
+    // inside it, between the moved ones.
+    const QString k = fn(2, "K", QRect(300, 0, 100, 100), ri(21, "r", QPoint(400, 50)));
+    const QString m = fn(3, "M", QRect(600, 0, 100, 100), pi(31, "p", QPoint(600, 50)));
+    QTest::newRow("connected functions moved into a replacing one")
+            << fn(1, "F", QRect(0, 0, 100, 100)) + k + m + conn(90, "K", "r", "M", "p")
+            << typeHolding(1, "F", QRect(0, 0, 800, 400),
+                       fn(2, "K", QRect(10, 10, 100, 100), ri(21, "r", QPoint(110, 50)))
+                               + fn(3, "M", QRect(300, 10, 100, 100), pi(31, "p", QPoint(300, 50))))
+            << QStringList { "F in - 0 0 800x400", "K in F 10 10 100x100", "M in F 300 10 100x100" }
+            << QStringList { "K.r -> M.p" };
+
+    // A comment and a connection of the same ids move into a new function type.
+    QTest::newRow("comment and connection moved")
+            << comment(7, QRect(0, 200, 50, 50)) + a + b + conn(90, "B", "need", "A", "x")
+            << typeHolding(5, "N", QRect(0, 0, 600, 300),
+                       comment(7, QRect(10, 10, 20, 20))
+                               + fn(6, "C", QRect(100, 100, 100, 100), ri(61, "c", QPoint(200, 150)))
+                               + fn(8, "D", QRect(300, 100, 100, 100), pi(81, "d", QPoint(300, 150)))
+                               + conn(90, "C", "c", "D", "d"))
+            << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "N in - 400 0 600x300",
+                   "C in N 100 100 100x100", "D in N 300 100 100x100" }
+            << QStringList { "C.c -> D.d" };
+}
+
+void tst_Fendrill::movedObjectsReplaceTheirIds()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QStringList, functions);
+    QFETCH(QStringList, connections);
+    QVERIFY(merge(target, source));
+
+    // No id is written twice, so reading back renames nothing.
+    const QString written = QString::fromUtf8(testsupport::readAll(m_dir->filePath(QStringLiteral("target.xml"))));
+    QStringList ids;
+    QRegularExpressionMatchIterator match = QRegularExpression(QStringLiteral(" id=\"([^\"]+)\"")).globalMatch(written);
+    while (match.hasNext()) {
+        ids << match.next().captured(1);
+    }
+    QCOMPARE(ids.size(), QSet<QString>(ids.cbegin(), ids.cend()).size());
+    // Nor anything else the file should not hold: it reads back without a single warning.
+    QVERIFY2(shared::ErrorHub::errors().isEmpty(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+
+    QStringList read;
+    for (const IVFunctionType *function : m_result->allObjectsByType<IVFunctionType>()) {
+        const QRect rect = topohelp::geom::rect(function->coordinates()).toRect();
+        const IVObject *parent = function->parentObject();
+        read << QStringLiteral("%1 in %2 %3 %4 %5x%6")
+                        .arg(function->title(), parent ? parent->title() : QStringLiteral("-"))
+                        .arg(rect.left())
+                        .arg(rect.top())
+                        .arg(rect.width())
+                        .arg(rect.height());
+    }
+    QCOMPARE(read, functions);
+    QCOMPARE(connectionList(), connections);
+}
+
+void tst_Fendrill::refusedRuns_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("error");
+
+    const QString a = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)));
+    QTest::newRow("a new function has the id of a target interface")
+            << a << fn(11, "N", QRect(0, 0, 10, 10))
+            << QStringLiteral("The id %1 is held by a Function in the source and by a ProvidedInterface in the target")
+                       .arg(uuid(11));
+    QTest::newRow("a moved comment has the id of a target function")
+            << a << fn(5, "N", QRect(0, 0, 10, 10), comment(1, QRect(0, 0, 5, 5)))
+            << QStringLiteral("The id %1 is held by a Comment in the source and by a Function in the target")
+                       .arg(uuid(1));
+
+    // Objects that no template writes where they stand.
+    QTest::newRow("function inside a comment of the target")
+            << a + QStringLiteral("<Comment id=\"%1\">\n%2</Comment>\n").arg(uuid(7), fn(8, "Lost", QRect(0, 0, 5, 5)))
+            << fn(5, "N", QRect(0, 0, 10, 10))
+            << QStringLiteral("The 'Function' at line 4 stands inside an object that does not hold it when written");
+    QTest::newRow("connection inside an interface of the source")
+            << a
+            << QStringLiteral("<Function id=\"%1\" name=\"N\">\n<Provided_Interface id=\"%2\" name=\"p\">\n%3"
+                              "</Provided_Interface>\n</Function>\n")
+                       .arg(uuid(5), uuid(51), conn(90, "N", "p", "N", "p"))
+            << QStringLiteral("The 'Connection' at line 4 stands inside an object that does not hold it when written");
+    QTest::newRow("comment inside a connection group")
+            << fn(1, "A", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50), " group_name=\"g\""))
+                    + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50), " group_name=\"g\""))
+                    + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"g\" Source=\"A\" Target=\"B\">\n%2"
+                                     "</ConnectionGroup>\n")
+                              .arg(uuid(80), comment(9, QRect(0, 0, 5, 5)))
+            << fn(5, "N", QRect(0, 0, 10, 10))
+            << QStringLiteral("The 'Comment' at line 5 stands inside an object that does not hold it when written");
+
+    // An embedded layout the layout reader refuses part-way.
+    QTest::newRow("embedded layout refused part-way")
+            << a
+                    + QStringLiteral("<UI>\n<Entity id=\"%1\"><Korvo coordinates=\"1 2\"/></Entity>\n"
+                                     "<Wrapper><Entity id=\"%2\"/></Wrapper>\n</UI>\n")
+                              .arg(uuid(1), uuid(11))
+            << fn(5, "N", QRect(0, 0, 10, 10))
+            << QStringLiteral("Cannot read the layout file <target>, line 3: malformed layout data");
+}
+
+void tst_Fendrill::refusedRuns()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QString, error);
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    const QString layoutPath = m_dir->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    QVERIFY(writeFile(sourcePath, view(source)));
+    QVERIFY(writeFile(layoutPath, QStringLiteral("<UI/>")));
+
+    fendrill::Fendrill merger;
+    QVERIFY(!merger.mergeInterfaceViews(targetPath, sourcePath));
+    QVERIFY2(shared::ErrorHub::errorDescriptions().contains(error.replace(QStringLiteral("<target>"), targetPath)),
+            qPrintable(shared::ErrorHub::errorDescriptions().join(QLatin1Char('\n'))));
+    // Every file as it was.
+    QCOMPARE(QString::fromUtf8(testsupport::readAll(targetPath)), view(target));
+    QCOMPARE(QString::fromUtf8(testsupport::readAll(sourcePath)), view(source));
+    QCOMPARE(testsupport::readAll(layoutPath), QByteArray("<UI/>"));
+}
+
+void tst_Fendrill::libraryReferences_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    // Each library reference of the written file as "name at path", in file order.
+    QTest::addColumn<QStringList>("expected");
+
+    const QString reference = QStringLiteral("<ArchetypeLibraryReference archetype_library=\"%1\" path=\"%2\"/>\n");
+    const QString uses = QStringLiteral("<ArchetypeReference archetype_library=\"%1\" archetype_function=\"Fn\"/>");
+    const QString targetView = fn(1, "A", QRect(0, 0, 100, 100), uses.arg("Own")) + reference.arg("Own", "own.xml");
+    const QString moved = fn(5, "N", QRect(0, 0, 100, 100), uses.arg("Lib"))
+            + type(6, "T", QRect(200, 0, 100, 100), fn(7, "Inner", QRect(210, 10, 10, 10), uses.arg("Deep")))
+            + reference.arg("Lib", "libs/lib.xml") + reference.arg("Deep", "deep.xml")
+            + reference.arg("Unused", "u.xml");
+    QTest::newRow("the target's own references stay")
+            << targetView << fn(5, "N", QRect(0, 0, 10, 10)) << QStringList { "Own at own.xml" };
+    QTest::newRow("references the moved functions name come along, no other")
+            << targetView << moved << QStringList { "Own at own.xml", "Lib at libs/lib.xml", "Deep at deep.xml" };
+    QTest::newRow("a reference the target has keeps the target's path")
+            << targetView + reference.arg("Lib", "mine.xml") << moved
+            << QStringList { "Own at own.xml", "Lib at mine.xml", "Deep at deep.xml" };
+}
+
+void tst_Fendrill::libraryReferences()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QStringList, expected);
+    QVERIFY(merge(target, source));
+    QStringList read;
+    for (const IVArchetypeLibraryReference *reference : m_result->allObjectsByType<IVArchetypeLibraryReference>()) {
+        read << reference->getLibraryName() + QStringLiteral(" at ") + reference->getLibraryPath();
+    }
+    QCOMPARE(read, expected);
+}
+
+void tst_Fendrill::groupsSharingANameSurvive()
+{
+    // Given: three connection groups named "g", two at top level and one inside F.
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/connection_groups_sharing_a_name.xml"), targetPath));
+    QVERIFY(QFile::setPermissions(targetPath, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(writeFile(sourcePath, view(fn(50, "N", QRect(0, 0, 10, 10)))));
+
+    // Then: every group survives two merges in a row, each between its own two functions,
+    // grouping its own connection.
+    for (int run = 0; run < 2; ++run) {
+        fendrill::Fendrill merger;
+        QVERIFY(merger.mergeInterfaceViews(targetPath, sourcePath));
+        IVModel model(IVPropertyTemplateConfig::instance());
+        QVERIFY(merger.parseInterfaceView(&model, targetPath));
+        QStringList groups;
+        for (const IVConnectionGroup *group : model.allObjectsByType<IVConnectionGroup>()) {
+            QStringList grouped;
+            for (const QPointer<IVConnection> &connection : group->groupedConnections()) {
+                grouped << (connection ? describe(connection) : QStringLiteral("gone"));
+            }
+            const IVObject *parent = group->parentObject();
+            groups << QStringLiteral("%1 in %2: %3-%4 [%5]")
+                              .arg(group->title(), parent ? parent->title() : QStringLiteral("-"),
+                                      group->source()->id().toString().mid(35, 2),
+                                      group->target()->id().toString().mid(35, 2), grouped.join(QLatin1Char(' ')));
+        }
+        groups.sort();
+        QCOMPARE(groups,
+                QStringList(
+                        { "g in -: 01-02 [A.r -> B.p]", "g in -: 03-04 [C.r -> D.p]", "g in F: 06-07 [X.r -> Y.p]" }));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)
