@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace shared {
@@ -42,7 +44,11 @@ int completeUtf8Length(const QByteArray &bytes)
 // few enough that each append stays cheap in a rich-text document.
 constexpr int kMaximumLogLines = 5000;
 // How long output gathers before it goes into the log: one append per interval, not per read.
+// A full log lays out again whenever its first lines go (~140 ms for 5000 lines, measured):
+// the wait after an append is twice as long as the append took, so that input is handled at
+// least two thirds of the time.
 constexpr int kAppendIntervalMs = 50;
+constexpr int kLongestAppendIntervalMs = 1000;
 
 // Where the last maxLines lines of text begin (a line ends with a line feed or the text).
 int startOfLastLines(const QString &text, int maxLines)
@@ -308,6 +314,8 @@ void ExternalProcrocessMonitor::flushOutput(bool final)
     if (lineEnds) {
         plain.chop(1);
     }
+    QElapsedTimer took;
+    took.start();
     QScrollBar *scrollBar = d->log->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     QTextCursor cursor(d->log->document());
@@ -320,6 +328,8 @@ void ExternalProcrocessMonitor::flushOutput(bool final)
     if (atBottom) {
         scrollBar->setValue(scrollBar->maximum());
     }
+    d->appendTimer->setInterval(
+            std::clamp(static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
 }
 
 void ExternalProcrocessMonitor::appendRichLine(const QString &html)
