@@ -621,11 +621,14 @@ void tst_TemplateEditor::filesChangedOnDisk_data()
 {
     QTest::addColumn<bool>("editPart"); // the part's page is typed into before its file changes
     QTest::addColumn<bool>("viaValidation"); // saved by switching validation off and on
+    QTest::addColumn<bool>("editRoot"); // the root's page is typed into as well
 
-    QTest::newRow("unedited page, Apply and Save") << false << false;
-    QTest::newRow("unedited page, validation switched") << false << true;
-    QTest::newRow("edited page, Apply and Save") << true << false;
-    QTest::newRow("edited page, validation switched") << true << true;
+    QTest::newRow("unedited page, Apply and Save") << false << false << false;
+    QTest::newRow("unedited page, validation switched") << false << true << false;
+    QTest::newRow("unedited page beside an edited one") << false << false << true;
+    QTest::newRow("edited page, Apply and Save") << true << false << false;
+    QTest::newRow("edited page, validation switched") << true << true << false;
+    QTest::newRow("edited page beside another edited one") << true << false << true;
 }
 
 // Another editor changed a template while it was open here: saving never reverts that change,
@@ -634,6 +637,7 @@ void tst_TemplateEditor::filesChangedOnDisk()
 {
     QFETCH(bool, editPart);
     QFETCH(bool, viaValidation);
+    QFETCH(bool, editRoot);
 
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -649,6 +653,10 @@ void tst_TemplateEditor::filesChangedOnDisk()
         QTest::keyClicks(partPage, QStringLiteral("<!-- here -->"));
         QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("<!-- here -->"));
     }
+    if (editRoot) {
+        page(*editor, 0)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page(*editor, 0), QStringLiteral("<!-- root -->"));
+    }
     const QString outside = QStringLiteral("<part>{{ value }} from outside</part>");
     QVERIFY(writeText(partPath, outside));
 
@@ -663,8 +671,12 @@ void tst_TemplateEditor::filesChangedOnDisk()
     QCoreApplication::processEvents();
 
     QCOMPARE(readText(partPath), outside);
-    QCOMPARE(readText(rootPath), kRoot);
-    QCOMPARE(QFileInfo(rootPath).lastModified(), rootWritten);
+    if (editRoot) {
+        QCOMPARE(readText(rootPath), kRoot + QStringLiteral("<!-- root -->"));
+    } else {
+        QCOMPARE(readText(rootPath), kRoot);
+        QCOMPARE(QFileInfo(rootPath).lastModified(), rootWritten);
+    }
     if (editPart) {
         QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("<!-- here -->"));
         QCOMPARE(errorTexts(),
