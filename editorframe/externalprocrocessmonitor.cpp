@@ -40,12 +40,13 @@ int completeUtf8Length(const QByteArray &bytes)
     return size;
 }
 
-// Lines the log keeps: older ones leave it. Enough to scroll back through a build's errors,
-// few enough that each append stays cheap in a rich-text document.
-constexpr int kMaximumLogLines = 5000;
+// Lines the log keeps: older ones leave it. A full log lays out all its lines again whenever
+// its first ones go, so each append costs in proportion to this (measured per append: 2000
+// lines 17-40 ms, 5000 lines 40-140 ms): enough to scroll back through a build's errors, few
+// enough that the editor stays responsive also on a busy machine.
+constexpr int kMaximumLogLines = 2000;
 // How long output gathers before it goes into the log: one append per interval, not per read.
-// A full log lays out again whenever its first lines go (~140 ms for 5000 lines, measured):
-// the wait after an append is twice as long as the append took, so that input is handled at
+// The wait after an append is twice as long as the append took, so that input is handled at
 // least two thirds of the time.
 constexpr int kAppendIntervalMs = 50;
 constexpr int kLongestAppendIntervalMs = 1000;

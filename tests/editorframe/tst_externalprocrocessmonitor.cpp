@@ -185,12 +185,12 @@ void tst_ExternalProcrocessMonitor::bulkOutput()
     QVERIFY2(latest < 1000, qPrintable(QString::number(latest)));
 
     const auto log = monitor.findChild<QTextBrowser *>();
-    QCOMPARE(log->document()->maximumBlockCount(), 5000);
-    QCOMPARE(log->document()->blockCount(), 5000);
+    QCOMPARE(log->document()->maximumBlockCount(), 2000);
+    QCOMPARE(log->document()->blockCount(), 2000);
     const QStringList lines = logOf(&monitor).split(QLatin1Char('\n'));
     QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("450000"));
     QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("Exit: 0 - Normal"));
-    QCOMPARE(lines.value(lines.size() - 5000), QStringLiteral("445002"));
+    QCOMPARE(lines.value(lines.size() - 2000), QStringLiteral("448002"));
     // The log stays rich text: its own lines are bold where they say what happened.
     QTextCursor exitLine(log->document()->lastBlock());
     exitLine.movePosition(QTextCursor::NextCharacter);
