@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QMap>
 #include <QUuid>
 #include <QtDebug>
 
@@ -39,6 +40,12 @@ public:
     QHash<const QStandardItem *, QString> rowFiles;
     // Ids whose component left the table since the last look for rows that lost it.
     QList<Id> unregisteredIds;
+    // Component files whose rebuild failed, each with the row it had: a file being written, or
+    // deleted to be written again. They and their folders stay watched until the file reads.
+    QMap<QString, int> failedFiles;
+    // The file whose row is being rebuilt: it stays watched meanwhile, so that nothing written
+    // to it in the meantime goes unseen.
+    QString rebuiltFile;
 
     void unregister(const Id &id)
     {
@@ -72,6 +79,36 @@ public:
             watcher.removePath(path);
         }
     }
+
+    void followFailed(const QString &path, int row)
+    {
+        failedFiles.insert(path, row);
+        watch(path);
+        watch(QFileInfo(path).absolutePath());
+    }
+
+    void forgetFailed(const QString &path)
+    {
+        if (failedFiles.remove(path) == 0) {
+            return;
+        }
+        const QString folder = QFileInfo(path).absolutePath();
+        if (folder != libraryPath) {
+            unwatch(folder);
+        }
+    }
+
+    // The row loaded from that file, whatever other file carries the same id.
+    QStandardItem *rowOfFile(const QStandardItemModel &model, const QString &path) const
+    {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStandardItem *candidate = model.item(row);
+            if (candidate && rowFiles.value(candidate) == path) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
 };
 
 ComponentModel::ComponentModel(const QString &title, QObject *parent)
@@ -97,6 +134,11 @@ void ComponentModel::load(const QString &path)
     d->unregisteredIds.clear();
     if (path.isEmpty()) {
         return;
+    }
+    const QStringList failed = d->failedFiles.keys();
+    for (const QString &file : failed) {
+        d->forgetFailed(file);
+        d->unwatch(file);
     }
 
     // The components of an earlier library are no longer shown: nothing of them is followed.
@@ -162,11 +204,44 @@ void ComponentModel::reloadComponent(const Id &id)
     const int row = item->row();
     const QString path = registered->path;
 
-    removeComponent(id);
+    rebuildRow(row, path);
+}
+
+void ComponentModel::rebuildRow(int row, const QString &path)
+{
+    d->rebuiltFile = path;
+    removeRow(row);
+    d->rebuiltFile.clear();
     if (QStandardItem *rebuilt = loadRow(path)) {
         insertRow(row, rebuilt);
+        d->watch(path);
+    } else {
+        d->followFailed(path, row);
     }
     readOrphanedRows();
+}
+
+void ComponentModel::retryFailed(const QString &path)
+{
+    if (!d->failedFiles.contains(path)) {
+        return;
+    }
+    if (!QFileInfo::exists(QFileInfo(path).absolutePath())) {
+        // The component's folder went: the library folder's watch tells if it comes back.
+        d->forgetFailed(path);
+        d->unwatch(path);
+        return;
+    }
+    const int row = d->failedFiles.value(path);
+    if (d->rowOfFile(*this, path)) {
+        d->forgetFailed(path);
+    } else if (QStandardItem *rebuilt = loadRow(path)) {
+        insertRow(std::min(row, rowCount()), rebuilt);
+        d->watch(path);
+        readOrphanedRows();
+    } else {
+        d->watch(path); // written anew: a new file to watch
+    }
 }
 
 // A row whose id went with the other file of that id is read again, so that its own file is
@@ -195,6 +270,7 @@ QStandardItem *ComponentModel::loadRow(const QString &path)
     QStandardItem *item = loadComponent(path);
     if (item) {
         d->rowFiles.insert(item, path);
+        d->forgetFailed(path);
     }
     return item;
 }
@@ -287,13 +363,25 @@ void ComponentModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
         if (registered && (file.isEmpty() || file == registered->path)) {
             d->unregister(id);
             d->unregisteredIds.append(id);
-            d->unwatch(registered->path);
+            if (registered->path != d->rebuiltFile) {
+                d->unwatch(registered->path);
+            }
         }
     }
 }
 
 void ComponentModel::onFileChanged(const QString &path)
 {
+    if (d->failedFiles.contains(path)) {
+        retryFailed(path);
+        return;
+    }
+    // A row follows its own file, also while a copy of the component holds the id.
+    if (QStandardItem *changed = d->rowOfFile(*this, path)) {
+        changed->setData(true, UpdatingRole);
+        rebuildRow(changed->row(), path);
+        return;
+    }
     const Id id = d->idOfPath(path);
     if (id.isNull()) {
         return;
@@ -309,6 +397,12 @@ void ComponentModel::onFileChanged(const QString &path)
 void ComponentModel::onDirectoryChanged(const QString &path)
 {
     if (path != d->libraryPath) {
+        const QStringList failed = d->failedFiles.keys();
+        for (const QString &file : failed) {
+            if (QFileInfo(file).absolutePath() == path) {
+                retryFailed(file);
+            }
+        }
         return;
     }
 
@@ -370,6 +464,13 @@ void ComponentModel::onDirectoryChanged(const QString &path)
     }
 
     readOrphanedRows();
+
+    const QStringList failed = d->failedFiles.keys();
+    for (const QString &file : failed) {
+        if (!currentFiles.contains(file)) {
+            retryFailed(file);
+        }
+    }
 
     for (const QString &file : qAsConst(currentFiles)) {
         if (knownFiles.contains(file)) {

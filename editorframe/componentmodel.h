@@ -50,7 +50,8 @@ public:
     // before from another file is taken over, with a warning naming both files.
     void addComponent(const QSharedPointer<Component> &component);
     void removeComponent(const shared::Id &id);
-    // Rebuilds the row at its place from the file of the component registered under id.
+    // Rebuilds the row at its place from the file of the component registered under id. When
+    // the file yields no component, the row goes until the file reads again.
     void reloadComponent(const shared::Id &id);
 
     QStandardItem *itemById(const shared::Id &id) const;
@@ -70,6 +71,10 @@ protected:
 private:
     QStandardItem *loadRow(const QString &path);
     QStandardItem *rowOf(const shared::Id &id) const;
+    // The row at row read again from path; when that fails, path and its folder stay watched
+    // and the row comes back once the file reads.
+    void rebuildRow(int row, const QString &path);
+    void retryFailed(const QString &path);
     void readOrphanedRows();
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void onFileChanged(const QString &path);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,8 +14,11 @@
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace shared {
@@ -36,6 +40,37 @@ int completeUtf8Length(const QByteArray &bytes)
     return size;
 }
 
+// Lines the log keeps: older ones leave it. A full log lays out all its lines again whenever
+// its first ones go, so each append costs in proportion to this (measured per append: 2000
+// lines 17-40 ms, 5000 lines 40-140 ms): enough to scroll back through a build's errors, few
+// enough that the editor stays responsive also on a busy machine.
+constexpr int kMaximumLogLines = 2000;
+// How long output gathers before it goes into the log: one append per interval, not per read.
+// The wait after an append is twice as long as the append took, so that input is handled at
+// least two thirds of the time.
+constexpr int kAppendIntervalMs = 50;
+constexpr int kLongestAppendIntervalMs = 1000;
+
+// Where the last maxLines lines of text begin (a line ends with a line feed or the text).
+int startOfLastLines(const QString &text, int maxLines)
+{
+    int position = text.size();
+    if (text.endsWith(QLatin1Char('\n'))) {
+        --position;
+    }
+    for (int lines = 1; position > 0; ++lines) {
+        const int lineFeed = text.lastIndexOf(QLatin1Char('\n'), position - 1);
+        if (lineFeed < 0) {
+            return 0;
+        }
+        if (lines == maxLines) {
+            return lineFeed + 1;
+        }
+        position = lineFeed;
+    }
+    return 0;
+}
+
 } // namespace
 
 class ExternalProcrocessMonitorPrivate
@@ -47,6 +82,10 @@ public:
     std::unique_ptr<QProcess> process; // parented to the dialog, deleted through this pointer
     bool closeOnSuccessfulFinish = true;
     QByteArray pendingOutput; // the start of a character whose rest has not been read yet
+    QString pendingText; // output read but not yet in the log
+    QTimer *appendTimer = nullptr; // child of the dialog
+    // The log's last paragraph is output whose line feed has not come yet: more output goes on it.
+    bool lineOpen = false;
 };
 
 ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::WindowFlags)
@@ -54,6 +93,12 @@ ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::Window
     , d(std::make_unique<ExternalProcrocessMonitorPrivate>())
 {
     d->log = new QTextBrowser(this);
+    d->log->document()->setUndoRedoEnabled(false);
+    d->log->document()->setMaximumBlockCount(kMaximumLogLines);
+    d->appendTimer = new QTimer(this);
+    d->appendTimer->setSingleShot(true);
+    d->appendTimer->setInterval(kAppendIntervalMs);
+    connect(d->appendTimer, &QTimer::timeout, this, [this] { flushOutput(false); });
     d->process = ExternalProcess::create(this);
 
     connect(d->process.get(), &QProcess::errorOccurred, this, &ExternalProcrocessMonitor::onErrorOccurred);
@@ -171,27 +216,28 @@ bool ExternalProcrocessMonitor::mayClose()
 
 void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
 {
-    d->log->append(
+    appendRichLine(
             tr("<b>ERR:</b> %1 - %2").arg(static_cast<int>(error)).arg(d->process->errorString().toHtmlEscaped()));
 }
 
 void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (!d->pendingOutput.isEmpty()) {
-        appendPlainText(QString::fromUtf8(std::exchange(d->pendingOutput, {})));
+        d->pendingText += QString::fromUtf8(std::exchange(d->pendingOutput, {}));
     }
+    flushOutput(true);
     if (d->closeOnSuccessfulFinish && exitStatus == QProcess::NormalExit && exitCode == 0) {
         close();
         return;
     }
-    d->log->append(tr("<b>Exit:</b> %1 - %2")
+    appendRichLine(tr("<b>Exit:</b> %1 - %2")
                     .arg(exitCode)
                     .arg(exitStatus == QProcess::NormalExit ? tr("Normal") : tr("Crash")));
 }
 
 void ExternalProcrocessMonitor::onReadyReadStandardError()
 {
-    appendPlainText(QStringLiteral("ERR: ") + QString::fromUtf8(d->process->readAllStandardError()));
+    queueOutput(QStringLiteral("ERR: ") + QString::fromUtf8(d->process->readAllStandardError()));
 }
 
 void ExternalProcrocessMonitor::onReadyReadStandardOutput()
@@ -201,7 +247,7 @@ void ExternalProcrocessMonitor::onReadyReadStandardOutput()
     const int complete = completeUtf8Length(bytes);
     d->pendingOutput = bytes.mid(complete);
     if (complete > 0) {
-        appendPlainText(QString::fromUtf8(bytes.left(complete)));
+        queueOutput(QString::fromUtf8(bytes.left(complete)));
     }
 }
 
@@ -221,32 +267,77 @@ void ExternalProcrocessMonitor::prepare(
         d->process->setWorkingDirectory(workingDirectory);
     }
     const QStringList argumentList(arguments);
-    d->log->append(tr("<b>Starting</b> %1 %2\nin %3")
+    appendRichLine(tr("<b>Starting</b> %1 %2\nin %3")
                     .arg(program.toHtmlEscaped(), argumentList.join(QLatin1Char(' ')).toHtmlEscaped(),
                             QDir(d->process->workingDirectory()).absolutePath().toHtmlEscaped()));
     setWindowTitle(program);
 }
 
-void ExternalProcrocessMonitor::appendPlainText(const QString &text)
+void ExternalProcrocessMonitor::queueOutput(const QString &text)
 {
-    // Inserted as plain text in a paragraph of its own: rich text would read the output as
-    // markup and collapse its white space (indentation, tabs, runs of spaces).
-    QString plain = text;
+    d->pendingText += text;
+    // Lines that the log could not keep need not wait for their turn.
+    if (d->pendingText.size() > 1024 * 1024) {
+        const int start = startOfLastLines(d->pendingText, kMaximumLogLines);
+        if (start > 0) {
+            d->pendingText.remove(0, start);
+            d->lineOpen = false; // the rest of the open line went with them
+        }
+    }
+    if (!d->appendTimer->isActive()) {
+        d->appendTimer->start();
+    }
+}
+
+void ExternalProcrocessMonitor::flushOutput(bool final)
+{
+    d->appendTimer->stop();
+    QString plain = std::exchange(d->pendingText, {});
+    // A line end split between two reads waits for its second half.
+    if (!final && plain.endsWith(QLatin1Char('\r'))) {
+        plain.chop(1);
+        d->pendingText = QStringLiteral("\r");
+    }
+    if (plain.isEmpty()) {
+        return;
+    }
+    const int start = startOfLastLines(plain, kMaximumLogLines);
+    if (start > 0) {
+        plain.remove(0, start);
+        d->lineOpen = false;
+    }
+
+    // Inserted as plain text: rich text would read the output as markup and collapse its
+    // white space (indentation, tabs, runs of spaces). A paragraph ends only at a line feed,
+    // wherever the reads split the output.
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (plain.endsWith(QLatin1Char('\n'))) {
+    const bool lineEnds = plain.endsWith(QLatin1Char('\n'));
+    if (lineEnds) {
         plain.chop(1);
     }
+    QElapsedTimer took;
+    took.start();
     QScrollBar *scrollBar = d->log->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     QTextCursor cursor(d->log->document());
     cursor.movePosition(QTextCursor::End);
-    if (!d->log->document()->isEmpty()) {
+    if (!d->lineOpen && !d->log->document()->isEmpty()) {
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
     cursor.insertText(plain, QTextCharFormat());
+    d->lineOpen = !lineEnds;
     if (atBottom) {
         scrollBar->setValue(scrollBar->maximum());
     }
+    d->appendTimer->setInterval(
+            std::clamp(static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
+}
+
+void ExternalProcrocessMonitor::appendRichLine(const QString &html)
+{
+    flushOutput(true);
+    d->log->append(html);
+    d->lineOpen = false;
 }
 
 } // namespace shared

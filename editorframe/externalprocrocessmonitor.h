@@ -54,7 +54,11 @@ private Q_SLOTS:
 private:
     bool mayClose();
     void prepare(const QString &program, const QList<QString> &arguments, const QString &workingDirectory);
-    void appendPlainText(const QString &text);
+    // Output waits briefly and goes into the log in one piece with whatever follows it.
+    void queueOutput(const QString &text);
+    // final: also a carriage return that may be the first half of a line end.
+    void flushOutput(bool final);
+    void appendRichLine(const QString &html);
 
     std::unique_ptr<ExternalProcrocessMonitorPrivate> const d;
 };

@@ -6,6 +6,7 @@
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
+#include "entitycore/textfile.h"
 #include "templating/xmlhighlighter.h"
 
 #include <QComboBox>
@@ -162,6 +163,9 @@ public:
     bool hasError = false;
     // The chosen configuration's file when it could not be read: the text is not its content.
     QString unreadPath;
+    // The file last read into the editor, as it was read: an unedited text is not written back.
+    QString readPath;
+    TextFile readFile;
 };
 
 PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
@@ -218,14 +222,16 @@ bool PropertyTemplateWidget::readConfig(const QString &path)
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         ErrorHub::addError(ErrorItem::Error, tr("File opening failed: %1").arg(file.errorString()), path, -1);
         return false;
     }
     if (path == d->unreadPath) {
         d->unreadPath.clear();
     }
-    d->textEdit->setPlainText(QString::fromUtf8(file.readAll()));
+    d->readPath = path;
+    d->readFile = TextFile::fromBytes(file.readAll());
+    d->textEdit->setPlainText(d->readFile.text());
     return true;
 }
 
@@ -243,11 +249,20 @@ bool PropertyTemplateWidget::save()
         QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
         return false;
     }
+    const QString text = documentText(d->textEdit->document());
+    const bool fromFile = path == d->readPath;
+    if (fromFile && !d->readFile.isEdited(text)) {
+        config->init(path);
+        return true;
+    }
     // Written aside and moved into place: a failed write leaves the old file whole.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(documentText(d->textEdit->document()).toUtf8());
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray content = fromFile ? d->readFile.encoded(text) : text.toUtf8();
+        file.write(content);
         if (shared::commitSaveFile(file)) {
+            d->readPath = path;
+            d->readFile = TextFile::fromBytes(content);
             config->init(path);
             return true;
         }

@@ -1,5 +1,6 @@
 #include "entitycore/settingsmanager.h"
 
+#include "entitycore/errorhub.h"
 #include "entitycore/standardpaths.h"
 
 #include <QSettings>
@@ -61,6 +62,11 @@ void SettingsManager::writeValue(const QString &key, const QVariant &value)
 {
     d->settings->setValue(key, value);
     d->settings->sync();
+    if (d->settings->status() != QSettings::NoError) {
+        // The value holds for this run only: the user must learn that it will not be remembered.
+        ErrorHub::addError(ErrorItem::Error, tr("Can't write the setting %1 to the settings file").arg(key),
+                d->settings->fileName());
+    }
     Q_EMIT settingChanged(key, value);
 }
 

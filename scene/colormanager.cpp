@@ -82,8 +82,12 @@ void ColorManager::loadAtStartup()
     // The user may have edited the copy by hand: it is replaced only once it is kept.
     bool kept = false;
     if (fileName == defaultCopy) {
-        const QString backup = defaultCopy + QStringLiteral(".bak");
-        kept = copyFile(defaultCopy, backup, FileCopyingMode::Overwrite);
+        // Every failed copy is kept: an earlier backup may hold edits of its own.
+        QString backup = defaultCopy + QStringLiteral(".bak");
+        for (int number = 1; QFileInfo::exists(backup); ++number) {
+            backup = defaultCopy + QStringLiteral(".bak.%1").arg(number);
+        }
+        kept = copyFile(defaultCopy, backup, FileCopyingMode::KeepExisting);
         if (!kept) {
             qWarning() << "Can't keep the colors file that failed to load as" << backup;
         }

@@ -39,7 +39,7 @@ public:
     QColor dimColor { 0, 0, 0, 136 };
     QPoint pressPos = kNoPosition;
     QPoint currentPos = kNoPosition;
-    // A drag step came since the press: the release that ends the drag is no click.
+    // The mouse went as far as a drag since the press: the release that ends it is no click.
     bool dragged = false;
     MiniMap::Location location = MiniMap::Location::NorthEast;
     bool movingMap = false;
@@ -314,7 +314,7 @@ void MiniMap::mouseMoveEvent(QMouseEvent *event)
         followMouse(event->globalPos());
     } else if (checkMouseEvent(event, Qt::NoButton, Qt::LeftButton, Qt::NoModifier) && event->pos() != d->pressPos) {
         d->currentPos = event->pos();
-        processMouseInput();
+        processMouseInput(false);
     }
     event->accept();
 }
@@ -326,7 +326,7 @@ void MiniMap::mouseReleaseEvent(QMouseEvent *event)
     if (checkMouseEvent(event, Qt::LeftButton, Qt::NoButton, Qt::NoModifier)) {
         d->currentPos = event->pos();
         if (!d->movingMap) {
-            processMouseInput();
+            processMouseInput(true);
         }
     }
 
@@ -356,7 +356,7 @@ void MiniMap::setMovingMap(bool moving)
     }
 }
 
-void MiniMap::processMouseInput()
+void MiniMap::processMouseInput(bool release)
 {
     // Without a press position (the button went down with a modifier) there is nothing to
     // measure from: the first step only sets it, and the mouse has moved: no click any more.
@@ -369,20 +369,23 @@ void MiniMap::processMouseInput()
         return;
     }
 
-    QPointF target;
-    if (d->currentPos == d->pressPos) {
-        if (d->dragged) {
+    if (!d->dragged) {
+        // A hand trembles while it clicks: only a move as far as a drag takes makes one.
+        if ((d->currentPos - d->pressPos).manhattanLength() < QApplication::startDragDistance()) {
+            if (release) {
+                d->sourceView->centerOn(mapToScene(d->pressPos));
+            }
             return;
         }
-        target = mapToScene(d->currentPos);
-    } else {
         d->dragged = true;
-        // Each drag step moves the source view by the distance since the previous step.
-        const QPointF delta = mapToScene(d->currentPos) - mapToScene(d->pressPos);
-        target = d->sourceView->mapToScene(d->sourceView->viewport()->rect().center()) + delta;
-        d->pressPos = d->currentPos;
     }
-    d->sourceView->centerOn(target);
+    if (d->currentPos == d->pressPos) {
+        return;
+    }
+    // Each drag step moves the source view by the distance since the previous step.
+    const QPointF delta = mapToScene(d->currentPos) - mapToScene(d->pressPos);
+    d->sourceView->centerOn(d->sourceView->mapToScene(d->sourceView->viewport()->rect().center()) + delta);
+    d->pressPos = d->currentPos;
 }
 
 void MiniMap::updateCursorInMappedViewport(const QPoint &pos, Qt::CursorShape shape)

@@ -88,7 +88,7 @@ protected:
     void updateScaling();
     // Takes a global screen position.
     void followMouse(const QPointF &globalPos);
-    void processMouseInput();
+    void processMouseInput(bool release);
     void updateCursorInMappedViewport(const QPoint &pos, Qt::CursorShape shape);
     // True when the event's button, held buttons and modifiers are exactly these.
     bool checkMouseEvent(

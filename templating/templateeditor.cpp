@@ -8,6 +8,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
+#include "entitycore/textfile.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -61,14 +62,6 @@ WriteResult writeTextFile(const QString &path, const QByteArray &content)
     return result;
 }
 
-// A template file's text as the pages show it: read as text, which drops every carriage return.
-QString templateText(const QByteArray &bytes)
-{
-    QByteArray text = bytes;
-    text.replace('\r', QByteArray());
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
 struct TemplateEditorPrivate {
@@ -80,14 +73,15 @@ struct TemplateEditorPrivate {
     QHash<QString, QVariant> context;
     QString templateFile;
     QHash<QString, QString> templatePaths; // file path by tab title
-    QHash<const QPlainTextEdit *, QByteArray> readBytes; // each page's file as it was read
+    QHash<const QPlainTextEdit *, shared::TextFile> readFiles; // each page's file as it was read
     QPointer<TemplateSyntaxHelpDialog> helpDialog; // child, made on the first request
     QString resultFile;
     QFont viewFont;
 
     QPlainTextEdit *page(int index) const { return qobject_cast<QPlainTextEdit *>(templateTabs->widget(index)); }
 
-    // What saving a page writes: a page whose text is still the one read goes back byte for byte.
+    // What saving a page writes: a page whose text is still the one read goes back byte for
+    // byte, an edited one with the line ends and byte-order mark of its file.
     QByteArray pageContent(int index) const
     {
         const QPlainTextEdit *edit = page(index);
@@ -95,11 +89,16 @@ struct TemplateEditorPrivate {
             return {};
         }
         const QString text = shared::documentText(edit->document());
-        const auto read = readBytes.constFind(edit);
-        if (read != readBytes.cend() && text == templateText(*read)) {
-            return *read;
-        }
-        return text.toUtf8();
+        const shared::TextFile read = readFiles.value(edit);
+        return read.isEdited(text) ? read.encoded(text) : read.bytes();
+    }
+
+    // Whether the page holds text other than its file's as read; a page never read counts as edited.
+    bool isEdited(int index) const
+    {
+        const QPlainTextEdit *edit = page(index);
+        const auto read = readFiles.constFind(edit);
+        return read == readFiles.cend() || read->isEdited(shared::documentText(edit->document()));
     }
 };
 
@@ -235,13 +234,13 @@ bool TemplateEditor::parseTemplate()
         d->templateTabs->removeTab(1);
         delete page;
     }
-    d->readBytes.clear();
+    d->readFiles.clear();
 
-    const QByteArray bytes = file.readAll();
-    const QString text = templateText(bytes);
+    const shared::TextFile read = shared::TextFile::fromBytes(file.readAll());
+    const QString text = read.text();
     const QFileInfo templateInfo(d->templateFile);
     d->page(0)->setPlainText(text);
-    d->readBytes.insert(d->page(0), bytes);
+    d->readFiles.insert(d->page(0), read);
     d->templatePaths.insert(templateInfo.fileName(), templateInfo.absoluteFilePath());
     d->templateTabs->setTabText(0, templateInfo.fileName());
 
@@ -283,21 +282,41 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
             onErrorOccurred(tr("Can't open included template %1: %2").arg(name, file.errorString()));
             continue;
         }
-        const QByteArray bytes = file.readAll();
-        const QString content = templateText(bytes);
+        const shared::TextFile read = shared::TextFile::fromBytes(file.readAll());
         d->templatePaths.insert(name, path);
         QPlainTextEdit *page = addTemplateEditor(name);
-        page->setPlainText(content);
-        d->readBytes.insert(page, bytes);
-        openIncludedTemplates(content);
+        page->setPlainText(read.text());
+        d->readFiles.insert(page, read);
+        openIncludedTemplates(read.text());
     }
 }
 
 void TemplateEditor::onApplyTemplate()
 {
+    // Only edited pages are written: the files of the others may have been changed meanwhile in
+    // another editor, and that change is what the reload below shows.
+    bool keptEdits = false;
     for (int index = 0; index < d->templateTabs->count(); ++index) {
+        if (!d->isEdited(index)) {
+            continue;
+        }
         const QString path = d->templatePaths.value(d->templateTabs->tabText(index));
-        const WriteResult written = writeTextFile(path, d->pageContent(index));
+        QPlainTextEdit *page = d->page(index);
+        const auto read = d->readFiles.constFind(page);
+        // A file that went counts as changed; something that is no file fails to be written below.
+        const QFileInfo info(path);
+        if (read != d->readFiles.cend() && (!info.exists() || info.isFile())) {
+            QFile onDisk(path);
+            if (!onDisk.open(QIODevice::ReadOnly) || onDisk.readAll() != read->bytes()) {
+                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: "
+                                   "the edits of its page are not saved")
+                                .arg(path));
+                keptEdits = true;
+                continue;
+            }
+        }
+        const QByteArray content = d->pageContent(index);
+        const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
             onErrorOccurred(tr("Unable to open template file: %1").arg(path));
             return;
@@ -306,8 +325,12 @@ void TemplateEditor::onApplyTemplate()
             onErrorOccurred(tr("Unable to write template file: %1").arg(path));
             return;
         }
+        d->readFiles.insert(page, shared::TextFile::fromBytes(content));
     }
-    parseTemplate();
+    // Loading again would replace the edits that were not saved by the file's new content.
+    if (!keptEdits) {
+        parseTemplate();
+    }
 }
 
 void TemplateEditor::onSaveTemplateAs()

@@ -8,6 +8,8 @@
 //   crash        ends by an abort signal
 //   split-utf8   writes "café" in two parts that cut the "é" apart, with a pause between them
 //   indented     writes lines indented by spaces and a tab, with runs of spaces inside
+//   count N      writes the numbers 1 to N, one a line, as fast as it can
+//   split-line   writes one line in two parts, with a pause between them
 
 #include <chrono>
 #include <cstdio>
@@ -47,6 +49,17 @@ int main(int argc, char *argv[])
             std::cout << "\xa9" << std::endl;
         } else if (step == "indented") {
             std::cout << "Traceback:\n    at  f()\n\tnote:   x" << std::endl;
+        } else if (step == "count") {
+            const long last = std::atol(argument);
+            for (long number = 1; number <= last; ++number) {
+                std::cout << number << '\n';
+            }
+            std::cout << std::flush;
+            ++i;
+        } else if (step == "split-line") {
+            std::cout << "first half, " << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::cout << "second half" << std::endl;
         } else if (step == "crash") {
             std::abort();
         } else {

@@ -109,10 +109,12 @@ private Q_SLOTS:
     void componentSaved_data();
     void componentSaved();
     void libraryDeleted();
+    void failedRebuild_data();
     void failedRebuild();
     void componentUnderSeveralIds();
     void copiedComponentFolder_data();
     void copiedComponentFolder();
+    void eachCopyFollowsItsOwnFile();
     void secondLibrary();
     void lookups();
     void directRemovalAndRebuild();
@@ -291,24 +293,56 @@ void tst_ComponentModel::libraryDeleted()
     QCOMPARE(m_model->componentIDs(), QList<Id>());
 }
 
+void tst_ComponentModel::failedRebuild_data()
+{
+    QTest::addColumn<bool>("deleted"); // the file is deleted first; else it is cut short in place
+    QTest::addColumn<bool>("slowly"); // then written again in two steps, the first unreadable
+
+    QTest::newRow("saved slowly in place") << false << true;
+    QTest::newRow("deleted and written again") << true << false;
+    QTest::newRow("deleted and written again slowly") << true << true;
+}
+
+// A file that yields no component for a while loses its row only until it reads again.
 void tst_ComponentModel::failedRebuild()
 {
+    QFETCH(bool, deleted);
+    QFETCH(bool, slowly);
+
     m_model->load(library());
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), QStringLiteral("half a file")));
+    const int row = m_model->itemById(m_alphaId)->row();
+    const QString file = fileOf(QStringLiteral("alpha"));
+    const auto writeInPlace = [](const QString &path, const QByteArray &text, QIODevice::OpenMode mode) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly | mode) && out.write(text) == text.size();
+    };
+
+    if (deleted) {
+        QVERIFY(QFile::remove(file));
+    } else {
+        QVERIFY(writeInPlace(file, "half a file", QIODevice::Truncate));
+    }
     QTRY_COMPARE(titles(*m_model), QStringList { QStringLiteral("Beta") });
     QCOMPARE(m_model->component(m_alphaId), nullptr);
 
-    // Its file is no longer followed
-    m_model->loadedPaths.clear();
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha again"))));
-    QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
-    QCOMPARE(m_model->loadedPaths, QStringList { fileOf(QStringLiteral("beta")) });
-    QCOMPARE(m_model->rowCount(), 1);
-
-    // until the library folder changes.
-    QVERIFY(QDir().mkpath(library() + QStringLiteral("/other")));
+    const QByteArray whole = componentText({ m_alphaId }, QStringLiteral("Alpha again")).toUtf8();
+    if (slowly) {
+        const int half = whole.indexOf('\n');
+        QVERIFY(writeInPlace(file, whole.left(half), QIODevice::Truncate));
+        QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
+        QCOMPARE(m_model->rowCount(), 1);
+        QVERIFY(writeInPlace(file, whole.mid(half), QIODevice::Append));
+    } else {
+        QVERIFY(writeInPlace(file, whole, QIODevice::Truncate));
+    }
     QTRY_COMPARE(m_model->rowCount(), 2);
-    QCOMPARE(m_model->item(1)->text(), QStringLiteral("Alpha again"));
+    QCOMPARE(m_model->item(row)->text(), QStringLiteral("Alpha again"));
+    QCOMPARE(m_model->componentPath(m_alphaId), file);
+
+    // Followed as before from then on.
+    QVERIFY(writeText(file, componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
+    QTRY_COMPARE(m_model->item(row)->text(), QStringLiteral("Alpha saved"));
+    QCOMPARE(m_model->rowCount(), 2);
 }
 
 void tst_ComponentModel::componentUnderSeveralIds()
@@ -389,6 +423,25 @@ void tst_ComponentModel::copiedComponentFolder()
     QVERIFY(writeText(fileOf(kept), componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
     QTRY_VERIFY(titles(*m_model).contains(QStringLiteral("Alpha saved")));
     QCOMPARE(m_model->rowCount(), 3);
+}
+
+// Whichever file registered the id last, each row is rebuilt from its own file.
+void tst_ComponentModel::eachCopyFollowsItsOwnFile()
+{
+    m_model->load(library());
+    QVERIFY(addComponentFolder(QStringLiteral("alpha_copy"), { m_alphaId }, QStringLiteral("Alpha copy")));
+    QTRY_COMPARE(m_model->rowCount(), 3);
+
+    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 2"))));
+    QTRY_COMPARE(sorted(titles(*m_model)),
+            (QStringList { QStringLiteral("Alpha 2"), QStringLiteral("Alpha copy"), QStringLiteral("Beta") }));
+    QVERIFY(writeText(
+            fileOf(QStringLiteral("alpha_copy")), componentText({ m_alphaId }, QStringLiteral("Alpha copy 2"))));
+    QTRY_COMPARE(sorted(titles(*m_model)),
+            (QStringList { QStringLiteral("Alpha 2"), QStringLiteral("Alpha copy 2"), QStringLiteral("Beta") }));
+    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 3"))));
+    QTRY_COMPARE(sorted(titles(*m_model)),
+            (QStringList { QStringLiteral("Alpha 3"), QStringLiteral("Alpha copy 2"), QStringLiteral("Beta") }));
 }
 
 void tst_ComponentModel::secondLibrary()

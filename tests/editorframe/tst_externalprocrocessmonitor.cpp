@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -10,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using shared::ExternalProcrocessMonitor;
@@ -53,6 +60,7 @@ private Q_SLOTS:
     void closesAfterSuccess();
     void log_data();
     void log();
+    void bulkOutput();
     void programNotStarted();
     void closeWhileRunning_data();
     void closeWhileRunning();
@@ -119,6 +127,10 @@ void tst_ExternalProcrocessMonitor::log_data()
             << QStringList { QStringLiteral("split-utf8"), QStringLiteral("exit"), QStringLiteral("4") }
             << QStringList { QStringLiteral("caf"), QString::fromUtf8("\xc3\xa9"), QStringLiteral("Exit: 4 - Normal") }
             << QString(QChar::ReplacementCharacter);
+    QTest::newRow("line printed in two writes")
+            << QStringList { QStringLiteral("split-line"), QStringLiteral("out"), QStringLiteral("next"),
+                   QStringLiteral("exit"), QStringLiteral("6") }
+            << QStringList { QStringLiteral("\nfirst half, second half\nnext\nExit: 6 - Normal") } << QString();
     QTest::newRow("crash") << QStringList { QStringLiteral("crash") } << QStringList { QStringLiteral("ERR: 1 - ") }
                            << QString();
 }
@@ -146,6 +158,43 @@ void tst_ExternalProcrocessMonitor::log()
         QVERIFY2(!text.contains(absent), qPrintable(text));
     }
     QVERIFY(monitor.isVisible());
+}
+
+// A program that prints fast and much: the event loop goes on, the log keeps its last lines.
+void tst_ExternalProcrocessMonitor::bulkOutput()
+{
+    ExternalProcrocessMonitor monitor;
+    monitor.setCloseOnSuccessfulFinish(false);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 latest = 0;
+    QTimer ticker;
+    ticker.setInterval(100);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        latest = std::max(latest, now - lastTick - ticker.interval());
+        lastTick = now;
+    });
+    clock.start();
+    ticker.start();
+
+    QVERIFY(monitor.start(helper, { QStringLiteral("count"), QStringLiteral("450000") }));
+    QTRY_VERIFY_WITH_TIMEOUT(logOf(&monitor).contains(QStringLiteral("Exit:")), 120000);
+    ticker.stop();
+    qInfo("450,000 lines in %lld ms; the 100 ms timer was late by %lld ms at most", clock.elapsed(), latest);
+    QVERIFY2(latest < 1000, qPrintable(QString::number(latest)));
+
+    const auto log = monitor.findChild<QTextBrowser *>();
+    QCOMPARE(log->document()->maximumBlockCount(), 2000);
+    QCOMPARE(log->document()->blockCount(), 2000);
+    const QStringList lines = logOf(&monitor).split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("450000"));
+    QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("Exit: 0 - Normal"));
+    QCOMPARE(lines.value(lines.size() - 2000), QStringLiteral("448002"));
+    // The log stays rich text: its own lines are bold where they say what happened.
+    QTextCursor exitLine(log->document()->lastBlock());
+    exitLine.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(exitLine.charFormat().fontWeight(), int(QFont::Bold));
 }
 
 void tst_ExternalProcrocessMonitor::programNotStarted()

@@ -117,6 +117,8 @@ private Q_SLOTS:
     void newDefinitionWithoutDocument();
     void managerSavesOnOk();
     void managerCancel();
+    void managerOkKeepsTheFileAsItIs_data();
+    void managerOkKeepsTheFileAsItIs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -505,6 +507,55 @@ void tst_PropertyTemplateWidget::managerCancel()
     manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(manager.result(), int(QDialog::Rejected));
     QCOMPARE(readText(m_first->configPath()), before);
+}
+
+void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("edit"); // a comment typed at the end
+    QTest::addColumn<QByteArray>("after");
+
+    const auto file = [](const QByteArray &lineEnd, const QByteArray &mark, const QByteArray &label) -> QByteArray {
+        return mark + "<Attrs version=\"1.0\">" + lineEnd + "<Attr name=\"alpha\" label=\"" + label
+                + "\"><Type><String/></Type><Scopes/></Attr>" + lineEnd + "</Attrs>" + lineEnd;
+    };
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray typed("<!-- e -->");
+    QTest::newRow("unedited, CR LF and byte-order mark") << file("\r\n", mark, "A") << false << file("\r\n", mark, "A");
+    QTest::newRow("unedited, not UTF-8") << file("\r\n", {}, "\xE9") << false << file("\r\n", {}, "\xE9");
+    QTest::newRow("edited, CR LF and byte-order mark")
+            << file("\r\n", mark, "A") << true << QByteArray(file("\r\n", mark, "A") + typed);
+    QTest::newRow("edited, CR only") << file("\r", {}, "A") << true << QByteArray(file("\r", {}, "A") + typed);
+    QTest::newRow("edited, not UTF-8") << file("\n", {}, "\xE9") << true
+                                       << QByteArray(file("\n", {}, "\xEF\xBF\xBD") + typed);
+}
+
+// OK writes a file only when its text was edited, and then in the form it was read; the
+// definitions are read again either way.
+void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, edit);
+    QFETCH(QByteArray, after);
+
+    const QString path = m_first->configPath();
+    QVERIFY(testsupport::writeFile(path, before));
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    PropertyTemplateWidget *widget = manager.templateWidget();
+    QCOMPARE(editorOf(widget)->blockCount(), 4);
+    if (edit) {
+        editorOf(widget)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editorOf(widget), QStringLiteral("<!-- e -->"));
+    }
+    QVERIFY2(!widget->hasError(), qPrintable(widget->findChild<QLabel *>()->text()));
+
+    manager.show();
+    QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(manager.result(), int(QDialog::Accepted));
+    QCOMPARE(testsupport::readAll(path), after);
+    if (!after.contains('\xE9')) {
+        QVERIFY(definitionNames(*m_first).contains(QStringLiteral("alpha")));
+    }
 }
 
 QTEST_MAIN(tst_PropertyTemplateWidget)

@@ -1,5 +1,6 @@
 #include "childprocess.h"
 
+#include "entitycore/errorhub.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/standardpaths.h"
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void keyTextNamesGroupAndKey();
     void loadReadsTheIniFile();
     void storeWritesBeforeAnnouncing();
+    void unwritableSettingReported();
 
     void settingsFileLocation_data();
     void settingsFileLocation();
@@ -119,6 +121,27 @@ void tst_SettingsManager::storeWritesBeforeAnnouncing()
     QCOMPARE(SettingsManager::load<bool>(SettingsManager::Common::SnapToGrid, false), true);
 
     disconnect(manager, nullptr, this, nullptr);
+}
+
+void tst_SettingsManager::unwritableSettingReported()
+{
+    shared::ErrorHub::clearErrors();
+    // A folder where the file is: the store cannot replace it.
+    const QString aside = m_settingsPath + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(m_settingsPath, aside));
+    QVERIFY(QDir().mkpath(m_settingsPath));
+
+    SettingsManager::store(SettingsManager::Common::ViewGridSize, 20.0);
+    const QList<shared::ErrorItem> errors = shared::ErrorHub::errors();
+    QVERIFY(QDir().rmdir(m_settingsPath));
+    QVERIFY(QFile::rename(aside, m_settingsPath));
+
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).type, shared::ErrorItem::Error);
+    QCOMPARE(errors.at(0).fileName, m_settingsPath);
+    QVERIFY2(errors.at(0).description.contains(QStringLiteral("Common/ViewGridSize")),
+            qPrintable(errors.at(0).description));
+    shared::ErrorHub::clearErrors();
 }
 
 // Each row runs in a process of its own: the settings file's path is fixed at first use.

@@ -360,6 +360,7 @@ void tst_ColorManager::startup_data()
     QTest::newRow("first start") << "firstStart";
     QTest::newRow("broken default copy") << "brokenDefaultCopy";
     QTest::newRow("broken default copy named in the setting") << "brokenDefaultCopyInSetting";
+    QTest::newRow("earlier backups kept") << "earlierBackupsKept";
     QTest::newRow("broken default copy that cannot be kept") << "brokenDefaultCopyWithoutBackup";
     QTest::newRow("broken user's file") << "brokenUserFile";
     QTest::newRow("good user's file") << "goodUserFile";
@@ -389,6 +390,7 @@ private Q_SLOTS:
     void firstStart();
     void brokenDefaultCopy();
     void brokenDefaultCopyInSetting();
+    void earlierBackupsKept();
     void brokenDefaultCopyWithoutBackup();
     void brokenUserFile();
     void goodUserFile();
@@ -440,15 +442,32 @@ void StartupChild::brokenDefaultCopyInSetting()
     checkBrokenDefaultCopyReplaced();
 }
 
-void StartupChild::brokenDefaultCopyWithoutBackup()
+// Each failed copy gets a backup of its own: earlier ones may hold edits too.
+void StartupChild::earlierBackupsKept()
 {
-    // Given a folder where the backup would go, the edited copy has nowhere to be kept.
     const QByteArray edited = "{ \"version\": \"1.0\", \"colors\": [ {";
-    QVERIFY(writeFile(defaultCopyPath(), edited));
-    QVERIFY(QDir().mkpath(defaultCopyPath() + QStringLiteral(".bak")));
+    const QString copy = defaultCopyPath();
+    QVERIFY(writeFile(copy, edited));
+    QVERIFY(writeFile(copy + QStringLiteral(".bak"), "first edit"));
+    QVERIFY(QDir().mkpath(copy + QStringLiteral(".bak.1")));
 
     ColorManager *manager = ColorManager::instance();
-    QCOMPARE(testsupport::readAll(defaultCopyPath()), edited);
+    QCOMPARE(testsupport::readAll(copy + QStringLiteral(".bak")), QByteArray("first edit"));
+    QVERIFY(QFileInfo(copy + QStringLiteral(".bak.1")).isDir());
+    QCOMPARE(testsupport::readAll(copy + QStringLiteral(".bak.2")), edited);
+    QCOMPARE(testsupport::readAll(copy), testsupport::readAll(ColorManager::defaultColorsResourceFile()));
+    QCOMPARE(manager->sourceFile(), copy);
+}
+
+void StartupChild::brokenDefaultCopyWithoutBackup()
+{
+    // A folder where the copy is: it cannot be kept, so it is not replaced either.
+    const QString copy = defaultCopyPath();
+    QVERIFY(QDir().mkpath(copy));
+
+    ColorManager *manager = ColorManager::instance();
+    QVERIFY(QFileInfo(copy).isDir());
+    QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".bak")));
     QCOMPARE(manager->sourceFile(), QString());
     QCOMPARE(manager->colorsForItem(ColorManager::Iface).penColor(), kBuiltInIfacePen);
 }

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void nearestAnchor();
     void followsViewResize();
     void rebindingReleasesOldView();
+    void clickCentresSourceView_data();
     void clickCentresSourceView();
     void dragMovesSourceViewStepByStep();
     void shiftDragRelocatesMap();
@@ -265,14 +266,30 @@ void tst_MiniMap::rebindingReleasesOldView()
     delete f.map; // no parent takes it any more
 }
 
+void tst_MiniMap::clickCentresSourceView_data()
+{
+    QTest::addColumn<QList<QPoint>>("tremble"); // moves with the button held, the last is the release
+
+    QTest::newRow("still") << QList<QPoint> {};
+    QTest::newRow("1 px") << QList<QPoint> { QPoint(1, 0) };
+    QTest::newRow("2 px there and back") << QList<QPoint> { QPoint(1, 1), QPoint(-1, 0), QPoint(0, 1) };
+}
+
+// Movement short of the drag distance leaves a click a click.
 void tst_MiniMap::clickCentresSourceView()
 {
+    QFETCH(QList<QPoint>, tremble);
+    QVERIFY(QApplication::startDragDistance() > 2);
+
     Fixture f(2.0);
     const QPoint pos(120, 30);
     const QPointF target = f.map->mapToScene(pos);
 
     QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    for (const QPoint &offset : qAsConst(tremble)) {
+        f.sendMove(pos + offset, Qt::LeftButton, Qt::NoModifier);
+    }
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, pos + tremble.value(tremble.size() - 1));
 
     QVERIFY(QLineF(f.sourceCentre(), target).length() < 2);
 }

@@ -10,10 +10,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -158,6 +160,10 @@ private Q_SLOTS:
     void saveTemplateAs();
     void openTemplate();
     void textWrittenAsShown();
+    void filesChangedOnDisk_data();
+    void filesChangedOnDisk();
+    void editedFileKeepsItsForm_data();
+    void editedFileKeepsItsForm();
     void help();
 
 private:
@@ -609,6 +615,121 @@ void tst_TemplateEditor::textWrittenAsShown()
     button(editor, QStringLiteral("Save &Template As.."))->click();
     QVERIFY(dialog.answer.answered());
     QCOMPARE(readText(copyPath), root + QStringLiteral("<!--%1-->").arg(nbsp));
+}
+
+void tst_TemplateEditor::filesChangedOnDisk_data()
+{
+    QTest::addColumn<bool>("editPart"); // the part's page is typed into before its file changes
+    QTest::addColumn<bool>("viaValidation"); // saved by switching validation off and on
+    QTest::addColumn<bool>("editRoot"); // the root's page is typed into as well
+
+    QTest::newRow("unedited page, Apply and Save") << false << false << false;
+    QTest::newRow("unedited page, validation switched") << false << true << false;
+    QTest::newRow("unedited page beside an edited one") << false << false << true;
+    QTest::newRow("edited page, Apply and Save") << true << false << false;
+    QTest::newRow("edited page, validation switched") << true << true << false;
+    QTest::newRow("edited page beside another edited one") << true << false << true;
+}
+
+// Another editor changed a template while it was open here: saving never reverts that change,
+// and edits made here to the same file stay on their page.
+void tst_TemplateEditor::filesChangedOnDisk()
+{
+    QFETCH(bool, editPart);
+    QFETCH(bool, viaValidation);
+    QFETCH(bool, editRoot);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    // The root's bytes as read; an unedited page is not even written back unchanged.
+    const QDateTime rootWritten = QFileInfo(rootPath).lastModified();
+    QTest::qWait(20);
+
+    QPlainTextEdit *partPage = page(*editor, 1);
+    if (editPart) {
+        partPage->moveCursor(QTextCursor::End);
+        QTest::keyClicks(partPage, QStringLiteral("<!-- here -->"));
+        QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("<!-- here -->"));
+    }
+    if (editRoot) {
+        page(*editor, 0)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page(*editor, 0), QStringLiteral("<!-- root -->"));
+    }
+    const QString outside = QStringLiteral("<part>{{ value }} from outside</part>");
+    QVERIFY(writeText(partPath, outside));
+
+    if (viaValidation) {
+        const auto check = editor->findChild<QCheckBox *>();
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QVERIFY(check->isChecked());
+    } else {
+        QTest::mouseClick(button(*editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(readText(partPath), outside);
+    if (editRoot) {
+        QCOMPARE(readText(rootPath), kRoot + QStringLiteral("<!-- root -->"));
+    } else {
+        QCOMPARE(readText(rootPath), kRoot);
+        QCOMPARE(QFileInfo(rootPath).lastModified(), rootWritten);
+    }
+    if (editPart) {
+        QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("<!-- here -->"));
+        QCOMPARE(errorTexts(),
+                QStringList { QStringLiteral("Template file %1 was changed on disk since it was read: "
+                                             "the edits of its page are not saved")
+                                .arg(partPath) });
+    } else {
+        QCOMPARE(errorTexts(), QStringList());
+        QCOMPARE(page(*editor, 1)->toPlainText(), outside);
+        QVERIFY2(editor->resultText().contains(QStringLiteral("V from outside")), qPrintable(editor->resultText()));
+    }
+}
+
+void tst_TemplateEditor::editedFileKeepsItsForm_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // once "!" was typed at the end of the first line
+
+    QTest::newRow("line feeds") << QByteArray("<part>{{ value }}</part>\n<!-- x -->\n")
+                                << QByteArray("<part>{{ value }}</part>!\n<!-- x -->\n");
+    QTest::newRow("CR LF and byte-order mark") << QByteArray("\xEF\xBB\xBF<part>{{ value }}</part>\r\n<!-- x -->\r\n")
+                                               << QByteArray("\xEF\xBB\xBF<part>{{ value }}</part>!\r\n<!-- x -->\r\n");
+    QTest::newRow("CR only") << QByteArray("<part>{{ value }}</part>\r<!-- x -->\r")
+                             << QByteArray("<part>{{ value }}</part>!\r<!-- x -->\r");
+    // Not UTF-8: written as UTF-8, the byte that was no character as U+FFFD.
+    QTest::newRow("invalid UTF-8") << QByteArray("<part>{{ value }}</part>\r\n<!-- \xE9 -->\r\n")
+                                   << QByteArray("<part>{{ value }}</part>!\r\n<!-- \xEF\xBF\xBD -->\r\n");
+}
+
+void tst_TemplateEditor::editedFileKeepsItsForm()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QVERIFY(writeText(rootPath, kRoot));
+    QVERIFY(testsupport::writeFile(partPath, before));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+    QPlainTextEdit *partPage = page(editor, 1);
+    QCOMPARE(partPage->blockCount(), 3);
+
+    partPage->moveCursor(QTextCursor::Start);
+    partPage->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(partPage, QStringLiteral("!"));
+    QTest::mouseClick(button(editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+
+    QCOMPARE(errorTexts(), QStringList());
+    QCOMPARE(testsupport::readAll(partPath), after);
+    // Read again as written: the same lines.
+    QCOMPARE(page(editor, 1)->blockCount(), 3);
+    QVERIFY(editor.resultText().contains(QStringLiteral("V</part>!")));
 }
 
 void tst_TemplateEditor::openTemplate()
