@@ -66,6 +66,7 @@ struct IVXMLReaderPrivate {
     QList<QPointer<IVConnectionLayerType>> allLayers;
     // Named layout files that are there but could not be read: path and reason.
     QList<std::pair<QString, QString>> unreadLayoutFiles;
+    QStringList namedLayoutFiles;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -579,6 +580,11 @@ QList<std::pair<QString, QString>> IVXMLReader::unreadLayoutFiles() const
     return d->unreadLayoutFiles;
 }
 
+QStringList IVXMLReader::namedLayoutFiles() const
+{
+    return d->namedLayoutFiles;
+}
+
 int IVXMLReader::nestingLevelOfNewFunction() const
 {
     int level = 0;
@@ -602,6 +608,7 @@ void IVXMLReader::processUIFile(const QString &fileName)
         return;
     }
     const QString path = QDir::cleanPath(QDir(QFileInfo(file()).absolutePath()).filePath(fileName));
+    d->namedLayoutFiles.append(path);
     if (!QFileInfo::exists(path)) {
         return;
     }

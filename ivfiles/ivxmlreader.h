@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -75,6 +76,9 @@ public:
     // The layout files the view names that are there but could not be read, each with the
     // reason, in reading order. The read itself still succeeds; their data may be partial.
     QList<std::pair<QString, QString>> unreadLayoutFiles() const;
+    // Every layout file the view names (its root and its layout elements), as absolute paths in
+    // reading order, whether they are there or not.
+    QStringList namedLayoutFiles() const;
 
     QString uiFileNameTag() const;
     QString rootElementName() const override;

@@ -7,6 +7,7 @@
 #include <QMultiMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -83,7 +84,9 @@ public:
 
 private:
     // parseInterfaceView(), also giving the file's functions in document order when asked.
-    bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder);
+    // With namedLayouts, the layout files the view names.
+    bool readInterfaceView(
+            ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder, QStringList *namedLayouts);
 
     // Kept with the merger, so that a caller about to end the process can leave them to the
     // operating system instead of freeing them object by object. The target is declared first:
