@@ -747,11 +747,11 @@ void tst_FendrillCli::definitionsFileThatCannotBeCreated()
     // Then: the same merge with the built-in definitions, and a word about it.
     QVERIFY(child.started);
     QCOMPARE(child.exitCode, 0);
-    QVERIFY2(child.err.contains(QStringLiteral("Can't create the attribute definitions file ")), qPrintable(child.err));
     const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
     QCOMPARE(maskNewIds(readAll(files + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
     QCOMPARE(maskNewIds(readAll(files + "/interfaceview.ui.xml"), inputs),
             maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QVERIFY2(child.err.contains(QStringLiteral("Can't create the attribute definitions file ")), qPrintable(child.err));
 }
 
 void tst_FendrillCli::linkedFiles()
