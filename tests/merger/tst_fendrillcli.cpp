@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void unnamedLayoutFileIsNotOverwritten();
     void failedLayoutCommitIsNamed();
     void groupAndOwnerKept();
+    void groupThatCannotBeKept();
     void inputEncodings_data();
     void inputEncodings();
 
@@ -868,6 +870,41 @@ void tst_FendrillCli::groupAndOwnerKept()
     }
 }
 
+void tst_FendrillCli::groupThatCannotBeKept()
+{
+    // Given: an ordinary user's files, the target in a group the user is not a member of.
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can set up another user's files");
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    QCOMPARE(::chmod(QFile::encodeName(m_work->path()).constData(), 0755), 0);
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QDirIterator all(m_work->path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QCOMPARE(::chown(QFile::encodeName(m_work->path()).constData(), kNobody, kNoGroup), 0);
+    while (all.hasNext()) {
+        QCOMPARE(::chown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup), 0);
+    }
+    QCOMPARE(::chown(QFile::encodeName(target).constData(), kNobody, 0), 0);
+
+    const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
+            { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the merge is written, with a word about the group it could not keep.
+    QVERIFY(child.started);
+    QCOMPARE(child.exitCode, 0);
+    QVERIFY2(child.err.contains(QStringLiteral("Cannot keep the group of target.xml: ")), qPrintable(child.err));
+    QVERIFY2(!child.err.contains(QStringLiteral("interfaceview.ui.xml")), qPrintable(child.err));
+    QVERIFY(readAll(target) != readAll(m_examples + "/target.xml"));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_gid, kNoGroup);
+    QCOMPARE(::stat(QFile::encodeName(layout).constData(), &info), 0);
+    QCOMPARE(info.st_gid, kNoGroup);
+}
+
 void tst_FendrillCli::inputEncodings_data()
 {
     QTest::addColumn<QString>("encoding");
@@ -920,6 +957,18 @@ void tst_FendrillCli::inputEncodings()
     QCOMPARE(maskNewIds(merged, inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
 }
 
+// Replaces the process by the tool on the two files; returns only when that failed.
+static int execTool(const QString &targetPath, const QString &sourcePath)
+{
+    const QByteArray tool = QFile::encodeName(kTool);
+    const QByteArray target = QFile::encodeName(targetPath);
+    const QByteArray source = QFile::encodeName(sourcePath);
+    char *const argv[] = { const_cast<char *>(tool.constData()), const_cast<char *>(target.constData()),
+        const_cast<char *>(source.constData()), nullptr };
+    ::execv(tool.constData(), argv);
+    return 3;
+}
+
 // A run of the tool under a file-size limit, standing in for a full disk. Arguments: the limit
 // in bytes, the folder to run in, the target and the source.
 static int runChildCase(const QStringList &args)
@@ -930,25 +979,21 @@ static int runChildCase(const QStringList &args)
         if (!QDir().mkpath(args.value(1)) || !QDir::setCurrent(args.value(1)) || !QDir().rmdir(args.value(1))) {
             return 2;
         }
-        const QByteArray tool = QFile::encodeName(kTool);
-        const QByteArray target = QFile::encodeName(args.value(2));
-        const QByteArray source = QFile::encodeName(args.value(3));
-        char *const argv[] = { const_cast<char *>(tool.constData()), const_cast<char *>(target.constData()),
-            const_cast<char *>(source.constData()), nullptr };
-        ::execv(tool.constData(), argv);
-        return 3;
+        return execTool(args.value(2), args.value(3));
+    }
+    // A run as the unprivileged user "nobody". Arguments: the folder, the target and the source.
+    if (args.value(0) == QLatin1String("nobody")) {
+        if (!QDir::setCurrent(args.value(1)) || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0
+                || ::setuid(65534) != 0) {
+            return 2;
+        }
+        return execTool(args.value(2), args.value(3));
     }
     if (args.value(0) != QLatin1String("limited") || !QDir::setCurrent(args.value(2))
             || !testsupport::limitFileSize(args.value(1).toLongLong())) {
         return 2;
     }
-    const QByteArray tool = QFile::encodeName(kTool);
-    const QByteArray target = QFile::encodeName(args.value(3));
-    const QByteArray source = QFile::encodeName(args.value(4));
-    char *const argv[] = { const_cast<char *>(tool.constData()), const_cast<char *>(target.constData()),
-        const_cast<char *>(source.constData()), nullptr };
-    ::execv(tool.constData(), argv);
-    return 3;
+    return execTool(args.value(3), args.value(4));
 }
 
 int main(int argc, char *argv[])
