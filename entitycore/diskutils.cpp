@@ -4,6 +4,7 @@
 #include "entitycore/settingsmanager.h"
 #include "entitycore/standardpaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -176,6 +177,23 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
     return ok;
 }
 
+// What a save file left beside the file when its process was killed while it wrote or renamed:
+// "<name>.XXXXXX". A minute is far longer than any of them lives in a running process, whose
+// rename would fail were it taken away.
+void removeStaleTemporaries(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList candidates = file.absoluteDir().entryInfoList(
+            { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &candidate : candidates) {
+        if (randomPart.match(candidate.suffix()).hasMatch() && candidate.lastModified().toUTC() < stale) {
+            QFile::remove(candidate.filePath());
+        }
+    }
+}
+
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 {
     QFile file(path);
@@ -196,6 +214,7 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
     if (QFileInfo::exists(filePath)) {
         return true;
     }
+    removeStaleTemporaries(filePath);
     QByteArray content;
     QString errorText;
     // Another process creating the same file at the same time writes the same bytes.
@@ -209,6 +228,7 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
 
 bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText)
 {
+    removeStaleTemporaries(targetPath);
     QByteArray content;
     if (!readBytes(sourcePath, &content, errorText)) {
         return false;

@@ -62,12 +62,13 @@ bool isSame(const QString &filePath1, const QString &filePath2);
 bool ensureDirExists(const QString &path);
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
-// finds it whole or not at all.
+// finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile().
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
 // Makes the file at targetPath hold the bytes of sourcePath (a resource path too). A file that
 // holds them already is not touched; any other is replaced atomically by a copy written aside in
 // the same folder, readable and writable by its owner only. Safe while other processes deploy
 // or read the same file. On false, errorText (when given) tells why; the target is unchanged.
+// A copy that a killed process left aside is removed once it is a minute old.
 bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText = nullptr);
 
 QString joinedPath(const QString &part1, const QString &part2);

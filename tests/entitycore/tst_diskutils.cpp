@@ -9,6 +9,7 @@
 #include "entitycore/sharedlibrary.h"
 #include "entitycore/standardpaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void ensureDirAndFileExist();
     void deployFile_data();
     void deployFile();
+    void deployFileRemovesStaleLeftovers();
 
     void copyDirTree();
     void copyDirNothingToCopy_data();
@@ -547,6 +549,32 @@ void tst_DiskUtils::deployFile()
     } else if (target == "folder") {
         QVERIFY(QFileInfo(targetPath).isDir());
     }
+}
+
+void tst_DiskUtils::deployFileRemovesStaleLeftovers()
+{
+    // Given what killed deployments left beside the file, one long ago and one just now
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sourcePath = dir.filePath("source.txt");
+    QVERIFY(writeFile(sourcePath, "content\n"));
+    const QString targetPath = dir.filePath("target.txt");
+    for (const char *name : { "target.txt.Ab12Cd", "target.txt.Fresh1", "target.txt.old", "other.txt.Ab12Cd" }) {
+        QVERIFY(writeFile(dir.filePath(QString::fromLatin1(name)), "left over\n"));
+    }
+    for (const char *name : { "target.txt.Ab12Cd", "target.txt.old", "other.txt.Ab12Cd" }) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    // When the file is deployed
+    QVERIFY(shared::deployFile(sourcePath, targetPath));
+
+    // Then the old copy of that file is gone; one that may be another process's, and files of
+    // other names, stay.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({ "other.txt.Ab12Cd", "source.txt", "target.txt", "target.txt.Fresh1", "target.txt.old" }));
 }
 
 void tst_DiskUtils::ensureDirAndFileExist()
