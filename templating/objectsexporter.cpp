@@ -49,7 +49,7 @@ bool ObjectsExporter::ensureDefaultTemplatesDeployed(const QString &sourcePath, 
         const QString target = shared::joinedPath(targetDir, sourceDir.relativeFilePath(source));
         QString errorText;
         if (!shared::deployFile(source, target, &errorText)) {
-            qWarning().noquote() << "Cannot deploy the template" << target << ":" << errorText;
+            qWarning().noquote() << QStringLiteral("Cannot deploy the template %1: %2").arg(target, errorText);
             m_failedDeployments.append({ target, errorText });
             ok = false;
         }
