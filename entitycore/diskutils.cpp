@@ -4,6 +4,7 @@
 #include "entitycore/settingsmanager.h"
 #include "entitycore/standardpaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtDebug>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shared {
 
@@ -155,16 +160,87 @@ bool ensureDirExists(const QString &path)
     return true;
 }
 
+namespace {
+
+// Writes the bytes aside in the target's folder and renames them over the target, so that
+// nobody ever sees a part of them.
+bool replaceFile(const QString &targetPath, const QByteArray &content, QString *errorText)
+{
+    ensureDirExists(QFileInfo(targetPath).absolutePath());
+    QSaveFile file(targetPath);
+    bool ok = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && commitSaveFile(file);
+    if (!ok && errorText) {
+        *errorText = file.errorString();
+    }
+    return ok;
+}
+
+// What a save file left beside the file when its process was killed while it wrote or renamed:
+// "<name>.XXXXXX". A minute is far longer than any of them lives in a running process, whose
+// rename would fail were it taken away.
+void removeStaleTemporaries(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList candidates = file.absoluteDir().entryInfoList(
+            { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &candidate : candidates) {
+        if (randomPart.match(candidate.suffix()).hasMatch() && candidate.lastModified().toUTC() < stale) {
+            QFile::remove(candidate.filePath());
+        }
+    }
+}
+
+bool readBytes(const QString &path, QByteArray *content, QString *errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (errorText) {
+            *errorText = file.errorString();
+        }
+        return false;
+    }
+    *content = file.readAll();
+    return true;
+}
+
+} // namespace
+
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
 {
     if (QFileInfo::exists(filePath)) {
         return true;
     }
-    if (!copyFile(defaultFilePath, filePath, FileCopyingMode::KeepExisting)) {
-        qWarning() << "Can't create default file path:" << filePath << "from:" << defaultFilePath;
+    removeStaleTemporaries(filePath);
+    QByteArray content;
+    QString errorText;
+    // Another process creating the same file at the same time writes the same bytes.
+    if (filePath.isEmpty() || !QFileInfo(defaultFilePath).isFile() || !readBytes(defaultFilePath, &content, &errorText)
+            || !replaceFile(filePath, content, &errorText)) {
+        qWarning() << "Can't create default file path:" << filePath << "from:" << defaultFilePath << errorText;
         return false;
     }
     return true;
+}
+
+bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText)
+{
+    removeStaleTemporaries(targetPath);
+    QByteArray content;
+    if (!readBytes(sourcePath, &content, errorText)) {
+        return false;
+    }
+    const QFileInfo target(targetPath);
+    if (target.isFile() && target.size() == content.size()) {
+        QByteArray current;
+        if (readBytes(targetPath, &current, nullptr) && current == content) {
+            return true;
+        }
+    }
+    return replaceFile(targetPath, content, errorText);
 }
 
 QString joinedPath(const QString &part1, const QString &part2)
@@ -311,6 +387,44 @@ bool commitSaveFile(QSaveFile &file)
 {
     // Not committed, the temporary file is removed with the save file.
     return flushSaveFile(file) && file.commit();
+}
+
+bool syncSaveFile(QSaveFile &file, QString *errorText)
+{
+    if (!flushSaveFile(file)) {
+        *errorText = file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *errorText = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+bool keepOwnership(QSaveFile &file, QString *errorText)
+{
+    struct stat old;
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &old) != 0) {
+        return true; // nothing replaced, nothing to keep
+    }
+    const int fd = file.handle();
+    struct stat fresh;
+    if (fd < 0 || ::fstat(fd, &fresh) != 0) {
+        *errorText = qt_error_string(errno);
+        return false;
+    }
+    if (fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid) {
+        return true;
+    }
+    // Only a privileged user may give a file away; anybody may pass it to a group of their own.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        *errorText = qt_error_string(errno);
+        return false;
+    }
+    // A change of owner clears the set-id bits that the save file copied.
+    ::fchmod(fd, old.st_mode & 07777);
+    return true;
 }
 
 } // namespace shared

@@ -60,8 +60,16 @@ void setWidgetFontColor(
 bool isSame(const QString &filePath1, const QString &filePath2);
 
 bool ensureDirExists(const QString &path);
-// True when something exists at filePath, copying defaultFilePath there first if need be.
+// True when something exists at filePath, copying defaultFilePath there first if need be. The
+// copy is written aside and renamed into place: a process reading the file at the same time
+// finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile().
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
+// Makes the file at targetPath hold the bytes of sourcePath (a resource path too). A file that
+// holds them already is not touched; any other is replaced atomically by a copy written aside in
+// the same folder, readable and writable by its owner only. Safe while other processes deploy
+// or read the same file. On false, errorText (when given) tells why; the target is unchanged.
+// A copy that a killed process left aside is removed once it is a minute old.
+bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText = nullptr);
 
 QString joinedPath(const QString &part1, const QString &part2);
 QString joinedPath(const QString &part1, const QString &part2, const QString &part3);
@@ -83,5 +91,12 @@ bool flushSaveFile(QSaveFile &file);
 // flushSaveFile(), then commit(). On false the original file is unchanged and the save file's
 // errorString() tells why.
 bool commitSaveFile(QSaveFile &file);
+// flushSaveFile(), then the written data forced to the disk, where a full disk may show only
+// now. Call it on every file of a set before committing any of them. On false, errorText tells why.
+bool syncSaveFile(QSaveFile &file, QString *errorText);
+// Gives the open save file the owner and group of the file it will replace, as its permissions
+// are: the group always where the user may, the owner where permitted. False, with the reason in
+// errorText, when the group cannot be kept; the file is still good to write. True for a new file.
+bool keepOwnership(QSaveFile &file, QString *errorText);
 
 } // namespace shared

@@ -5,8 +5,10 @@
 #include "entitycore/propertytemplate.h"
 
 #include <QDomDocument>
+#include <QDebug>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -77,21 +79,46 @@ PropertyTemplateConfig::~PropertyTemplateConfig()
     qDeleteAll(d->templates);
 }
 
-void PropertyTemplateConfig::init(const QString &customConfigPath)
+bool PropertyTemplateConfig::init(const QString &customConfigPath)
 {
     QList<PropertyTemplate *> merged = systemAttributes();
 
+    bool usable = true;
     QList<PropertyTemplate *> customs;
     if (ensureFileExists(customConfigPath, userAttrsResourceConfigPath())) {
         d->customPath = customConfigPath;
         QString content;
         QString errorText;
         if (readText(customConfigPath, &content, &errorText)) {
-            customs = parseAttributesList(content);
+            int errorLine = -1;
+            int errorColumn = -1;
+            customs = parseAttributesList(content, &errorText, &errorLine, &errorColumn);
+            if (customs.isEmpty() && !errorText.isEmpty()) {
+                ErrorHub::addError(ErrorItem::Warning,
+                        QStringLiteral("Can't parse file: %1 - line %2, column %3: %4")
+                                .arg(QFileInfo(customConfigPath).absoluteFilePath())
+                                .arg(errorLine)
+                                .arg(errorColumn)
+                                .arg(errorText),
+                        QString(), -1);
+                usable = false;
+            }
         } else {
             // The system definitions still hold, as they do for a custom file that can't be parsed.
-            reportCantOpen(customConfigPath, errorText);
+            reportCantOpen(QFileInfo(customConfigPath).absoluteFilePath(), errorText);
+            usable = false;
         }
+    } else {
+        // What the file would have held, so that what is made from the definitions does not
+        // depend on whether it could be written.
+        QString content;
+        QString errorText;
+        if (readText(userAttrsResourceConfigPath(), &content, &errorText)) {
+            customs = parseAttributesList(content);
+        }
+        qWarning().noquote() << QStringLiteral("Can't create the attribute definitions file %1: the built-in "
+                                               "definitions are used")
+                                        .arg(QFileInfo(customConfigPath).absoluteFilePath());
     }
 
     // Over the growing list: a system definition wins over a custom one of the same name, and
@@ -107,6 +134,7 @@ void PropertyTemplateConfig::init(const QString &customConfigPath)
     }
 
     installTemplates(merged);
+    return usable;
 }
 
 QString PropertyTemplateConfig::configPath() const

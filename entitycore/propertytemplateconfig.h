@@ -36,8 +36,11 @@ public:
     // The built-in file a missing custom file is created from.
     virtual QString userAttrsResourceConfigPath() const = 0;
 
-    // Rebuilds the set from the system file and the custom file at customConfigPath.
-    void init(const QString &customConfigPath);
+    // Rebuilds the set from the system file and the custom file at customConfigPath, creating
+    // that from the built-in custom definitions when missing; where it cannot be created, the
+    // built-in ones are used directly. False, with a warning in the error channel naming the
+    // file (and the line), when the custom file is there but cannot be read or parsed.
+    bool init(const QString &customConfigPath);
     QString configPath() const;
 
     // New templates from the system file, flagged as system; the caller owns them.

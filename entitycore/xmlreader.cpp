@@ -38,7 +38,9 @@ bool XmlReader::readFile(const QString &fileName)
         setErrorString(QStringLiteral("Can't open file %1: %2").arg(fileName, tr("not a regular file")));
         return false;
     }
-    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Bytes as they are: text mode drops every 0x0D byte, a part of UTF-16 text; the XML reader
+    // handles line ends itself.
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
         return read(&file);
     }
 

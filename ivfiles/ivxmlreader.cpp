@@ -82,6 +82,7 @@ struct IVXMLReaderPrivate {
     // Named layout files that are there but could not be read: path and reason.
     QList<std::pair<QString, QString>> unreadLayoutFiles;
     QList<std::pair<QString, qint64>> misplacedElements;
+    QStringList namedLayoutFiles;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -716,6 +717,11 @@ QList<std::pair<QString, qint64>> IVXMLReader::misplacedElements() const
     return d->misplacedElements;
 }
 
+QStringList IVXMLReader::namedLayoutFiles() const
+{
+    return d->namedLayoutFiles;
+}
+
 int IVXMLReader::nestingLevelOfNewFunction() const
 {
     int level = 0;
@@ -739,6 +745,7 @@ void IVXMLReader::processUIFile(const QString &fileName)
         return;
     }
     const QString path = QDir::cleanPath(QDir(QFileInfo(file()).absolutePath()).filePath(fileName));
+    d->namedLayoutFiles.append(path);
     if (!QFileInfo::exists(path)) {
         return;
     }

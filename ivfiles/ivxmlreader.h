@@ -77,6 +77,9 @@ public:
     // layout elements that could not be read (named by file and line), each with the reason, in
     // reading order. The read itself still succeeds; their data may be partial.
     QList<std::pair<QString, QString>> unreadLayoutFiles() const;
+    // Every layout file the view names (its root and its layout elements), as absolute paths in
+    // reading order, whether they are there or not.
+    QStringList namedLayoutFiles() const;
 
     // The object elements that stand where no written file could hold them (a function inside
     // a comment, a connection or an interface), each with its line, in reading order. The

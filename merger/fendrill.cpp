@@ -262,6 +262,39 @@ void addRoutedConnection(ivm::IVModel &target, const topohelp::connection::Conne
     connection->setCoordinates(topohelp::geom::coordinates(route));
 }
 
+// A link is followed to the file it stands for; any other path is taken as given.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        return path;
+    }
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? path : real;
+}
+
+// The layout file written beside the target may replace only a file that the target names:
+// anything else there is another view's layout (or the source's).
+bool layoutFileIsNamed(const QString &targetPath, const QStringList &namedLayouts)
+{
+    const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
+    const QFileInfo layout(layoutPath);
+    if (!layout.exists()) {
+        return true;
+    }
+    const QString real = layout.canonicalFilePath();
+    for (const QString &named : namedLayouts) {
+        if (QFileInfo(named).canonicalFilePath() == real) {
+            return true;
+        }
+    }
+    shared::ErrorHub::addError(shared::ErrorItem::Error,
+            tr("The merge would overwrite the layout file %1, which the target %2 does not name")
+                    .arg(layoutPath, targetPath),
+            targetPath);
+    return false;
+}
+
 } // namespace
 
 Fendrill::Fendrill() = default;
@@ -274,11 +307,21 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
     if (!FullIVExporter::checkOutputPaths(targetFileName)) {
         return false;
     }
+    // The files behind links: their layouts are read from and written beside the real files.
+    const QString targetPath = resolvedPath(targetFileName);
+    const QString sourcePath = resolvedPath(sourceFileName);
+    if (targetPath != targetFileName && !FullIVExporter::checkOutputPaths(targetPath)) {
+        return false;
+    }
     // The models of an earlier merge go before the definitions they use are read again; the
     // source before the target that lists its moved functions.
     m_source.reset();
     m_target.reset();
-    ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile);
+    // Definitions other than the file's would change what is written, for good: the loader has
+    // named the file and the fault.
+    if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
+        return false;
+    }
 
     m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
     m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
@@ -287,24 +330,28 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
 
     // Written back as they were: the target's root describes the project, not the merge.
     QVariantMap targetRootAttributes;
-    if (!readInterfaceView(target, targetFileName, nullptr, &targetRootAttributes)) {
+    QStringList namedLayouts;
+    if (!readInterfaceView(target, targetPath, nullptr, &namedLayouts, &targetRootAttributes)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
         qDebug() << "Cannot read target IV";
         return false;
     }
+    if (!layoutFileIsNamed(targetPath, namedLayouts)) {
+        return false;
+    }
     // Adding sorts the objects by kind: function types come after functions, whatever the file's
     // order, which placement and re-connection follow.
     DocumentOrder sourceOrder;
-    if (!readInterfaceView(source, sourceFileName, &sourceOrder)) {
+    if (!readInterfaceView(source, sourcePath, &sourceOrder, nullptr)) {
         qDebug() << "Cannot read source IV";
         return false;
     }
     if (!mergeInterfaceViews(*target, *source, sourceOrder)) {
         return false;
     }
-    if (!writeInterfaceView(target, targetFileName, targetRootAttributes)) {
+    if (!writeInterfaceView(target, targetPath, targetRootAttributes)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"), targetFileName);
         shared::ErrorHub::clearCurrentFile();
@@ -315,11 +362,11 @@ bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString 
 
 bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
 {
-    return readInterfaceView(model, fileName, nullptr);
+    return readInterfaceView(model, fileName, nullptr, nullptr);
 }
 
-bool Fendrill::readInterfaceView(
-        ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder, QVariantMap *rootAttributes)
+bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder,
+        QStringList *namedLayouts, QVariantMap *rootAttributes)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Input file does not exist"), fileName);
@@ -359,6 +406,9 @@ bool Fendrill::readInterfaceView(
         return false;
     }
 
+    if (namedLayouts) {
+        *namedLayouts = reader.namedLayoutFiles();
+    }
     if (rootAttributes) {
         *rootAttributes = reader.metaData();
     }

@@ -7,6 +7,7 @@
 #include <QMultiMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -97,10 +98,10 @@ private:
     // Makes the saved connections of displaced objects again where both ends can be found.
     void restoreDisplacedConnections(ivm::IVModel &target);
 
-    // parseInterfaceView(), also giving the file's functions in document order and the root
-    // element's attributes when asked.
+    // parseInterfaceView(), also giving the file's functions in document order, the layout files
+    // the view names and the root element's attributes when asked.
     bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder,
-            QVariantMap *rootAttributes = nullptr);
+            QStringList *namedLayouts = nullptr, QVariantMap *rootAttributes = nullptr);
     // saveInterfaceView(), the root carrying the given attributes as read.
     bool writeInterfaceView(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes);
 

@@ -66,6 +66,12 @@ std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
         reportWriteError(*file, path);
         return nullptr;
     }
+    // Colleagues sharing the file through its group keep their access. The data is right
+    // either way, so the run goes on.
+    QString errorText;
+    if (!shared::keepOwnership(*file, &errorText)) {
+        qWarning().noquote() << translated("Cannot keep the group of %1: %2").arg(path, errorText);
+    }
     return file;
 }
 
@@ -75,6 +81,9 @@ FullIVExporter::FullIVExporter(ivm::IVModel *model)
     : ivm::IVXMLWriter(nullptr)
     , m_model(model)
 {
+    // An empty rendering would leave an empty view, or a layout file without any entry.
+    setRequireRootElement(true);
+    uiExporter()->setRequireRootElement(true);
 }
 
 FullIVExporter::~FullIVExporter() = default;
@@ -119,11 +128,19 @@ bool FullIVExporter::doExport(QString filePath)
     if (!m_model || filePath.isEmpty() || !checkOutputPaths(filePath)) {
         return false;
     }
-    // Templates that could not be deployed would fail every rendering with a less telling text.
-    if (!QFileInfo::exists(defaultTemplatePath()) || !QFileInfo::exists(uiExporter()->defaultTemplatePath())) {
+    // Templates that could not be deployed would fail every rendering with a less telling text,
+    // or render from a stale or emptied copy.
+    const QString templatesFolder = QFileInfo(defaultTemplatePath()).absolutePath();
+    const QList<std::pair<QString, QString>> failed = failedDeployments();
+    if (!failed.isEmpty()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                translated("Cannot write the export templates into %1")
-                        .arg(QFileInfo(defaultTemplatePath()).absolutePath()));
+                translated("Cannot write the export templates into %1: %2: %3")
+                        .arg(templatesFolder, failed.first().first, failed.first().second));
+        return false;
+    }
+    if (!QFileInfo::exists(defaultTemplatePath()) || !QFileInfo::exists(uiExporter()->defaultTemplatePath())) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, translated("Cannot write the export templates into %1").arg(templatesFolder));
         return false;
     }
 
@@ -166,20 +183,26 @@ bool FullIVExporter::doExport(QString filePath)
         return false;
     }
 
-    // A write that failed (full disk, quota) must be known before either file is replaced.
+    // A write that failed (full disk, quota) must be known before either file is replaced, and
+    // both must be on the disk before the first rename: a crash in between leaves a pair.
     for (const auto &file :
             { std::make_pair(targetFile.get(), filePath), std::make_pair(layoutFile.get(), layoutPath) }) {
-        if (!shared::flushSaveFile(*file.first)) {
-            reportWriteError(*file.first, file.second);
+        QString errorText;
+        if (!shared::syncSaveFile(*file.first, &errorText)) {
+            shared::ErrorHub::addError(shared::ErrorItem::Error,
+                    translated("Cannot write %1: %2").arg(file.second, errorText), file.second);
             return false;
         }
     }
     if (!targetFile->commit()) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, targetFile->errorString(), filePath);
+        reportWriteError(*targetFile, filePath);
         return false;
     }
     if (!layoutFile->commit()) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, layoutFile->errorString(), layoutPath);
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                translated("%1 was replaced by the merged view, but the layout file %2 was not replaced: %3")
+                        .arg(filePath, layoutPath, layoutFile->errorString()),
+                layoutPath);
         return false;
     }
     Q_EMIT exported(filePath, true);

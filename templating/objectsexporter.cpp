@@ -6,6 +6,9 @@
 #include "entitycore/errorhub.h"
 #include "entitycore/standardpaths.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
 #include <QStandardPaths>
 
 #include <memory>
@@ -28,15 +31,40 @@ QString ObjectsExporter::templatesPath()
             .arg(shared::StandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 }
 
-void ObjectsExporter::ensureDefaultTemplatesDeployed(const QString &sourcePath, RolloutDefaultsPolicy policy)
+bool ObjectsExporter::ensureDefaultTemplatesDeployed(const QString &sourcePath, RolloutDefaultsPolicy policy)
 {
     const QString templatePath = defaultTemplatePath();
     const QString targetDir = templatePath.left(templatePath.lastIndexOf(QLatin1Char('/')));
-    const shared::FileCopyingMode mode = policy == RolloutDefaultsPolicy::Overwrite
-            ? shared::FileCopyingMode::Overwrite
-            : shared::FileCopyingMode::KeepExisting;
-    // A failed copy leaves the folder as it is; a later rendering reports a missing template.
-    shared::copyDir(sourcePath, targetDir, mode);
+    if (policy != RolloutDefaultsPolicy::Overwrite) {
+        return shared::copyDir(sourcePath, targetDir, shared::FileCopyingMode::KeepExisting);
+    }
+
+    // Other runs may render from this folder right now: a template is never missing or half
+    // written, and one that is already right is left alone.
+    bool ok = true;
+    const QDir sourceDir(sourcePath);
+    QDirIterator it(sourcePath, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = shared::joinedPath(targetDir, sourceDir.relativeFilePath(source));
+        QString errorText;
+        if (!shared::deployFile(source, target, &errorText)) {
+            qWarning().noquote() << QStringLiteral("Cannot deploy the template %1: %2").arg(target, errorText);
+            m_failedDeployments.append({ target, errorText });
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QList<std::pair<QString, QString>> ObjectsExporter::failedDeployments() const
+{
+    return m_failedDeployments;
+}
+
+void ObjectsExporter::setRequireRootElement(bool require)
+{
+    m_requireRootElement = require;
 }
 
 bool ObjectsExporter::exportData(
@@ -50,6 +78,7 @@ bool ObjectsExporter::exportData(
     // The user learns why nothing was written from the error channel, not only from the log.
     connect(renderer.get(), &StringTemplate::errorOccurred, renderer.get(),
             [](const QString &text) { shared::ErrorHub::addError(shared::ErrorItem::Error, text); });
+    renderer->setRequireRootElement(m_requireRootElement);
     return renderer->parseFile(content, path, outDevice);
 }
 

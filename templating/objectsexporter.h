@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 class QIODevice;
 class QWidget;
 
@@ -37,8 +39,11 @@ public:
     static QString templateFileExtension();
     static QString templatesPath();
 
-    // Copies the templates of the given folder into the folder of defaultTemplatePath().
-    void ensureDefaultTemplatesDeployed(const QString &sourcePath, RolloutDefaultsPolicy policy);
+    // Copies the templates of the given folder into the folder of defaultTemplatePath(); false
+    // when one could not be put there (failedDeployments() says which and why).
+    bool ensureDefaultTemplatesDeployed(const QString &sourcePath, RolloutDefaultsPolicy policy);
+    // (template path, reason) of every template that this exporter failed to deploy.
+    QList<std::pair<QString, QString>> failedDeployments() const;
 
     // One variant list per group name; an object whose parent is listed too is exported through it.
     template<typename T>
@@ -77,6 +82,8 @@ public:
     virtual QString defaultTemplatePath() const = 0;
 
     // Renders the content with the template (defaultTemplatePath() when empty) into the device.
+    // With setRequireRootElement(true), a rendering without an element fails, writing nothing.
+    void setRequireRootElement(bool require);
     bool exportData(const QHash<QString, QVariant> &content, const QString &templatePath, QIODevice *outDevice) const;
 
     // Shows the content rendered through the template editor. Defined in the widgets library
@@ -86,6 +93,10 @@ public:
 
 Q_SIGNALS:
     void exported(const QString &filePath, bool ok);
+
+private:
+    QList<std::pair<QString, QString>> m_failedDeployments;
+    bool m_requireRootElement = false;
 };
 
 } // namespace templating

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSet>
@@ -74,14 +75,41 @@ bool writeUtf8(const QString &text, QIODevice *out)
         if (written != bytes.size()) {
             // A write cut short leaves "Unknown error"; writing the rest once more meets the
             // failure itself (disk full, file too large), which then gives errorString() its reason.
-            if (written > 0) {
-                out->write(bytes.constData() + written, bytes.size() - written);
+            // A rest that fits the device's buffer is taken there without complaint: only the
+            // flush meets the failure.
+            if (written > 0 && out->write(bytes.constData() + written, bytes.size() - written) >= 0) {
+                if (auto file = qobject_cast<QFileDevice *>(out)) {
+                    file->flush();
+                }
             }
             return false;
         }
         pos += length;
     }
     return true;
+}
+
+// Whether the text holds an element, past any declaration, comment and document type.
+bool hasRootElement(QStringView text)
+{
+    qsizetype pos = 0;
+    while ((pos = text.indexOf(QLatin1Char('<'), pos)) >= 0 && pos + 1 < text.size()) {
+        const QStringView rest = text.mid(pos);
+        if (rest.startsWith(QLatin1String("<?"))) {
+            pos = text.indexOf(QLatin1String("?>"), pos + 2);
+        } else if (rest.startsWith(QLatin1String("<!--"))) {
+            pos = text.indexOf(QLatin1String("-->"), pos + 4);
+        } else if (rest.startsWith(QLatin1String("<!"))) {
+            pos = text.indexOf(QLatin1Char('>'), pos + 2);
+        } else {
+            const QChar first = rest.at(1);
+            return first.isLetter() || first == QLatin1Char('_') || first == QLatin1Char(':');
+        }
+        if (pos < 0) {
+            return false;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -92,6 +120,7 @@ struct StringTemplatePrivate {
     bool needValidateXMLDocument = false;
     bool escapeCharacters = true;
     int autoFormattingIndent = 4;
+    bool requireRootElement = false;
 };
 
 StringTemplate::StringTemplate(QObject *parent)
@@ -193,6 +222,12 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
 
     // Trimmed in place: the text of a large view is the biggest block the process holds.
     const QString text = formatText(std::move(rendered).trimmed());
+    if (d->requireRootElement && !hasRootElement(text)) {
+        const QString message = tr("The template %1 gives no root element").arg(templateFileName);
+        qWarning().noquote() << Q_FUNC_INFO << message;
+        Q_EMIT errorOccurred(message);
+        return false;
+    }
 
     if (out->isOpen() && out->isWritable()) {
         if (!writeUtf8(text, out)) {
@@ -256,6 +291,11 @@ int StringTemplate::autoFormattingIndent() const
 void StringTemplate::setNeedValidateXMLDocument(bool validate)
 {
     d->needValidateXMLDocument = validate;
+}
+
+void StringTemplate::setRequireRootElement(bool require)
+{
+    d->requireRootElement = require;
 }
 
 void StringTemplate::setEscapeCharacters(bool doEscape)

@@ -33,6 +33,8 @@ public:
 
     bool needValidateXMLDocument() const;
     int autoFormattingIndent() const;
+    // A rendering without any element (empty, or only comments) fails instead of being written.
+    void setRequireRootElement(bool require);
 
 Q_SIGNALS:
     void errorOccurred(const QString &errorString);

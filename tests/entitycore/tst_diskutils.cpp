@@ -9,6 +9,7 @@
 #include "entitycore/sharedlibrary.h"
 #include "entitycore/standardpaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace shared;
 using testsupport::WarningCatcher;
@@ -69,6 +72,9 @@ private Q_SLOTS:
     void copyFile_data();
     void copyFile();
     void ensureDirAndFileExist();
+    void deployFile_data();
+    void deployFile();
+    void deployFileRemovesStaleLeftovers();
 
     void copyDirTree();
     void copyDirNothingToCopy_data();
@@ -485,6 +491,90 @@ void tst_DiskUtils::copyFile()
     } else {
         QVERIFY(!QFileInfo::exists(targetPath));
     }
+}
+
+void tst_DiskUtils::deployFile_data()
+{
+    QTest::addColumn<QString>("target"); // "none", "equal", "different", "folder"
+    QTest::addColumn<bool>("sourceThere");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("new file in missing folders") << "none" << true << true;
+    QTest::newRow("equal file left alone") << "equal" << true << true;
+    QTest::newRow("different file replaced") << "different" << true << true;
+    QTest::newRow("folder in place of the file") << "folder" << true << false;
+    QTest::newRow("missing source") << "different" << false << false;
+}
+
+void tst_DiskUtils::deployFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, sourceThere);
+    QFETCH(bool, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sourcePath = dir.filePath("source.txt");
+    if (sourceThere) {
+        QVERIFY(writeFile(sourcePath, "new content\n"));
+    }
+    const QString targetPath = dir.filePath("out/deeper/target.txt");
+    const QByteArray targetName = QFile::encodeName(targetPath);
+    if (target == "equal" || target == "different") {
+        QVERIFY(writeFile(targetPath, target == "equal" ? "new content\n" : "old content\n"));
+        QCOMPARE(::chmod(targetName.constData(), 0644), 0);
+    } else if (target == "folder") {
+        QVERIFY(QDir().mkpath(targetPath));
+    }
+    struct stat before;
+    const bool existed = ::stat(targetName.constData(), &before) == 0;
+
+    QString errorText;
+    QCOMPARE(shared::deployFile(sourcePath, targetPath, &errorText), expected);
+
+    QCOMPARE(errorText.isEmpty(), expected);
+    struct stat after;
+    QCOMPARE(::stat(targetName.constData(), &after) == 0, expected || existed);
+    // Nothing written aside is left behind.
+    QCOMPARE(QDir(QFileInfo(targetPath).absolutePath())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList(existed || expected ? QStringList { "target.txt" } : QStringList()));
+    if (target == "equal") {
+        // the same file, with its permissions
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode & 0777, mode_t(0644));
+    } else if (expected) {
+        QCOMPARE(testsupport::readAll(targetPath), QByteArray("new content\n"));
+        QVERIFY(isOwnerReadWriteOnly(targetPath));
+    } else if (target == "different") {
+        QCOMPARE(testsupport::readAll(targetPath), QByteArray("old content\n"));
+    } else if (target == "folder") {
+        QVERIFY(QFileInfo(targetPath).isDir());
+    }
+}
+
+void tst_DiskUtils::deployFileRemovesStaleLeftovers()
+{
+    // Given what killed deployments left beside the file, one long ago and one just now
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sourcePath = dir.filePath("source.txt");
+    QVERIFY(writeFile(sourcePath, "content\n"));
+    const QString targetPath = dir.filePath("target.txt");
+    for (const char *name : { "target.txt.Ab12Cd", "target.txt.Fresh1", "target.txt.old", "other.txt.Ab12Cd" }) {
+        QVERIFY(writeFile(dir.filePath(QString::fromLatin1(name)), "left over\n"));
+    }
+    for (const char *name : { "target.txt.Ab12Cd", "target.txt.old", "other.txt.Ab12Cd" }) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    // When the file is deployed
+    QVERIFY(shared::deployFile(sourcePath, targetPath));
+
+    // Then the old copy of that file is gone; one that may be another process's, and files of
+    // other names, stay.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({ "other.txt.Ab12Cd", "source.txt", "target.txt", "target.txt.Fresh1", "target.txt.old" }));
 }
 
 void tst_DiskUtils::ensureDirAndFileExist()

@@ -112,19 +112,28 @@ void tst_PropertyTemplateConfig::customFileProblems_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("pathTaken");
+    // init()'s result: false when the file is there but cannot be read or parsed.
+    QTest::addColumn<bool>("usable");
+    // The custom definitions in force: none, or the built-in ones.
+    QTest::addColumn<QStringList>("customNames");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("malformed custom file") << "malformed" << true << QString();
-    QTest::newRow("custom file with an entity expansion bomb") << "entity" << true << QString();
-    QTest::newRow("custom file without definitions") << "empty" << true << QString();
-    QTest::newRow("folder where the custom file should be") << "folder" << true << "Can't open file: %1 - ";
-    QTest::newRow("custom file that cannot be created") << "uncreatable" << false << QString();
+    QTest::newRow("malformed custom file")
+            << "malformed" << true << false << QStringList() << "Can't parse file: %1 - line 5, column 0: ";
+    QTest::newRow("custom file with an entity expansion bomb")
+            << "entity" << true << false << QStringList() << "Can't parse file: %1 - line ";
+    QTest::newRow("custom file without definitions") << "empty" << true << true << QStringList() << QString();
+    QTest::newRow("folder where the custom file should be")
+            << "folder" << true << false << QStringList() << "Can't open file: %1 - ";
+    QTest::newRow("custom file that cannot be created") << "uncreatable" << false << true << kCustomNames << QString();
 }
 
 void tst_PropertyTemplateConfig::customFileProblems()
 {
     QFETCH(QString, setup);
     QFETCH(bool, pathTaken);
+    QFETCH(bool, usable);
+    QFETCH(QStringList, customNames);
     QFETCH(QString, warning);
 
     QTemporaryDir dir;
@@ -147,18 +156,19 @@ void tst_PropertyTemplateConfig::customFileProblems()
     // Given a set loaded before with a good custom file
     TestConfig config(m_system, m_customSeed);
     const QString previousPath = dir.filePath(QStringLiteral("previous.xml"));
-    config.init(previousPath);
+    QVERIFY(config.init(previousPath));
     QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + kCustomNames);
     shared::ErrorHub::clearErrors();
 
     // When the custom file cannot be used, the system definitions are still loaded
-    config.init(customPath);
-    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames);
+    QCOMPARE(config.init(customPath), usable);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + customNames);
     QCOMPARE(config.configPath(), pathTaken ? customPath : previousPath);
 
     if (warning.isEmpty()) {
         QVERIFY2(!shared::ErrorHub::hasErrors(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
     } else {
+        // the reason is a warning, as the attribute-definition editor shows it
         const QList<shared::ErrorItem> &errors = shared::ErrorHub::errors();
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().type, shared::ErrorItem::Warning);

@@ -743,7 +743,10 @@ void tst_Fendrill::refusedRuns()
     const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
     const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
     const QString layoutPath = m_dir->filePath(QStringLiteral("interfaceview.ui.xml"));
-    QVERIFY(writeFile(targetPath, view(target)));
+    // The target names the layout file beside it, which the run would otherwise refuse to replace.
+    const QString targetText = view(target).replace(QStringLiteral("<InterfaceView version=\"1.3\">"),
+            QStringLiteral("<InterfaceView version=\"1.3\" UiFile=\"interfaceview.ui.xml\">"));
+    QVERIFY(writeFile(targetPath, targetText));
     QVERIFY(writeFile(sourcePath, view(source)));
     QVERIFY(writeFile(layoutPath, QStringLiteral("<UI/>")));
 
@@ -752,7 +755,7 @@ void tst_Fendrill::refusedRuns()
     QVERIFY2(shared::ErrorHub::errorDescriptions().contains(error.replace(QStringLiteral("<target>"), targetPath)),
             qPrintable(shared::ErrorHub::errorDescriptions().join(QLatin1Char('\n'))));
     // Every file as it was.
-    QCOMPARE(QString::fromUtf8(testsupport::readAll(targetPath)), view(target));
+    QCOMPARE(QString::fromUtf8(testsupport::readAll(targetPath)), targetText);
     QCOMPARE(QString::fromUtf8(testsupport::readAll(sourcePath)), view(source));
     QCOMPARE(testsupport::readAll(layoutPath), QByteArray("<UI/>"));
 }

@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +78,39 @@ QByteArray failureReport(const QByteArray &err)
     return at < 0 ? QByteArray() : err.mid(at);
 }
 
+// Sets or clears a file attribute: 'i' (immutable) stops even a privileged user from writing or
+// replacing the file; 'a' (append only) from replacing it, while it still opens for writing.
+bool setAttribute(const QString &path, char attribute, bool on)
+{
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), { QLatin1Char(on ? '+' : '-') + QLatin1Char(attribute), path });
+    return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+}
+
+// Clears the attribute again when the test ends, so that the scratch folder can go.
+class FileAttribute
+{
+public:
+    FileAttribute(const QString &path, char attribute)
+        : m_path(path)
+        , m_attribute(attribute)
+        , m_set(setAttribute(path, attribute, true))
+    {
+    }
+    ~FileAttribute()
+    {
+        if (m_set) {
+            setAttribute(m_path, m_attribute, false);
+        }
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    QString m_path;
+    char m_attribute;
+    bool m_set = false;
+};
+
 } // namespace
 
 // The tool as a user runs it: its texts, exit codes and files.
@@ -101,6 +138,19 @@ private Q_SLOTS:
     void layoutWhereverNamed_data();
     void layoutWhereverNamed();
     void twoRunsSameOutput();
+    void parallelRunsShareOneHome();
+    void templatesThatCannotBeRefreshed();
+    void brokenDefinitionsFile_data();
+    void brokenDefinitionsFile();
+    void definitionsFileThatCannotBeCreated();
+    void linkedFiles();
+    void unnamedLayoutFileIsNotOverwritten_data();
+    void unnamedLayoutFileIsNotOverwritten();
+    void failedLayoutCommitIsNamed();
+    void groupAndOwnerKept();
+    void groupThatCannotBeKept();
+    void inputEncodings_data();
+    void inputEncodings();
 
 private:
     Run run(const QStringList &arguments, const QString &home = QString());
@@ -323,13 +373,18 @@ void tst_FendrillCli::fullDiskLeavesTheFiles_data()
     // Functions added to the examples' target: a merged file larger than the save file's
     // buffer is written while it is rendered, a smaller one only when it is flushed.
     QTest::addColumn<int>("addedFunctions");
-    QTest::newRow("merged target smaller than the write buffer") << 0;
-    QTest::newRow("merged target larger than the write buffer") << 100;
+    // The limit in bytes; 0: just above the largest file written before the target.
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("merged target smaller than the write buffer") << 0 << qint64(0);
+    QTest::newRow("merged target larger than the write buffer") << 100 << qint64(0);
+    // The first piece of the text is written directly and cut short; the rest fits the buffer.
+    QTest::newRow("cut short, the rest smaller than the write buffer") << 400 << qint64(60000);
 }
 
 void tst_FendrillCli::fullDiskLeavesTheFiles()
 {
     QFETCH(int, addedFunctions);
+    QFETCH(qint64, limit);
     const auto prepare = [this, addedFunctions](const QString &folder) {
         copyExamples(folder);
         const QString path = QDir(folder).filePath(QStringLiteral("target.xml"));
@@ -354,10 +409,15 @@ void tst_FendrillCli::fullDiskLeavesTheFiles()
     }
     // A limit that lets everything else through but not the merged target, which is smaller
     // than the save file's buffer, so only the commit writes it.
-    const qint64 limit = largestOther + 1;
     const qint64 mergedSize = QFileInfo(free + QStringLiteral("/target.xml")).size();
-    QVERIFY2(limit < mergedSize && (mergedSize < 16 * 1024) == (addedFunctions == 0),
-            qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
+    if (limit == 0) {
+        limit = largestOther + 1;
+        QVERIFY2(limit < mergedSize && (mergedSize < 16 * 1024) == (addedFunctions == 0),
+                qPrintable(QStringLiteral("%1 %2").arg(limit).arg(mergedSize)));
+    } else {
+        QVERIFY2(largestOther < limit && limit < 64 * 1024 && 64 * 1024 - limit < 16 * 1024 && 64 * 1024 < mergedSize,
+                qPrintable(QStringLiteral("%1 %2 %3").arg(largestOther).arg(limit).arg(mergedSize)));
+    }
 
     // When: a run in a fresh folder and home, under that limit.
     QVERIFY(prepare(m_work->path()));
@@ -535,21 +595,405 @@ void tst_FendrillCli::twoRunsSameOutput()
     QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 4);
 }
 
-// A run of the tool under a file-size limit, standing in for a full disk. Arguments: the limit
-// in bytes, the folder to run in, the target and the source.
-static int runChildCase(const QStringList &args)
+void tst_FendrillCli::parallelRunsShareOneHome()
 {
-    if (args.value(0) != QLatin1String("limited") || !QDir::setCurrent(args.value(2))
-            || !testsupport::limitFileSize(args.value(1).toLongLong())) {
-        return 2;
+    // Given: the output of a lone merge.
+    const QString lone = m_work->filePath(QStringLiteral("lone"));
+    QVERIFY(QDir().mkpath(lone));
+    copyExamples(lone);
+    QCOMPARE(run({ lone + QStringLiteral("/target.xml"), lone + QStringLiteral("/source.xml") }).exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    const QByteArray loneTarget = maskNewIds(readAll(lone + "/target.xml"), inputs);
+    const QByteArray loneLayout = maskNewIds(readAll(lone + "/interfaceview.ui.xml"), inputs);
+    const QString dataFolder = m_work->filePath(QStringLiteral("home/.local/share"));
+    const auto listing = [](const QString &folder) {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            entries.append(QDir(folder).relativeFilePath(it.next()));
+        }
+        entries.sort();
+        return entries;
+    };
+    const QStringList deployed = listing(dataFolder);
+    QVERIFY(deployed.contains(QStringLiteral("export_templates/aadl_xml/interfaceview.tmplt")));
+
+    // When: rounds of six merges at once, all with that home, each starting with a fresh data
+    // folder but the first, where the templates are already there.
+    constexpr int kParallel = 6;
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round > 0) {
+            QVERIFY(QDir(dataFolder).removeRecursively());
+        }
+        std::vector<std::unique_ptr<QProcess>> processes;
+        QStringList folders;
+        for (int n = 0; n < kParallel; ++n) {
+            const QString folder = m_work->filePath(QStringLiteral("round%1-%2").arg(round).arg(n));
+            QVERIFY(QDir().mkpath(folder));
+            copyExamples(folder);
+            folders.append(folder);
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), m_work->filePath(QStringLiteral("home")));
+            for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
+                env.remove(QString::fromLatin1(name));
+            }
+            process->setProcessEnvironment(env);
+            process->setWorkingDirectory(folder);
+            processes.push_back(std::move(process));
+        }
+        for (int n = 0; n < kParallel; ++n) {
+            processes[size_t(n)]->start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        }
+
+        // Then: every run succeeds with the lone merge's files.
+        for (int n = 0; n < kParallel; ++n) {
+            QProcess &process = *processes[size_t(n)];
+            QVERIFY(process.waitForFinished(60000));
+            const QByteArray err = process.readAllStandardError();
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                    qPrintable(QStringLiteral("round %1, run %2: %3").arg(round).arg(n).arg(QString::fromUtf8(err))));
+            QCOMPARE(maskNewIds(readAll(folders[n] + "/target.xml"), inputs), loneTarget);
+            QCOMPARE(maskNewIds(readAll(folders[n] + "/interfaceview.ui.xml"), inputs), loneLayout);
+        }
+        // and the data folder holds the deployed files and nothing else.
+        QCOMPARE(listing(dataFolder), deployed);
     }
+}
+
+void tst_FendrillCli::templatesThatCannotBeRefreshed()
+{
+    // Given: a deployed root template emptied, that no run can replace any more.
+    copyExamples(m_work->path());
+    QCOMPARE(run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }).exitCode, 0);
+    copyExamples(m_work->path());
+    const QString root =
+            m_work->filePath(QStringLiteral("home/.local/share/export_templates/aadl_xml/interfaceview.tmplt"));
+    QVERIFY(writeFile(root, QByteArray()));
+    const FileAttribute fixed(root, 'i');
+    if (!fixed.isSet()) {
+        QSKIP("the file system offers no immutable files here");
+    }
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: a failure naming the template, and both files as they were.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains("Cannot write the export templates into "), result.err.constData());
+    QVERIFY2(failureReport(result.err).contains(QFile::encodeName(root) + ": "), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+}
+
+void tst_FendrillCli::brokenDefinitionsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expectedError");
+    QTest::newRow("not well-formed") << QByteArray("<Attrs version=\"1.0\">\n<Attr name=\"x\">\n</Atr>\n</Attrs>\n")
+                                     << QByteArray("default_attrinbutes.xml - line 3, column ");
+    // Nothing is readable where a folder stands.
+    QTest::newRow("a folder") << QByteArray() << QByteArray("Can't open file: ");
+}
+
+void tst_FendrillCli::brokenDefinitionsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expectedError);
+    QVERIFY(!content.isEmpty() || expectedError.startsWith("Can't open"));
+    copyExamples(m_work->path());
+    const QString definitions = m_work->filePath(QStringLiteral("default_attrinbutes.xml"));
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkpath(definitions));
+    } else {
+        QVERIFY(writeFile(definitions, content));
+    }
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expectedError), result.err.constData());
+    QVERIFY2(failureReport(result.err).contains(QFile::encodeName(definitions)), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(readAll(definitions), content);
+}
+
+void tst_FendrillCli::definitionsFileThatCannotBeCreated()
+{
+    // Given: the merge of the examples where the definitions file could be created.
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    // When: a run whose current folder is gone, so that nothing can be created in it.
+    const QString files = m_work->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(files));
+    copyExamples(files);
+    const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
+            { QStringLiteral("gone"), m_work->filePath(QStringLiteral("gone")), files + QStringLiteral("/target.xml"),
+                    files + QStringLiteral("/source.xml") });
+
+    // Then: the same merge with the built-in definitions, and a word about it.
+    QVERIFY(child.started);
+    QCOMPARE(child.exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(readAll(files + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(files + "/interfaceview.ui.xml"), inputs),
+            maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QVERIFY2(child.err.contains(QStringLiteral("Can't create the attribute definitions file ")), qPrintable(child.err));
+}
+
+void tst_FendrillCli::linkedFiles()
+{
+    // Given: the merge of the examples as they are.
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    // When: the target and the source are reached through links in another folder.
+    const QString real = m_work->filePath(QStringLiteral("A"));
+    const QString links = m_work->filePath(QStringLiteral("B"));
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QDir().mkpath(links));
+    copyExamples(real);
+    QVERIFY(QFile::link(QStringLiteral("../A/target.xml"), links + QStringLiteral("/t.xml")));
+    QVERIFY(QFile::link(QStringLiteral("../A/source.xml"), links + QStringLiteral("/s.xml")));
+    const Run result = run({ links + QStringLiteral("/t.xml"), links + QStringLiteral("/s.xml") });
+
+    // Then: the real files are merged with their layout, which is written beside them.
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(readAll(real + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(real + "/interfaceview.ui.xml"), inputs),
+            maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList({ "s.xml", "t.xml" }));
+    QVERIFY(QFileInfo(links + QStringLiteral("/t.xml")).isSymLink());
+}
+
+void tst_FendrillCli::unnamedLayoutFileIsNotOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("rootLayout");
+    QTest::newRow("the target names another layout file") << QByteArray(" UiFile=\"view.ui.xml\"");
+    QTest::newRow("the target names no layout file") << QByteArray();
+}
+
+void tst_FendrillCli::unnamedLayoutFileIsNotOverwritten()
+{
+    // Given: beside the target, the layout file of another view.
+    QFETCH(QByteArray, rootLayout);
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(writeFile(target, readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", rootLayout)));
+    if (!rootLayout.isEmpty()) {
+        QVERIFY(QFile::copy(layout, m_work->filePath(QStringLiteral("view.ui.xml"))));
+    }
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: refused, naming both files, and nothing written.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err)
+                     .contains("The merge would overwrite the layout file " + QFile::encodeName(layout)
+                             + ", which the target target.xml does not name\n"),
+            result.err.constData());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+}
+
+void tst_FendrillCli::failedLayoutCommitIsNamed()
+{
+    // Given: a layout file that cannot be replaced, though it can be read.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray layoutBefore = readAll(layout);
+    const FileAttribute fixed(layout, 'a');
+    if (!fixed.isSet()) {
+        QSKIP("the file system offers no immutable files here");
+    }
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the report says that the target was replaced and the layout file was not.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err)
+                     .contains("target.xml was replaced by the merged view, but the layout file "
+                             + QFile::encodeName(layout) + " was not replaced: "),
+            result.err.constData());
+    QVERIFY(readAll(target) != readAll(m_examples + "/target.xml"));
+    QCOMPARE(readAll(layout), layoutBefore);
+}
+
+void tst_FendrillCli::groupAndOwnerKept()
+{
+    // Given: both files owned by another user and a group shared with colleagues.
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can hand files to another user");
+    }
+    copyExamples(m_work->path());
+    const QStringList files { m_work->filePath(QStringLiteral("target.xml")),
+        m_work->filePath(QStringLiteral("interfaceview.ui.xml")) };
+    for (const QString &file : files) {
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), 1, 2), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    }
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the replaced files keep owner, group and mode.
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    for (const QString &file : files) {
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(1));
+        QCOMPARE(info.st_gid, gid_t(2));
+        QCOMPARE(info.st_mode & 07777, mode_t(0664));
+    }
+}
+
+void tst_FendrillCli::groupThatCannotBeKept()
+{
+    // Given: an ordinary user's files, the target in a group the user is not a member of.
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can set up another user's files");
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    QCOMPARE(::chmod(QFile::encodeName(m_work->path()).constData(), 0755), 0);
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QDirIterator all(m_work->path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QCOMPARE(::chown(QFile::encodeName(m_work->path()).constData(), kNobody, kNoGroup), 0);
+    while (all.hasNext()) {
+        QCOMPARE(::chown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup), 0);
+    }
+    QCOMPARE(::chown(QFile::encodeName(target).constData(), kNobody, 0), 0);
+
+    const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
+            { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the merge is written, with a word about the group it could not keep.
+    QVERIFY(child.started);
+    QCOMPARE(child.exitCode, 0);
+    QVERIFY2(child.err.contains(QStringLiteral("Cannot keep the group of target.xml: ")), qPrintable(child.err));
+    QVERIFY2(!child.err.contains(QStringLiteral("interfaceview.ui.xml")), qPrintable(child.err));
+    QVERIFY(readAll(target) != readAll(m_examples + "/target.xml"));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_gid, kNoGroup);
+    QCOMPARE(::stat(QFile::encodeName(layout).constData(), &info), 0);
+    QCOMPARE(info.st_gid, kNoGroup);
+}
+
+void tst_FendrillCli::inputEncodings_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("UTF-8") << "UTF-8" << QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac");
+    QTest::newRow("UTF-8, CRLF line ends") << "CRLF" << QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac");
+    QTest::newRow("Latin-1") << "ISO-8859-1" << QString::fromUtf8("caf\xc3\xa9");
+    QTest::newRow("UTF-16 with a character of two 0x0D bytes")
+            << "UTF-16" << QStringLiteral("a") + QChar(0x0D0D) + QStringLiteral("b");
+}
+
+void tst_FendrillCli::inputEncodings()
+{
+    // Given: the example target with a comment of that name, as UTF-8 and in the encoding.
+    QFETCH(QString, encoding);
+    QFETCH(QString, name);
+    const QString text =
+            QString::fromUtf8(readAll(m_examples + "/target.xml")).replace(QStringLiteral("Runs every 100 ms"), name);
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QVERIFY(writeFile(plain + QStringLiteral("/target.xml"), text.toUtf8()));
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    copyExamples(m_work->path());
+    QByteArray encoded;
+    if (encoding == QLatin1String("UTF-8")) {
+        encoded = text.toUtf8();
+    } else if (encoding == QLatin1String("CRLF")) {
+        encoded = text.toUtf8().replace("\n", "\r\n");
+    } else if (encoding == QLatin1String("ISO-8859-1")) {
+        encoded = QString(text)
+                          .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\""))
+                          .toLatin1();
+    } else {
+        const QString declared =
+                QString(text).replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+        encoded = QByteArray("\xff\xfe", 2)
+                + QByteArray(reinterpret_cast<const char *>(declared.utf16()), int(declared.size() * 2));
+    }
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("target.xml")), encoded));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the merge is that of the UTF-8 file, the name intact.
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    const QByteArray merged = readAll(m_work->filePath(QStringLiteral("target.xml")));
+    QVERIFY(merged.contains("name=\"" + name.toUtf8() + "\""));
+    QCOMPARE(maskNewIds(merged, inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
+}
+
+// Replaces the process by the tool on the two files; returns only when that failed.
+static int execTool(const QString &targetPath, const QString &sourcePath)
+{
     const QByteArray tool = QFile::encodeName(kTool);
-    const QByteArray target = QFile::encodeName(args.value(3));
-    const QByteArray source = QFile::encodeName(args.value(4));
+    const QByteArray target = QFile::encodeName(targetPath);
+    const QByteArray source = QFile::encodeName(sourcePath);
     char *const argv[] = { const_cast<char *>(tool.constData()), const_cast<char *>(target.constData()),
         const_cast<char *>(source.constData()), nullptr };
     ::execv(tool.constData(), argv);
     return 3;
+}
+
+// A run of the tool under a file-size limit, standing in for a full disk. Arguments: the limit
+// in bytes, the folder to run in, the target and the source.
+static int runChildCase(const QStringList &args)
+{
+    // A run whose current folder is removed before the tool starts. Arguments: the folder, the
+    // target and the source.
+    if (args.value(0) == QLatin1String("gone")) {
+        if (!QDir().mkpath(args.value(1)) || !QDir::setCurrent(args.value(1)) || !QDir().rmdir(args.value(1))) {
+            return 2;
+        }
+        return execTool(args.value(2), args.value(3));
+    }
+    // A run as the unprivileged user "nobody". Arguments: the folder, the target and the source.
+    if (args.value(0) == QLatin1String("nobody")) {
+        if (!QDir::setCurrent(args.value(1)) || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0
+                || ::setuid(65534) != 0) {
+            return 2;
+        }
+        return execTool(args.value(2), args.value(3));
+    }
+    if (args.value(0) != QLatin1String("limited") || !QDir::setCurrent(args.value(2))
+            || !testsupport::limitFileSize(args.value(1).toLongLong())) {
+        return 2;
+    }
+    return execTool(args.value(3), args.value(4));
 }
 
 int main(int argc, char *argv[])

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using templating::ObjectsExporter;
 using Policy = templating::ObjectsExporter::RolloutDefaultsPolicy;
 using testsupport::readAll;
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void deployment_data();
     void deployment();
     void deploymentFromMissingFolder();
+    void redeploymentLeavesEqualTemplatesAlone();
+    void failedDeploymentIsReported();
     void collectObjects_data();
     void collectObjects();
     void exportData();
@@ -134,6 +138,56 @@ void tst_ObjectsExporter::deploymentFromMissingFolder()
     exporter.ensureDefaultTemplatesDeployed(QStringLiteral(":/no/such/folder"), Policy::Overwrite);
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList { "style.tmplt" });
     QCOMPARE(readAll(target + "/style.tmplt"), QByteArray("edited style"));
+}
+
+void tst_ObjectsExporter::redeploymentLeavesEqualTemplatesAlone()
+{
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath("style.tmplt"), "built-in style"));
+    QVERIFY(writeFile(source.filePath("root.tmplt"), "built-in root"));
+    const QString target = ObjectsExporter::templatesPath() + "/redeployed";
+    QVERIFY(QDir(target).removeRecursively());
+    TestExporter exporter(target + "/root.tmplt");
+    QVERIFY(exporter.ensureDefaultTemplatesDeployed(source.path(), Policy::Overwrite));
+
+    // Given one deployed template as it was deployed, with the user's permissions, and one edited
+    const QByteArray style = QFile::encodeName(target + "/style.tmplt");
+    QCOMPARE(::chmod(style.constData(), 0644), 0);
+    struct stat before;
+    QCOMPARE(::stat(style.constData(), &before), 0);
+    QVERIFY(writeFile(target + "/root.tmplt", "edited root"));
+
+    // When the templates are deployed again
+    QVERIFY(exporter.ensureDefaultTemplatesDeployed(source.path(), Policy::Overwrite));
+
+    // Then the equal one is the same file as before, the other is replaced, nothing else is there
+    struct stat after;
+    QCOMPARE(::stat(style.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & 0777, mode_t(0644));
+    QCOMPARE(readAll(target + "/root.tmplt"), QByteArray("built-in root"));
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList({ "root.tmplt", "style.tmplt" }));
+    QVERIFY(exporter.failedDeployments().isEmpty());
+}
+
+void tst_ObjectsExporter::failedDeploymentIsReported()
+{
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath("style.tmplt"), "built-in style"));
+    QVERIFY(writeFile(source.filePath("root.tmplt"), "built-in root"));
+    const QString target = ObjectsExporter::templatesPath() + "/blocked";
+    QVERIFY(QDir(target).removeRecursively());
+    QVERIFY(QDir().mkpath(target + "/style.tmplt"));
+
+    // A folder stands where a template should go: that one fails, the others are deployed.
+    TestExporter exporter(target + "/root.tmplt");
+    QVERIFY(!exporter.ensureDefaultTemplatesDeployed(source.path(), Policy::Overwrite));
+    QCOMPARE(exporter.failedDeployments().size(), 1);
+    QCOMPARE(exporter.failedDeployments().first().first, target + "/style.tmplt");
+    QVERIFY(!exporter.failedDeployments().first().second.isEmpty());
+    QVERIFY(QFileInfo(target + "/style.tmplt").isDir());
+    QCOMPARE(readAll(target + "/root.tmplt"), QByteArray("built-in root"));
 }
 
 using Groups = QMap<QString, QStringList>;

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void editedTemplateSeenAtNextRendering();
     void unusableDevice();
     void noApplicationObject();
+    void rootElementRequired_data();
+    void rootElementRequired();
 
 private:
     QTemporaryDir m_dir;
@@ -268,6 +270,44 @@ int main(int argc, char **argv)
     tst_StringTemplate test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+void tst_StringTemplate::rootElementRequired_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("white space only") << QByteArray("\n  \n") << false;
+    QTest::newRow("text only") << QByteArray("no markup") << false;
+    QTest::newRow("declaration and comment only")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- <Looks/> like an element -->") << false;
+    QTest::newRow("document type only") << QByteArray("<!DOCTYPE InterfaceView>") << false;
+    QTest::newRow("element") << QByteArray("<InterfaceView/>") << true;
+    QTest::newRow("declaration, comment, then element")
+            << QByteArray("<?xml version=\"1.0\"?><!-- c --><InterfaceView version=\"1.3\"></InterfaceView>") << true;
+}
+
+void tst_StringTemplate::rootElementRequired()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("main.tmplt"), text));
+
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    renderer->setRequireRootElement(true);
+    QSignalSpy errors(renderer.get(), &StringTemplate::errorOccurred);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+
+    // Without an element nothing is written, and the template is named.
+    QCOMPARE(renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer), ok);
+    QCOMPARE(buffer.data(), ok ? text.trimmed() : QByteArray());
+    QCOMPARE(errors.size(), ok ? 0 : 1);
+    if (!ok) {
+        QVERIFY(errors.first().first().toString().contains(dir.filePath("main.tmplt")));
+    }
 }
 
 #include "tst_stringtemplate.moc"
