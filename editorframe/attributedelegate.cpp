@@ -331,8 +331,8 @@ bool AttributeDelegate::eventFilter(QObject *object, QEvent *event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (refusesInput(editor)) {
-                // Not committed, and the key goes on as for any other text (the dialog's default
-                // button): the delegate would keep it while the text is refused.
+                // Not committed; the key then goes on as it does after any other text (to the
+                // dialog's default button), where the base delegate would swallow it.
                 setEditorData(editor, index);
                 return false;
             }

@@ -8,6 +8,7 @@
 #include "propertiestestsupport.h"
 #include "scene/colorhandlereditor.h"
 #include "testitems.h"
+#include "timerbarrier.h"
 #include "testhome.h"
 
 #include <QAbstractItemModelTester>
@@ -564,6 +565,8 @@ void tst_PropertiesDialog::wheelPassChangesNothing()
     fixture.before = fixture.function.entityAttributes();
     QVERIFY(fixture.open());
     QTRY_VERIFY(fixture.editor(QStringLiteral("note20")));
+    // The editors have settled (their texts shown without a selection).
+    QVERIFY(testsupport::passTimerBarrier());
     QAbstractButton *ok = fixture.button(QDialogButtonBox::Ok);
     ok->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(ok->hasFocus());
