@@ -1,7 +1,7 @@
 #include "editorframe/addpropertytemplatedialog.h"
 #include "modalanswer.h"
-#include "mouseevents.h"
 #include "testdefinitions.h"
+#include "wheelevents.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,12 +4,12 @@
 #include "editorframe/propertiesviewbase.h"
 #include "entitycore/common.h"
 #include "modalanswer.h"
-#include "mouseevents.h"
 #include "propertiestestsupport.h"
 #include "scene/colorhandlereditor.h"
 #include "testitems.h"
 #include "timerbarrier.h"
 #include "testhome.h"
+#include "wheelevents.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractSpinBox>

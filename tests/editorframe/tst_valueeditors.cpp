@@ -3,8 +3,8 @@
 #include "editorframe/errorindicatinglineedit.h"
 #include "editorframe/propertieslistmodel.h"
 
-#include "mouseevents.h"
 #include "timerbarrier.h"
+#include "wheelevents.h"
 
 #include <QDate>
 #include <QRegularExpressionValidator>

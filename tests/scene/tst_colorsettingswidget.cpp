@@ -1,11 +1,11 @@
 #include "entitycore/errorhub.h"
 #include "filecontent.h"
-#include "mouseevents.h"
 #include "testhome.h"
 #include "scene/colorhandlereditor.h"
 #include "scene/colormanager.h"
 #include "scene/colormanagerdialog.h"
 #include "scene/colorsettingswidget.h"
+#include "wheelevents.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -14,10 +14,6 @@ namespace testsupport {
 void sendMouseMove(QWidget *widget, const QPointF &pos, Qt::MouseButtons buttons,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// One turn of the mouse wheel over the middle of the widget, given to the innermost widget there
-// as the platform does; the application hands it on to the parents while none accepts it.
-void turnWheel(QWidget *widget, int angleDelta);
-
 inline void moveWithLeftButton(QWidget *widget, const QPoint &pos)
 {
     sendMouseMove(widget, pos, Qt::LeftButton);
