@@ -5,6 +5,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
+#include "entitycore/wheelguard.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -63,6 +64,7 @@ AddPropertyTemplateDialog::AddPropertyTemplateDialog(
         d->ui.comboTypes->addItem(type.first, static_cast<int>(type.second));
     }
     d->ui.comboTypes->setCurrentIndex(0);
+    WheelGuard::guard(d->ui.comboTypes);
     d->ui.teValues->hide();
 
     connect(d->ui.leName, &QLineEdit::textEdited, this, [this] { validateName(false); });

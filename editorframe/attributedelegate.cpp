@@ -3,7 +3,15 @@
 #include "editorframe/comboboxvalue.h"
 #include "editorframe/propertieslistmodel.h"
 
+#include "entitycore/wheelguard.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -24,6 +32,62 @@ int editValueType(const QModelIndex &index)
 // The value an editor was last loaded with: focus loss ends editing whether or not the user
 // changed anything, and only a change may reach the model.
 const char kLoadedValue[] = "loadedValue";
+// The cell an editor belongs to, for the keys and focus changes the delegate handles itself.
+const char kEditedIndex[] = "editedIndex";
+
+// Shown as text and never edited: no editor of the table holds the whole 64-bit range.
+bool isWideInteger(int typeId)
+{
+    return typeId == QMetaType::LongLong || typeId == QMetaType::ULongLong;
+}
+
+QPersistentModelIndex editedIndex(const QObject *editor)
+{
+    return editor->property(kEditedIndex).value<QPersistentModelIndex>();
+}
+
+// The focus is still in the editor (or in a part of it, such as a spin box's line edit).
+bool focusWithin(const QWidget *editor)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == editor || editor->isAncestorOf(focus));
+}
+
+bool refusesInput(const QWidget *editor)
+{
+    auto lineEdit = qobject_cast<const QLineEdit *>(editor);
+    return lineEdit && !lineEdit->isReadOnly() && !lineEdit->hasAcceptableInput();
+}
+
+QAbstractItemView *viewOf(const QWidget *editor)
+{
+    for (QWidget *parent = editor->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto view = qobject_cast<QAbstractItemView *>(parent)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+bool takesTabFocus(const QWidget *widget)
+{
+    return widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// Past the last editor of the table (before the first): the widget after (before) the table.
+void focusBesideView(QAbstractItemView *view, bool forward)
+{
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QWidget *widget = view;
+    while ((widget = forward ? widget->nextInFocusChain() : widget->previousInFocusChain()) != view) {
+        if (widget->window() == view->window() && !view->isAncestorOf(widget) && widget->isVisible()
+                && takesTabFocus(widget)) {
+            widget->setFocus(reason);
+            return;
+        }
+    }
+    view->setFocus(reason);
+}
 
 /*
  * Shows every double as it is stored: as many decimals as a double can need, written in the
@@ -79,7 +143,8 @@ bool changedSinceLoaded(SpinBox *spinBox)
 {
     spinBox->interpretText();
     const QVariant loaded = spinBox->property(kLoadedValue);
-    return !loaded.isValid() || loaded != QVariant(spinBox->value());
+    // Compared as numbers: Qt 5 compares doubles in variants fuzzily, and a small edit is an edit.
+    return !loaded.isValid() || loaded.value<decltype(spinBox->value())>() != spinBox->value();
 }
 
 } // namespace
@@ -138,12 +203,21 @@ QWidget *AttributeDelegate::createEditor(
         editor = comboBox;
         break;
     }
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        auto lineEdit = new ErrorIndicatingLineEdit(parent);
+        lineEdit->setReadOnly(true);
+        editor = lineEdit;
+        break;
+    }
     default:
         return nullptr;
     }
 
     editor->setFocusPolicy(Qt::StrongFocus);
     editor->setEnabled(index.flags().testFlag(Qt::ItemIsEnabled));
+    editor->setProperty(kEditedIndex, QVariant::fromValue(QPersistentModelIndex(index)));
+    WheelGuard::guard(editor);
     return editor;
 }
 
@@ -159,6 +233,9 @@ void AttributeDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
 void AttributeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     const int type = editValueType(index);
+    if (isWideInteger(type)) {
+        return;
+    }
     QVariant value;
     switch (type) {
     case QMetaType::Bool:
@@ -213,6 +290,108 @@ QString AttributeDelegate::tokenNameFromIndex(const QModelIndex &index) const
     return PropertiesListModel::tokenNameFromIndex(index);
 }
 
+bool AttributeDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto editor = qobject_cast<QWidget *>(object);
+    const QPersistentModelIndex index = editor ? editedIndex(editor) : QPersistentModelIndex();
+    if (!index.isValid()) {
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto keyEvent = static_cast<QKeyEvent *>(event);
+        if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            break;
+        }
+        switch (keyEvent->key()) {
+        case Qt::Key_Escape:
+            // What was typed goes: the focus leaving next finds nothing to commit.
+            setEditorData(editor, index);
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            QAbstractItemView *view = viewOf(editor);
+            if (!view || !view->isPersistentEditorOpen(index)) {
+                break;
+            }
+            // Taken before a commit rebuilds the table and the index goes.
+            const QString name = tokenNameFromIndex(index);
+            const int row = index.row();
+            const int column = index.column();
+            if (refusesInput(editor)) {
+                setEditorData(editor, index);
+            } else {
+                Q_EMIT commitData(editor);
+            }
+            const bool forward = keyEvent->key() == Qt::Key_Tab && !(keyEvent->modifiers() & Qt::ShiftModifier);
+            focusNeighbour(view, name, row, column, forward);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (refusesInput(editor)) {
+                // Not committed; the key then goes on as it does after any other text (to the
+                // dialog's default button), where the base delegate would swallow it.
+                setEditorData(editor, index);
+                return false;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && !focusWithin(editor)
+                && refusesInput(editor)) {
+            setEditorData(editor, index);
+        }
+        break;
+    default:
+        break;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void AttributeDelegate::focusNeighbour(
+        QAbstractItemView *view, const QString &name, int fromRow, int column, bool forward) const
+{
+    // A commit rebuilds the table and opens new editors once the event loop has run: look for the
+    // neighbour after that, by the row's name, since the rows may have changed.
+    QPointer<const AttributeDelegate> self(this);
+    QMetaObject::invokeMethod(
+            view,
+            [self, view, name, fromRow, column, forward] {
+                QAbstractItemModel *model = view->model();
+                if (!self || !model) {
+                    return;
+                }
+                // A row gone with the rebuild leaves its successor at its place.
+                int row = forward ? fromRow - 1 : fromRow;
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    if (self->tokenNameFromIndex(model->index(r, column)) == name) {
+                        row = r;
+                        break;
+                    }
+                }
+                const int step = forward ? 1 : -1;
+                for (row += step; row >= 0 && row < model->rowCount(); row += step) {
+                    const QModelIndex cell = model->index(row, column);
+                    QWidget *editor = view->indexWidget(cell);
+                    if (editor && takesTabFocus(editor)) {
+                        view->scrollTo(cell);
+                        // Editors just opened, or scrolled in, are shown by the view's next layout.
+                        view->doItemsLayout();
+                        editor->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                        return;
+                    }
+                }
+                focusBesideView(view, forward);
+            },
+            Qt::QueuedConnection);
+}
+
 void setConfiguredEditorData(QWidget *editor, const QVariant &value, int typeId)
 {
     if (!editor || typeId == QMetaType::UnknownType) {
@@ -240,6 +419,12 @@ void setConfiguredEditorData(QWidget *editor, const QVariant &value, int typeId)
         if (auto lineEdit = qobject_cast<QLineEdit *>(editor)) {
             lineEdit->setText(value.toString());
             lineEdit->setProperty(kLoadedValue, lineEdit->text());
+        }
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        if (auto lineEdit = qobject_cast<QLineEdit *>(editor)) {
+            lineEdit->setText(value.toString());
         }
         break;
     case QMetaType::QStringList:

@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <utility>
 
+class QAbstractItemView;
+class QPersistentModelIndex;
+
 // std::pair<int, int> and std::pair<double, double> are variant types of their own (Qt
 // declares std::pair), so a range can travel in a role.
 
@@ -36,6 +39,15 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
     virtual QString tokenNameFromIndex(const QModelIndex &index) const;
+
+protected:
+    // Escape shows the stored value again; Tab and Shift+Tab commit (or, for text the validator
+    // refuses, show the stored value again) and move to the next or previous editor of the column
+    // in row order; refused text is not kept when the focus leaves.
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    void focusNeighbour(QAbstractItemView *view, const QString &name, int fromRow, int column, bool forward) const;
 };
 
 // Loads value into an editor made for the value type typeId (a QMetaType id), without

@@ -1,6 +1,7 @@
 #include "editorframe/comboboxdelegate.h"
 
 #include "editorframe/comboboxvalue.h"
+#include "entitycore/wheelguard.h"
 
 #include <QComboBox>
 
@@ -22,6 +23,7 @@ QWidget *ComboBoxDelegate::createEditor(
     comboBox->addItems(m_choices);
     comboBox->setFocusPolicy(Qt::StrongFocus);
     comboBox->setEnabled(index.flags().testFlag(Qt::ItemIsEnabled));
+    WheelGuard::guard(comboBox);
     auto *self = const_cast<ComboBoxDelegate *>(this);
     connect(comboBox, &QComboBox::currentTextChanged, self, [self, comboBox] { Q_EMIT self->commitData(comboBox); });
     return comboBox;

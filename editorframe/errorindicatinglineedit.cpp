@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QPalette>
 
+#include <limits>
+
 namespace shared {
 
 ErrorIndicatingLineEdit::ErrorIndicatingLineEdit(QWidget *parent)
@@ -11,8 +13,11 @@ ErrorIndicatingLineEdit::ErrorIndicatingLineEdit(QWidget *parent)
 }
 
 ErrorIndicatingLineEdit::ErrorIndicatingLineEdit(const QString &text, QWidget *parent)
-    : QLineEdit(text, parent)
+    : QLineEdit(parent)
 {
+    // A value is never cut: the default maximum length is 32,767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
+    setText(text);
     connect(this, &QLineEdit::textChanged, this, &ErrorIndicatingLineEdit::updateErrorIndication);
 }
 

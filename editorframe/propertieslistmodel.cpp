@@ -7,6 +7,7 @@
 #include "entitycore/entityattribute.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
+#include "entitycore/valuecompare.h"
 #include "entitycore/veobject.h"
 
 #include <QFont>
@@ -96,7 +97,7 @@ bool PropertiesListModel::setData(const QModelIndex &index, const QVariant &valu
     }
 
     const QVariant current = index.data(role);
-    if (current == value) {
+    if (sameValue(current, value)) {
         if (role != PropertyDataRole || !isUnset(current)) {
             return false;
         }
@@ -106,7 +107,7 @@ bool PropertiesListModel::setData(const QModelIndex &index, const QVariant &valu
 
     const QString name = tokenNameFromIndex(index);
     const auto changeValue = [&](EntityAttribute::Type kind) {
-        if (entity()->entityAttributeValue(name) == value || !isValueValid(name, value.toString())) {
+        if (sameValue(entity()->entityAttributeValue(name), value) || !isValueValid(name, value.toString())) {
             return false;
         }
         return pushCommand(

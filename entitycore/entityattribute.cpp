@@ -1,5 +1,7 @@
 #include "entitycore/entityattribute.h"
 
+#include "entitycore/valuecompare.h"
+
 #include <utility>
 
 namespace {
@@ -125,7 +127,7 @@ bool EntityAttribute::isNullValue(const QVariant &value)
 
 bool operator==(const EntityAttribute &lhs, const EntityAttribute &rhs)
 {
-    return lhs.name() == rhs.name() && lhs.value() == rhs.value() && lhs.type() == rhs.type()
+    return lhs.name() == rhs.name() && shared::sameValue(lhs.value(), rhs.value()) && lhs.type() == rhs.type()
             && lhs.isExportable() == rhs.isExportable();
 }
 

@@ -6,9 +6,12 @@
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
 #include "entitycore/veobject.h"
+#include "entitycore/wheelguard.h"
 #include "scene/veinteractiveobject.h"
 
+#include <QAbstractSpinBox>
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QPointer>
@@ -63,6 +66,12 @@ ColorHandlerEditor::ColorHandlerEditor(QWidget *parent)
     fillComboBox<Qt::PenStyle>(d->ui.comboBoxPenStyle);
     fillComboBox<QFont::Weight>(d->ui.comboBoxFontWeight);
     fillComboBox<ColorHandler::Alignment>(d->ui.comboBoxTextAlignment);
+    const QList<QWidget *> valueEditors = findChildren<QWidget *>();
+    for (QWidget *control : valueEditors) {
+        if (qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control)) {
+            WheelGuard::guard(control);
+        }
+    }
 
     setEnabled(false);
 }

@@ -5,6 +5,7 @@
 #include "tracking/requirementsmodelbase.h"
 
 #include "entitycore/documenttext.h"
+#include "entitycore/wheelguard.h"
 
 #include <QPushButton>
 
@@ -16,6 +17,7 @@ AddNewRequirementDialog::AddNewRequirementDialog(RequirementsModelBase *model, Q
     , m_model(model)
 {
     ui->setupUi(this);
+    shared::WheelGuard::guard(ui->testMethodBox);
     QSizePolicy keepSpace = ui->notUniqueIDLabel->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
     ui->notUniqueIDLabel->setSizePolicy(keepSpace);

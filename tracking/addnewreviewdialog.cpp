@@ -5,6 +5,7 @@
 #include "tracking/reviewsmodelbase.h"
 
 #include "entitycore/documenttext.h"
+#include "entitycore/wheelguard.h"
 
 #include <QPushButton>
 
@@ -16,6 +17,7 @@ AddNewReviewDialog::AddNewReviewDialog(ReviewsModelBase *model, QWidget *parent)
     , m_model(model)
 {
     ui->setupUi(this);
+    shared::WheelGuard::guard(ui->methodBox);
     QSizePolicy keepSpace = ui->notUniqueIDLabel->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
     ui->notUniqueIDLabel->setSizePolicy(keepSpace);

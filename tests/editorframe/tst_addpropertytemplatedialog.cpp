@@ -1,7 +1,9 @@
 #include "editorframe/addpropertytemplatedialog.h"
 #include "modalanswer.h"
 #include "testdefinitions.h"
+#include "wheelevents.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void validateName();
     void typingOnlyColours();
     void valuesFieldFollowsType();
+    void wheelWithoutFocusKeepsType();
     void listValues_data();
     void listValues();
     void refused_data();
@@ -197,6 +200,28 @@ void tst_AddPropertyTemplateDialog::valuesFieldFollowsType()
         QVERIFY(dialog.validateType());
         QCOMPARE(values->isHidden(), index != 4);
     }
+}
+
+// The type changes with the wheel only once its list has the focus.
+void tst_AddPropertyTemplateDialog::wheelWithoutFocusKeepsType()
+{
+    AddPropertyTemplateDialog dialog(m_config.get(), m_existing);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto name = child<QLineEdit>(&dialog, "leName");
+    name->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(name->hasFocus());
+    auto types = child<QComboBox>(&dialog, "comboTypes");
+
+    testsupport::turnWheel(types, -120);
+    QCOMPARE(types->currentIndex(), 0);
+    QVERIFY(name->hasFocus());
+
+    types->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(types->hasFocus());
+    testsupport::turnWheel(types, -120);
+    QCOMPARE(types->currentIndex(), 1);
 }
 
 void tst_AddPropertyTemplateDialog::listValues_data()

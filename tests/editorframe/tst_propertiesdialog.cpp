@@ -5,23 +5,31 @@
 #include "entitycore/common.h"
 #include "modalanswer.h"
 #include "propertiestestsupport.h"
+#include "scene/colorhandlereditor.h"
 #include "testitems.h"
+#include "timerbarrier.h"
 #include "testhome.h"
+#include "wheelevents.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using shared::PropertiesDialog;
 using shared::PropertiesListModel;
@@ -67,6 +75,19 @@ public:
         QFAIL("no such row");
     }
 
+    // The persistent editor of the row's value; null while the table opens its editors.
+    QWidget *editorOf(const QString &name) const
+    {
+        auto table = findChild<QTableView *>();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, 1);
+            if (PropertiesListModel::tokenNameFromIndex(cell) == name) {
+                return table->indexWidget(cell);
+            }
+        }
+        return nullptr;
+    }
+
     PropertiesListModel *model = nullptr; // child of the dialog
     bool testModel = false; // a model tester watches the model from its start
 };
@@ -76,6 +97,9 @@ const QString kPenWidth = shared::StyleAttribute::kPenWidth;
 // One row of every editor kind: a number, a real number, a choice and a flag.
 const QString kTypedDefinitions = QStringLiteral(R"(<Attrs version="1.0">
     <Attr name="name" label="Name"><Type><String validator="[a-zA-Z0-9_]+"/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="instance_of" label="Instance of">
+        <Type><String validator="[a-zA-Z][a-zA-Z0-9_]*"/></Type><Scopes><Function/></Scopes>
+    </Attr>
     <Attr name="count" label="Count"><Type><Integer/></Type><Scopes><Function/></Scopes></Attr>
     <Attr name="ratio" label="Ratio"><Type><Real/></Type><Scopes><Function/></Scopes></Attr>
     <Attr name="kind" label="Kind">
@@ -84,6 +108,109 @@ const QString kTypedDefinitions = QStringLiteral(R"(<Attrs version="1.0">
     </Attr>
     <Attr name="enabled" label="Enabled"><Type><Boolean/></Type><Scopes><Function/></Scopes></Attr>
 </Attrs>)");
+
+// kTypedDefinitions with every style setting the style tab has a control for.
+QString styledDefinitions()
+{
+    QString styles;
+    for (const QString &key :
+            { shared::StyleAttribute::kPenWidth, shared::StyleAttribute::kPenColor, shared::StyleAttribute::kPenStyle,
+                    shared::StyleAttribute::kBrushFillType, shared::StyleAttribute::kBrushColor0,
+                    shared::StyleAttribute::kBrushColor1, shared::StyleAttribute::kTextColor,
+                    shared::StyleAttribute::kTextAlignment, shared::StyleAttribute::kFontFamily,
+                    shared::StyleAttribute::kFontPointSize, shared::StyleAttribute::kFontWeight }) {
+        styles += QStringLiteral(
+                R"(<Attr name="%1" type="property" visible="false"><Type><String/></Type><Scopes/></Attr>)")
+                          .arg(key);
+    }
+    return QString(kTypedDefinitions).replace(QStringLiteral("</Attrs>"), styles + QStringLiteral("</Attrs>"));
+}
+
+// The rows of kTypedDefinitions in table order.
+const QStringList kTypedRows = { QStringLiteral("name"), QStringLiteral("instance_of"), QStringLiteral("count"),
+    QStringLiteral("ratio"), QStringLiteral("kind"), QStringLiteral("enabled") };
+
+// A function with a value for every row of kTypedDefinitions, in a dialog that is shown and active.
+struct TypedDialog {
+    testsupport::TestConfig config { styledDefinitions() };
+    testsupport::TestEntity function { testsupport::TestScopes::Function };
+    testsupport::TestBox item { &function };
+    testsupport::RecordingStack stack;
+    QHash<QString, EntityAttribute> before;
+    std::unique_ptr<FunctionDialog> dialog; // goes first
+
+    explicit TypedDialog(double ratio = 0.125)
+    {
+        using Type = EntityAttribute::Type;
+        for (const EntityAttribute &attribute :
+                { EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute),
+                        EntityAttribute(QStringLiteral("instance_of"), QStringLiteral("T"), Type::Attribute),
+                        EntityAttribute(QStringLiteral("count"), 1000, Type::Attribute),
+                        EntityAttribute(QStringLiteral("ratio"), ratio, Type::Attribute),
+                        EntityAttribute(QStringLiteral("kind"), QStringLiteral("Cyclic"), Type::Attribute),
+                        EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
+            function.setEntityAttribute(attribute);
+        }
+        before = function.entityAttributes();
+        dialog = std::make_unique<FunctionDialog>(&config, &item, &stack);
+        dialog->build();
+    }
+
+    bool open(const QSize &size = QSize(680, 480))
+    {
+        dialog->resize(size);
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        return QTest::qWaitForWindowActive(dialog.get());
+    }
+
+    QWidget *editor(const QString &name) const { return dialog->editorOf(name); }
+    QTableView *table() const { return dialog->findChild<QTableView *>(); }
+    QAbstractButton *button(QDialogButtonBox::StandardButton which) const
+    {
+        return dialog->findChild<QDialogButtonBox *>()->button(which);
+    }
+    // What the user sees in the row's editor.
+    QString shown(const QString &name) const
+    {
+        QWidget *widget = editor(name);
+        if (auto lineEdit = qobject_cast<QLineEdit *>(widget)) {
+            return lineEdit->text();
+        }
+        if (auto spinBox = qobject_cast<QAbstractSpinBox *>(widget)) {
+            return spinBox->text();
+        }
+        if (auto comboBox = qobject_cast<QComboBox *>(widget)) {
+            return comboBox->currentText();
+        }
+        if (auto checkBox = qobject_cast<QCheckBox *>(widget)) {
+            return checkBox->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        }
+        return QString();
+    }
+};
+
+// Saves a picture of the widget when a folder for pictures is given.
+void savePicture(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
+    }
+}
+
+// Selects the editor's whole text and types over it (an empty text: deletes it).
+void typeOver(QWidget *editor, const QString &text)
+{
+    editor->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(editor, text);
+    }
+}
 
 } // namespace
 
@@ -109,6 +236,17 @@ private Q_SLOTS:
     void valuesKeptWithoutEdit();
     void modelSignalsAgreeWithCounts_data();
     void modelSignalsAgreeWithCounts();
+    void wheelPassChangesNothing_data();
+    void wheelPassChangesNothing();
+    void escapeRestoresStoredValue_data();
+    void escapeRestoresStoredValue();
+    void tabVisitsRowsInOrder_data();
+    void tabVisitsRowsInOrder();
+    void leavingAnEditor_data();
+    void leavingAnEditor();
+    void smallRealEdits_data();
+    void smallRealEdits();
+    void wideIntegerShownReadOnly();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -404,6 +542,305 @@ void tst_PropertiesDialog::modelSignalsAgreeWithCounts()
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::StandardButton(ending))->click();
     dialog.reset();
     QCOMPARE(undoStack()->count(), ending == QDialogButtonBox::Ok ? 1 : 0);
+}
+
+void tst_PropertiesDialog::wheelPassChangesNothing_data()
+{
+    QTest::addColumn<bool>("styleTab");
+    QTest::newRow("attributes table") << false;
+    QTest::newRow("style tab") << true;
+}
+
+// The wheel turned over every editor, none of which has the focus, edits nothing: the table
+// scrolls instead, and OK keeps the object as it was.
+void tst_PropertiesDialog::wheelPassChangesNothing()
+{
+    QFETCH(bool, styleTab);
+
+    TypedDialog fixture;
+    // Enough rows for the table to scroll.
+    for (int i = 1; i <= 20; ++i) {
+        fixture.function.setEntityProperty(QStringLiteral("note%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    }
+    fixture.before = fixture.function.entityAttributes();
+    QVERIFY(fixture.open());
+    QTRY_VERIFY(fixture.editor(QStringLiteral("note20")));
+    // The editors have settled (their texts shown without a selection).
+    QVERIFY(testsupport::passTimerBarrier());
+    QAbstractButton *ok = fixture.button(QDialogButtonBox::Ok);
+    ok->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    QStringList rows;
+    for (int row = 0; row < fixture.dialog->model->rowCount(); ++row) {
+        rows << PropertiesListModel::tokenNameFromIndex(fixture.dialog->model->index(row, 1));
+    }
+    QCOMPARE(rows.size(), kTypedRows.size() + 20);
+
+    QList<QWidget *> editors;
+    if (styleTab) {
+        fixture.dialog->setCurrentTabIndex(1);
+        for (QWidget *control : fixture.dialog->findChild<shared::ColorHandlerEditor *>()->findChildren<QWidget *>()) {
+            if ((qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control))
+                    && control->isVisible()) {
+                editors << control;
+            }
+        }
+        QVERIFY(editors.size() >= 5);
+    } else {
+        QScrollBar *scrollBar = fixture.table()->verticalScrollBar();
+        QVERIFY(scrollBar->maximum() > 0);
+        QCOMPARE(scrollBar->value(), 0);
+        testsupport::turnWheel(fixture.editor(QStringLiteral("name")), -120);
+        QVERIFY(scrollBar->value() > 0);
+        for (const QString &name : qAsConst(rows)) {
+            editors << fixture.editor(name);
+        }
+    }
+
+    QStringList shownBefore;
+    for (const QString &name : qAsConst(rows)) {
+        shownBefore << fixture.shown(name);
+    }
+    for (QWidget *editor : qAsConst(editors)) {
+        QVERIFY(editor);
+        if (!styleTab) {
+            fixture.table()->scrollTo(fixture.table()->indexAt(editor->geometry().center()));
+        }
+        for (int delta : { -120, -120, 120, -120 }) {
+            testsupport::turnWheel(editor, delta);
+        }
+    }
+    QVERIFY(ok->hasFocus());
+    QCOMPARE(fixture.stack.pushed, QStringList());
+    QStringList shownAfter;
+    for (const QString &name : qAsConst(rows)) {
+        shownAfter << fixture.shown(name);
+    }
+    QCOMPARE(shownAfter, shownBefore);
+    fixture.dialog->setCurrentTabIndex(0);
+    savePicture(fixture.dialog.get(), QStringLiteral("property-dialog-after-wheel-%1.png").arg(int(styleTab)));
+
+    // An editor with the focus still takes the wheel.
+    auto count = qobject_cast<QSpinBox *>(fixture.editor(QStringLiteral("count")));
+    fixture.table()->scrollTo(fixture.table()->indexAt(count->geometry().center()));
+    count->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(count->hasFocus());
+    testsupport::turnWheel(count, 120);
+    QCOMPARE(count->value(), 1001);
+
+    ok->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(fixture.dialog->result(), int(QDialog::Accepted));
+    fixture.dialog.reset();
+    QCOMPARE(fixture.stack.pushed, QStringList { QStringLiteral("Change Attribute(s)") });
+    QCOMPARE(fixture.function.entityAttributeValue(QStringLiteral("count")).toInt(), 1001);
+    fixture.function.setEntityAttribute(QStringLiteral("count"), 1000);
+    QCOMPARE(fixture.function.entityAttributes(), fixture.before);
+}
+
+void tst_PropertiesDialog::escapeRestoresStoredValue_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("text") << QStringLiteral("name") << QStringLiteral("Beta") << QStringLiteral("Alpha");
+    QTest::newRow("text the validator refuses") << QStringLiteral("instance_of") << QString() << QStringLiteral("T");
+    QTest::newRow("number") << QStringLiteral("count") << QStringLiteral("42") << QStringLiteral("1000");
+    QTest::newRow("real") << QStringLiteral("ratio") << QStringLiteral("2.5") << QStringLiteral("0.125");
+}
+
+// Escape shows the stored value again, and neither the focus going elsewhere nor OK commits what
+// was typed.
+void tst_PropertiesDialog::escapeRestoresStoredValue()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(row);
+    typeOver(editor, typed);
+    QCOMPARE(fixture.shown(row), typed);
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(fixture.shown(row), stored);
+    QVERIFY(fixture.dialog->isVisible());
+
+    QAbstractButton *ok = fixture.button(QDialogButtonBox::Ok);
+    ok->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    QCOMPARE(fixture.shown(row), stored);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(fixture.dialog->result(), int(QDialog::Accepted));
+    fixture.dialog.reset();
+    QCOMPARE(fixture.stack.pushed, QStringList());
+    QCOMPARE(fixture.function.entityAttributes(), fixture.before);
+}
+
+void tst_PropertiesDialog::tabVisitsRowsInOrder_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("Tab") << true;
+    QTest::newRow("Shift+Tab") << false;
+}
+
+// Tab and Shift+Tab go from each value editor to the next or previous one in row order, then out
+// of the table; passing through commits nothing.
+void tst_PropertiesDialog::tabVisitsRowsInOrder()
+{
+    QFETCH(bool, forward);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QStringList order = kTypedRows;
+    if (!forward) {
+        std::reverse(order.begin(), order.end());
+    }
+    QWidget *first = fixture.editor(order.first());
+    first->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+
+    for (int i = 1; i <= order.size(); ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (forward) {
+            QTest::keyClick(focused, Qt::Key_Tab);
+        } else {
+            QTest::keyClick(focused, Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        if (i < order.size()) {
+            QTRY_VERIFY2(fixture.editor(order.at(i))->hasFocus(), qPrintable(order.at(i)));
+        } else {
+            QTRY_VERIFY(QApplication::focusWidget() && !fixture.table()->isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(QApplication::focusWidget() != fixture.table());
+        }
+    }
+    QCOMPARE(fixture.stack.pushed, QStringList());
+}
+
+void tst_PropertiesDialog::leavingAnEditor_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key"); // none: the focus is moved to the table
+    QTest::addColumn<QString>("focusedRow"); // empty: none of the table
+    QTest::addColumn<QString>("shownAfter");
+    QTest::addColumn<bool>("committed");
+
+    const int none = 0;
+    QTest::newRow("Tab after an edit") << QStringLiteral("count") << QStringLiteral("42") << int(Qt::Key_Tab)
+                                       << QStringLiteral("ratio") << QStringLiteral("42") << true;
+    QTest::newRow("Shift+Tab after an edit") << QStringLiteral("count") << QStringLiteral("42") << int(Qt::Key_Backtab)
+                                             << QStringLiteral("instance_of") << QStringLiteral("42") << true;
+    QTest::newRow("Tab after text edit") << QStringLiteral("name") << QStringLiteral("Beta") << int(Qt::Key_Tab)
+                                         << QStringLiteral("instance_of") << QStringLiteral("Beta") << true;
+    QTest::newRow("Tab from refused text") << QStringLiteral("instance_of") << QString() << int(Qt::Key_Tab)
+                                           << QStringLiteral("count") << QStringLiteral("T") << false;
+    QTest::newRow("Shift+Tab from refused text") << QStringLiteral("instance_of") << QString() << int(Qt::Key_Backtab)
+                                                 << QStringLiteral("name") << QStringLiteral("T") << false;
+    QTest::newRow("focus leaving refused text")
+            << QStringLiteral("instance_of") << QString() << none << QString() << QStringLiteral("T") << false;
+    QTest::newRow("Return on refused text") << QStringLiteral("instance_of") << QString() << int(Qt::Key_Return)
+                                            << QString() << QStringLiteral("T") << false;
+}
+
+// Leaving an editor commits an acceptable edit; text the validator refuses lets the focus go
+// and is replaced by the stored value, without a commit.
+void tst_PropertiesDialog::leavingAnEditor()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, focusedRow);
+    QFETCH(QString, shownAfter);
+    QFETCH(bool, committed);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(row);
+    typeOver(editor, typed);
+    QCOMPARE(fixture.shown(row), typed);
+
+    if (key == Qt::Key_Backtab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (key != 0) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    } else {
+        fixture.table()->setFocus(Qt::MouseFocusReason);
+    }
+    if (!focusedRow.isEmpty()) {
+        QTRY_VERIFY(fixture.editor(focusedRow) && fixture.editor(focusedRow)->hasFocus());
+    } else {
+        QTRY_VERIFY(!editor->hasFocus());
+    }
+    QTRY_COMPARE(fixture.shown(row), shownAfter);
+    QCOMPARE(fixture.stack.pushed, committed ? QStringList { QStringLiteral("Change Attribute(s)") } : QStringList());
+    QCOMPARE(fixture.function.entityAttributeValue(row).toString(), shownAfter);
+}
+
+void tst_PropertiesDialog::smallRealEdits_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("typed"); // empty: the focus only passes
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("1 to 1.0000000000001") << 1.0 << QStringLiteral("1.0000000000001") << 1.0000000000001;
+    QTest::newRow("0.1 to 0.10000000000000002") << 0.1 << QStringLiteral("0.10000000000000002") << 0.10000000000000002;
+    QTest::newRow("focus pass over 0.1") << 0.1 << QString() << 0.1;
+    QTest::newRow("focus pass over 1e-300") << 1e-300 << QString() << 1e-300;
+}
+
+// A real edited by the least step is a change, committed as typed and undone by Cancel; a focus
+// pass over a real commits nothing.
+void tst_PropertiesDialog::smallRealEdits()
+{
+    QFETCH(double, stored);
+    QFETCH(QString, typed);
+    QFETCH(double, expected);
+
+    TypedDialog fixture(stored);
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(QStringLiteral("ratio"));
+    if (typed.isEmpty()) {
+        editor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+    } else {
+        typeOver(editor, typed);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(fixture.editor(QStringLiteral("kind")) && fixture.editor(QStringLiteral("kind"))->hasFocus());
+
+    QCOMPARE(fixture.stack.pushed,
+            typed.isEmpty() ? QStringList() : QStringList { QStringLiteral("Change Attribute(s)") });
+    QVERIFY(fixture.function.entityAttributeValue(QStringLiteral("ratio")).toDouble() == expected);
+
+    QTest::mouseClick(fixture.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    fixture.dialog.reset();
+    QVERIFY(fixture.function.entityAttributeValue(QStringLiteral("ratio")).toDouble() == stored);
+}
+
+// A stored 64-bit integer is shown as its text in an editor that takes no typing.
+void tst_PropertiesDialog::wideIntegerShownReadOnly()
+{
+    TypedDialog fixture;
+    fixture.function.setEntityAttribute(QStringLiteral("count"), QVariant(qlonglong(1) << 40));
+    QVERIFY(fixture.open());
+    QTRY_VERIFY(fixture.editor(QStringLiteral("count")));
+    auto lineEdit = qobject_cast<QLineEdit *>(fixture.editor(QStringLiteral("count")));
+    QVERIFY(lineEdit);
+    QVERIFY(lineEdit->isReadOnly());
+    QCOMPARE(lineEdit->text(), QStringLiteral("1099511627776"));
+
+    lineEdit->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(lineEdit->hasFocus());
+    QTest::keyClicks(lineEdit, QStringLiteral("12"));
+    QTest::keyClick(lineEdit, Qt::Key_Tab);
+    QTRY_VERIFY(fixture.editor(QStringLiteral("ratio"))->hasFocus());
+    QCOMPARE(lineEdit->text(), QStringLiteral("1099511627776"));
+    QCOMPARE(fixture.stack.pushed, QStringList());
+    QCOMPARE(fixture.function.entityAttributeValue(QStringLiteral("count")), QVariant(qlonglong(1) << 40));
 }
 
 QTEST_MAIN(tst_PropertiesDialog)

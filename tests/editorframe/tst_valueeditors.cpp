@@ -4,6 +4,7 @@
 #include "editorframe/propertieslistmodel.h"
 
 #include "timerbarrier.h"
+#include "wheelevents.h"
 
 #include <QDate>
 #include <QRegularExpressionValidator>
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void selectionKeptOnlyForName();
     void errorIndication();
     void comboBoxDelegate();
+    void longTextKeptWhole();
+    void wheelWithoutFocus_data();
+    void wheelWithoutFocus();
 
 private:
     QWidget m_parent;
@@ -472,6 +476,68 @@ void tst_ValueEditors::comboBoxDelegate()
     model.item(0, 0)->setEnabled(false);
     editor.reset(delegate.createEditor(&m_parent, QStyleOptionViewItem(), model.index(0, 0)));
     QVERIFY(!editor->isEnabled());
+}
+
+// A text longer than a line edit's default maximum (32,767 characters) is shown and stored whole.
+void tst_ValueEditors::longTextKeptWhole()
+{
+    const QString text(40000, QLatin1Char('a'));
+    ValueModel model(QStringLiteral("prop"), text, QString());
+    QSignalSpy commits(&m_delegate, &QAbstractItemDelegate::commitData);
+    std::unique_ptr<QWidget> editor(m_delegate.createEditor(&m_parent, QStyleOptionViewItem(), model.valueCell()));
+    auto lineEdit = qobject_cast<QLineEdit *>(editor.get());
+    m_delegate.setEditorData(lineEdit, model.valueCell());
+    QCOMPARE(lineEdit->text(), text);
+
+    QTest::keyClick(lineEdit, Qt::Key_End);
+    QTest::keyClicks(lineEdit, QStringLiteral("bc"));
+    QTest::keyClick(lineEdit, Qt::Key_Return);
+    QCOMPARE(commits.size(), 1);
+    m_delegate.setModelData(lineEdit, &model, model.valueCell());
+    QCOMPARE(model.offered, QList<QVariant> { QVariant(text + QStringLiteral("bc")) });
+
+    QCOMPARE(ErrorIndicatingLineEdit(text).text(), text);
+}
+
+void tst_ValueEditors::wheelWithoutFocus_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("editValue");
+    QTest::addColumn<bool>("choiceDelegate");
+
+    const QStringList choices { QStringLiteral("Cyclic"), QStringLiteral("Sporadic"), QStringLiteral("Weekly") };
+    QTest::newRow("int") << QVariant(5) << QVariant(0) << false;
+    QTest::newRow("double") << QVariant(1.5) << QVariant(0.0) << false;
+    QTest::newRow("text list") << QVariant(QStringLiteral("Sporadic")) << QVariant(choices) << false;
+    QTest::newRow("choice delegate") << QVariant(QStringLiteral("Sporadic")) << QVariant(choices) << true;
+}
+
+// An editor without the focus leaves the wheel to its parents: its value stays, nothing commits.
+void tst_ValueEditors::wheelWithoutFocus()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, editValue);
+    QFETCH(bool, choiceDelegate);
+
+    ValueModel model(QStringLiteral("prop"), value, editValue);
+    model.setData(model.valueCell(), value.toString(), Qt::DisplayRole);
+    shared::ComboBoxDelegate choices(editValue.toStringList());
+    QAbstractItemDelegate *delegate = choiceDelegate ? static_cast<QAbstractItemDelegate *>(&choices) : &m_delegate;
+    QSignalSpy commits(delegate, &QAbstractItemDelegate::commitData);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(&m_parent, QStyleOptionViewItem(), model.valueCell()));
+    delegate->setEditorData(editor.get(), model.valueCell());
+    const auto shown = [&editor] {
+        auto comboBox = qobject_cast<QComboBox *>(editor.get());
+        return comboBox ? comboBox->currentText() : qobject_cast<QAbstractSpinBox *>(editor.get())->text();
+    };
+    const QString before = shown();
+    commits.clear();
+
+    for (int delta : { 120, -120, -120 }) {
+        testsupport::turnWheel(editor.get(), delta);
+    }
+    QCOMPARE(shown(), before);
+    QCOMPARE(commits.size(), 0);
 }
 
 QTEST_MAIN(tst_ValueEditors)

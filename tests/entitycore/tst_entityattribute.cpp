@@ -15,6 +15,8 @@ private Q_SLOTS:
     void validityAndNull();
     void equality_data();
     void equality();
+    void realValuesCompareExactly_data();
+    void realValuesCompareExactly();
     void moveLeavesSourceEmpty_data();
     void moveLeavesSourceEmpty();
     void listsInVariantsCompareByValue();
@@ -91,6 +93,30 @@ void tst_EntityAttribute::equality()
     QCOMPARE(attr == other, equal);
     QCOMPARE(other == attr, equal);
     QCOMPARE(attr != other, !equal);
+}
+
+void tst_EntityAttribute::realValuesCompareExactly_data()
+{
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("right");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("same real") << 0.125 << 0.125 << true;
+    QTest::newRow("1 and 1.0000000000001") << 1.0 << 1.0000000000001 << false;
+    QTest::newRow("0.1 and the next real") << 0.1 << 0.10000000000000002 << false;
+    QTest::newRow("both not a number") << qQNaN() << qQNaN() << true;
+}
+
+// A change of a real value by its least step is a change (Qt 5 compares doubles in variants
+// fuzzily), so that undoing such an edit restores the value.
+void tst_EntityAttribute::realValuesCompareExactly()
+{
+    QFETCH(double, left);
+    QFETCH(double, right);
+    QFETCH(bool, equal);
+
+    QCOMPARE(
+            EntityAttribute("ratio", left, Type::Attribute) == EntityAttribute("ratio", right, Type::Attribute), equal);
 }
 
 void tst_EntityAttribute::moveLeavesSourceEmpty_data()

@@ -5,7 +5,11 @@
 #include "scene/colormanager.h"
 #include "scene/colormanagerdialog.h"
 #include "scene/colorsettingswidget.h"
+#include "wheelevents.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void openFile_data();
     void openFile();
     void saveIntoMissingFolderWarns();
+    void wheelPassChangesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -438,6 +443,45 @@ void tst_ColorSettingsWidget::saveIntoMissingFolderWarns()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(ColorManager::instance()->sourceFile(), path);
+}
+
+// The wheel turned over every list and number of the style editor, none of which has the focus,
+// changes nothing in the scheme, and OK writes it as it was read.
+void tst_ColorSettingsWidget::wheelPassChangesNothing()
+{
+    ColorManagerDialog dialog;
+    select(*settingsOf(dialog), QStringLiteral("Regular Function"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QAbstractButton *ok = dialogButton(dialog, QDialogButtonBox::Ok);
+    ok->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    const shared::ColorHandler before = ColorManager::instance()->colorsForItem(ColorManager::FunctionRegular);
+    const double pointSize = before.font().pointSizeF();
+    QSignalSpy updates(ColorManager::instance(), &ColorManager::colorsUpdated);
+
+    int turned = 0;
+    for (QWidget *control : editor(*settingsOf(dialog))->findChildren<QWidget *>()) {
+        if ((qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control)) && control->isVisible()) {
+            for (int delta : { -120, -120, 120, -120 }) {
+                testsupport::turnWheel(control, delta);
+            }
+            ++turned;
+        }
+    }
+    QCOMPARE(turned, 7);
+    QCOMPARE(updates.count(), 0);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const shared::ColorHandler after = ColorManager::instance()->colorsForItem(ColorManager::FunctionRegular);
+    QCOMPARE(after.penWidth(), 7.0);
+    QCOMPARE(after.penStyle(), before.penStyle());
+    QCOMPARE(after.fillType(), before.fillType());
+    QCOMPARE(after.font(), before.font());
+    QCOMPARE(after.font().pointSizeF(), pointSize);
+    QCOMPARE(after.textAlignment(), before.textAlignment());
 }
 
 QTEST_MAIN(tst_ColorSettingsWidget)
