@@ -7,6 +7,7 @@
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
 #include "entitycore/textfile.h"
+#include "entitycore/wheelguard.h"
 #include "templating/xmlhighlighter.h"
 
 #include <QComboBox>
@@ -175,6 +176,7 @@ PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
     d->textEdit = new QPlainTextEdit(this);
     new XMLHighlighter(d->textEdit->document()); // owned by the document
     d->configChooser = new QComboBox(this);
+    shared::WheelGuard::guard(d->configChooser);
     d->newPropertyButton = new QPushButton(tr("New Property"), this);
     d->messageLabel = new QLabel(this);
 

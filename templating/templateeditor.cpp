@@ -9,6 +9,7 @@
 #include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/textfile.h"
+#include "entitycore/wheelguard.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -147,6 +148,7 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
     d->indent = new QSpinBox(this);
     d->indent->setRange(0, 10);
     d->indent->setValue(d->renderer->autoFormattingIndent());
+    shared::WheelGuard::guard(d->indent);
 
     auto resultButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
 

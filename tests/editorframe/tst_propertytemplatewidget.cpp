@@ -3,6 +3,7 @@
 #include "entitycore/errorhub.h"
 #include "filecontent.h"
 #include "modalanswer.h"
+#include "wheelevents.h"
 #include "testdefinitions.h"
 
 #include <QCheckBox>
@@ -159,6 +160,9 @@ void tst_PropertyTemplateWidget::layoutAndFirstConfiguration()
     QCOMPARE(chooser->count(), 2);
     QCOMPARE(chooser->itemText(0), QStringLiteral("Interface view"));
     QCOMPARE(chooser->itemText(1), QStringLiteral("Deployment view"));
+    QCOMPARE(widget.currentTemplateConfig(), m_first.get());
+    // A wheel pass over the chooser, which has no focus, keeps the configuration.
+    testsupport::turnWheel(chooser, -120);
     QCOMPARE(widget.currentTemplateConfig(), m_first.get());
     // The custom file was created from the seed when the configuration was loaded.
     QCOMPARE(editorOf(&widget)->toPlainText(), readText(QFINDTESTDATA("data/custom_attributes.xml")));

@@ -5,6 +5,7 @@
 
 #include "filecontent.h"
 #include "modalanswer.h"
+#include "wheelevents.h"
 
 #include "entitycore/errorhub.h"
 
@@ -226,6 +227,9 @@ void tst_TemplateEditor::window()
     QCOMPARE(spin->minimum(), 0);
     QCOMPARE(spin->maximum(), 10);
     QVERIFY(spin->isEnabled());
+    // A wheel pass over the indent, which has no focus, leaves it.
+    testsupport::turnWheel(spin, -120);
+    QCOMPARE(spin->value(), 4);
 
     check->setChecked(false);
     QVERIFY(!spin->isEnabled());
