@@ -4,6 +4,7 @@
 #include "commands/geometrychangenotifier.h"
 #include "entitycore/vemodel.h"
 #include "entitycore/veobject.h"
+#include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewutils.h"
@@ -67,6 +68,8 @@ public:
     // Objects whose changes wait for the end of a geometry command, in order of change.
     QList<Id> held;
     bool showingHeld = false;
+    // Set while the scene's own layout is written to the model: the scene shows it already.
+    bool storingLayout = false;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -175,8 +178,31 @@ void VEItemModel::onObjectAdded(const Id &id)
 
 void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
 {
+    const bool storing = d->storingLayout;
+    d->storingLayout = true;
+    // A batch sorted by nesting level announces a connection before the interfaces of nested
+    // boxes: made before their items, it has no end points, and is made again after the batch.
+    QList<Id> again;
     for (const Id &id : objectsIds) {
         onObjectAdded(id);
+        auto *connection = qobject_cast<VEConnectionGraphicsItem *>(d->items.value(id).data());
+        if (connection && (!connection->startItem() || !connection->endItem())) {
+            again.append(id);
+        }
+    }
+    for (const Id &id : qAsConst(again)) {
+        removeItemForObject(id);
+        onObjectAdded(id);
+    }
+    d->storingLayout = storing;
+    if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
+        QList<VEInteractiveObject *> added;
+        for (const Id &id : objectsIds) {
+            if (VEInteractiveObject *item = d->items.value(id)) {
+                added.append(item);
+            }
+        }
+        storeShownLayout(added);
     }
     updateSceneRect();
 }
@@ -203,6 +229,9 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     if (!item) {
         return;
     }
+    if (d->storingLayout) {
+        return;
+    }
     if (cmd::GeometryChangeNotifier::instance()->isApplying() && !d->showingHeld) {
         if (!d->held.contains(object->id())) {
             d->held.append(object->id());
@@ -213,6 +242,105 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     if (name.startsWith(QLatin1String("Style::"))) {
         item->applyColorScheme();
     }
+    // A change outside commands may make the scene lay things out anew (an interface pushed
+    // off a neighbour, a box moved with its contents): the model follows, with no undo step.
+    if (!d->showingHeld) {
+        storeShownLayout({ item });
+    }
+}
+
+void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
+{
+    const auto isKept = [&kept](const VEInteractiveObject *item) {
+        return !kept.isEmpty() && item->entity() && kept.contains(item->entity()->id());
+    };
+    QList<VEInteractiveObject *> all;
+    QList<VEConnectionGraphicsItem *> connections;
+    const auto addConnection = [&connections](VEConnectionGraphicsItem *connection) {
+        if (connection && !connections.contains(connection)) {
+            connections.append(connection);
+        }
+    };
+    const std::function<void(VEInteractiveObject *)> collect = [&](VEInteractiveObject *item) {
+        if (!item || all.contains(item)) {
+            return;
+        }
+        all.append(item);
+        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item)) {
+            addConnection(connection);
+            collect(connection->startItem());
+            collect(connection->endItem());
+        } else if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
+            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &attachedConnection : attached) {
+                addConnection(attachedConnection.data());
+            }
+        }
+        const QList<QGraphicsItem *> children = item->childItems();
+        for (QGraphicsItem *child : children) {
+            if (auto *object = itemCast<VEInteractiveObject>(child)) {
+                collect(object);
+            }
+        }
+    };
+    for (VEInteractiveObject *item : items) {
+        collect(item);
+    }
+    // Interfaces that their box's new border brought together move apart, as after a resize.
+    for (int i = 0; i < all.size(); ++i) {
+        auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i));
+        if (endPoint && !isKept(endPoint)) {
+            endPoint->adjustItem();
+        }
+    }
+    // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
+    // By index: collecting a connection's end points may add further connections.
+    for (int i = 0; i < connections.size(); ++i) {
+        VEConnectionGraphicsItem *connection = connections.at(i);
+        collect(connection);
+        const QList<QPointF> points = connection->graphicsPoints();
+        VEConnectionEndPointGraphicsItem *start = connection->startItem();
+        VEConnectionEndPointGraphicsItem *end = connection->endItem();
+        if (points.size() < 2 || !start || !end || isKept(connection)) {
+            continue;
+        }
+        const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
+        if (rounded(points.first()) != rounded(start->connectionEndPoint(connection))
+                || rounded(points.last()) != rounded(end->connectionEndPoint(connection))) {
+            connection->doLayout();
+        }
+    }
+
+    const bool storing = d->storingLayout;
+    d->storingLayout = true;
+    for (VEInteractiveObject *item : qAsConst(all)) {
+        VEObject *object = item->entity();
+        if (!object || isKept(item)) {
+            continue;
+        }
+        QList<int> shown;
+        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item)) {
+            const QList<QPointF> points = connection->graphicsPoints();
+            if (points.size() < 2 || !connection->startItem() || !connection->endItem()) {
+                continue;
+            }
+            shown = topohelp::geom::coordinates(points);
+        } else if (qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
+            shown = topohelp::geom::coordinates(item->scenePos());
+        } else if (qobject_cast<VERectGraphicsItem *>(item)) {
+            const QRectF rect = item->sceneBoundingRect();
+            if (!rect.isValid()) {
+                continue;
+            }
+            shown = topohelp::geom::coordinates(rect);
+        } else {
+            continue;
+        }
+        if (object->coordinates() != shown) {
+            object->setCoordinates(shown);
+        }
+    }
+    d->storingLayout = storing;
 }
 
 void VEItemModel::showHeldItems()
@@ -223,6 +351,7 @@ void VEItemModel::showHeldItems()
             shown.append(item);
         }
     }
+    const QList<Id> held = d->held;
     d->held.clear();
     if (shown.isEmpty()) {
         return;
@@ -269,6 +398,10 @@ void VEItemModel::showHeldItems()
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);
     }
+    // What the step does not hold but the scene laid out anew around it (a connection made
+    // after the step, attached to an interface the step moved) is written directly: the one
+    // change made outside the step while it is applied.
+    storeShownLayout(shown + connections, held);
     d->showingHeld = false;
 }
 
