@@ -1,4 +1,5 @@
 #include "commands/commandsstackbase.h"
+#include "commands/geometrychangenotifier.h"
 #include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -33,6 +34,38 @@ using testsupport::TestRect;
 using testsupport::setSnapping;
 
 namespace {
+
+// The objects whose coordinates the scene writes while it catches up with a geometry command:
+// connected to the notifier before any view, so it knows when the command's own writes end.
+class SceneWrites
+{
+public:
+    SceneWrites()
+    {
+        QObject::connect(shared::cmd::GeometryChangeNotifier::instance(), &shared::cmd::GeometryChangeNotifier::applied,
+                &m_context, [this]() { m_catchingUp = true; });
+    }
+    void watch(ivm::IVObject *object)
+    {
+        QObject::connect(object, &ivm::IVObject::coordinatesChanged, &m_context, [this, object]() {
+            if (m_catchingUp && !m_written.contains(object)) {
+                m_written.append(object);
+            }
+        });
+    }
+    // Starts a new step.
+    void clear()
+    {
+        m_catchingUp = false;
+        m_written.clear();
+    }
+    QList<ivm::IVObject *> written() const { return m_written; }
+
+private:
+    QObject m_context;
+    bool m_catchingUp = false;
+    QList<ivm::IVObject *> m_written;
+};
 
 /*
  * An interface view seen by a view through the item model, with a command stack, loaded in one
@@ -84,7 +117,7 @@ public:
                 ->setCoordinates({ 220, 250, 220, 380, 250, 380, 250, 450 });
         auto *relay = new ivm::IVConnection(relayOut, relayIn, controller);
         controller->addChild(relay);
-        connection(QStringLiteral("relay"), relay)->setCoordinates({ 750, 180, 770, 180, 770, 200, 790, 200 });
+        connection(QStringLiteral("relay"), relay)->setCoordinates({ 750, 180, 760, 180, 760, 200, 790, 200 });
         connection(QStringLiteral("bypass"), new ivm::IVConnection(bypassOut, bypassIn));
 
         for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
@@ -96,6 +129,7 @@ public:
     }
 
     ivm::IVObject *byName(const QString &name) const { return m_named.value(name); }
+    QString nameOf(const ivm::IVObject *object) const { return m_names.value(object); }
     VEInteractiveObject *item(const QString &name) const
     {
         ivm::IVObject *object = byName(name);
@@ -331,6 +365,7 @@ public:
     ivtest::ViewBuilder builder;
     ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
     shared::cmd::CommandsStackBase stack;
+    SceneWrites sceneWrites; // before the item model
     testsupport::IVItemModel items;
     shared::ui::GraphicsViewBase view;
 
@@ -347,6 +382,7 @@ private:
     }
     void remember(const QString &name, ivm::IVObject *object)
     {
+        sceneWrites.watch(object);
         m_named.insert(name, object);
         m_names.insert(object, name);
         m_objects.append(object);
@@ -519,6 +555,7 @@ public:
         Diagram &diagram = *m_diagram;
         QUndoStack *undoStack = diagram.stack.undoStack();
         const int count = undoStack->count();
+        diagram.sceneWrites.clear();
         QString failure;
         switch (step.kind) {
         case Step::Drag:
@@ -567,6 +604,9 @@ public:
             break;
         }
         if (failure.isEmpty()) {
+            failure = writtenBeside(step);
+        }
+        if (failure.isEmpty()) {
             failure = diagram.disagreements().join(QLatin1String("; "));
         }
         return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
@@ -601,6 +641,22 @@ private:
         diagram.drag(press, moves);
         diagram.items.scene()->clearSelection();
         return {};
+    }
+
+    // What the scene wrote while a command was applied: nothing beside a gesture's own command,
+    // and around its undo and redo only objects made after it.
+    QString writtenBeside(const Step &step) const
+    {
+        QStringList names;
+        const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
+        for (const ivm::IVObject *object : written) {
+            const QString name = m_diagram->nameOf(object);
+            if (step.isGesture() || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name))) {
+                names << name;
+            }
+        }
+        return names.isEmpty() ? QString()
+                               : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
     }
 
     // Objects made after the gesture are not its business.
@@ -785,8 +841,8 @@ void tst_GestureUndo::scripts_data()
     QTest::newRow("box moved with a user's route inside it")
             << Overrides {}
             << QList<Step> { controllerDown,
-                   simple(Step::Expect, QStringLiteral("relay"), { 750, 220, 770, 220, 770, 240, 790, 240 }), undo,
-                   simple(Step::Expect, QStringLiteral("relay"), { 750, 180, 770, 180, 770, 200, 790, 200 }), redo };
+                   simple(Step::Expect, QStringLiteral("relay"), { 750, 220, 760, 220, 760, 240, 790, 240 }), undo,
+                   simple(Step::Expect, QStringLiteral("relay"), { 750, 180, 760, 180, 760, 200, 790, 200 }), redo };
     QTest::newRow("box moved with a connection from a nested box to the outside")
             << Overrides {} << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }), undo, redo };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
