@@ -252,56 +252,93 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
 void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
 {
     const auto isKept = [&kept](const VEInteractiveObject *item) {
-        return !kept.isEmpty() && item->entity() && kept.contains(item->entity()->id());
+        return !kept.isEmpty() && item && item->entity() && kept.contains(item->entity()->id());
     };
+    // The items, everything nested in them, the connections of their interfaces, the ends of
+    // their connections and the other interfaces of those ends' boxes, which they may crowd.
     QList<VEInteractiveObject *> all;
-    QList<VEConnectionGraphicsItem *> connections;
-    const auto addConnection = [&connections](VEConnectionGraphicsItem *connection) {
-        if (connection && !connections.contains(connection)) {
-            connections.append(connection);
+    const auto add = [&all](VEInteractiveObject *item) {
+        if (item && !all.contains(item)) {
+            all.append(item);
         }
     };
-    const std::function<void(VEInteractiveObject *)> collect = [&](VEInteractiveObject *item) {
-        if (!item || all.contains(item)) {
-            return;
-        }
-        all.append(item);
-        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item)) {
-            addConnection(connection);
-            collect(connection->startItem());
-            collect(connection->endItem());
-        } else if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
-            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
-            for (const QPointer<VEConnectionGraphicsItem> &attachedConnection : attached) {
-                addConnection(attachedConnection.data());
-            }
-        }
+    const std::function<void(VEInteractiveObject *)> addNested = [&](VEInteractiveObject *item) {
+        add(item);
         const QList<QGraphicsItem *> children = item->childItems();
         for (QGraphicsItem *child : children) {
             if (auto *object = itemCast<VEInteractiveObject>(child)) {
-                collect(object);
+                addNested(object);
             }
         }
     };
     for (VEInteractiveObject *item : items) {
-        collect(item);
+        if (item) {
+            addNested(item);
+        }
     }
-    // Interfaces that their box's new border brought together move apart, as after a resize.
     for (int i = 0; i < all.size(); ++i) {
-        auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i));
-        if (endPoint && !isKept(endPoint)) {
-            endPoint->adjustItem();
+        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i))) {
+            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
+                add(connection.data());
+            }
+        }
+    }
+    for (int i = 0; i < all.size(); ++i) {
+        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(all.at(i))) {
+            for (VEConnectionEndPointGraphicsItem *endPoint : { connection->startItem(), connection->endItem() }) {
+                add(endPoint);
+                if (VERectGraphicsItem *box = endPoint ? endPoint->targetItem() : nullptr) {
+                    const QList<QGraphicsItem *> children = box->childItems();
+                    for (QGraphicsItem *child : children) {
+                        add(itemCast<VEConnectionEndPointGraphicsItem>(child));
+                    }
+                }
+            }
+        }
+    }
+    // An interface that a kept item relies on stays where it is: the interface itself, or one
+    // of its connections, is what the command set.
+    const auto isPinned = [&isKept](VEConnectionEndPointGraphicsItem *endPoint) {
+        if (isKept(endPoint)) {
+            return true;
+        }
+        const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+        return std::any_of(attached.cbegin(), attached.cend(),
+                [&isKept](const QPointer<VEConnectionGraphicsItem> &connection) { return isKept(connection); });
+    };
+
+    // Interfaces that their box's new border brought together move apart, as after a resize.
+    // Around a command's step only those that stand on another one move: the others stand
+    // where the model had them before the step.
+    const auto onAnother = [](VEConnectionEndPointGraphicsItem *endPoint) {
+        const QRectF spot = endPoint->ifaceShape().boundingRect();
+        const QList<QGraphicsItem *> siblings = endPoint->parentItem()->childItems();
+        return std::any_of(siblings.cbegin(), siblings.cend(), [endPoint, &spot](QGraphicsItem *sibling) {
+            auto *other = itemCast<VEConnectionEndPointGraphicsItem>(sibling);
+            return other && other != endPoint && other->ifaceShape().boundingRect().intersects(spot);
+        });
+    };
+    QList<VEInteractiveObject *> pinned;
+    for (VEInteractiveObject *item : qAsConst(all)) {
+        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
+            if (isPinned(endPoint)) {
+                pinned.append(endPoint);
+            } else if (kept.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
+                endPoint->adjustItem();
+            }
         }
     }
     // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
-    // By index: collecting a connection's end points may add further connections.
-    for (int i = 0; i < connections.size(); ++i) {
-        VEConnectionGraphicsItem *connection = connections.at(i);
-        collect(connection);
+    for (VEInteractiveObject *item : qAsConst(all)) {
+        auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item);
+        if (!connection || isKept(connection)) {
+            continue;
+        }
         const QList<QPointF> points = connection->graphicsPoints();
         VEConnectionEndPointGraphicsItem *start = connection->startItem();
         VEConnectionEndPointGraphicsItem *end = connection->endItem();
-        if (points.size() < 2 || !start || !end || isKept(connection)) {
+        if (points.size() < 2 || !start || !end) {
             continue;
         }
         const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
@@ -315,7 +352,7 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
     d->storingLayout = true;
     for (VEInteractiveObject *item : qAsConst(all)) {
         VEObject *object = item->entity();
-        if (!object || isKept(item)) {
+        if (!object || isKept(item) || pinned.contains(item)) {
             continue;
         }
         QList<int> shown;

@@ -229,13 +229,13 @@ public:
                 interfaces << object;
             }
         }
-        // Interface items are 10 units square.
+        // Two interface items of one box that overlap.
         for (int i = 0; i < interfaces.size(); ++i) {
             for (int j = i + 1; j < interfaces.size(); ++j) {
-                const QPointF first = topohelp::geom::pos(interfaces.at(i)->coordinates());
-                const QPointF second = topohelp::geom::pos(interfaces.at(j)->coordinates());
-                if (interfaces.at(i)->parentObject() == interfaces.at(j)->parentObject()
-                        && qAbs(first.x() - second.x()) < 10 && qAbs(first.y() - second.y()) < 10) {
+                const auto *first = dynamic_cast<TestEndPoint *>(items.getItem(interfaces.at(i)->id()));
+                const auto *second = dynamic_cast<TestEndPoint *>(items.getItem(interfaces.at(j)->id()));
+                if (first->parentItem() == second->parentItem()
+                        && first->ifaceShape().boundingRect().intersects(second->ifaceShape().boundingRect())) {
                     found << QStringLiteral("%1 and %2 share a spot")
                                      .arg(m_names.value(interfaces.at(i)), m_names.value(interfaces.at(j)));
                 }
@@ -556,6 +556,9 @@ public:
         QUndoStack *undoStack = diagram.stack.undoStack();
         const int count = undoStack->count();
         diagram.sceneWrites.clear();
+        if (qEnvironmentVariableIsSet("TRACE_STEPS")) {
+            qDebug() << step.toString();
+        }
         QString failure;
         switch (step.kind) {
         case Step::Drag:
