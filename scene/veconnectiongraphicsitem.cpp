@@ -660,6 +660,18 @@ void VEConnectionGraphicsItem::restoreFromEntity()
             }
         }
         updateFromEntity();
+        // An end point carried along took its other connections with it.
+        for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
+            const QList<QPointer<VEConnectionGraphicsItem>> connections =
+                    endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+                if (connection && connection != this && connection->entity()
+                        && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
+                                topohelp::geom::polygon(connection->entity()->coordinates()))) {
+                    connection->updateFromEntity();
+                }
+            }
+        }
     }
 }
 

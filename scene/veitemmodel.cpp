@@ -329,6 +329,15 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
             }
         }
     }
+    // Those that moved routed their connections anew.
+    for (int i = 0; i < all.size(); ++i) {
+        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i))) {
+            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
+                add(connection.data());
+            }
+        }
+    }
     // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
     for (VEInteractiveObject *item : qAsConst(all)) {
         auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item);

@@ -35,7 +35,7 @@ using testsupport::setSnapping;
 
 namespace {
 
-// The objects whose coordinates the scene writes while it catches up with a geometry command:
+// The objects whose coordinates the scene changes while it catches up with a geometry command:
 // connected to the notifier before any view, so it knows when the command's own writes end.
 class SceneWrites
 {
@@ -43,28 +43,31 @@ public:
     SceneWrites()
     {
         QObject::connect(shared::cmd::GeometryChangeNotifier::instance(), &shared::cmd::GeometryChangeNotifier::applied,
-                &m_context, [this]() { m_catchingUp = true; });
+                &m_context, [this]() {
+                    for (ivm::IVObject *object : qAsConst(m_objects)) {
+                        m_atApplied.insert(object, object->coordinates());
+                    }
+                });
     }
-    void watch(ivm::IVObject *object)
-    {
-        QObject::connect(object, &ivm::IVObject::coordinatesChanged, &m_context, [this, object]() {
-            if (m_catchingUp && !m_written.contains(object)) {
-                m_written.append(object);
-            }
-        });
-    }
+    void watch(ivm::IVObject *object) { m_objects.append(object); }
+    void forget(ivm::IVObject *object) { m_objects.removeOne(object); }
     // Starts a new step.
-    void clear()
+    void clear() { m_atApplied.clear(); }
+    QList<ivm::IVObject *> written() const
     {
-        m_catchingUp = false;
-        m_written.clear();
+        QList<ivm::IVObject *> changed;
+        for (ivm::IVObject *object : m_objects) {
+            if (m_atApplied.contains(object) && m_atApplied.value(object) != object->coordinates()) {
+                changed.append(object);
+            }
+        }
+        return changed;
     }
-    QList<ivm::IVObject *> written() const { return m_written; }
 
 private:
     QObject m_context;
-    bool m_catchingUp = false;
-    QList<ivm::IVObject *> m_written;
+    QList<ivm::IVObject *> m_objects;
+    QHash<ivm::IVObject *, QList<int>> m_atApplied;
 };
 
 /*
@@ -338,6 +341,7 @@ public:
         ivm::IVObject *link = byName(name);
         ivm::IVObject *added = m_added.take(name);
         for (ivm::IVObject *object : { static_cast<ivm::IVObject *>(link), static_cast<ivm::IVObject *>(added) }) {
+            sceneWrites.forget(object);
             model.removeObject(object);
             m_objects.removeOne(object);
             m_named.remove(m_names.take(object));
