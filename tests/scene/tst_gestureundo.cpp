@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -560,6 +561,7 @@ public:
         QUndoStack *undoStack = diagram.stack.undoStack();
         const int count = undoStack->count();
         diagram.sceneWrites.clear();
+        const QMap<QString, QList<int>> storedBefore = diagram.stored();
         if (qEnvironmentVariableIsSet("TRACE_STEPS")) {
             qDebug() << step.toString();
         }
@@ -568,6 +570,7 @@ public:
         case Step::Drag:
         case Step::DragGrip: {
             m_before = diagram.stored();
+            m_touched.clear();
             failure = gesture(step);
             const int made = undoStack->count() - count;
             m_committed = made > 0;
@@ -609,6 +612,14 @@ public:
                 failure = QStringLiteral("stored %1").arg(diagram.storedCoordinates().filter(step.name).join(' '));
             }
             break;
+        }
+        if (!step.isGesture() && step.kind != Step::Undo && step.kind != Step::Redo && step.kind != Step::Expect) {
+            const QMap<QString, QList<int>> now = diagram.stored();
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (storedBefore.value(it.key()) != it.value()) {
+                    m_touched.insert(it.key());
+                }
+            }
         }
         if (failure.isEmpty()) {
             failure = writtenBeside(step);
@@ -666,13 +677,13 @@ private:
                                : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
     }
 
-    // Objects made after the gesture are not its business.
+    // Objects made or changed outside commands after the gesture are not its business.
     QString compare(const QMap<QString, QList<int>> &expected) const
     {
         const QMap<QString, QList<int>> now = m_diagram->stored();
         QStringList differ;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            if (now.contains(it.key()) && now.value(it.key()) != it.value()) {
+            if (now.contains(it.key()) && !m_touched.contains(it.key()) && now.value(it.key()) != it.value()) {
                 differ << it.key();
             }
         }
@@ -682,6 +693,7 @@ private:
     Diagram *m_diagram; // not owned
     QMap<QString, QList<int>> m_before;
     QMap<QString, QList<int>> m_after;
+    QSet<QString> m_touched; // changed outside commands since the gesture
     bool m_committed = false;
 };
 
@@ -998,15 +1010,17 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
         }
         Q_FALLTHROUGH();
     }
-    case 3: { // a new interface somewhere on a box's border, connected from an interface
-        const QString function = boxes.at(random.bounded(boxes.size()));
+    case 3: { // a new interface somewhere on the border of another box, connected from an interface
+        const QStringList interfaces = diagram.ownInterfaceNames();
+        const QString from = interfaces.at(random.bounded(interfaces.size()));
+        QStringList others = boxes;
+        others.removeOne(from.section(QLatin1Char('.'), 0, 0));
+        const QString function = others.at(random.bounded(others.size()));
         const QRectF rect = diagram.box(function)->sceneBoundingRect();
         const QList<QPointF> corners { rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft() };
         const int side = random.bounded(4);
         const QPointF at = corners.at(side) + (corners.at((side + 1) % 4) - corners.at(side)) * random.bounded(1.0);
-        const QStringList interfaces = diagram.ownInterfaceNames();
-        return addConnection(QStringLiteral("added%1").arg(++*added), interfaces.at(random.bounded(interfaces.size())),
-                function, topohelp::geom::coordinates(at));
+        return addConnection(QStringLiteral("added%1").arg(++*added), from, function, topohelp::geom::coordinates(at));
     }
     default: { // another editor moves or resizes a box to a place the box may take
         const QString name = boxes.at(random.bounded(boxes.size()));
@@ -1067,10 +1081,12 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         }
         if (random.bounded(6) == 0) { // a connection to an interface the gesture may have moved
             const QStringList interfaces = diagram.ownInterfaceNames();
-            const QString function = diagram.boxNames().at(random.bounded(diagram.boxNames().size()));
+            const QString from = interfaces.at(random.bounded(interfaces.size()));
+            QStringList others = diagram.boxNames();
+            others.removeOne(from.section(QLatin1Char('.'), 0, 0));
+            const QString function = others.at(random.bounded(others.size()));
             const QRectF rect = diagram.box(function)->sceneBoundingRect();
-            failure = run(addConnection(QStringLiteral("added%1").arg(++added),
-                    interfaces.at(random.bounded(interfaces.size())), function,
+            failure = run(addConnection(QStringLiteral("added%1").arg(++added), from, function,
                     topohelp::geom::coordinates(QPointF(rect.left() + rect.width() / 3, rect.bottom()))));
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
