@@ -482,6 +482,7 @@ struct Step {
     QString other;
     QString target;
     int commits = 1; // -1: one or none
+    bool escape = false; // Escape pressed after the first move of a gesture
 
     bool isGesture() const { return kind == Drag || kind == DragGrip; }
     QString toString() const
@@ -562,7 +563,6 @@ public:
         const int count = undoStack->count();
         diagram.sceneWrites.clear();
         const QMap<QString, QList<int>> storedBefore = diagram.stored();
-        if (qEnvironmentVariableIsSet("TRACE_STEPS")) {
             qDebug() << step.toString();
         }
         QString failure;
@@ -656,7 +656,17 @@ private:
                 }
             }
         }
-        diagram.drag(press, moves);
+        if (step.escape && !moves.isEmpty()) {
+            diagram.press(press);
+            diagram.move(moves.first());
+            QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
+            for (int i = 1; i < moves.size(); ++i) {
+                diagram.move(moves.at(i));
+            }
+            diagram.release(moves.last());
+        } else {
+            diagram.drag(press, moves);
+        }
         diagram.items.scene()->clearSelection();
         return {};
     }
@@ -1042,9 +1052,9 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
 
 } // namespace
 
-// Random box moves, resizes, end-grip drags and bend-point drags, each followed by its undo and
-// its redo, mixed with changes outside commands; after every step the scene shows what the
-// model holds.
+// Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
+// the way (which cancels nothing), each followed by its undo and its redo, mixed with changes
+// outside commands; after every step the scene shows what the model holds.
 void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
@@ -1070,7 +1080,8 @@ void tst_GestureUndo::randomGesturesUndoRedo()
             const QString failure = change.name.isEmpty() && change.kind == Step::Expect ? QString() : run(change);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
-        const Step gesture = randomGesture(diagram, random);
+        Step gesture = randomGesture(diagram, random);
+        gesture.escape = random.bounded(5) == 0;
         if (!gesture.isGesture()) {
             continue;
         }
