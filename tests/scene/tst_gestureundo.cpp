@@ -563,8 +563,6 @@ public:
         const int count = undoStack->count();
         diagram.sceneWrites.clear();
         const QMap<QString, QList<int>> storedBefore = diagram.stored();
-            qDebug() << step.toString();
-        }
         QString failure;
         switch (step.kind) {
         case Step::Drag:
