@@ -339,9 +339,12 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
         }
     }
     // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
+    // One that a step put back while an end of it has moved since (outside commands) is only
+    // fitted to its ends, as a route read from the model is.
+    QList<VEInteractiveObject *> fitted;
     for (VEInteractiveObject *item : qAsConst(all)) {
         auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item);
-        if (!connection || isKept(connection)) {
+        if (!connection) {
             continue;
         }
         const QList<QPointF> points = connection->graphicsPoints();
@@ -351,9 +354,16 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
             continue;
         }
         const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
-        if (rounded(points.first()) != rounded(start->connectionEndPoint(connection))
-                || rounded(points.last()) != rounded(end->connectionEndPoint(connection))) {
+        if (rounded(points.first()) == rounded(start->connectionEndPoint(connection))
+                && rounded(points.last()) == rounded(end->connectionEndPoint(connection))) {
+            continue;
+        }
+        if (!isKept(connection)) {
             connection->doLayout();
+        } else if (!isKept(start) || !isKept(end)) {
+            connection->updateEndPoint(start);
+            connection->updateEndPoint(end);
+            fitted.append(connection);
         }
     }
 
@@ -361,7 +371,7 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
     d->storingLayout = true;
     for (VEInteractiveObject *item : qAsConst(all)) {
         VEObject *object = item->entity();
-        if (!object || isKept(item) || pinned.contains(item)) {
+        if (!object || ((isKept(item) || pinned.contains(item)) && !fitted.contains(item))) {
             continue;
         }
         QList<int> shown;

@@ -670,14 +670,16 @@ private:
     }
 
     // What the scene wrote while a command was applied: nothing beside a gesture's own command,
-    // and around its undo and redo only objects made after it.
+    // and around its undo and redo only objects made or changed outside commands after it.
     QString writtenBeside(const Step &step) const
     {
         QStringList names;
         const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
         for (const ivm::IVObject *object : written) {
             const QString name = m_diagram->nameOf(object);
-            if (step.isGesture() || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name))) {
+            if (step.isGesture()
+                    || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
+                            && !m_touched.contains(name))) {
                 names << name;
             }
         }
@@ -861,6 +863,10 @@ void tst_GestureUndo::scripts_data()
                    addConnection(QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"),
                            { 350, 450 }),
                    undo, redo, undo };
+    QTest::newRow("undo after the far end of a connection in the step moved outside commands")
+            << Overrides {}
+            << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }),
+                   simple(Step::SetCoordinates, QStringLiteral("Filter.sample"), { 180, 250 }), undo, redo };
     QTest::newRow("box moved outside commands, then another box by the mouse")
             << Overrides {}
             << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 300, 450, 500, 550 }),
