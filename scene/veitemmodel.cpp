@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -251,14 +252,18 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
 
 void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
 {
-    const auto isKept = [&kept](const VEInteractiveObject *item) {
-        return !kept.isEmpty() && item && item->entity() && kept.contains(item->entity()->id());
+    // Sets for look-ups only: the work goes in the order of the lists.
+    const QSet<Id> keptIds(kept.cbegin(), kept.cend());
+    const auto isKept = [&keptIds](const VEInteractiveObject *item) {
+        return !keptIds.isEmpty() && item && item->entity() && keptIds.contains(item->entity()->id());
     };
     // The items, everything nested in them, the connections of their interfaces, the ends of
     // their connections and the other interfaces of those ends' boxes, which they may crowd.
     QList<VEInteractiveObject *> all;
-    const auto add = [&all](VEInteractiveObject *item) {
-        if (item && !all.contains(item)) {
+    QSet<VEInteractiveObject *> collected;
+    const auto add = [&all, &collected](VEInteractiveObject *item) {
+        if (item && !collected.contains(item)) {
+            collected.insert(item);
             all.append(item);
         }
     };
@@ -319,12 +324,12 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
             return other && other != endPoint && other->ifaceShape().boundingRect().intersects(spot);
         });
     };
-    QList<VEInteractiveObject *> pinned;
+    QSet<VEInteractiveObject *> pinned;
     for (VEInteractiveObject *item : qAsConst(all)) {
         if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
             if (isPinned(endPoint)) {
-                pinned.append(endPoint);
-            } else if (kept.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
+                pinned.insert(endPoint);
+            } else if (keptIds.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
                 endPoint->adjustItem();
             }
         }
@@ -341,7 +346,7 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
     // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
     // One that a step put back while an end of it has moved since (outside commands) is only
     // fitted to its ends, as a route read from the model is.
-    QList<VEInteractiveObject *> fitted;
+    QSet<VEInteractiveObject *> fitted;
     for (VEInteractiveObject *item : qAsConst(all)) {
         auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item);
         if (!connection) {
@@ -363,7 +368,7 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
         } else if (!isKept(start) || !isKept(end)) {
             connection->updateEndPoint(start);
             connection->updateEndPoint(end);
-            fitted.append(connection);
+            fitted.insert(connection);
         }
     }
 
