@@ -145,13 +145,12 @@ QList<QPointF> VEConnectionGraphicsItem::points() const
 
 QList<QPointF> VEConnectionGraphicsItem::graphicsPoints() const
 {
-    QPolygonF polygon = d->pathItem->path().toFillPolygon(QTransform());
-    if (polygon.size() > 1 && polygon.first() == polygon.last()) {
-        polygon.removeLast();
-    }
+    // Read point for point: a fill polygon closes the path, and a last point equal to the first
+    // would be lost as the closing one.
+    const QPainterPath path = d->pathItem->path();
     QList<QPointF> result;
-    for (const QPointF &point : qAsConst(polygon)) {
-        result.append(mapToScene(point));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        result.append(mapToScene(QPointF(path.elementAt(i))));
     }
     return result;
 }
@@ -203,13 +202,36 @@ bool VEConnectionGraphicsItem::doLayout()
         info.startPoint = start->connectionEndPoint(startInward);
         info.endRect = endBox->sceneBoundingRect();
         info.endPoint = end->connectionEndPoint(endInward);
-        info.obstacles = graphicsviewutils::siblingItemsRects(this);
+        info.obstacles = obstacleRects();
         d->points = topohelp::connection::createConnectionPath(info);
     } else {
         d->points.clear();
     }
     updateBoundingRect();
     return !topohelp::geom::comparePolygones(before, d->points);
+}
+
+QList<QRectF> VEConnectionGraphicsItem::obstacleRects() const
+{
+    QList<QRectF> rects;
+    if (!scene()) {
+        return rects;
+    }
+    const VERectGraphicsItem *startBox = sourceItem();
+    const VERectGraphicsItem *endBox = targetItem();
+    QGraphicsItem *parent = parentItem();
+    const QList<QGraphicsItem *> candidates = parent ? parent->childItems() : scene()->items(Qt::DescendingOrder);
+    for (QGraphicsItem *candidate : candidates) {
+        if (candidate == this || candidate->parentItem() != parent
+                || !graphicsviewutils::itemCast<VERectGraphicsItem>(candidate)) {
+            continue;
+        }
+        if ((startBox && candidate->isAncestorOf(startBox)) || (endBox && candidate->isAncestorOf(endBox))) {
+            continue;
+        }
+        rects.append(candidate->sceneBoundingRect());
+    }
+    return rects;
 }
 
 void VEConnectionGraphicsItem::rebuildLayout()
@@ -304,6 +326,20 @@ void VEConnectionGraphicsItem::layoutInterfaceConnections(VEConnectionEndPointGr
             connection->layoutConnection(endPoint, layoutPolicy, collisionsPolicy);
         }
     }
+}
+
+void VEConnectionGraphicsItem::showStoredRouteMoved(const QPointF &offset)
+{
+    QList<QPointF> route = entity() ? topohelp::geom::polygon(entity()->coordinates()) : QList<QPointF>();
+    if (route.size() < 2) {
+        doLayout();
+        return;
+    }
+    for (QPointF &point : route) {
+        point += offset;
+    }
+    d->points = route;
+    updateBoundingRect();
 }
 
 void VEConnectionGraphicsItem::updateEndPoint(const VEConnectionEndPointGraphicsItem *endPoint)
@@ -453,7 +489,7 @@ void VEConnectionGraphicsItem::updateOverlappedSections()
         }
     }
 
-    const QList<QRectF> obstacles = graphicsviewutils::siblingItemsRects(this);
+    const QList<QRectF> obstacles = obstacleRects();
     for (const auto &section : qAsConst(sections)) {
         const QList<QPointF> detour = topohelp::geom::path(obstacles, section.first, section.second);
         if (detour.isEmpty()) {
@@ -523,9 +559,20 @@ void VEConnectionGraphicsItem::initGripPoints()
 void VEConnectionGraphicsItem::updateGripPoints()
 {
     GripPointsHandler *handler = gripPointsHandler();
-    const QList<QPointF> points = graphicsPoints();
-    if (!handler || points.isEmpty()) {
+    const QList<QPointF> drawn = graphicsPoints();
+    if (!handler || drawn.isEmpty()) {
         return;
+    }
+    // One grip per point of the polyline, a point equal to the one before it included (the
+    // drawn path leaves it out): a grip dragged onto its neighbour stays with the mouse. Shifted
+    // by what the item moved with its parent since it was drawn.
+    QList<QPointF> points = drawn;
+    if (!d->points.isEmpty()) {
+        const QPointF shift = drawn.first() - d->points.first();
+        points.clear();
+        for (const QPointF &point : qAsConst(d->points)) {
+            points.append(point + shift);
+        }
     }
     const QList<GripPoint *> grips = handler->gripPoints();
     // Surplus grips go from the end down, so that the indexes of the others stay.
@@ -613,6 +660,18 @@ void VEConnectionGraphicsItem::restoreFromEntity()
             }
         }
         updateFromEntity();
+        // An end point carried along took its other connections with it.
+        for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
+            const QList<QPointer<VEConnectionGraphicsItem>> connections =
+                    endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+                if (connection && connection != this && connection->entity()
+                        && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
+                                topohelp::geom::polygon(connection->entity()->coordinates()))) {
+                    connection->updateFromEntity();
+                }
+            }
+        }
     }
 }
 
@@ -701,7 +760,8 @@ void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF
         carried = d->endItem;
     }
     if (carried) {
-        carried->instantLayoutUpdate();
+        // As an interface released by itself: onto its box's border and off its neighbours.
+        carried->doLayout();
         layoutInterfaceConnections(carried, Default, Rebuild, true);
     } else {
         updateOverlappedSections();

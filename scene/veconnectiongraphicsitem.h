@@ -89,6 +89,9 @@ public:
     static void layoutInterfaceConnections(VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy,
             CollisionsPolicy collisionsPolicy, bool includingNested);
 
+    // Shows the route stored in the model moved by the offset: a connection carried along by a
+    // box that moves both its ends. Routes anew when none is stored.
+    void showStoredRouteMoved(const QPointF &offset);
     // Moves the first and last points onto the end points.
     void updateEndPoint(const VEConnectionEndPointGraphicsItem *endPoint);
     // Stretches the stored route between the fixed end and the moved end point.
@@ -122,6 +125,9 @@ protected:
     void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
 
 private:
+    // The boxes that share the connection's parent item, those that hold either end's box aside:
+    // a route leaves and enters its ends' ancestors.
+    QList<QRectF> obstacleRects() const;
     // The grip that a drag works on and its index in the polyline; -1 when there is none.
     int gripIndex(GripPoint **grip, const QPointF &pos) const;
     void restoreFromEntity();

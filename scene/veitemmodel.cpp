@@ -4,6 +4,7 @@
 #include "commands/geometrychangenotifier.h"
 #include "entitycore/vemodel.h"
 #include "entitycore/veobject.h"
+#include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewutils.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -67,6 +69,8 @@ public:
     // Objects whose changes wait for the end of a geometry command, in order of change.
     QList<Id> held;
     bool showingHeld = false;
+    // Set while the scene's own layout is written to the model: the scene shows it already.
+    bool storingLayout = false;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -175,8 +179,31 @@ void VEItemModel::onObjectAdded(const Id &id)
 
 void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
 {
+    const bool storing = d->storingLayout;
+    d->storingLayout = true;
+    // A batch sorted by nesting level announces a connection before the interfaces of nested
+    // boxes: made before their items, it has no end points, and is made again after the batch.
+    QList<Id> again;
     for (const Id &id : objectsIds) {
         onObjectAdded(id);
+        auto *connection = qobject_cast<VEConnectionGraphicsItem *>(d->items.value(id).data());
+        if (connection && (!connection->startItem() || !connection->endItem())) {
+            again.append(id);
+        }
+    }
+    for (const Id &id : qAsConst(again)) {
+        removeItemForObject(id);
+        onObjectAdded(id);
+    }
+    d->storingLayout = storing;
+    if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
+        QList<VEInteractiveObject *> added;
+        for (const Id &id : objectsIds) {
+            if (VEInteractiveObject *item = d->items.value(id)) {
+                added.append(item);
+            }
+        }
+        storeShownLayout(added);
     }
     updateSceneRect();
 }
@@ -203,6 +230,9 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     if (!item) {
         return;
     }
+    if (d->storingLayout) {
+        return;
+    }
     if (cmd::GeometryChangeNotifier::instance()->isApplying() && !d->showingHeld) {
         if (!d->held.contains(object->id())) {
             d->held.append(object->id());
@@ -213,6 +243,165 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     if (name.startsWith(QLatin1String("Style::"))) {
         item->applyColorScheme();
     }
+    // A change outside commands may make the scene lay things out anew (an interface pushed
+    // off a neighbour, a box moved with its contents): the model follows, with no undo step.
+    if (!d->showingHeld) {
+        storeShownLayout({ item });
+    }
+}
+
+void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
+{
+    // Sets for look-ups only: the work goes in the order of the lists.
+    const QSet<Id> keptIds(kept.cbegin(), kept.cend());
+    const auto isKept = [&keptIds](const VEInteractiveObject *item) {
+        return !keptIds.isEmpty() && item && item->entity() && keptIds.contains(item->entity()->id());
+    };
+    // The items, everything nested in them, the connections of their interfaces, the ends of
+    // their connections and the other interfaces of those ends' boxes, which they may crowd.
+    QList<VEInteractiveObject *> all;
+    QSet<VEInteractiveObject *> collected;
+    const auto add = [&all, &collected](VEInteractiveObject *item) {
+        if (item && !collected.contains(item)) {
+            collected.insert(item);
+            all.append(item);
+        }
+    };
+    const std::function<void(VEInteractiveObject *)> addNested = [&](VEInteractiveObject *item) {
+        add(item);
+        const QList<QGraphicsItem *> children = item->childItems();
+        for (QGraphicsItem *child : children) {
+            if (auto *object = itemCast<VEInteractiveObject>(child)) {
+                addNested(object);
+            }
+        }
+    };
+    for (VEInteractiveObject *item : items) {
+        if (item) {
+            addNested(item);
+        }
+    }
+    for (int i = 0; i < all.size(); ++i) {
+        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i))) {
+            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
+                add(connection.data());
+            }
+        }
+    }
+    for (int i = 0; i < all.size(); ++i) {
+        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(all.at(i))) {
+            for (VEConnectionEndPointGraphicsItem *endPoint : { connection->startItem(), connection->endItem() }) {
+                add(endPoint);
+                if (VERectGraphicsItem *box = endPoint ? endPoint->targetItem() : nullptr) {
+                    const QList<QGraphicsItem *> children = box->childItems();
+                    for (QGraphicsItem *child : children) {
+                        add(itemCast<VEConnectionEndPointGraphicsItem>(child));
+                    }
+                }
+            }
+        }
+    }
+    // An interface that a kept item relies on stays where it is: the interface itself, or one
+    // of its connections, is what the command set.
+    const auto isPinned = [&isKept](VEConnectionEndPointGraphicsItem *endPoint) {
+        if (isKept(endPoint)) {
+            return true;
+        }
+        const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+        return std::any_of(attached.cbegin(), attached.cend(),
+                [&isKept](const QPointer<VEConnectionGraphicsItem> &connection) { return isKept(connection); });
+    };
+
+    // Interfaces that their box's new border brought together move apart, as after a resize.
+    // Around a command's step only those that stand on another one move: the others stand
+    // where the model had them before the step.
+    const auto onAnother = [](VEConnectionEndPointGraphicsItem *endPoint) {
+        const QRectF spot = endPoint->ifaceShape().boundingRect();
+        const QList<QGraphicsItem *> siblings = endPoint->parentItem()->childItems();
+        return std::any_of(siblings.cbegin(), siblings.cend(), [endPoint, &spot](QGraphicsItem *sibling) {
+            auto *other = itemCast<VEConnectionEndPointGraphicsItem>(sibling);
+            return other && other != endPoint && other->ifaceShape().boundingRect().intersects(spot);
+        });
+    };
+    QSet<VEInteractiveObject *> pinned;
+    for (VEInteractiveObject *item : qAsConst(all)) {
+        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
+            if (isPinned(endPoint)) {
+                pinned.insert(endPoint);
+            } else if (keptIds.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
+                endPoint->adjustItem();
+            }
+        }
+    }
+    // Those that moved routed their connections anew.
+    for (int i = 0; i < all.size(); ++i) {
+        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i))) {
+            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
+                add(connection.data());
+            }
+        }
+    }
+    // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
+    // One that a step put back while an end of it has moved since (outside commands) is only
+    // fitted to its ends, as a route read from the model is.
+    QSet<VEInteractiveObject *> fitted;
+    for (VEInteractiveObject *item : qAsConst(all)) {
+        auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item);
+        if (!connection) {
+            continue;
+        }
+        const QList<QPointF> points = connection->graphicsPoints();
+        VEConnectionEndPointGraphicsItem *start = connection->startItem();
+        VEConnectionEndPointGraphicsItem *end = connection->endItem();
+        if (points.size() < 2 || !start || !end) {
+            continue;
+        }
+        const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
+        if (rounded(points.first()) == rounded(start->connectionEndPoint(connection))
+                && rounded(points.last()) == rounded(end->connectionEndPoint(connection))) {
+            continue;
+        }
+        if (!isKept(connection)) {
+            connection->doLayout();
+        } else if (!isKept(start) || !isKept(end)) {
+            connection->updateEndPoint(start);
+            connection->updateEndPoint(end);
+            fitted.insert(connection);
+        }
+    }
+
+    const bool storing = d->storingLayout;
+    d->storingLayout = true;
+    for (VEInteractiveObject *item : qAsConst(all)) {
+        VEObject *object = item->entity();
+        if (!object || ((isKept(item) || pinned.contains(item)) && !fitted.contains(item))) {
+            continue;
+        }
+        QList<int> shown;
+        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item)) {
+            const QList<QPointF> points = connection->graphicsPoints();
+            if (points.size() < 2 || !connection->startItem() || !connection->endItem()) {
+                continue;
+            }
+            shown = topohelp::geom::coordinates(points);
+        } else if (qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
+            shown = topohelp::geom::coordinates(item->scenePos());
+        } else if (qobject_cast<VERectGraphicsItem *>(item)) {
+            const QRectF rect = item->sceneBoundingRect();
+            if (!rect.isValid()) {
+                continue;
+            }
+            shown = topohelp::geom::coordinates(rect);
+        } else {
+            continue;
+        }
+        if (object->coordinates() != shown) {
+            object->setCoordinates(shown);
+        }
+    }
+    d->storingLayout = storing;
 }
 
 void VEItemModel::showHeldItems()
@@ -223,6 +412,7 @@ void VEItemModel::showHeldItems()
             shown.append(item);
         }
     }
+    const QList<Id> held = d->held;
     d->held.clear();
     if (shown.isEmpty()) {
         return;
@@ -269,6 +459,10 @@ void VEItemModel::showHeldItems()
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);
     }
+    // What the step does not hold but the scene laid out anew around it (a connection made
+    // after the step, attached to an interface the step moved) is written directly: the one
+    // change made outside the step while it is applied.
+    storeShownLayout(shown + connections, held);
     d->showingHeld = false;
 }
 

@@ -72,6 +72,11 @@ protected:
 private:
     // The changes held back while a geometry command wrote its coordinates, shown together.
     void showHeldItems();
+    // Writes into the objects what the scene shows of the items, of everything nested in them
+    // and of the connections of their interfaces, directly: a layout made outside commands is
+    // what the model holds. The objects in kept show what a command has just set: they are
+    // left alone.
+    void storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<shared::Id> &kept = {});
 
     std::unique_ptr<VEItemModelPrivate> const d;
 };

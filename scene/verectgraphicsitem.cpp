@@ -231,8 +231,54 @@ void VERectGraphicsItem::onGeometryChanged()
         clearHighlight();
     }
     updateChildrenGeometry();
-    layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
+    if (interactionMode() == Moving) {
+        // What moves along keeps the user's route, moved as the box; the rest is routed anew.
+        const QList<VEConnectionGraphicsItem *> along = connectionsMovingAlong();
+        const QPointF offset = entity()
+                ? sceneBoundingRect().topLeft() - topohelp::geom::rect(entity()->coordinates()).topLeft()
+                : QPointF();
+        const QList<QGraphicsItem *> children = childItems();
+        for (QGraphicsItem *child : children) {
+            if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+                const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+                for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+                    if (connection && !along.contains(connection)) {
+                        connection->layoutConnection(
+                                endPoint, VEConnectionGraphicsItem::Default, VEConnectionGraphicsItem::Ignore);
+                    }
+                }
+            }
+        }
+        for (VEConnectionGraphicsItem *connection : along) {
+            connection->showStoredRouteMoved(offset);
+        }
+    } else {
+        layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
+    }
     updateHelperLines();
+}
+
+QList<VEConnectionGraphicsItem *> VERectGraphicsItem::connectionsMovingAlong() const
+{
+    QList<VEConnectionEndPointGraphicsItem *> endPoints;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            endPoints.append(endPoint);
+        }
+    }
+    endPoints.append(nestedEndPoints(this));
+    QList<VEConnectionGraphicsItem *> along;
+    for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (connection && !along.contains(connection) && connection->startItem() && connection->endItem()
+                    && isAncestorOf(connection->startItem()) && isAncestorOf(connection->endItem())) {
+                along.append(connection);
+            }
+        }
+    }
+    return along;
 }
 
 void VERectGraphicsItem::updateChildrenGeometry()
@@ -281,11 +327,17 @@ void VERectGraphicsItem::layoutInterfaces()
 
 void VERectGraphicsItem::layoutConnectionsOnMove(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
 {
+    // Those that move along, whatever item holds them, keep their route.
+    const QList<VEConnectionGraphicsItem *> along = connectionsMovingAlong();
     const QList<QGraphicsItem *> children = childItems();
     for (QGraphicsItem *child : children) {
         if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            VEConnectionGraphicsItem::layoutInterfaceConnections(
-                    endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy, false);
+            const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+                if (connection && !along.contains(connection) && connection->parentItem() != this) {
+                    connection->layoutConnection(endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy);
+                }
+            }
         }
     }
     layoutLeavingConnections(this, collisionsPolicy);

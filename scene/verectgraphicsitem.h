@@ -81,6 +81,8 @@ private Q_SLOTS:
     void onGeometryChanged();
 
 private:
+    // The connections whose two ends move with the box: on its border or on boxes nested in it.
+    QList<VEConnectionGraphicsItem *> connectionsMovingAlong() const;
     void setCollisionCursor(bool set);
     // Whether the scene shows the box elsewhere than its entity stores it.
     bool differsFromEntity() const;

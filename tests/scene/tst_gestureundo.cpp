@@ -1,4 +1,5 @@
 #include "commands/commandsstackbase.h"
+#include "commands/geometrychangenotifier.h"
 #include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -12,11 +13,19 @@
 #include "testivitemmodel.h"
 #include "testviewmouse.h"
 
+#include <QDir>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using shared::ui::GripPoint;
 using shared::ui::VEInteractiveObject;
@@ -27,20 +36,60 @@ using testsupport::setSnapping;
 
 namespace {
 
+// The objects whose coordinates the scene changes while it catches up with a geometry command:
+// connected to the notifier before any view, so it knows when the command's own writes end.
+class SceneWrites
+{
+public:
+    SceneWrites()
+    {
+        QObject::connect(shared::cmd::GeometryChangeNotifier::instance(), &shared::cmd::GeometryChangeNotifier::applied,
+                &m_context, [this]() {
+                    for (ivm::IVObject *object : qAsConst(m_objects)) {
+                        m_atApplied.insert(object, object->coordinates());
+                    }
+                });
+    }
+    void watch(ivm::IVObject *object) { m_objects.append(object); }
+    void forget(ivm::IVObject *object) { m_objects.removeOne(object); }
+    // Starts a new step.
+    void clear() { m_atApplied.clear(); }
+    QList<ivm::IVObject *> written() const
+    {
+        QList<ivm::IVObject *> changed;
+        for (ivm::IVObject *object : m_objects) {
+            if (m_atApplied.contains(object) && m_atApplied.value(object) != object->coordinates()) {
+                changed.append(object);
+            }
+        }
+        return changed;
+    }
+
+private:
+    QObject m_context;
+    QList<ivm::IVObject *> m_objects;
+    QHash<ivm::IVObject *, QList<int>> m_atApplied;
+};
+
 /*
- * An interface view seen by a view through the item model, with a command stack:
+ * An interface view seen by a view through the item model, with a command stack, loaded in one
+ * sorted batch as a file is:
  *
  *   Sensor (100, 100)-(400, 300), holding Filter (150, 150)-(300, 250)
- *   Controller (600, 100)-(900, 320), two interfaces close together on its left side
+ *   Controller (600, 100)-(900, 320), two interfaces close together on its left side, holding
+ *       Parser (650, 150)-(750, 280) and Store (790, 150)-(870, 280)
  *   Logger (100, 450)-(400, 550)
  *
  * "near" runs from Sensor to Controller along a route of the user's own, "close" is routed on
- * loading, and "sample" leaves the nested Filter for the Logger outside Sensor.
+ * loading, and "sample" leaves the nested Filter for the Logger outside Sensor. "relay", held in
+ * Controller, joins Parser and Store along a route of the user's own; "bypass", held at the top
+ * level, joins them too. Objects are named by function title, "Function.interface" or the
+ * connection's name; overrides replace the coordinates of named objects before the load.
  */
 class Diagram : public testsupport::ViewMouse
 {
 public:
-    Diagram()
+    explicit Diagram(const QHash<QString, QList<int>> &overrides = {})
         : ViewMouse(&view)
         , items(&model, &stack)
         , view(items.scene())
@@ -48,59 +97,99 @@ public:
         ivm::IVFunction *sensor = function(QStringLiteral("Sensor"), { 100, 100, 400, 300 });
         ivm::IVFunction *filter = function(QStringLiteral("Filter"), { 150, 150, 300, 250 }, sensor);
         ivm::IVFunction *controller = function(QStringLiteral("Controller"), { 600, 100, 900, 320 });
+        ivm::IVFunction *parser = function(QStringLiteral("Parser"), { 650, 150, 750, 280 }, controller);
+        ivm::IVFunction *store = function(QStringLiteral("Store"), { 790, 150, 870, 280 }, controller);
         ivm::IVFunction *logger = function(QStringLiteral("Logger"), { 100, 450, 400, 550 });
 
         ivm::IVInterface *nearOut = iface(builder.ri(sensor, QStringLiteral("near")), { 400, 150 });
         ivm::IVInterface *closeOut = iface(builder.ri(sensor, QStringLiteral("close")), { 400, 220 });
         ivm::IVInterface *sampleOut = iface(builder.ri(filter, QStringLiteral("sample")), { 220, 250 });
+        ivm::IVInterface *relayOut = iface(builder.ri(parser, QStringLiteral("relay")), { 750, 180 });
+        ivm::IVInterface *bypassOut = iface(builder.ri(parser, QStringLiteral("bypass")), { 750, 250 });
         ivm::IVInterface *nearIn = iface(builder.pi(controller, QStringLiteral("near")), { 600, 150 });
         ivm::IVInterface *closeIn = iface(builder.pi(controller, QStringLiteral("close")), { 600, 170 });
+        ivm::IVInterface *relayIn = iface(builder.pi(store, QStringLiteral("relay")), { 790, 200 });
+        ivm::IVInterface *bypassIn = iface(builder.pi(store, QStringLiteral("bypass")), { 790, 250 });
         ivm::IVInterface *sampleIn = iface(builder.pi(logger, QStringLiteral("sample")), { 250, 450 });
 
-        connection(QStringLiteral("near"), nearOut, nearIn)
+        connection(QStringLiteral("near"), builder.connect(nearOut, nearIn))
                 ->setCoordinates({ 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 });
-        connection(QStringLiteral("close"), closeOut, closeIn);
-        // Given its interfaces, not their names, which are looked up among the top-level functions
-        // only; added once the nested interface has its item.
-        auto *sample = new ivm::IVConnection(sampleOut, sampleIn);
-        m_named.insert(QStringLiteral("sample"), sample);
-        sample->setCoordinates({ 220, 250, 220, 380, 250, 380, 250, 450 });
+        connection(QStringLiteral("close"), builder.connect(closeOut, closeIn));
+        // Given their interfaces, not their names, which are looked up among the top-level
+        // functions only.
+        connection(QStringLiteral("sample"), new ivm::IVConnection(sampleOut, sampleIn))
+                ->setCoordinates({ 220, 250, 220, 380, 250, 380, 250, 450 });
+        auto *relay = new ivm::IVConnection(relayOut, relayIn, controller);
+        controller->addChild(relay);
+        connection(QStringLiteral("relay"), relay)->setCoordinates({ 750, 180, 760, 180, 760, 200, 790, 200 });
+        connection(QStringLiteral("bypass"), new ivm::IVConnection(bypassOut, bypassIn));
 
-        builder.load(model);
-        model.addObject(sample);
-        builder.add(sample);
+        for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
+            byName(it.key())->setCoordinates(it.value());
+        }
+        ivtest::loadSorted(model, m_objects);
         view.resize(1040, 740);
         view.show();
     }
 
+    ivm::IVObject *byName(const QString &name) const { return m_named.value(name); }
+    QString nameOf(const ivm::IVObject *object) const { return m_names.value(object); }
     VEInteractiveObject *item(const QString &name) const
     {
-        return dynamic_cast<VEInteractiveObject *>(items.getItem(m_named.value(name)->id()));
+        ivm::IVObject *object = byName(name);
+        return object ? dynamic_cast<VEInteractiveObject *>(items.getItem(object->id())) : nullptr;
     }
     TestRect *box(const QString &name) const { return static_cast<TestRect *>(item(name)); }
     TestConnection *line(const QString &name) const { return static_cast<TestConnection *>(item(name)); }
-    QStringList boxNames() const { return { "Sensor", "Filter", "Controller", "Logger" }; }
-    QStringList lineNames() const { return { "near", "close", "sample" }; }
+    QStringList boxNames() const { return namesOf(ivm::IVObject::Type::Function); }
+    QStringList lineNames() const { return namesOf(ivm::IVObject::Type::Connection); }
+    QStringList interfaceNames() const
+    {
+        return namesOf(ivm::IVObject::Type::ProvidedInterface) + namesOf(ivm::IVObject::Type::RequiredInterface);
+    }
+    // Those of the diagram itself, which no step removes.
+    QStringList ownInterfaceNames() const
+    {
+        QStringList names = interfaceNames();
+        names.erase(std::remove_if(names.begin(), names.end(),
+                            [this](const QString &name) {
+                                return std::any_of(m_added.cbegin(), m_added.cend(),
+                                        [this, &name](ivm::IVObject *added) { return m_names.value(added) == name; });
+                            }),
+                names.end());
+        return names;
+    }
 
-    // Each object's title with what the model holds for it.
+    // What the model holds for each object, by name.
+    QMap<QString, QList<int>> stored() const
+    {
+        QMap<QString, QList<int>> all;
+        for (ivm::IVObject *object : m_objects) {
+            all.insert(m_names.value(object), object->coordinates());
+        }
+        return all;
+    }
     QStringList storedCoordinates() const
     {
         QStringList all;
-        for (ivm::IVObject *object : builder.objects()) {
-            all.append(nameOf(object) + QLatin1String(": ") + text(object->coordinates()));
+        const QMap<QString, QList<int>> coordinates = stored();
+        for (auto it = coordinates.cbegin(); it != coordinates.cend(); ++it) {
+            all.append(it.key() + QLatin1String(": ") + text(it.value()));
         }
         return all;
     }
 
-    // Where the scene does not show what the model holds, or a route does not end at its
-    // interfaces or leaves the axes; empty when all agree.
-    QStringList disagreements(bool axisParallel = true) const
+    // Where the scene does not show what the model holds, a stored route does not end at its
+    // interfaces' stored points, a route the router gave leaves the axes, or two interfaces of
+    // one box share a spot; empty when none.
+    QStringList disagreements() const
     {
         QStringList found;
-        for (ivm::IVObject *object : builder.objects()) {
+        QList<ivm::IVObject *> interfaces;
+        for (ivm::IVObject *object : m_objects) {
             auto *item = dynamic_cast<VEInteractiveObject *>(items.getItem(object->id()));
             const QList<int> stored = object->coordinates();
-            const QString name = nameOf(object);
+            const QString name = m_names.value(object);
             if (!item) {
                 found << QStringLiteral("%1: no item").arg(name);
             } else if (auto *connection = dynamic_cast<TestConnection *>(item)) {
@@ -110,23 +199,25 @@ public:
                 }
                 if (!connection->startItem() || !connection->endItem()) {
                     found << QStringLiteral("%1: not attached").arg(name);
-                }
-                if (shown.size() < 2 || !connection->startItem() || !connection->endItem()) {
                     continue;
                 }
-                if (roundedPoint(shown.first()) != roundedPoint(connection->startItem()->scenePos())
-                        || roundedPoint(shown.last()) != roundedPoint(connection->endItem()->scenePos())) {
-                    found << QStringLiteral("%1: route %2 detached from its interfaces").arg(name, text(shown));
+                if (!connection->isVisible()) {
+                    found << QStringLiteral("%1: hidden").arg(name);
                 }
-                // A connection that starts inside a box among its obstacles gets the router's
-                // straight fallback.
-                const bool routable =
-                        !connection->sourceItem()->parentItem() && !connection->targetItem()->parentItem();
-                for (int i = 1; axisParallel && routable && i < shown.size(); ++i) {
-                    const QPointF step = roundedPoint(shown.at(i)) - roundedPoint(shown.at(i - 1));
-                    if (step.x() != 0 && step.y() != 0) {
-                        found << QStringLiteral("%1: slanted route %2").arg(name, text(shown));
-                        break;
+                const auto *link = static_cast<ivm::IVConnection *>(object);
+                const QList<int> from = link->sourceInterface()->coordinates();
+                const QList<int> to = link->targetInterface()->coordinates();
+                if (stored.size() < 4 || stored.mid(0, 2) != from || stored.mid(stored.size() - 2) != to) {
+                    found << QStringLiteral("%1: route %2 detached from its interfaces at %3 and %4")
+                                     .arg(name, text(stored), text(from), text(to));
+                }
+                if (topohelp::geom::coordinates(connection->routed) == topohelp::geom::coordinates(shown)) {
+                    for (int i = 1; i < shown.size(); ++i) {
+                        const QPointF step = roundedPoint(shown.at(i)) - roundedPoint(shown.at(i - 1));
+                        if (step.x() != 0 && step.y() != 0) {
+                            found << QStringLiteral("%1: slanted route %2").arg(name, text(shown));
+                            break;
+                        }
                     }
                 }
             } else if (dynamic_cast<TestRect *>(item)) {
@@ -139,9 +230,52 @@ public:
                 if (shown != stored) {
                     found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
                 }
+                interfaces << object;
+            }
+        }
+        // Two interface items of one box that overlap.
+        for (int i = 0; i < interfaces.size(); ++i) {
+            for (int j = i + 1; j < interfaces.size(); ++j) {
+                const auto *first = dynamic_cast<TestEndPoint *>(items.getItem(interfaces.at(i)->id()));
+                const auto *second = dynamic_cast<TestEndPoint *>(items.getItem(interfaces.at(j)->id()));
+                if (first->parentItem() == second->parentItem()
+                        && first->ifaceShape().boundingRect().intersects(second->ifaceShape().boundingRect())) {
+                    found << QStringLiteral("%1 and %2 share a spot")
+                                     .arg(m_names.value(interfaces.at(i)), m_names.value(interfaces.at(j)));
+                }
             }
         }
         return found;
+    }
+
+    // Whether the named box may take the rectangle (as the model holds the others): 22 units
+    // inside its parent, 22 units from its siblings, its nested boxes 22 units inside it.
+    bool mayTake(const QString &name, const QRectF &rect) const
+    {
+        const ivm::IVObject *box = byName(name);
+        const auto rectOf = [](const ivm::IVObject *object) { return topohelp::geom::rect(object->coordinates()); };
+        if (rect.width() < 60 || rect.height() < 60) {
+            return false;
+        }
+        const QRectF inner = rect.adjusted(22, 22, -22, -22);
+        const QRectF outer = rect.adjusted(-22, -22, 22, 22);
+        if (box->parentObject() && !rectOf(box->parentObject()).adjusted(22, 22, -22, -22).contains(rect)) {
+            return false;
+        }
+        for (const ivm::IVObject *object : m_objects) {
+            if (object == box || object->type() != ivm::IVObject::Type::Function) {
+                continue;
+            }
+            if (object->parentObject() == box) {
+                const QRectF nested = rectOf(object).translated(rect.topLeft() - rectOf(box).topLeft());
+                if (!inner.contains(rect.size() == rectOf(box).size() ? nested : rectOf(object))) {
+                    return false;
+                }
+            } else if (object->parentObject() == box->parentObject() && outer.intersects(rectOf(object))) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Selects the item and waits until its grips take the mouse: the scene finds no fully
@@ -172,40 +306,110 @@ public:
         return nullptr;
     }
 
+    // Changes made outside commands, as other parts of the editor make them.
+
+    // The scene built again from the model, all objects in one batch, sorted as a file is
+    // loaded, or with the connections first.
+    void reload(bool connectionsFirst)
+    {
+        QList<ivm::IVObject *> objects = m_objects;
+        ivm::IVObject::sortObjectList(objects);
+        if (connectionsFirst) {
+            std::stable_partition(objects.begin(), objects.end(),
+                    [](const ivm::IVObject *object) { return object->type() == ivm::IVObject::Type::Connection; });
+        }
+        QList<shared::Id> ids;
+        for (ivm::IVObject *object : qAsConst(objects)) {
+            ids << object->id();
+        }
+        items.clearScene();
+        items.onObjectsAdded(ids);
+    }
+    // A new provided interface on the function, at the point, and a connection to it from the
+    // interface; both are named after the connection.
+    void addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at)
+    {
+        auto *target = static_cast<ivm::IVFunctionType *>(byName(function));
+        ivm::IVInterface *added = iface(builder.pi(target, name), at);
+        auto *link = new ivm::IVConnection(static_cast<ivm::IVInterface *>(byName(from)), added);
+        remember(name, link);
+        m_added.insert(name, added);
+        ivtest::loadSorted(model, { added, link });
+    }
+    // Removes a connection added by addConnection, and its interface.
+    void removeConnection(const QString &name)
+    {
+        ivm::IVObject *link = byName(name);
+        ivm::IVObject *added = m_added.take(name);
+        for (ivm::IVObject *object : { static_cast<ivm::IVObject *>(link), static_cast<ivm::IVObject *>(added) }) {
+            sceneWrites.forget(object);
+            model.removeObject(object);
+            m_objects.removeOne(object);
+            m_named.remove(m_names.take(object));
+        }
+    }
+
+    // Renders the scene to a picture in the folder that VELMORA_SCENE_PICTURES names, if any.
+    void picture(const QString &label) const
+    {
+        const QString folder = qEnvironmentVariable("VELMORA_SCENE_PICTURES");
+        if (folder.isEmpty()) {
+            return;
+        }
+        const QRectF area = items.scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+        QImage image(area.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        items.scene()->render(&painter, QRectF(), area);
+        painter.end();
+        QString file = label;
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        image.save(QDir(folder).filePath(file + QLatin1String(".png")));
+    }
+
     ivtest::ViewBuilder builder;
     ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
     shared::cmd::CommandsStackBase stack;
+    SceneWrites sceneWrites; // before the item model
     testsupport::IVItemModel items;
     shared::ui::GraphicsViewBase view;
 
 private:
-    // Functions by title, interfaces after their function, connections by the name given here.
-    QString nameOf(const ivm::IVObject *object) const
+    QStringList namesOf(ivm::IVObject::Type type) const
     {
-        if (object->type() == ivm::IVObject::Type::Connection) {
-            return m_named.key(const_cast<ivm::IVObject *>(object)) + QLatin1String(" connection");
+        QStringList names;
+        for (ivm::IVObject *object : m_objects) {
+            if (object->type() == type) {
+                names << m_names.value(object);
+            }
         }
-        if (object->isInterface()) {
-            return object->parentObject()->title() + QLatin1Char('.') + object->title();
-        }
-        return object->title();
+        return names;
+    }
+    void remember(const QString &name, ivm::IVObject *object)
+    {
+        sceneWrites.watch(object);
+        m_named.insert(name, object);
+        m_names.insert(object, name);
+        m_objects.append(object);
     }
     ivm::IVFunction *function(const QString &name, const QList<int> &rect, ivm::IVFunction *parent = nullptr)
     {
         ivm::IVFunction *created = builder.function(name, parent);
         created->setCoordinates(rect);
-        m_named.insert(name, created);
+        remember(name, created);
         return created;
     }
-    static ivm::IVInterface *iface(ivm::IVInterface *created, const QList<int> &pos)
+    ivm::IVInterface *iface(ivm::IVInterface *created, const QList<int> &pos)
     {
         created->setCoordinates(pos);
+        if (!m_names.contains(created)) {
+            remember(created->parentObject()->title() + QLatin1Char('.') + created->title(), created);
+        }
         return created;
     }
-    ivm::IVConnection *connection(const QString &name, ivm::IVInterface *from, ivm::IVInterface *to)
+    ivm::IVConnection *connection(const QString &name, ivm::IVConnection *created)
     {
-        ivm::IVConnection *created = builder.connect(from, to);
-        m_named.insert(name, created);
+        remember(name, created);
         return created;
     }
     static QPointF roundedPoint(const QPointF &point) { return QPointF(qRound(point.x()), qRound(point.y())); }
@@ -220,6 +424,9 @@ private:
     static QString text(const QList<QPointF> &points) { return text(topohelp::geom::coordinates(points)); }
 
     QHash<QString, ivm::IVObject *> m_named;
+    QHash<const ivm::IVObject *, QString> m_names;
+    QList<ivm::IVObject *> m_objects; // in order of creation
+    QHash<QString, ivm::IVInterface *> m_added; // by the name of the connection added with it
 };
 
 // The grip of a box at a location, or of a connection at a point index (-1 for the last).
@@ -249,7 +456,263 @@ QPointF pressPointOf(const Diagram &diagram, GripPoint *grip)
     return QPointF();
 }
 
+// One step of a script: a gesture made with the mouse, an undo or a redo, or a change made
+// outside commands.
+struct Step {
+    enum Kind
+    {
+        Drag, // by an item's body: points are the press, then the moves
+        DragGrip, // by a grip of the named item: a box's grip location or a connection's point index
+        Undo,
+        Redo,
+        Reload,
+        ReloadConnectionsFirst,
+        SetCoordinates, // of the named object
+        Rename, // the named object gets the title in other
+        AddConnection, // named; from the interface in other to a new one on the function in target
+        RemoveConnection,
+        Expect, // the named object stores the coordinates
+    };
+    Kind kind = Undo;
+    QString name;
+    int grip = -1;
+    QList<QPointF> points; // DragGrip: the moves, as offsets from the press when relative
+    bool relative = false;
+    QList<int> coordinates;
+    QString other;
+    QString target;
+    int commits = 1; // -1: one or none
+    bool escape = false; // Escape pressed after the first move of a gesture
+
+    bool isGesture() const { return kind == Drag || kind == DragGrip; }
+    QString toString() const
+    {
+        static const QStringList kinds { "drag", "drag grip", "undo", "redo", "reload", "reload connections first",
+            "set coordinates", "rename", "add connection", "remove connection", "expect" };
+        QStringList where;
+        for (const QPointF &point : points) {
+            where << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+        }
+        QStringList values;
+        for (int value : coordinates) {
+            values << QString::number(value);
+        }
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+                .arg(kinds.at(kind), name, kind == DragGrip ? QString::number(grip) : QString(),
+                        where.join(QLatin1Char(' ')), values.join(QLatin1Char(',')), other)
+                .simplified();
+    }
+};
+
+Step drag(const QList<QPointF> &points, int commits = 1)
+{
+    Step step;
+    step.kind = Step::Drag;
+    step.points = points;
+    step.commits = commits;
+    return step;
+}
+
+Step dragGrip(const QString &name, int grip, const QList<QPointF> &moves, int commits = 1)
+{
+    Step step;
+    step.kind = Step::DragGrip;
+    step.name = name;
+    step.grip = grip;
+    step.points = moves;
+    step.commits = commits;
+    return step;
+}
+
+Step simple(Step::Kind kind, const QString &name = {}, const QList<int> &coordinates = {}, const QString &other = {})
+{
+    Step step;
+    step.kind = kind;
+    step.name = name;
+    step.coordinates = coordinates;
+    step.other = other;
+    return step;
+}
+
+Step addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at)
+{
+    Step step = simple(Step::AddConnection, name, at, from);
+    step.target = function;
+    return step;
+}
+
+// Runs steps on a diagram and checks what each leaves: one command per gesture, undo and redo
+// giving back exactly what the model held before and after the gesture, and after every step a
+// scene that shows what the model holds.
+class ScriptRunner
+{
+public:
+    explicit ScriptRunner(Diagram *diagram)
+        : m_diagram(diagram)
+    {
+    }
+
+    // Whether the last gesture committed a command.
+    bool committed() const { return m_committed; }
+
+    // What went wrong; empty when the step and its checks passed.
+    QString run(const Step &step)
+    {
+        Diagram &diagram = *m_diagram;
+        QUndoStack *undoStack = diagram.stack.undoStack();
+        const int count = undoStack->count();
+        diagram.sceneWrites.clear();
+        const QMap<QString, QList<int>> storedBefore = diagram.stored();
+        QString failure;
+        switch (step.kind) {
+        case Step::Drag:
+        case Step::DragGrip: {
+            m_before = diagram.stored();
+            m_touched.clear();
+            failure = gesture(step);
+            const int made = undoStack->count() - count;
+            m_committed = made > 0;
+            if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
+                failure = QStringLiteral("%1 commands").arg(made);
+            }
+            if (failure.isEmpty() && made == 0 && diagram.stored() != m_before) {
+                failure = QStringLiteral("changed, no command");
+            }
+            m_after = diagram.stored();
+            break;
+        }
+        case Step::Undo:
+            undoStack->undo();
+            failure = compare(m_before);
+            break;
+        case Step::Redo:
+            undoStack->redo();
+            failure = compare(m_after);
+            break;
+        case Step::Reload:
+        case Step::ReloadConnectionsFirst:
+            diagram.reload(step.kind == Step::ReloadConnectionsFirst);
+            break;
+        case Step::SetCoordinates:
+            diagram.byName(step.name)->setCoordinates(step.coordinates);
+            break;
+        case Step::Rename:
+            diagram.byName(step.name)->setTitle(step.other);
+            break;
+        case Step::AddConnection:
+            diagram.addConnection(step.name, step.other, step.target, step.coordinates);
+            break;
+        case Step::RemoveConnection:
+            diagram.removeConnection(step.name);
+            break;
+        case Step::Expect:
+            if (diagram.byName(step.name)->coordinates() != step.coordinates) {
+                failure = QStringLiteral("stored %1").arg(diagram.storedCoordinates().filter(step.name).join(' '));
+            }
+            break;
+        }
+        if (!step.isGesture() && step.kind != Step::Undo && step.kind != Step::Redo && step.kind != Step::Expect) {
+            const QMap<QString, QList<int>> now = diagram.stored();
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (storedBefore.value(it.key()) != it.value()) {
+                    m_touched.insert(it.key());
+                }
+            }
+        }
+        if (failure.isEmpty()) {
+            failure = writtenBeside(step);
+        }
+        if (failure.isEmpty()) {
+            failure = diagram.disagreements().join(QLatin1String("; "));
+        }
+        return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
+    }
+
+private:
+    QString gesture(const Step &step)
+    {
+        Diagram &diagram = *m_diagram;
+        QPointF press;
+        QList<QPointF> moves = step.points;
+        if (step.kind == Step::Drag) {
+            press = moves.takeFirst();
+        } else {
+            VEInteractiveObject *target = diagram.item(step.name);
+            if (!target || !diagram.showGrips(target)) {
+                return QStringLiteral("no grips");
+            }
+            const bool box = dynamic_cast<TestRect *>(target);
+            GripPoint *grip = gripOf(target, box ? step.grip : -1, step.grip);
+            press = grip ? pressPointOf(diagram, grip) : QPointF();
+            if (press.isNull()) {
+                // A random gesture may pick a grip that another item covers.
+                return step.commits < 0 ? QString() : QStringLiteral("no grip to press");
+            }
+            if (step.relative) {
+                for (QPointF &move : moves) {
+                    move += press;
+                }
+            }
+        }
+        if (step.escape && !moves.isEmpty()) {
+            diagram.press(press);
+            diagram.move(moves.first());
+            QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
+            for (int i = 1; i < moves.size(); ++i) {
+                diagram.move(moves.at(i));
+            }
+            diagram.release(moves.last());
+        } else {
+            diagram.drag(press, moves);
+        }
+        diagram.items.scene()->clearSelection();
+        return {};
+    }
+
+    // What the scene wrote while a command was applied: nothing beside a gesture's own command,
+    // and around its undo and redo only objects made or changed outside commands after it.
+    QString writtenBeside(const Step &step) const
+    {
+        QStringList names;
+        const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
+        for (const ivm::IVObject *object : written) {
+            const QString name = m_diagram->nameOf(object);
+            if (step.isGesture()
+                    || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
+                            && !m_touched.contains(name))) {
+                names << name;
+            }
+        }
+        return names.isEmpty() ? QString()
+                               : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
+    }
+
+    // Objects made or changed outside commands after the gesture are not its business.
+    QString compare(const QMap<QString, QList<int>> &expected) const
+    {
+        const QMap<QString, QList<int>> now = m_diagram->stored();
+        QStringList differ;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            if (now.contains(it.key()) && !m_touched.contains(it.key()) && now.value(it.key()) != it.value()) {
+                differ << it.key();
+            }
+        }
+        return differ.isEmpty() ? QString() : QStringLiteral("not as at the gesture: ") + differ.join(QLatin1Char(' '));
+    }
+
+    Diagram *m_diagram; // not owned
+    QMap<QString, QList<int>> m_before;
+    QMap<QString, QList<int>> m_after;
+    QSet<QString> m_touched; // changed outside commands since the gesture
+    bool m_committed = false;
+};
+
+// Coordinates of named objects that replace the diagram's own.
+using Overrides = QHash<QString, QList<int>>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 // Fails with the list of what the scene and the model disagree on.
 #define VERIFY_SHOWS_THE_MODEL(diagram)                                                                                \
@@ -267,6 +730,8 @@ private Q_SLOTS:
     void init();
     void gestureUndoRedo_data();
     void gestureUndoRedo();
+    void scripts_data();
+    void scripts();
     void randomGesturesUndoRedo_data();
     void randomGesturesUndoRedo();
 
@@ -368,16 +833,232 @@ void tst_GestureUndo::gestureUndoRedo()
     VERIFY_SHOWS_THE_MODEL(diagram);
 }
 
+void tst_GestureUndo::scripts_data()
+{
+    QTest::addColumn<Overrides>("overrides");
+    QTest::addColumn<QList<Step>>("steps");
+
+    const Step undo = simple(Step::Undo);
+    const Step redo = simple(Step::Redo);
+    const Step reload = simple(Step::Reload);
+    // Controller moved 40 down by its body.
+    const Step controllerDown = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 } });
+
+    QTest::newRow("end grip dropped on another interface of its box")
+            << Overrides {}
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 420, 190 }, { 410, 152 } }), reload, undo, reload,
+                   redo, reload };
+    QTest::newRow("two interfaces loaded closer than they keep apart")
+            << Overrides { { QStringLiteral("Controller.close"), { 600, 156 } } }
+            << QList<Step> { reload, controllerDown, undo, redo };
+    QTest::newRow("end grip dropped on the other end of its connection")
+            << Overrides {}
+            << QList<Step> { dragGrip(QStringLiteral("close"), -1, { { 500, 200 }, { 400, 220 } }), undo, redo,
+                   reload };
+    QTest::newRow("box moved with a top-level connection between its nested boxes")
+            << Overrides {} << QList<Step> { controllerDown, reload, undo, redo };
+    QTest::newRow("undo after a connection was added outside commands")
+            << Overrides {}
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }),
+                   addConnection(QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"),
+                           { 350, 450 }),
+                   undo, redo, undo };
+    QTest::newRow("undo after the far end of a connection in the step moved outside commands")
+            << Overrides {}
+            << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }),
+                   simple(Step::SetCoordinates, QStringLiteral("Filter.sample"), { 180, 250 }), undo, redo };
+    QTest::newRow("box moved outside commands, then another box by the mouse")
+            << Overrides {}
+            << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 300, 450, 500, 550 }),
+                   controllerDown, undo, redo };
+    QTest::newRow("box moved with a user's route inside it")
+            << Overrides {}
+            << QList<Step> { controllerDown,
+                   simple(Step::Expect, QStringLiteral("relay"), { 750, 220, 760, 220, 760, 240, 790, 240 }), undo,
+                   simple(Step::Expect, QStringLiteral("relay"), { 750, 180, 760, 180, 760, 200, 790, 200 }), redo };
+    QTest::newRow("box moved with a connection from a nested box to the outside")
+            << Overrides {} << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }), undo, redo };
+    QTest::newRow("connection to a nested interface loaded in one batch, in any order")
+            << Overrides {}
+            << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
+                   simple(Step::Rename, QStringLiteral("Filter.sample"), {}, QStringLiteral("probe")) };
+}
+
+// Scripts of gestures, undo, redo and changes outside commands; every step leaves the scene
+// showing what the model holds, every stored route on its interfaces.
+void tst_GestureUndo::scripts()
+{
+    QFETCH(Overrides, overrides);
+    QFETCH(QList<Step>, steps);
+
+    Diagram diagram(overrides);
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
+    const QStringList loaded = diagram.disagreements();
+    QVERIFY2(loaded.isEmpty(), qPrintable(QLatin1String("load: ") + loaded.join(QLatin1String("; "))));
+    ScriptRunner runner(&diagram);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString failure = runner.run(steps.at(i));
+        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("step %1, %2").arg(i).arg(failure)));
+        if (steps.at(i).isGesture() || steps.at(i).kind == Step::Undo) {
+            diagram.picture(
+                    QStringLiteral("%1 %2 %3").arg(row).arg(i).arg(steps.at(i).isGesture() ? "gesture" : "undo"));
+        }
+    }
+}
+
 void tst_GestureUndo::randomGesturesUndoRedo_data()
 {
     QTest::addColumn<quint32>("seed");
+    // More seeds, off the suite: VELMORA_GESTURE_SEEDS=first:count.
+    const QStringList range = qEnvironmentVariable("VELMORA_GESTURE_SEEDS").split(QLatin1Char(':'));
+    if (range.size() == 2) {
+        for (quint32 seed = range.at(0).toUInt(); seed < range.at(0).toUInt() + range.at(1).toUInt(); ++seed) {
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        }
+        return;
+    }
     for (quint32 seed : { 7u, 42u, 107u, 156u, 199u, 1234u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
 }
 
-// Random box moves, resizes, end-grip drags and bend-point drags, each followed by its undo and
-// its redo; after every step the scene shows what the model holds.
+namespace {
+
+// A random box move, resize, end-grip drag or bend-point drag; a step of no kind when the
+// chosen item offers nothing to press.
+Step randomGesture(Diagram &diagram, QRandomGenerator &random)
+{
+    const auto offset = [&random](int reach) {
+        return QPointF(10 * random.bounded(-reach, reach + 1), 10 * random.bounded(-reach, reach + 1));
+    };
+    const QStringList boxes = diagram.boxNames();
+    const QStringList lines = diagram.lineNames();
+    Step none = simple(Step::Expect);
+    switch (random.bounded(4)) {
+    case 0: { // move a box by its body
+        TestRect *box = diagram.box(boxes.at(random.bounded(boxes.size())));
+        const QRectF rect = box->sceneBoundingRect();
+        QList<QPointF> free;
+        for (qreal x = rect.left() + 10; x < rect.right() - 5; x += 10) {
+            for (qreal y = rect.top() + 10; y < rect.bottom() - 5; y += 10) {
+                if (diagram.pressedAt(QPointF(x, y)) == box) {
+                    free << QPointF(x, y);
+                }
+            }
+        }
+        if (free.isEmpty()) {
+            return none;
+        }
+        const QPointF press = free.at(random.bounded(free.size()));
+        const QPointF to = press + offset(6);
+        return drag({ press, (press + to) / 2, to }, -1);
+    }
+    case 1: { // resize a box by one of its grips
+        const int location = QList<int> { GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
+            GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight }
+                                     .at(random.bounded(8));
+        const QPointF to = offset(5);
+        Step step = dragGrip(boxes.at(random.bounded(boxes.size())), location, { to / 2, to }, -1);
+        step.relative = true;
+        return step;
+    }
+    case 2: { // drag the first or last point of a connection past its box's border
+        const QString name = lines.at(random.bounded(lines.size()));
+        TestConnection *line = diagram.line(name);
+        if (!line->isVisible()) {
+            return none;
+        }
+        const bool first = random.bounded(2) == 0;
+        auto *endPoint = static_cast<TestEndPoint *>(first ? line->startItem() : line->endItem());
+        const QRectF border = endPoint->targetItem()->sceneBoundingRect();
+        const qreal along = random.bounded(1.0);
+        QPointF to;
+        switch (random.bounded(4)) {
+        case 0:
+            to = QPointF(border.left() - 10, border.top() + along * border.height());
+            break;
+        case 1:
+            to = QPointF(border.right() + 10, border.top() + along * border.height());
+            break;
+        case 2:
+            to = QPointF(border.left() + along * border.width(), border.top() - 10);
+            break;
+        default:
+            to = QPointF(border.left() + along * border.width(), border.bottom() + 10);
+            break;
+        }
+        return dragGrip(name, first ? 0 : -1, { (endPoint->scenePos() + to) / 2, to }, -1);
+    }
+    default: { // drag a bend point
+        const QString name = lines.at(random.bounded(lines.size()));
+        TestConnection *line = diagram.line(name);
+        if (!line->isVisible() || line->points().size() < 3) {
+            return none;
+        }
+        const QPointF to = offset(4);
+        Step step = dragGrip(name, 1 + random.bounded(line->points().size() - 2), { to / 2, to }, -1);
+        step.relative = true;
+        return step;
+    }
+    }
+}
+
+// A random change outside commands: a reload, a rename, a connection added or removed, or a box
+// moved or resized.
+Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
+{
+    const QStringList boxes = diagram.boxNames();
+    switch (random.bounded(5)) {
+    case 0:
+        return simple(random.bounded(2) ? Step::Reload : Step::ReloadConnectionsFirst);
+    case 1: {
+        const QStringList names = boxes + diagram.interfaceNames();
+        return simple(Step::Rename, names.at(random.bounded(names.size())), {},
+                QStringLiteral("renamed%1").arg(random.bounded(1000)));
+    }
+    case 2: {
+        const QStringList lines = diagram.lineNames().filter(QStringLiteral("added"));
+        if (!lines.isEmpty()) {
+            return simple(Step::RemoveConnection, lines.at(random.bounded(lines.size())));
+        }
+        Q_FALLTHROUGH();
+    }
+    case 3: { // a new interface somewhere on the border of another box, connected from an interface
+        const QStringList interfaces = diagram.ownInterfaceNames();
+        const QString from = interfaces.at(random.bounded(interfaces.size()));
+        QStringList others = boxes;
+        others.removeOne(from.section(QLatin1Char('.'), 0, 0));
+        const QString function = others.at(random.bounded(others.size()));
+        const QRectF rect = diagram.box(function)->sceneBoundingRect();
+        const QList<QPointF> corners { rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft() };
+        const int side = random.bounded(4);
+        const QPointF at = corners.at(side) + (corners.at((side + 1) % 4) - corners.at(side)) * random.bounded(1.0);
+        return addConnection(QStringLiteral("added%1").arg(++*added), from, function, topohelp::geom::coordinates(at));
+    }
+    default: { // another editor moves or resizes a box to a place the box may take
+        const QString name = boxes.at(random.bounded(boxes.size()));
+        QList<int> rect = diagram.byName(name)->coordinates();
+        const int dx = 10 * random.bounded(-4, 5);
+        const int dy = 10 * random.bounded(-4, 5);
+        const bool resize = random.bounded(2);
+        rect[0] += resize ? 0 : dx;
+        rect[1] += resize ? 0 : dy;
+        rect[2] += dx;
+        rect[3] += dy;
+        if (!diagram.mayTake(name, topohelp::geom::rect(rect))) {
+            return simple(Step::Expect);
+        }
+        return simple(Step::SetCoordinates, name, rect);
+    }
+    }
+}
+
+} // namespace
+
+// Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
+// the way (which cancels nothing), each followed by its undo and its redo, mixed with changes
+// outside commands; after every step the scene shows what the model holds.
 void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
@@ -385,123 +1066,49 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     QRandomGenerator random(seed);
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
-    QCOMPARE(diagram.disagreements(false), QStringList());
-
-    const auto offset = [&random](int reach) {
-        return QPointF(10 * random.bounded(-reach, reach + 1), 10 * random.bounded(-reach, reach + 1));
+    QCOMPARE(diagram.disagreements(), QStringList());
+    ScriptRunner runner(&diagram);
+    int added = 0;
+    int done = 0;
+    const auto run = [&](const Step &step) {
+        const QString failure = runner.run(step);
+        return failure.isEmpty() ? QString()
+                                 : QStringLiteral("seed %1, step %2: %3\n  model: %4")
+                                           .arg(seed)
+                                           .arg(done)
+                                           .arg(failure, diagram.storedCoordinates().join(QLatin1String("; ")));
     };
-    for (int step = 0; step < kGestures; ++step) {
-        QString gesture;
-        QPointF press;
-        QPointF to;
-        switch (random.bounded(4)) {
-        case 0: { // move a box by its body
-            const QString name = diagram.boxNames().at(random.bounded(diagram.boxNames().size()));
-            TestRect *box = diagram.box(name);
-            const QRectF rect = box->sceneBoundingRect();
-            QList<QPointF> free;
-            for (qreal x = rect.left() + 10; x < rect.right() - 5; x += 10) {
-                for (qreal y = rect.top() + 10; y < rect.bottom() - 5; y += 10) {
-                    if (diagram.pressedAt(QPointF(x, y)) == box) {
-                        free << QPointF(x, y);
-                    }
-                }
-            }
-            if (free.isEmpty()) {
-                continue;
-            }
-            press = free.at(random.bounded(free.size()));
-            to = press + offset(6);
-            gesture = QStringLiteral("move %1").arg(name);
-            break;
+    for (int i = 0; i < kGestures; ++i, ++done) {
+        if (random.bounded(3) == 0) {
+            const Step change = randomChange(diagram, random, &added);
+            const QString failure = change.name.isEmpty() && change.kind == Step::Expect ? QString() : run(change);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
-        case 1: { // resize a box by one of its grips
-            const QString name = diagram.boxNames().at(random.bounded(diagram.boxNames().size()));
-            QVERIFY(diagram.showGrips(diagram.box(name)));
-            const int location = QList<int> { GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
-                GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight }
-                                         .at(random.bounded(8));
-            GripPoint *grip = gripOf(diagram.box(name), location, -1);
-            press = grip ? pressPointOf(diagram, grip) : QPointF();
-            to = press + offset(5);
-            gesture = QStringLiteral("resize %1 at grip %2").arg(name).arg(location);
-            break;
-        }
-        case 2: { // drag the first or last point of a connection along its box
-            const QString name = diagram.lineNames().at(random.bounded(diagram.lineNames().size()));
-            TestConnection *line = diagram.line(name);
-            if (!line->isVisible()) {
-                continue;
-            }
-            QVERIFY(diagram.showGrips(line));
-            const bool first = random.bounded(2) == 0;
-            GripPoint *grip = gripOf(line, -1, first ? 0 : -1);
-            press = grip ? pressPointOf(diagram, grip) : QPointF();
-            TestEndPoint *endPoint = static_cast<TestEndPoint *>(first ? line->startItem() : line->endItem());
-            const QRectF border = endPoint->targetItem()->sceneBoundingRect();
-            const qreal along = random.bounded(1.0);
-            switch (random.bounded(4)) {
-            case 0:
-                to = QPointF(border.left() - 10, border.top() + along * border.height());
-                break;
-            case 1:
-                to = QPointF(border.right() + 10, border.top() + along * border.height());
-                break;
-            case 2:
-                to = QPointF(border.left() + along * border.width(), border.top() - 10);
-                break;
-            default:
-                to = QPointF(border.left() + along * border.width(), border.bottom() + 10);
-                break;
-            }
-            gesture = QStringLiteral("drag %1 end of %2").arg(first ? "first" : "last", name);
-            break;
-        }
-        default: { // drag a bend point
-            const QString name = diagram.lineNames().at(random.bounded(diagram.lineNames().size()));
-            TestConnection *line = diagram.line(name);
-            if (!line->isVisible() || line->points().size() < 3) {
-                continue;
-            }
-            QVERIFY(diagram.showGrips(line));
-            const int index = 1 + random.bounded(line->points().size() - 2);
-            GripPoint *grip = gripOf(line, -1, index);
-            press = grip ? pressPointOf(diagram, grip) : QPointF();
-            to = press + offset(4);
-            gesture = QStringLiteral("drag bend point %1 of %2").arg(index).arg(name);
-            break;
-        }
-        }
-        if (press.isNull()) {
+        Step gesture = randomGesture(diagram, random);
+        gesture.escape = random.bounded(5) == 0;
+        if (!gesture.isGesture()) {
             continue;
         }
-        const QString where = QStringLiteral("seed %1, gesture %2: %3 from %4,%5 to %6,%7")
-                                      .arg(seed)
-                                      .arg(step)
-                                      .arg(gesture)
-                                      .arg(press.x())
-                                      .arg(press.y())
-                                      .arg(to.x())
-                                      .arg(to.y());
-        const QStringList before = diagram.storedCoordinates();
-        const int count = diagram.stack.undoStack()->count();
-        diagram.drag(press, { (press + to) / 2, to });
-        diagram.items.scene()->clearSelection();
-        QVERIFY2(diagram.disagreements(false).isEmpty(),
-                qPrintable(where + QLatin1String(": ") + diagram.disagreements(false).join(QLatin1String("; "))));
-        if (diagram.stack.undoStack()->count() == count) {
-            QVERIFY2(diagram.storedCoordinates() == before, qPrintable(where + QLatin1String(": changed, no command")));
+        QString failure = run(gesture);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!runner.committed()) {
             continue;
         }
-        const QStringList after = diagram.storedCoordinates();
-        diagram.stack.undoStack()->undo();
-        QVERIFY2(diagram.storedCoordinates() == before, qPrintable(where + QLatin1String(": undo")));
-        QVERIFY2(diagram.disagreements(false).isEmpty(),
-                qPrintable(where + QLatin1String(", undo: ") + diagram.disagreements(false).join(QLatin1String("; "))));
-        diagram.stack.undoStack()->redo();
-        QVERIFY2(diagram.storedCoordinates() == after, qPrintable(where + QLatin1String(": redo")));
-        QVERIFY2(diagram.disagreements(false).isEmpty(),
-                qPrintable(where + QLatin1String(", redo: ") + diagram.disagreements(false).join(QLatin1String("; "))));
+        if (random.bounded(6) == 0) { // a connection to an interface the gesture may have moved
+            const QStringList interfaces = diagram.ownInterfaceNames();
+            const QString from = interfaces.at(random.bounded(interfaces.size()));
+            QStringList others = diagram.boxNames();
+            others.removeOne(from.section(QLatin1Char('.'), 0, 0));
+            const QString function = others.at(random.bounded(others.size()));
+            const QRectF rect = diagram.box(function)->sceneBoundingRect();
+            failure = run(addConnection(QStringLiteral("added%1").arg(++added), from, function,
+                    topohelp::geom::coordinates(QPointF(rect.left() + rect.width() / 3, rect.bottom()))));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        failure = run(simple(Step::Undo));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = run(simple(Step::Redo));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 }
 

@@ -94,7 +94,12 @@ public:
     bool doLayout() override
     {
         ++layouts;
-        return VEConnectionGraphicsItem::doLayout();
+        const bool changed = VEConnectionGraphicsItem::doLayout();
+        // Unchanged is also what a route kept as stored gives.
+        if (changed) {
+            routed = points();
+        }
+        return changed;
     }
     QPen pathPen() const
     {
@@ -108,6 +113,8 @@ public:
     }
 
     int layouts = 0;
+    // The polyline of the last full route: what the router gave, in scene coordinates.
+    QList<QPointF> routed;
 };
 
 } // namespace testsupport
