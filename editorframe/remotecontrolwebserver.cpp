@@ -1,5 +1,6 @@
 #include "editorframe/remotecontrolwebserver.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -13,12 +14,23 @@
 
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 namespace shared {
 
 namespace {
 
 // A client sending malformed text in a burst must not turn the log into the editor's bottleneck.
 constexpr int warningIntervalMs = 1000;
+
+// The most a connection holds in the system's buffer for the editor to read. A socket reads all
+// of it in one pass of the event loop and hands on every message in it before the loop goes on:
+// this keeps a burst of small messages to some thousands a pass (tens of milliseconds) instead
+// of the megabytes the system would otherwise gather, while a message of the largest size still
+// arrives in a few passes.
+constexpr int receiveBufferSize = 64 * 1024;
 
 // A client on port 0 needs the same free port on both loopback addresses.
 constexpr int anyPortAttempts = 8;
@@ -60,8 +72,10 @@ public:
     QList<Client> clients; // in order of connection
     QTimer *warningTimer = nullptr; // child of the RemoteControlWebServer
     int suppressedWarnings = 0;
+    QHash<int, QByteArray> errorAnswers; // by parse error: the text depends on nothing else
 
-    bool warn(const QString &text);
+    bool warningDue();
+    void warn(const QString &text);
     void warnSuppressed();
     void giveAnswer(int index, const QByteArray &answer, bool awaited);
     void drop(int index, const QString &reason);
@@ -77,17 +91,23 @@ public:
     }
 };
 
-// At most one warning a second; the ones left out are counted a second later. True when the
-// warning was logged.
-bool RemoteControlWebServerPrivate::warn(const QString &text)
+// At most one warning a second; the ones left out are counted a second later. A warning is
+// written only when due, so that one left out costs nothing.
+bool RemoteControlWebServerPrivate::warningDue()
 {
     if (warningTimer->isActive()) {
         ++suppressedWarnings;
         return false;
     }
-    qWarning().noquote() << text.trimmed();
-    warningTimer->start();
     return true;
+}
+
+void RemoteControlWebServerPrivate::warn(const QString &text)
+{
+    if (warningDue()) {
+        qWarning().noquote() << text.trimmed();
+        warningTimer->start();
+    }
 }
 
 void RemoteControlWebServerPrivate::warnSuppressed()
@@ -215,6 +235,15 @@ bool RemoteControlWebServer::start(quint16 port)
         }
     }
     const quint16 listeningPort = d->server->serverPort();
+#ifdef Q_OS_UNIX
+    // Accepted connections take the listener's receive buffer.
+    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
+        if (server->isListening()) {
+            ::setsockopt(int(server->nativeDescriptor()), SOL_SOCKET, SO_RCVBUF, &receiveBufferSize,
+                    sizeof receiveBufferSize);
+        }
+    }
+#endif
     if (withoutV6) {
         qDebug() << "Remote control server: no IPv6 loopback address on this machine, 127.0.0.1 only";
     }
@@ -277,11 +306,17 @@ void RemoteControlWebServer::processTextMessage(const QString &message)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        QString warning;
-        QDebug(&warning) << "Json document parsing error:" << parseError.error << parseError.errorString();
-        const bool logged = d->warn(warning);
+        const bool logged = d->warningDue();
+        if (logged) {
+            QString warning;
+            QDebug(&warning) << "Json document parsing error:" << parseError.error << parseError.errorString();
+            d->warn(warning);
+        }
         if (index >= 0) {
-            const QByteArray errorAnswer = answer(false, parseError.errorString());
+            QByteArray &errorAnswer = d->errorAnswers[parseError.error];
+            if (errorAnswer.isEmpty()) {
+                errorAnswer = answer(false, parseError.errorString());
+            }
             if (logged) {
                 qDebug() << "Informing remote about error:" << errorAnswer.size();
             }
@@ -317,9 +352,11 @@ void RemoteControlWebServer::socketDisconnected()
 void RemoteControlWebServer::error(QAbstractSocket::SocketError error)
 {
     auto socket = qobject_cast<QWebSocket *>(sender());
-    QString warning;
-    QDebug(&warning) << "Socket error:" << error << (socket ? socket->errorString() : QString());
-    d->warn(warning);
+    if (d->warningDue()) {
+        QString warning;
+        QDebug(&warning) << "Socket error:" << error << (socket ? socket->errorString() : QString());
+        d->warn(warning);
+    }
 }
 
 void RemoteControlWebServer::commandDone(bool result, const QString &peerName, const QString &errorString)
