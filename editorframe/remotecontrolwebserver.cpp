@@ -127,6 +127,7 @@ void RemoteControlWebServerPrivate::warnSuppressed()
 void RemoteControlWebServerPrivate::giveAnswer(int index, const QByteArray &answer, bool awaited)
 {
     Client &client = clients[index];
+    QWebSocket *const socket = client.socket;
     if (awaited && !client.answers.isEmpty()) {
         Q_ASSERT(client.answers.constFirst().isEmpty());
         client.answers.first() = answer;
@@ -134,18 +135,27 @@ void RemoteControlWebServerPrivate::giveAnswer(int index, const QByteArray &answ
         client.answers.append(answer);
     }
     client.heldBytes += answer.size();
-    while (!client.answers.isEmpty() && !client.answers.constFirst().isEmpty()) {
-        const QByteArray due = client.answers.takeFirst();
-        client.heldBytes -= due.size();
-        client.socket->sendTextMessage(QString::fromUtf8(due));
+    // Looked up again after every write: a failing one disconnects the socket at once, which
+    // takes the client out of the list.
+    for (index = indexOf(socket); index >= 0; index = indexOf(socket)) {
+        Client &current = clients[index];
+        if (current.answers.isEmpty() || current.answers.constFirst().isEmpty()) {
+            break;
+        }
+        const QByteArray due = current.answers.takeFirst();
+        current.heldBytes -= due.size();
+        socket->sendTextMessage(QString::fromUtf8(due));
     }
 
-    const auto unsent = [&client] { return client.heldBytes + client.socket->bytesToWrite(); };
+    const auto unsent = [this, socket] {
+        const int i = indexOf(socket);
+        return i < 0 ? 0 : clients.at(i).heldBytes + socket->bytesToWrite();
+    };
     if (unsent() > qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
         // Answers given within one pass of the event loop wait in the socket until the next one.
-        client.socket->flush();
+        socket->flush();
         if (unsent() > qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
-            drop(index,
+            drop(indexOf(socket),
                     QStringLiteral("more than %1 bytes of answers unread")
                             .arg(RemoteControlWebServer::maxUnsentAnswerBytes));
         }
