@@ -35,6 +35,52 @@ constexpr int receiveBufferSize = 64 * 1024;
 // A client on port 0 needs the same free port on both loopback addresses.
 constexpr int anyPortAttempts = 8;
 
+// At most one warning of a kind a second; the ones left out are counted a second later. A
+// warning is written only when due, so that one left out costs nothing.
+class WarningLimiter
+{
+    Q_DISABLE_COPY(WarningLimiter)
+
+public:
+    explicit WarningLimiter(QObject *parent)
+        : timer(new QTimer(parent))
+    {
+        timer->setSingleShot(true);
+        timer->setInterval(warningIntervalMs);
+        QObject::connect(timer, &QTimer::timeout, parent, [this] {
+            if (suppressed > 0) {
+                qWarning().noquote()
+                        << QStringLiteral("Remote control: %1 more warning(s) like it left out").arg(suppressed);
+                suppressed = 0;
+                timer->start();
+            }
+        });
+    }
+
+    ~WarningLimiter() { delete timer; }
+
+    bool due()
+    {
+        if (timer->isActive()) {
+            ++suppressed;
+            return false;
+        }
+        return true;
+    }
+
+    void warn(const QString &text)
+    {
+        if (due()) {
+            qWarning().noquote() << text.trimmed();
+            timer->start();
+        }
+    }
+
+private:
+    QTimer *timer; // owned here; a child of the parent given only to live in its thread
+    int suppressed = 0;
+};
+
 struct Client {
     QWebSocket *socket = nullptr; // owned by the server object
     QString name;
@@ -70,13 +116,12 @@ public:
     QWebSocketServer *server = nullptr; // 127.0.0.1
     QWebSocketServer *serverV6 = nullptr; // ::1, at the port of the first
     QList<Client> clients; // in order of connection
-    QTimer *warningTimer = nullptr; // child of the RemoteControlWebServer
-    int suppressedWarnings = 0;
+    // Per message (malformed text) and per connection (refused, closed, failed), so that a
+    // flood of the one does not hide the other.
+    std::unique_ptr<WarningLimiter> messageWarnings;
+    std::unique_ptr<WarningLimiter> connectionWarnings;
     QHash<int, QByteArray> errorAnswers; // by parse error: the text depends on nothing else
 
-    bool warningDue();
-    void warn(const QString &text);
-    void warnSuppressed();
     void giveAnswer(int index, const QByteArray &answer, bool awaited);
     void drop(int index, const QString &reason);
 
@@ -90,36 +135,6 @@ public:
         return -1;
     }
 };
-
-// At most one warning a second; the ones left out are counted a second later. A warning is
-// written only when due, so that one left out costs nothing.
-bool RemoteControlWebServerPrivate::warningDue()
-{
-    if (warningTimer->isActive()) {
-        ++suppressedWarnings;
-        return false;
-    }
-    return true;
-}
-
-void RemoteControlWebServerPrivate::warn(const QString &text)
-{
-    if (warningDue()) {
-        qWarning().noquote() << text.trimmed();
-        warningTimer->start();
-    }
-}
-
-void RemoteControlWebServerPrivate::warnSuppressed()
-{
-    if (suppressedWarnings == 0) {
-        return;
-    }
-    qWarning().noquote()
-            << QStringLiteral("Remote control: %1 more warnings like the last one").arg(suppressedWarnings);
-    suppressedWarnings = 0;
-    warningTimer->start();
-}
 
 // Sends the answers that are due and closes the client when too much of them is left unsent. An
 // awaited answer is the editor's, for the oldest command waiting; any other one goes behind
@@ -165,7 +180,7 @@ void RemoteControlWebServerPrivate::giveAnswer(int index, const QByteArray &answ
 void RemoteControlWebServerPrivate::drop(int index, const QString &reason)
 {
     const Client client = clients.takeAt(index);
-    warn(QStringLiteral("Remote control: closing client %1: %2").arg(client.name, reason));
+    connectionWarnings->warn(QStringLiteral("Remote control: closing client %1: %2").arg(client.name, reason));
     // abort(), not close(): a close waits until the unsent answers are written, which may be never.
     client.socket->abort();
     client.socket->deleteLater();
@@ -177,10 +192,8 @@ RemoteControlWebServer::RemoteControlWebServer(QObject *parent)
 {
     d->server = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
     d->serverV6 = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
-    d->warningTimer = new QTimer(this);
-    d->warningTimer->setSingleShot(true);
-    d->warningTimer->setInterval(warningIntervalMs);
-    connect(d->warningTimer, &QTimer::timeout, this, [this] { d->warnSuppressed(); });
+    d->messageWarnings = std::make_unique<WarningLimiter>(this);
+    d->connectionWarnings = std::make_unique<WarningLimiter>(this);
     for (QWebSocketServer *server : { d->server, d->serverV6 }) {
         // Browsers always send an Origin header; refusing it keeps web pages from driving the editor.
         connect(server, &QWebSocketServer::originAuthenticationRequired, this,
@@ -283,7 +296,8 @@ void RemoteControlWebServer::onNewConnection()
     // The server object owns the socket from here on.
     socket->setParent(this);
     if (d->clients.size() >= maxClients) {
-        d->warn(QStringLiteral("Remote control: too many clients (%1), closing the connection of %2")
+        d->connectionWarnings->warn(
+                QStringLiteral("Remote control: too many clients (%1), closing the connection of %2")
                         .arg(maxClients)
                         .arg(connectionName(socket)));
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many clients"));
@@ -316,11 +330,11 @@ void RemoteControlWebServer::processTextMessage(const QString &message)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        const bool logged = d->warningDue();
+        const bool logged = d->messageWarnings->due();
         if (logged) {
             QString warning;
             QDebug(&warning) << "Json document parsing error:" << parseError.error << parseError.errorString();
-            d->warn(warning);
+            d->messageWarnings->warn(warning);
         }
         if (index >= 0) {
             QByteArray &errorAnswer = d->errorAnswers[parseError.error];
@@ -362,10 +376,10 @@ void RemoteControlWebServer::socketDisconnected()
 void RemoteControlWebServer::error(QAbstractSocket::SocketError error)
 {
     auto socket = qobject_cast<QWebSocket *>(sender());
-    if (d->warningDue()) {
+    if (d->connectionWarnings->due()) {
         QString warning;
         QDebug(&warning) << "Socket error:" << error << (socket ? socket->errorString() : QString());
-        d->warn(warning);
+        d->connectionWarnings->warn(warning);
     }
 }
 
