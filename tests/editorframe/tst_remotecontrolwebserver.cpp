@@ -153,7 +153,7 @@ public:
     qint64 received = 0;
 };
 
-// Counts the warnings a test provokes in bulk instead of printing them.
+// Keeps the log lines a test provokes in bulk from the output and counts the warnings among them.
 class WarningCounter
 {
 public:
