@@ -1,9 +1,12 @@
 #include "editorframe/remotecontrolwebserver.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QList>
+#include <QNetworkInterface>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
@@ -11,13 +14,81 @@
 
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 namespace shared {
 
 namespace {
 
+// A client sending malformed text in a burst must not turn the log into the editor's bottleneck.
+constexpr int warningIntervalMs = 1000;
+
+// The most a connection holds in the system's buffer for the editor to read. A socket reads all
+// of it in one pass of the event loop and hands on every message in it before the loop goes on:
+// this keeps a burst of small messages to some thousands a pass (tens of milliseconds) instead
+// of the megabytes the system would otherwise gather, while a message of the largest size still
+// arrives in a few passes.
+constexpr int receiveBufferSize = 64 * 1024;
+
+// A client on port 0 needs the same free port on both loopback addresses.
+constexpr int anyPortAttempts = 8;
+
+// At most one warning of a kind a second; the ones left out are counted a second later. A
+// warning is written only when due, so that one left out costs nothing.
+class WarningLimiter
+{
+    Q_DISABLE_COPY(WarningLimiter)
+
+public:
+    explicit WarningLimiter(QObject *parent)
+        : timer(new QTimer(parent))
+    {
+        timer->setSingleShot(true);
+        timer->setInterval(warningIntervalMs);
+        QObject::connect(timer, &QTimer::timeout, parent, [this] {
+            if (suppressed > 0) {
+                qWarning().noquote()
+                        << QStringLiteral("Remote control: %1 more warning(s) like it left out").arg(suppressed);
+                suppressed = 0;
+                timer->start();
+            }
+        });
+    }
+
+    ~WarningLimiter() { delete timer; }
+
+    bool due()
+    {
+        if (timer->isActive()) {
+            ++suppressed;
+            return false;
+        }
+        return true;
+    }
+
+    void warn(const QString &text)
+    {
+        if (due()) {
+            qWarning().noquote() << text.trimmed();
+            timer->start();
+        }
+    }
+
+private:
+    QTimer *timer; // owned here; a child of the parent given only to live in its thread
+    int suppressed = 0;
+};
+
 struct Client {
     QWebSocket *socket = nullptr; // owned by the server object
     QString name;
+    // The answers owed, in the order of the messages they answer. An empty entry still waits for
+    // the editor; the first entry always does, and the answers behind it are held until it is
+    // given. heldBytes counts the held ones.
+    QList<QByteArray> answers;
+    qint64 heldBytes = 0;
 };
 
 QString connectionName(const QWebSocket *socket)
@@ -45,6 +116,14 @@ public:
     QWebSocketServer *server = nullptr; // 127.0.0.1
     QWebSocketServer *serverV6 = nullptr; // ::1, at the port of the first
     QList<Client> clients; // in order of connection
+    // Per message (malformed text) and per connection (refused, closed, failed), so that a
+    // flood of the one does not hide the other.
+    std::unique_ptr<WarningLimiter> messageWarnings;
+    std::unique_ptr<WarningLimiter> connectionWarnings;
+    QHash<int, QByteArray> errorAnswers; // by parse error: the text depends on nothing else
+
+    void giveAnswer(int index, const QByteArray &answer, bool awaited);
+    void drop(int index, const QString &reason);
 
     int indexOf(const QObject *socket) const
     {
@@ -57,12 +136,64 @@ public:
     }
 };
 
+// Sends the answers that are due and closes the client when too much of them is left unsent. An
+// awaited answer is the editor's, for the oldest command waiting; any other one goes behind
+// what is owed.
+void RemoteControlWebServerPrivate::giveAnswer(int index, const QByteArray &answer, bool awaited)
+{
+    Client &client = clients[index];
+    QWebSocket *const socket = client.socket;
+    if (awaited && !client.answers.isEmpty()) {
+        Q_ASSERT(client.answers.constFirst().isEmpty());
+        client.answers.first() = answer;
+    } else {
+        client.answers.append(answer);
+    }
+    client.heldBytes += answer.size();
+    // Looked up again after every write: a failing one disconnects the socket at once, which
+    // takes the client out of the list.
+    for (index = indexOf(socket); index >= 0; index = indexOf(socket)) {
+        Client &current = clients[index];
+        if (current.answers.isEmpty() || current.answers.constFirst().isEmpty()) {
+            break;
+        }
+        const QByteArray due = current.answers.takeFirst();
+        current.heldBytes -= due.size();
+        socket->sendTextMessage(QString::fromUtf8(due));
+    }
+
+    const auto unsent = [this, socket] {
+        const int i = indexOf(socket);
+        return i < 0 ? 0 : clients.at(i).heldBytes + socket->bytesToWrite();
+    };
+    if (unsent() > qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
+        // Answers given within one pass of the event loop wait in the socket until the next one.
+        socket->flush();
+        if (unsent() > qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
+            drop(indexOf(socket),
+                    QStringLiteral("more than %1 bytes of answers unread")
+                            .arg(RemoteControlWebServer::maxUnsentAnswerBytes));
+        }
+    }
+}
+
+void RemoteControlWebServerPrivate::drop(int index, const QString &reason)
+{
+    const Client client = clients.takeAt(index);
+    connectionWarnings->warn(QStringLiteral("Remote control: closing client %1: %2").arg(client.name, reason));
+    // abort(), not close(): a close waits until the unsent answers are written, which may be never.
+    client.socket->abort();
+    client.socket->deleteLater();
+}
+
 RemoteControlWebServer::RemoteControlWebServer(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<RemoteControlWebServerPrivate>())
 {
     d->server = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
     d->serverV6 = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
+    d->messageWarnings = std::make_unique<WarningLimiter>(this);
+    d->connectionWarnings = std::make_unique<WarningLimiter>(this);
     for (QWebSocketServer *server : { d->server, d->serverV6 }) {
         // Browsers always send an Origin header; refusing it keeps web pages from driving the editor.
         connect(server, &QWebSocketServer::originAuthenticationRequired, this,
@@ -98,15 +229,46 @@ bool RemoteControlWebServer::start(quint16 port)
     }
     d->serverV6->close();
 
-    if (!d->server->listen(QHostAddress::LocalHost, port)) {
-        qWarning() << "Websocket server failed to start listening port:" << port << d->server->error()
-                   << d->server->errorString();
-        return false;
+    // Clients that resolve "localhost" to ::1 would reach whatever program holds the port there,
+    // so a machine that has that address needs both.
+    bool withoutV6 = false;
+    const int attempts = port == 0 ? anyPortAttempts : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!d->server->listen(QHostAddress::LocalHost, port)) {
+            qWarning() << "Websocket server failed to start listening port:" << port << d->server->error()
+                       << d->server->errorString();
+            return false;
+        }
+        const quint16 tried = d->server->serverPort();
+        if (d->serverV6->listen(QHostAddress::LocalHostIPv6, tried)) {
+            break;
+        }
+        if (!QNetworkInterface::allAddresses().contains(QHostAddress(QHostAddress::LocalHostIPv6))) {
+            withoutV6 = true;
+            break;
+        }
+        d->server->close();
+        if (attempt + 1 == attempts) {
+            qWarning().noquote() << QStringLiteral("Websocket server failed to start listening port: %1 on [::1]: %2; "
+                                                   "another program holds it there, so the remote control "
+                                                   "listens on neither 127.0.0.1 nor ::1")
+                                            .arg(tried)
+                                            .arg(d->serverV6->errorString());
+            return false;
+        }
     }
     const quint16 listeningPort = d->server->serverPort();
-    if (!d->serverV6->listen(QHostAddress::LocalHostIPv6, listeningPort)) {
-        qDebug() << "Remote control server not listening on ::1, port" << listeningPort << d->serverV6->error()
-                 << d->serverV6->errorString();
+#ifdef Q_OS_UNIX
+    // Accepted connections take the listener's receive buffer.
+    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
+        if (server->isListening()) {
+            ::setsockopt(int(server->nativeDescriptor()), SOL_SOCKET, SO_RCVBUF, &receiveBufferSize,
+                    sizeof receiveBufferSize);
+        }
+    }
+#endif
+    if (withoutV6) {
+        qDebug() << "Remote control server: no IPv6 loopback address on this machine, 127.0.0.1 only";
     }
 
     qDebug() << "Remote control server listening on port" << listeningPort;
@@ -133,6 +295,15 @@ void RemoteControlWebServer::onNewConnection()
     }
     // The server object owns the socket from here on.
     socket->setParent(this);
+    if (d->clients.size() >= maxClients) {
+        d->connectionWarnings->warn(
+                QStringLiteral("Remote control: too many clients (%1), closing the connection of %2")
+                        .arg(maxClients)
+                        .arg(connectionName(socket)));
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many clients"));
+        socket->deleteLater();
+        return;
+    }
     socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageSize);
     socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageSize);
 
@@ -142,26 +313,48 @@ void RemoteControlWebServer::onNewConnection()
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             &RemoteControlWebServer::error);
 
-    d->clients.append({ socket, connectionName(socket) });
+    Client client;
+    client.socket = socket;
+    client.name = connectionName(socket);
+    d->clients.append(client);
 }
 
 void RemoteControlWebServer::processTextMessage(const QString &message)
 {
     auto socket = qobject_cast<QWebSocket *>(sender());
+    const int index = d->indexOf(socket);
+    if (socket && index < 0) {
+        return; // closed by the server while its messages were still being read
+    }
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qWarning() << "Json document parsing error:" << parseError.error << parseError.errorString();
-        if (socket) {
-            const qint64 sent = socket->sendTextMessage(QString::fromUtf8(answer(false, parseError.errorString())));
-            qDebug() << "Informing remote about error:" << sent;
+        const bool logged = d->messageWarnings->due();
+        if (logged) {
+            QString warning;
+            QDebug(&warning) << "Json document parsing error:" << parseError.error << parseError.errorString();
+            d->messageWarnings->warn(warning);
+        }
+        if (index >= 0) {
+            QByteArray &errorAnswer = d->errorAnswers[parseError.error];
+            if (errorAnswer.isEmpty()) {
+                errorAnswer = answer(false, parseError.errorString());
+            }
+            if (logged) {
+                qDebug() << "Informing remote about error:" << errorAnswer.size();
+            }
+            d->giveAnswer(index, errorAnswer, false);
         }
         return;
     }
 
-    const int index = d->indexOf(socket);
-    const QString peerName = index >= 0 ? d->clients.at(index).name : QString();
+    QString peerName;
+    if (index >= 0) {
+        // Its place in the order of answers, taken before the editor may answer within the signal.
+        d->clients[index].answers.append(QByteArray());
+        peerName = d->clients.at(index).name;
+    }
     Q_EMIT commandReceived(document.object(), peerName);
 }
 
@@ -183,14 +376,18 @@ void RemoteControlWebServer::socketDisconnected()
 void RemoteControlWebServer::error(QAbstractSocket::SocketError error)
 {
     auto socket = qobject_cast<QWebSocket *>(sender());
-    qWarning() << "Socket error:" << error << (socket ? socket->errorString() : QString());
+    if (d->connectionWarnings->due()) {
+        QString warning;
+        QDebug(&warning) << "Socket error:" << error << (socket ? socket->errorString() : QString());
+        d->connectionWarnings->warn(warning);
+    }
 }
 
 void RemoteControlWebServer::commandDone(bool result, const QString &peerName, const QString &errorString)
 {
-    for (const Client &client : qAsConst(d->clients)) {
-        if (client.name == peerName) {
-            client.socket->sendTextMessage(QString::fromUtf8(answer(result, errorString)));
+    for (int i = 0; i < d->clients.size(); ++i) {
+        if (d->clients.at(i).name == peerName) {
+            d->giveAnswer(i, answer(result, errorString), true);
             return;
         }
     }

@@ -1,16 +1,19 @@
 #include "editorframe/remotecontrolwebserver.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <memory>
+#include <vector>
 
 using shared::RemoteControlWebServer;
 
@@ -90,6 +93,102 @@ bool onlyAnswerIsBarrier(RemoteControlWebServer &server, Client &client)
     return client.takeMessage().contains(QStringLiteral("barrier")) && client.received.isEmpty();
 }
 
+// A client that speaks WebSocket by hand: it sends whatever frames it is told and reads nothing
+// after the opening handshake, as a hostile program or a stalled one would.
+class RawClient
+{
+public:
+    // The server runs on this thread too: wait by turning the event loop, never by blocking.
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000)) {
+            return false;
+        }
+        socket.write(QStringLiteral("GET / HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\n"
+                                    "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                    "Sec-WebSocket-Version: 13\r\n\r\n")
+                        .arg(port)
+                        .toLatin1());
+        QByteArray response;
+        const bool headerRead = QTest::qWaitFor(
+                [this, &response] {
+                    // Up to the end of the header only: frames after it stay unread.
+                    while (!response.endsWith("\r\n\r\n") && socket.bytesAvailable() > 0) {
+                        response += socket.read(1);
+                    }
+                    return response.endsWith("\r\n\r\n");
+                },
+                5000);
+        // From here on the socket takes at most one byte off the connection.
+        socket.setReadBufferSize(1);
+        return headerRead && response.startsWith("HTTP/1.1 101");
+    }
+
+    // Reads and counts whatever comes from here on, as a client that keeps up would.
+    void drain()
+    {
+        socket.setReadBufferSize(0);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll().size(); });
+        received += socket.readAll().size();
+    }
+
+    // One masked text frame (a zero mask leaves the payload as it is).
+    static QByteArray textFrame(const QByteArray &payload)
+    {
+        QByteArray frame(1, char(0x81));
+        if (payload.size() < 126) {
+            frame += char(0x80 | payload.size());
+        } else {
+            Q_ASSERT(payload.size() <= 0xffff);
+            frame += char(0x80 | 126);
+            frame += char(payload.size() >> 8);
+            frame += char(payload.size() & 0xff);
+        }
+        frame += QByteArray(4, '\0');
+        return frame + payload;
+    }
+
+    QTcpSocket socket;
+    qint64 received = 0;
+};
+
+// Keeps the log lines a test provokes in bulk from the output and counts the warnings among them.
+class WarningCounter
+{
+public:
+    WarningCounter()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(previous); }
+
+    static int count(const QString &prefix)
+    {
+        int n = 0;
+        for (const QString &line : qAsConst(lines())) {
+            n += line.startsWith(prefix) ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg) {
+            lines().append(message);
+        }
+    }
+
+    QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 class tst_RemoteControlWebServer : public QObject
@@ -113,6 +212,13 @@ private Q_SLOTS:
     void messageSizeLimit();
     void destroyedWithClientsConnected();
     void directCall();
+    void answersInMessageOrder_data();
+    void answersInMessageOrder();
+    void clientsOverTheCapClosed();
+    void clientThatNeverReadsClosed();
+    void burstOfMalformedMessages();
+    void portHeldOnIPv6Loopback();
+    void withoutIPv6Loopback();
 };
 
 void tst_RemoteControlWebServer::commandAndAnswer_data()
@@ -477,6 +583,235 @@ void tst_RemoteControlWebServer::directCall()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Json document parsing error:")));
     server.processTextMessage(QStringLiteral("{"));
     QCOMPARE(commands.size(), 1);
+}
+
+void tst_RemoteControlWebServer::answersInMessageOrder_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("answeredAtOnce");
+
+    const QStringList validThenMalformed { QStringLiteral(R"({"n": 1})"), QStringLiteral("{") };
+    const QStringList interleaved { QStringLiteral("undo"), QStringLiteral(R"({"n": 1})"), QStringLiteral("["),
+        QStringLiteral("x"), QStringLiteral(R"({"n": 2})"), QStringLiteral(R"({"n": )") };
+    QTest::newRow("malformed after a valid command") << validThenMalformed << false;
+    QTest::newRow("malformed and valid interleaved") << interleaved << false;
+    QTest::newRow("editor answers within the signal") << interleaved << true;
+}
+
+// Answers carry no command identifier: a client pairs them with its messages by their order, the
+// error answer for malformed text included.
+void tst_RemoteControlWebServer::answersInMessageOrder()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(bool, answeredAtOnce);
+
+    RemoteControlWebServer server;
+    QSignalSpy commands(&server, &RemoteControlWebServer::commandReceived);
+    // Every valid command is answered with its own text, so each answer shows what it answers.
+    const auto answerTo = [](const QJsonObject &command) {
+        return QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+    };
+    if (answeredAtOnce) {
+        connect(&server, &RemoteControlWebServer::commandReceived, &server,
+                [&server, &answerTo](const QJsonObject &command, const QString &peerName) {
+                    server.commandDone(true, peerName, answerTo(command));
+                });
+    }
+    QVERIFY(server.start(0));
+    Client client;
+    QVERIFY(client.connectTo(listeningPort(server)));
+
+    QList<QJsonObject> expected;
+    int leadingErrors = -1;
+    for (const QString &message : qAsConst(messages)) {
+        client.socket->sendTextMessage(message);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            expected.append(
+                    { { QStringLiteral("result"), false }, { QStringLiteral("errorString"), error.errorString() } });
+        } else {
+            expected.append({ { QStringLiteral("result"), true },
+                    { QStringLiteral("errorString"), answerTo(document.object()) } });
+            if (leadingErrors < 0) {
+                leadingErrors = expected.size() - 1;
+            }
+        }
+    }
+    expected.append({ { QStringLiteral("result"), true },
+            { QStringLiteral("errorString"), answerTo(object(R"({"barrier": true})")) } });
+    QVERIFY(passCommandBarrier(client, commands));
+
+    if (!answeredAtOnce) {
+        // Errors in front of the first command need not wait for the editor.
+        QTRY_COMPARE(client.received.size(), leadingErrors);
+        for (const QList<QVariant> &command : qAsConst(commands)) {
+            server.commandDone(true, command.at(1).toString(), answerTo(command.at(0).toJsonObject()));
+        }
+    }
+    for (int i = 0; i < expected.size(); ++i) {
+        const QString answer = client.takeMessage();
+        QVERIFY2(!answer.isEmpty(), qPrintable(QStringLiteral("answer %1 missing").arg(i)));
+        QCOMPARE(QJsonDocument::fromJson(answer.toUtf8()).object(), expected.at(i));
+    }
+    QVERIFY(onlyAnswerIsBarrier(server, client));
+}
+
+void tst_RemoteControlWebServer::clientsOverTheCapClosed()
+{
+    RemoteControlWebServer server;
+    QSignalSpy commands(&server, &RemoteControlWebServer::commandReceived);
+    QVERIFY(server.start(0));
+    const auto serverSockets = [&server] { return server.findChildren<QWebSocket *>().size(); };
+
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < RemoteControlWebServer::maxClients; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        QVERIFY(clients.back()->connectTo(listeningPort(server)));
+    }
+    QTRY_COMPARE(serverSockets(), RemoteControlWebServer::maxClients);
+
+    // One more is closed at once
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Remote control: too many clients")));
+    Client extra;
+    extra.socket->open(urlOf(listeningPort(server)));
+    QVERIFY(extra.disconnected.wait(5000));
+    QCOMPARE(extra.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QTRY_COMPARE(serverSockets(), RemoteControlWebServer::maxClients);
+
+    // while those within the cap are served
+    clients.back()->socket->sendTextMessage(QStringLiteral("{}"));
+    QVERIFY(passCommandBarrier(*clients.back(), commands));
+    QCOMPARE(commands.at(0).at(1).toString(), clients.back()->name());
+
+    // and a place that comes free is taken again.
+    clients.front()->socket->close();
+    clients.erase(clients.begin());
+    QTRY_COMPARE(serverSockets(), RemoteControlWebServer::maxClients - 1);
+    Client next;
+    QVERIFY(next.connectTo(listeningPort(server)));
+    commands.clear();
+    QVERIFY(passCommandBarrier(next, commands));
+    QCOMPARE(commands.constLast().at(1).toString(), next.name());
+    QCOMPARE(next.disconnected.size(), 0);
+}
+
+void tst_RemoteControlWebServer::clientThatNeverReadsClosed()
+{
+    RemoteControlWebServer server;
+    // The editor answers every command with a long text.
+    const QString longText(64 * 1024, QLatin1Char('e'));
+    connect(&server, &RemoteControlWebServer::commandReceived, &server,
+            [&server, &longText](
+                    const QJsonObject &, const QString &peerName) { server.commandDone(false, peerName, longText); });
+    QVERIFY(server.start(0));
+    const auto serverSockets = [&server] { return server.findChildren<QWebSocket *>(); };
+    Client reader;
+    QVERIFY(reader.connectTo(listeningPort(server)));
+    RawClient stalled;
+    QVERIFY(stalled.connectTo(listeningPort(server)));
+    QTRY_COMPARE(serverSockets().size(), 2);
+
+    // Given far more answers than the system's socket buffers and the bound hold together
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Remote control: closing client .* unread")));
+    const QByteArray commands = RawClient::textFrame("{}").repeated(10);
+    QElapsedTimer clock;
+    clock.start();
+    for (int sent = 0; sent < 2000 && serverSockets().size() == 2 && clock.elapsed() < 30000; sent += 10) {
+        stalled.socket.write(commands);
+        QTest::qWait(5);
+        // Then the server never holds much more than the bound
+        for (const QWebSocket *socket : serverSockets()) {
+            QVERIFY2(socket->bytesToWrite()
+                            <= qint64(RemoteControlWebServer::maxUnsentAnswerBytes) + 2 * longText.size(),
+                    qPrintable(QString::number(socket->bytesToWrite())));
+        }
+    }
+    // and closes the client that does not read
+    QTRY_COMPARE(serverSockets().size(), 1);
+
+    // while the other one is served.
+    reader.socket->sendTextMessage(QStringLiteral("{}"));
+    QVERIFY(reader.takeMessage().contains(longText));
+    QCOMPARE(reader.disconnected.size(), 0);
+}
+
+// A burst of malformed text is answered message by message, and the log gets a line a second,
+// not one per message.
+void tst_RemoteControlWebServer::burstOfMalformedMessages()
+{
+    RemoteControlWebServer server;
+    QVERIFY(server.start(0));
+    RawClient client;
+    QVERIFY(client.connectTo(listeningPort(server)));
+    client.drain();
+
+    QJsonParseError error;
+    QJsonDocument::fromJson("x", &error);
+    const qint64 answerFrameSize = 2
+            + QJsonDocument(QJsonObject { { QStringLiteral("result"), false },
+                                    { QStringLiteral("errorString"), error.errorString() } })
+                      .toJson()
+                      .size();
+
+    // Few enough that a client reading its answers stays within the bound on unsent answers.
+    const int burst = 50000;
+    WarningCounter warnings;
+    QElapsedTimer clock;
+    clock.start();
+    client.socket.write(RawClient::textFrame("x").repeated(burst));
+    QTRY_VERIFY_WITH_TIMEOUT(client.received >= burst * answerFrameSize, 60000);
+    QCOMPARE(client.received, burst * answerFrameSize);
+    // One warning a second at most.
+    QVERIFY2(WarningCounter::count(QStringLiteral("Json document parsing error:")) <= 1 + clock.elapsed() / 1000,
+            qPrintable(QString::number(WarningCounter::count(QStringLiteral("Json document parsing error:")))));
+}
+
+void tst_RemoteControlWebServer::portHeldOnIPv6Loopback()
+{
+    QTcpServer occupant;
+    if (!occupant.listen(QHostAddress::LocalHostIPv6)) {
+        QSKIP("This machine has no IPv6 loopback address");
+    }
+    const quint16 port = occupant.serverPort();
+
+    RemoteControlWebServer server;
+    QVERIFY(server.start(0));
+    QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                    QStringLiteral(R"(^Websocket server failed to start listening port: %1 on \[::1\])").arg(port)));
+    QVERIFY(!server.start(port));
+    // Neither address listens, the earlier port included.
+    const QList<QWebSocketServer *> listeners = server.findChildren<QWebSocketServer *>();
+    QCOMPARE(listeners.size(), 2);
+    for (const QWebSocketServer *listener : listeners) {
+        QVERIFY(!listener->isListening());
+    }
+
+    // Once the port is free, both take it.
+    occupant.close();
+    QVERIFY(server.start(port));
+    Client v4;
+    Client v6;
+    QVERIFY(v4.connectTo(port));
+    QVERIFY(v6.connectTo(QUrl(QStringLiteral("ws://[::1]:%1/").arg(port))));
+}
+
+void tst_RemoteControlWebServer::withoutIPv6Loopback()
+{
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHostIPv6)) {
+        QSKIP("This machine has an IPv6 loopback address");
+    }
+
+    RemoteControlWebServer server;
+    QSignalSpy commands(&server, &RemoteControlWebServer::commandReceived);
+    WarningCounter warnings;
+    QVERIFY(server.start(0));
+    Client client;
+    QVERIFY(client.connectTo(listeningPort(server)));
+    QVERIFY(passCommandBarrier(client, commands));
+    QCOMPARE(WarningCounter::count(QString()), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_RemoteControlWebServer)
