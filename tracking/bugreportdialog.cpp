@@ -54,6 +54,8 @@ public:
     QList<QPixmap> images;
     // The status label explains why Apply is disabled.
     bool statusShowsRule = false;
+    // A report that may be on the server already; Apply does not send it again unchanged.
+    QString maybeFiled;
 };
 
 BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap> &images, QWidget *parent)
@@ -151,17 +153,29 @@ void BugreportDialog::updateButtonBox()
     }
     const bool filled = !host.isEmpty() && !project.isEmpty() && !d->ui.accessTokenLineEdit->text().isEmpty()
             && !d->ui.titleLineEdit->text().isEmpty();
-    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty());
+    const bool again = !d->maybeFiled.isEmpty() && d->maybeFiled == reportKey();
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty() && !again);
+}
+
+QString BugreportDialog::reportKey() const
+{
+    return QStringList { d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(), d->ui.titleLineEdit->text(),
+        shared::documentText(d->ui.descriptionTextEdit->document()) }
+            .join(QChar(0));
 }
 
 void BugreportDialog::sendReport()
 {
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
+    if (!d->maybeFiled.isEmpty() && d->maybeFiled == reportKey()) {
+        return;
+    }
     dropHandler();
     d->handler = new BugReportHandler(d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(),
             d->ui.accessTokenLineEdit->text().toUtf8(), this);
     connect(d->handler, &BugReportHandler::error, this, &BugreportDialog::error);
     connect(d->handler, &BugReportHandler::reportSent, this, &BugreportDialog::reportSent);
+    connect(d->handler, &BugReportHandler::mayHaveBeenFiled, this, &BugreportDialog::mayHaveBeenFiled);
 
     auto report = QSharedPointer<BugReport>::create();
     report->title = d->ui.titleLineEdit->text();
@@ -180,6 +194,21 @@ void BugreportDialog::error(const QString &errorString)
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
     d->ui.statusLabel->setText(errorString);
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
+}
+
+void BugreportDialog::mayHaveBeenFiled(const QString &errorString)
+{
+    d->maybeFiled = reportKey();
+    QUrl issues(d->ui.hostLineEdit->text(), QUrl::TolerantMode);
+    issues.setPath(QStringLiteral("/projects/%1/issues").arg(d->ui.projectLineEdit->text()), QUrl::DecodedMode);
+    issues.setQuery(QString());
+    issues.setFragment(QString());
+    const QString link = issues.toString().toHtmlEscaped();
+    d->ui.statusLabel->setTextFormat(Qt::RichText);
+    d->ui.statusLabel->setText(tr("%1: the report may have been filed. Look for it among <a href=\"%2\">the "
+                                  "project's issues</a> before sending it again.")
+                    .arg(errorString.toHtmlEscaped(), link));
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
 }
 
 void BugreportDialog::reportSent(const QString &msg)

@@ -27,12 +27,15 @@ private Q_SLOTS:
     void error(const QString &errorString);
     void reportSent(const QString &msg);
     void updateButtonBox();
+    void mayHaveBeenFiled(const QString &errorString);
 
 private:
     class BugreportDialogPrivate;
     BugreportDialogPrivate *const d;
 
     void onHostChanged();
+    // What makes a report the same report: server, project, title and description.
+    QString reportKey() const;
     void dropHandler();
 };
 
