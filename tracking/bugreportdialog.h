@@ -34,6 +34,8 @@ private:
     BugreportDialogPrivate *const d;
 
     void onHostChanged();
+    // Puts the log read on the thread pool into the log field.
+    void showLog();
     // What makes a report the same report: server, project, title and description.
     QString reportKey() const;
     void dropHandler();
