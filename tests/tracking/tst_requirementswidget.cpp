@@ -543,7 +543,14 @@ void tst_RequirementsWidget::otherHostClearsToken()
         // No such project there: the box says so, and nothing of the old project is left.
         QStringList boxes;
         QObject watching; // stops the box watch with this test
-        testsupport::closeNextMessageBox(&watching, &boxes);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+                [&](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    grabForLook(box, "requirements-project-not-found-box");
+                    boxes << box->windowTitle() + ": " + box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());
         QTRY_COMPARE(boxes,
@@ -551,6 +558,13 @@ void tst_RequirementsWidget::otherHostClearsToken()
         QCOMPARE(panel.model.rowCount(), 0);
         QVERIFY(panel.tagButtons().isEmpty());
         QVERIFY(!panel.button("removeRequirementButton")->isEnabled());
+        QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), boxes.first().mid(18));
+        grabForLook(&panel.widget,
+                QStringLiteral("requirements-project-not-found-%1")
+                        .arg(QTest::currentDataTag())
+                        .replace(' ', '-')
+                        .remove(':')
+                        .remove(','));
         return;
     }
     verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton",

@@ -10,7 +10,6 @@
 #include "urlcatcher.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -118,14 +117,6 @@ struct Panel {
     Widget widget;
 };
 
-// Pictures of the panel for a look, in a scratch folder.
-void grabPanel(QWidget &panel, const QString &name)
-{
-    const QString folder = QDir::tempPath() + "/velmora-tracker-pictures";
-    QDir().mkpath(folder);
-    panel.grab().save(folder + '/' + name + ".png");
-}
-
 } // namespace
 
 class tst_ReviewsWidget : public QObject
@@ -158,6 +149,7 @@ private Q_SLOTS:
     void tagShownLiterally();
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
+    void createAnswerLostIsFound();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -426,6 +418,7 @@ void tst_ReviewsWidget::failedLookup()
     QTRY_VERIFY(!panel.child<QPushButton>("createReviewButton")->isEnabled());
     QTRY_VERIFY(!panel.manager.isBusy());
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), notFound);
+    grabForLook(&panel.widget, "reviews-project-not-found");
     // Nothing of the project left behind is left to act on.
     QCOMPARE(panel.model.rowCount(), 0);
     QVERIFY(panel.tagButtons().isEmpty());
@@ -450,7 +443,7 @@ void tst_ReviewsWidget::connectionErrorShowsNoBox()
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
             "Connection failed for this error:\n" + errors.first().first().toString());
     QVERIFY(!panel.child<QLabel>("serverStatusLabel")->toolTip().contains(kToken));
-    grabPanel(panel.widget, "reviews-failed-listing");
+    grabForLook(&panel.widget, "reviews-failed-listing");
 }
 
 // A listing that fails after some pages says so; the rows listed so far stay.
@@ -687,6 +680,42 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     QVERIFY2(tip.startsWith("The review item was not created: "), qPrintable(tip));
     QVERIFY(!tip.contains(kToken));
     QVERIFY(added.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The server makes the review item and the connection drops before its answer: one OK, one
+// item, found on the server and told to the host as added.
+void tst_ReviewsWidget::createAnswerLostIsFound()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    m_server.clearRequests();
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = request.method == "POST";
+    });
+    QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
+    testsupport::answerNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>("projectLabel")->text(), "Creates in: " + kProjectUrl);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
+        QTest::keyClick(dialog->findChild<QLineEdit *>("idLineEdit"), Qt::Key_Return);
+    });
+    QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
+    QTRY_COMPARE(
+            panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The review item RID-9 was created"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QTest::qWait(300);
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2", "RID-9" }));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
+    int posts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    QCOMPARE(posts, 1);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
