@@ -163,6 +163,8 @@ void PanelCore::updateProjectReady()
     const bool found = m_manager && m_manager->hasValidProjectID();
     m_parts.create->setEnabled(found);
     if (m_manager && !found) {
+        // A create under way belonged to the project left.
+        created();
         // Rows of a project that is not (or no longer) the one shown must not be acted on.
         if (hasModel()) {
             clearRows();
@@ -197,6 +199,7 @@ void PanelCore::selectionChanged(const QItemSelection &selected)
 void PanelCore::leaveHost(const QUrl &url)
 {
     clearMessage();
+    created();
     forgetProject(m_manager, url, m_parts.status);
     if (hasModel()) {
         clearRows();

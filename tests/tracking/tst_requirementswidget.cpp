@@ -667,6 +667,7 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
                     tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
                     typed << again->title() << again->reqIfId() << again->description() << again->testMethod();
                     project = again->findChild<QLabel *>("projectLabel")->text();
+                    grabForLook(again, "requirements-create-dialog-reopened");
                     again->reject();
                 });
     });

@@ -701,6 +701,7 @@ void tst_ReviewsWidget::createAnswerLostIsFound()
         QCOMPARE(dialog->findChild<QLabel *>("projectLabel")->text(), "Creates in: " + kProjectUrl);
         dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
+        grabForLook(dialog, "reviews-create-dialog");
         QTest::keyClick(dialog->findChild<QLineEdit *>("idLineEdit"), Qt::Key_Return);
     });
     QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
