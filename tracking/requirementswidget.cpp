@@ -45,7 +45,7 @@ QModelIndex toSource(QModelIndex index)
 
 class RequirementsWidgetPrivate : public tracecommon::PanelCore
 {
-    Q_DECLARE_TR_FUNCTIONS(RequirementsWidget)
+    Q_DECLARE_TR_FUNCTIONS(requirement::RequirementsWidget)
 
 public:
     explicit RequirementsWidgetPrivate(RequirementsWidget *panel)
