@@ -97,15 +97,16 @@ void PanelCore::refresh(const std::function<void()> &followForm, bool clearRowsF
     }
     clearMessage();
     m_parts.status->setPixmap(QPixmap());
-    followForm();
-    const QUrl url = m_parts.credentials->url();
-    const QString token = m_parts.credentials->token();
+    // Text that is no URL names no host to follow: it stays as typed, and nothing is sent.
     if (m_parts.credentials->hasUnreadableUrl()) {
         setMessage(tr("The project URL cannot be read"), true);
         showServerStatusIcon(m_parts.status, false);
         m_parts.status->setToolTip(m_message);
         return;
     }
+    followForm();
+    const QUrl url = m_parts.credentials->url();
+    const QString token = m_parts.credentials->token();
     if (url.isEmpty() || token.isEmpty()) {
         m_parts.status->setPixmap(QPixmap());
         return;

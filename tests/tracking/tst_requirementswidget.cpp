@@ -842,9 +842,14 @@ void tst_RequirementsWidget::pastedUrlWithBlank()
     QFETCH(QString, told);
 
     Panel panel;
+    if (told.isEmpty()) {
+        // Logged in to a project first: its host is the one the form would leave.
+        refreshAndWait(panel);
+    }
     panel.widget.setToken(kToken);
     QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
     auto *field = panel.child<QLineEdit>("urlLineEdit");
+    field->selectAll();
     field->setFocus();
     QApplication::clipboard()->setText(typed);
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
@@ -854,6 +859,13 @@ void tst_RequirementsWidget::pastedUrlWithBlank()
     if (told.isEmpty()) {
         QVERIFY(urlChanged.isEmpty());
         QVERIFY(!panel.manager.isBusy());
+        // Refresh neither: the text stays for the user to mend.
+        QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+        QCOMPARE(field->text(), typed);
+        QVERIFY(urlChanged.isEmpty());
+        QVERIFY(!panel.manager.isBusy());
+        QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The project URL cannot be read"));
+        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
         return;
     }
     QCOMPARE(urlChanged.size(), 1);
