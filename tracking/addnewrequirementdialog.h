@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "tracking/newissuedialog.h"
+
 #include <QPointer>
 #include <memory>
 
@@ -13,7 +14,7 @@ namespace requirement {
 class RequirementsModelBase;
 
 // Asks for a new requirement; OK needs a title and an id that is not listed yet.
-class AddNewRequirementDialog : public QDialog
+class AddNewRequirementDialog : public tracecommon::NewIssueDialog
 {
     Q_OBJECT
 
@@ -26,11 +27,9 @@ public:
     QString reqIfId() const;
     QString description() const;
     QString testMethod() const;
-    // Fills the form again with what was typed before (a create that failed).
-    void setValues(const QString &title, const QString &id, const QString &description, const QString &method);
 
-private Q_SLOTS:
-    void updateOkButton();
+protected:
+    bool idTaken(const QString &id) const override;
 
 private:
     std::unique_ptr<Ui::AddNewRequirementDialog> const ui;

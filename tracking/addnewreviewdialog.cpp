@@ -2,71 +2,47 @@
 
 #include "ui_addnewreviewdialog.h"
 
+#include "tracking/issuedraft.h"
 #include "tracking/reviewsmodelbase.h"
-
-#include "entitycore/documenttext.h"
-#include "entitycore/wheelguard.h"
-
-#include <QPushButton>
 
 namespace reviews {
 
 AddNewReviewDialog::AddNewReviewDialog(ReviewsModelBase *model, QWidget *parent)
-    : QDialog(parent)
+    : tracecommon::NewIssueDialog(parent)
     , ui(new Ui::reviews__AddNewReviewDialog)
     , m_model(model)
 {
     ui->setupUi(this);
-    shared::WheelGuard::guard(ui->methodBox);
-    QSizePolicy keepSpace = ui->notUniqueIDLabel->sizePolicy();
-    keepSpace.setRetainSizeWhenHidden(true);
-    ui->notUniqueIDLabel->setSizePolicy(keepSpace);
-    ui->notUniqueIDLabel->hide();
-    connect(ui->titleLineEdit, &QLineEdit::textChanged, this, &AddNewReviewDialog::updateOkButton);
-    connect(ui->idLineEdit, &QLineEdit::textChanged, this, &AddNewReviewDialog::updateOkButton);
-    updateOkButton();
+    setUpFields({ ui->titleLineEdit, ui->idLineEdit, ui->notUniqueIDLabel, ui->descriptionTextEdit, ui->methodBox,
+                        ui->buttonBox },
+            QStringLiteral("#revid"));
 }
 
 AddNewReviewDialog::~AddNewReviewDialog() = default;
 
 QString AddNewReviewDialog::title() const
 {
-    return ui->titleLineEdit->text();
+    return draft().title;
 }
 
 QString AddNewReviewDialog::reviewId() const
 {
-    return ui->idLineEdit->text();
+    return draft().id;
 }
 
 QString AddNewReviewDialog::description() const
 {
-    return shared::documentText(ui->descriptionTextEdit->document());
+    return draft().description;
 }
 
 QString AddNewReviewDialog::testMethod() const
 {
-    return ui->methodBox->currentText();
+    return draft().method;
 }
 
-void AddNewReviewDialog::setValues(
-        const QString &title, const QString &id, const QString &description, const QString &method)
+bool AddNewReviewDialog::idTaken(const QString &id) const
 {
-    ui->titleLineEdit->setText(title);
-    ui->idLineEdit->setText(id);
-    ui->descriptionTextEdit->setPlainText(description);
-    ui->methodBox->setCurrentText(method);
-}
-
-void AddNewReviewDialog::updateOkButton()
-{
-    QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok);
-    if (!ok) {
-        return;
-    }
-    const bool taken = m_model && m_model->reviewIDExists(reviewId());
-    ui->notUniqueIDLabel->setVisible(taken);
-    ok->setEnabled(!title().isEmpty() && !reviewId().isEmpty() && !taken);
+    return m_model && m_model->reviewIDExists(id);
 }
 
 } // namespace reviews

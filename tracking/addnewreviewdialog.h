@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "tracking/newissuedialog.h"
+
+#include <QPointer>
 #include <memory>
 
 namespace Ui {
@@ -12,7 +14,7 @@ namespace reviews {
 class ReviewsModelBase;
 
 // Asks for a new review item; OK needs a title and an id that is not listed yet.
-class AddNewReviewDialog : public QDialog
+class AddNewReviewDialog : public tracecommon::NewIssueDialog
 {
     Q_OBJECT
 
@@ -26,15 +28,13 @@ public:
     QString description() const;
     // The chosen criticality.
     QString testMethod() const;
-    // Fills the form again with what was typed before (a create that failed).
-    void setValues(const QString &title, const QString &id, const QString &description, const QString &method);
 
-private Q_SLOTS:
-    void updateOkButton();
+protected:
+    bool idTaken(const QString &id) const override;
 
 private:
     std::unique_ptr<Ui::reviews__AddNewReviewDialog> const ui;
-    ReviewsModelBase *m_model; // not owned
+    QPointer<ReviewsModelBase> m_model;
 };
 
 } // namespace reviews

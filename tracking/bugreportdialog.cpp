@@ -8,6 +8,11 @@
 #include "tracking/credentialstore.h"
 
 #include <QFile>
+#include <QFutureWatcher>
+#include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QUrl>
@@ -54,6 +59,10 @@ public:
     QList<QPixmap> images;
     // The status label explains why Apply is disabled.
     bool statusShowsRule = false;
+    // A report that may be on the server already; Apply does not send it again unchanged.
+    QString maybeFiled;
+    // The log, read and laid out on the thread pool; null once it is shown.
+    QFutureWatcher<QTextDocument *> *logLoader = nullptr; // child of the dialog
 };
 
 BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap> &images, QWidget *parent)
@@ -77,10 +86,19 @@ BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap
         d->ui.logTextEdit->hide();
         d->ui.logTextEditLabel->hide();
     } else {
-        QFile log(logFilePath);
-        if (log.open(QIODevice::ReadOnly)) {
-            d->ui.logTextEdit->setPlainText(QString::fromUtf8(log.readAll()));
-        }
+        // A log of many megabytes takes seconds to lay out: the dialog answers meanwhile.
+        d->logLoader = new QFutureWatcher<QTextDocument *>(this);
+        connect(d->logLoader, &QFutureWatcherBase::finished, this, &BugreportDialog::showLog);
+        QThread *guiThread = thread();
+        d->logLoader->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [logFilePath, guiThread]() {
+            auto *document = new QTextDocument; // handed to the log field, which owns it
+            QFile log(logFilePath);
+            if (log.open(QIODevice::ReadOnly)) {
+                document->setPlainText(QString::fromUtf8(log.readAll()));
+            }
+            document->moveToThread(guiThread);
+            return document;
+        }));
     }
 
     connect(d->ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
@@ -101,6 +119,12 @@ BugreportDialog::BugreportDialog(const QList<QPixmap> &images, QWidget *parent)
 
 BugreportDialog::~BugreportDialog()
 {
+    if (d->logLoader) {
+        // Its document is not wanted any more.
+        disconnect(d->logLoader, nullptr, this, nullptr);
+        d->logLoader->waitForFinished();
+        delete d->logLoader->result();
+    }
     // Deleting the handler aborts its request, which ends in its error signal.
     dropHandler();
     delete d;
@@ -113,6 +137,19 @@ void BugreportDialog::dropHandler()
         delete d->handler;
         d->handler = nullptr;
     }
+}
+
+void BugreportDialog::showLog()
+{
+    if (!d->logLoader) {
+        return;
+    }
+    d->logLoader->waitForFinished();
+    QTextDocument *document = d->logLoader->result();
+    d->logLoader->deleteLater();
+    d->logLoader = nullptr;
+    document->setParent(d->ui.logTextEdit); // the log field owns it
+    d->ui.logTextEdit->setDocument(document);
 }
 
 void BugreportDialog::onHostChanged()
@@ -151,18 +188,32 @@ void BugreportDialog::updateButtonBox()
     }
     const bool filled = !host.isEmpty() && !project.isEmpty() && !d->ui.accessTokenLineEdit->text().isEmpty()
             && !d->ui.titleLineEdit->text().isEmpty();
-    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty());
+    const bool again = !d->maybeFiled.isEmpty() && d->maybeFiled == reportKey();
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty() && !again);
+}
+
+QString BugreportDialog::reportKey() const
+{
+    return QStringList { d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(), d->ui.titleLineEdit->text(),
+        shared::documentText(d->ui.descriptionTextEdit->document()) }
+            .join(QChar(0));
 }
 
 void BugreportDialog::sendReport()
 {
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
+    if (!d->maybeFiled.isEmpty() && d->maybeFiled == reportKey()) {
+        return;
+    }
     dropHandler();
     d->handler = new BugReportHandler(d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(),
             d->ui.accessTokenLineEdit->text().toUtf8(), this);
     connect(d->handler, &BugReportHandler::error, this, &BugreportDialog::error);
     connect(d->handler, &BugReportHandler::reportSent, this, &BugreportDialog::reportSent);
+    connect(d->handler, &BugReportHandler::mayHaveBeenFiled, this, &BugreportDialog::mayHaveBeenFiled);
 
+    // The log goes as it is shown: one still being read is waited for.
+    showLog();
     auto report = QSharedPointer<BugReport>::create();
     report->title = d->ui.titleLineEdit->text();
     report->log =
@@ -180,6 +231,21 @@ void BugreportDialog::error(const QString &errorString)
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
     d->ui.statusLabel->setText(errorString);
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
+}
+
+void BugreportDialog::mayHaveBeenFiled(const QString &errorString)
+{
+    d->maybeFiled = reportKey();
+    QUrl issues(d->ui.hostLineEdit->text(), QUrl::TolerantMode);
+    issues.setPath(QStringLiteral("/projects/%1/issues").arg(d->ui.projectLineEdit->text()), QUrl::DecodedMode);
+    issues.setQuery(QString());
+    issues.setFragment(QString());
+    const QString link = issues.toString().toHtmlEscaped();
+    d->ui.statusLabel->setTextFormat(Qt::RichText);
+    d->ui.statusLabel->setText(tr("%1: the report may have been filed. Look for it among <a href=\"%2\">the "
+                                  "project's issues</a> before sending it again.")
+                    .arg(errorString.toHtmlEscaped(), link));
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
 }
 
 void BugreportDialog::reportSent(const QString &msg)

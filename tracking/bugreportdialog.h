@@ -27,12 +27,17 @@ private Q_SLOTS:
     void error(const QString &errorString);
     void reportSent(const QString &msg);
     void updateButtonBox();
+    void mayHaveBeenFiled(const QString &errorString);
 
 private:
     class BugreportDialogPrivate;
     BugreportDialogPrivate *const d;
 
     void onHostChanged();
+    // Puts the log read on the thread pool into the log field.
+    void showLog();
+    // What makes a report the same report: server, project, title and description.
+    QString reportKey() const;
     void dropHandler();
 };
 

@@ -1,6 +1,7 @@
 #include "tracking/bugreporthandler.h"
 
 #include "tracking/requesttimeout.h"
+#include "tracking/sendoncenetworkaccessmanager.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -63,7 +64,7 @@ QUrl apiUrl(const QString &host, const QString &path)
 class BugReportHandlerPrivate
 {
 public:
-    QNetworkAccessManager *manager = nullptr; // child of the handler
+    QNetworkAccessManager *manager = nullptr; // child of the handler; sends every POST once
     QString host;
     QString projectId;
     QByteArray accessToken;
@@ -79,7 +80,7 @@ BugReportHandler::BugReportHandler(
     : QObject(parent)
     , d(new BugReportHandlerPrivate)
 {
-    d->manager = new QNetworkAccessManager(this);
+    d->manager = new tracecommon::SendOnceNetworkAccessManager(this);
     d->host = host;
     d->projectId = projectId;
     d->accessToken = accessToken;
@@ -215,12 +216,24 @@ void BugReportHandler::createIssue()
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setRawHeader("PRIVATE-TOKEN", d->accessToken);
     QNetworkReply *reply = d->manager->post(request, body);
+    // The uploads may take long on a slow link; the issue is a few kilobytes.
+    tracecommon::applyRequestDeadline(reply);
     d->currentReply = reply;
     connect(reply, &QNetworkReply::finished, this, &BugReportHandler::issueCreated);
 }
 
 void BugReportHandler::issueCreated()
 {
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    // Sent, and no answer came: the server may have filed it all the same.
+    if (reply && reply == d->currentReply && reply->error() != QNetworkReply::NoError
+            && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        reply->deleteLater();
+        const QString text = tracecommon::replyErrorText(reply);
+        qWarning() << text;
+        Q_EMIT mayHaveBeenFiled(text);
+        return;
+    }
     QJsonObject answer;
     if (!readReply(sender(), &answer)) {
         return;

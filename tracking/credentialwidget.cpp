@@ -4,6 +4,8 @@
 
 #include "tracking/issuelink.h"
 
+#include <QLabel>
+
 namespace tracecommon {
 
 CredentialWidget::CredentialWidget(QWidget *parent)
@@ -19,6 +21,14 @@ CredentialWidget::CredentialWidget(QWidget *parent)
     ui->tokenLabel->setToolTip(tokenTip);
     ui->tokenLineEdit->setToolTip(tokenTip);
 
+    // Below the token: why the token is not remembered, when it is not.
+    m_notice = new QLabel(this); // owned by the form's layout
+    m_notice->setObjectName(QStringLiteral("tokenNoticeLabel"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    ui->gridLayout->addWidget(m_notice, 2, 1, 1, 2);
+
     connect(ui->urlLineEdit, &QLineEdit::textChanged, this, &CredentialWidget::updateTockenButton);
     connect(ui->createTokenButton, &QPushButton::clicked, this, &CredentialWidget::openTokenSettingsPage);
     connect(ui->urlLineEdit, &QLineEdit::editingFinished, this, &CredentialWidget::urlChanged);
@@ -29,15 +39,36 @@ CredentialWidget::~CredentialWidget() = default;
 
 QUrl CredentialWidget::url() const
 {
-    return QUrl(ui->urlLineEdit->text(), QUrl::TolerantMode);
+    // A pasted URL often brings a blank along, which makes it unreadable.
+    return QUrl(ui->urlLineEdit->text().trimmed(), QUrl::TolerantMode);
+}
+
+bool CredentialWidget::hasUnreadableUrl() const
+{
+    return !ui->urlLineEdit->text().trimmed().isEmpty() && !url().isValid();
 }
 
 void CredentialWidget::setUrl(const QUrl &url)
 {
+    // An unreadable URL is "" as text: what the user typed stays.
+    if (!url.isValid() && !url.isEmpty()) {
+        return;
+    }
     const QString text = url.toString();
-    if (ui->urlLineEdit->text() != text) {
+    if (ui->urlLineEdit->text() != text && url != this->url()) {
         ui->urlLineEdit->setText(text);
     }
+}
+
+void CredentialWidget::setNotice(const QString &notice)
+{
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+}
+
+QString CredentialWidget::notice() const
+{
+    return m_notice->text();
 }
 
 QString CredentialWidget::token() const
@@ -78,7 +109,7 @@ void CredentialWidget::updateTockenButton()
 
 void CredentialWidget::openTokenSettingsPage()
 {
-    QUrl page(ui->urlLineEdit->text(), QUrl::TolerantMode);
+    QUrl page = url();
     page.setPath(QStringLiteral("/-/profile/personal_access_tokens"), QUrl::DecodedMode);
     // The field may hold a URL taken from a document: only a web page goes to the browser.
     openIssueUrl(page);

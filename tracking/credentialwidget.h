@@ -10,6 +10,8 @@ namespace Ui {
 class tracecommon__CredentialWidget;
 }
 
+class QLabel;
+
 namespace tracecommon {
 
 // The project URL and personal access token of a tracker panel. The token field echoes
@@ -22,8 +24,11 @@ public:
     explicit CredentialWidget(QWidget *parent = nullptr);
     ~CredentialWidget() override;
 
+    // The URL field's text, without outer blanks, as a URL.
     QUrl url() const;
-    // Leaves the field alone when it shows the same text already.
+    // The field holds text that is no URL.
+    bool hasUnreadableUrl() const;
+    // Leaves the field alone when it shows the same URL already, or \a url is unreadable.
     void setUrl(const QUrl &url);
     QString token() const;
     void setToken(const QString &token);
@@ -38,6 +43,10 @@ public:
     bool followHost(const QUrl &tokenUrl, const QUrl &url, const std::function<void()> &leaveHost,
             const std::function<QString(const QUrl &)> &savedToken);
 
+    // A line under the fields that tells what became of the token; empty hides it.
+    void setNotice(const QString &notice);
+    QString notice() const;
+
 Q_SIGNALS:
     // The field's editing finished (Return or focus lost).
     void urlChanged();
@@ -50,6 +59,7 @@ protected Q_SLOTS:
 
 private:
     std::unique_ptr<Ui::tracecommon__CredentialWidget> const ui;
+    QLabel *m_notice = nullptr;
 };
 
 } // namespace tracecommon

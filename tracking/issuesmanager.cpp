@@ -41,7 +41,17 @@ void IssuesManager::init(IssuesManagerPrivate *d)
         return;
     }
     gitlab::QGitlabClient *client = m_d->client;
-    connect(client, &gitlab::QGitlabClient::connectionError, this, &IssuesManager::connectionError);
+    connect(client, &gitlab::QGitlabClient::connectionError, this, [this](const QString &errorString) {
+        if (m_labelsListing) {
+            m_labelsFailed = true;
+        }
+        Q_EMIT connectionError(errorString);
+    });
+    connect(client, &gitlab::QGitlabClient::projectNotFound, this, [this]() {
+        if (m_lookupSerial == m_credentialsSerial) {
+            Q_EMIT projectNotFound(m_projectUrl);
+        }
+    });
     connect(client, &gitlab::QGitlabClient::busyStateChanged, this, &IssuesManager::busyChanged);
     connect(client, &gitlab::QGitlabClient::requestedProjectID, this, [this](int id) {
         // The answer is about a project the credentials no longer name; the lookup they could
@@ -65,7 +75,10 @@ void IssuesManager::init(IssuesManagerPrivate *d)
             },
             Qt::QueuedConnection);
     connect(client, &gitlab::QGitlabClient::labelsFetchingDone, this, [this]() {
-        if (listingIsCurrent()) {
+        m_labelsListing = false;
+        // A page that failed would drop its tags, and with them a filter in use: the tags
+        // listed before stay (the failure was told as a connection error).
+        if (listingIsCurrent() && !m_labelsFailed) {
             Q_EMIT listOfTags(m_tagsBuffer);
         }
     });
@@ -134,6 +147,8 @@ bool IssuesManager::requestTags()
     }
     m_listingSerial = m_credentialsSerial;
     m_tagsBuffer.clear();
+    m_labelsListing = true;
+    m_labelsFailed = false;
     return true;
 }
 
@@ -197,6 +212,7 @@ bool IssuesManager::requestOpenIssues(const QString &typeLabel) const
         return false;
     }
     m_listingSerial = m_credentialsSerial;
+    m_labelsListing = false;
     return true;
 }
 

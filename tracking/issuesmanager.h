@@ -64,6 +64,8 @@ Q_SIGNALS:
     void connectionError(const QString &errorString);
     void projectUrlChanged(const QUrl &url);
     void tokenChanged(const QString &token);
+    // The lookup for the present credentials was answered: the server has no such project.
+    void projectNotFound(const QUrl &url);
 
 protected:
     // Takes the record of the concrete manager (not owned) and wires its client.
@@ -97,6 +99,9 @@ private:
     bool m_lookupWanted = false;
     // Which credentials the listing (issues or labels) under way was sent for.
     mutable int m_listingSerial = -1;
+    // A label listing is under way; one of its pages failed.
+    mutable bool m_labelsListing = false;
+    bool m_labelsFailed = false;
 };
 
 // The debug line written by every operation that needs a back end the manager does not have.

@@ -1,6 +1,8 @@
 #include "tracking/qgitlabclient.h"
 
+#include "tracking/projecturl.h"
 #include "tracking/requesttimeout.h"
+#include "tracking/sendoncenetworkaccessmanager.h"
 #include "tracking/urlcomposer.h"
 
 #include <QDebug>
@@ -27,6 +29,12 @@ int httpStatus(QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// Answered 200 and read whole: a reply given up half-way keeps the status of its head.
+bool answeredOk(QNetworkReply *reply)
+{
+    return httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError;
+}
+
 void warnReplyError(const char *where, QNetworkReply *reply)
 {
     qWarning() << where << reply->error() << reply->errorString();
@@ -45,7 +53,8 @@ class QGitlabClientPrivate
 public:
     UrlComposer composer;
     QString token;
-    QNetworkAccessManager manager;
+    // Creates go out once: never re-sent by the transport.
+    tracecommon::SendOnceNetworkAccessManager manager;
     bool busy = false;
     // Pages handled by the listing under way, counting the one being asked for.
     int listingPages = 0;
@@ -120,21 +129,29 @@ QNetworkReply *QGitlabClient::sendRequest(ReqType type, const QUrl &url, const Q
     tracecommon::applyRequestTimeout(&request);
     request.setRawHeader("PRIVATE-TOKEN", token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kContentType));
+    QNetworkReply *reply = nullptr;
     switch (type) {
     case GET:
-        return d->manager.get(request);
+        reply = d->manager.get(request);
+        break;
     case POST: {
         // The parameters travel in the form body only.
         QUrl target = url;
         target.setQuery(QString());
         request.setUrl(target);
-        return d->manager.post(request, url.query(QUrl::FullyEncoded).toUtf8());
+        reply = d->manager.post(request, url.query(QUrl::FullyEncoded).toUtf8());
+        break;
     }
     case PUT:
-        return d->manager.sendCustomRequest(request, QByteArrayLiteral("PUT"));
+        reply = d->manager.sendCustomRequest(request, QByteArrayLiteral("PUT"));
+        break;
     }
-    qWarning() << "Unknown request";
-    return nullptr;
+    if (!reply) {
+        qWarning() << "Unknown request";
+        return nullptr;
+    }
+    tracecommon::applyRequestDeadline(reply);
+    return reply;
 }
 
 bool QGitlabClient::requestProjectId(const QUrl &projectUrl)
@@ -144,8 +161,8 @@ bool QGitlabClient::requestProjectId(const QUrl &projectUrl)
     }
     startListingPage();
     setBusy(true);
-    const QString name =
-            projectUrl.adjusted(QUrl::StripTrailingSlash).path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
+    // Searched by the project's own name, whatever page of it the URL shows.
+    const QString name = projectPath(projectUrl).section(QLatin1Char('/'), -1);
     requestProjectPage(projectUrl, name, 1);
     return false;
 }
@@ -163,10 +180,11 @@ void QGitlabClient::handleProjectId(QNetworkReply *reply, const QUrl &projectUrl
 {
     int id = -1;
     const int status = httpStatus(reply);
-    if (status != 200) {
+    if (!answeredOk(reply)) {
         setBusy(false);
         warnReplyError("QGitlabClient::requestProjectId", reply);
-        notifyError(reply, QStringLiteral("Response %1 != 200").arg(status));
+        // A reply given up half-way counts as not answered.
+        notifyError(reply, QStringLiteral("Response %1 != 200").arg(status == 200 ? 0 : status));
         Q_EMIT requestedProjectID(id);
         return;
     }
@@ -181,7 +199,8 @@ void QGitlabClient::handleProjectId(QNetworkReply *reply, const QUrl &projectUrl
         Q_EMIT requestedProjectID(id);
         return;
     }
-    const QString wanted = projectUrl.toString();
+    // URLs of one project compare equal in the forms users copy them in.
+    const QString wanted = projectKey(projectUrl);
     const QJsonArray projects = document.array();
     for (const QJsonValue &value : projects) {
         const QJsonObject project = value.toObject();
@@ -189,18 +208,22 @@ void QGitlabClient::handleProjectId(QNetworkReply *reply, const QUrl &projectUrl
                 || !project.contains(QStringLiteral("id"))) {
             continue;
         }
-        if (project.value(QStringLiteral("web_url")).toString() == wanted) {
+        if (projectKey(QUrl(project.value(QStringLiteral("web_url")).toString(), QUrl::TolerantMode)) == wanted) {
             id = static_cast<int>(project.value(QStringLiteral("id")).toDouble());
             break;
         }
     }
     // Not on this page: the search goes on with the next one and the client stays busy.
-    if (id == -1 && hasNextPage(reply, page)) {
+    const int next = id == -1 ? nextPage(reply, page) : -1;
+    if (next > 0) {
         startListingPage();
-        requestProjectPage(projectUrl, name, pageNumberFromHeader(reply) + 1);
+        requestProjectPage(projectUrl, name, next);
         return;
     }
     setBusy(false);
+    if (id == -1) {
+        Q_EMIT projectNotFound(projectUrl);
+    }
     Q_EMIT requestedProjectID(id);
 }
 
@@ -222,7 +245,7 @@ bool QGitlabClient::requestIssues(const IssueRequestOptions &options)
 
 void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions &options)
 {
-    if (httpStatus(reply) != 200) {
+    if (!answeredOk(reply)) {
         warnReplyError("QGitlabClient::requestIssues", reply);
         setBusy(false);
         notifyError(reply, QStringLiteral("QGitlabClient::requestIssues"));
@@ -266,7 +289,7 @@ bool QGitlabClient::requestListofLabels(const LabelsRequestOptions &options)
 void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOptions &options)
 {
     setBusy(false);
-    if (httpStatus(reply) != 200) {
+    if (!answeredOk(reply)) {
         warnReplyError("QGitlabClient::requestListofLabels", reply);
         notifyError(reply, QStringLiteral("QGitlabClient::requestListofLabels"));
         return;
@@ -344,7 +367,7 @@ bool QGitlabClient::editIssue(const int &projectID, const Issue &issue)
 void QGitlabClient::handleEdit(QNetworkReply *reply)
 {
     setBusy(false);
-    if (httpStatus(reply) != 200) {
+    if (!answeredOk(reply)) {
         warnReplyError("QGitlabClient::editIssue", reply);
         notifyError(reply, QStringLiteral("QGitlabClient::editIssue"));
     }
@@ -369,7 +392,7 @@ bool QGitlabClient::closeIssue(const int &projectID, const int &issueIID)
 void QGitlabClient::handleClose(QNetworkReply *reply)
 {
     setBusy(false);
-    if (httpStatus(reply) == 200) {
+    if (answeredOk(reply)) {
         Q_EMIT issueClosed();
         return;
     }
@@ -391,43 +414,49 @@ void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
     Q_EMIT connectionError(message);
 }
 
-bool QGitlabClient::hasNextPage(QNetworkReply *reply, int requestedPage)
+int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage)
 {
     const int page = pageNumberFromHeader(reply);
     const int total = totalPagesFromHeader(reply);
-    if (page < 0 || total < 0 || page >= total) {
-        return false;
+    int next = -1;
+    if (total >= 0) {
+        if (page >= 0 && page < total) {
+            next = page + 1;
+        }
+    } else {
+        // Above 10,000 matches the server counts no pages; it still names the next one.
+        next = numberHeaderAttribute(reply, QStringLiteral("x-next-page"));
     }
     // A reply that does not move past the page asked for would ask for it again and again.
-    if (page < qMax(1, requestedPage)) {
-        return false;
+    if (next <= qMax(1, requestedPage) || (page >= 0 && page < qMax(1, requestedPage))) {
+        return -1;
     }
     if (d->listingPages >= kMaxPages) {
         qWarning() << "QGitlabClient: paging stopped after" << kMaxPages << "pages";
-        return false;
+        return -1;
     }
     d->continuingListing = true;
-    return true;
+    return next;
 }
 
 bool QGitlabClient::requestNextPage(QNetworkReply *reply, const RequestOptions &options)
 {
-    if (!hasNextPage(reply, options.page)) {
+    const int next = nextPage(reply, options.page);
+    if (next < 0) {
         return false;
     }
-    const int page = pageNumberFromHeader(reply);
     if (const auto *issueOptions = dynamic_cast<const IssueRequestOptions *>(&options)) {
-        IssueRequestOptions next = *issueOptions;
-        next.page = page + 1;
+        IssueRequestOptions nextOptions = *issueOptions;
+        nextOptions.page = next;
         d->busy = false;
-        requestIssues(next);
+        requestIssues(nextOptions);
         return true;
     }
     if (const auto *labelOptions = dynamic_cast<const LabelsRequestOptions *>(&options)) {
-        LabelsRequestOptions next = *labelOptions;
-        next.page = page + 1;
+        LabelsRequestOptions nextOptions = *labelOptions;
+        nextOptions.page = next;
         d->busy = false;
-        requestListofLabels(next);
+        requestListofLabels(nextOptions);
         return true;
     }
     d->continuingListing = false;

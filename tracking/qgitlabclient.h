@@ -67,6 +67,8 @@ Q_SIGNALS:
     void labelsFetchingDone();
     void listOfLabels(const QList<gitlab::Label> &labels);
     void requestedProjectID(int projectID);
+    // The lookup was answered, and no project of the server has this web address.
+    void projectNotFound(const QUrl &projectUrl);
     void connectionError(const QString &errorString);
     void issueCreated(const gitlab::Issue &issue);
     void issueClosed();
@@ -81,7 +83,8 @@ private:
     int pageNumberFromHeader(QNetworkReply *reply) const;
     int totalPagesFromHeader(QNetworkReply *reply) const;
 
-    bool hasNextPage(QNetworkReply *reply, int requestedPage);
+    // The page a listing goes on with, or -1 when it ends here.
+    int nextPage(QNetworkReply *reply, int requestedPage);
     void startListingPage();
     void requestProjectPage(const QUrl &projectUrl, const QString &name, int page);
     void handleProjectId(QNetworkReply *reply, const QUrl &projectUrl, const QString &name, int page);

@@ -13,7 +13,16 @@ int requestTimeout();
 void setRequestTimeout(int milliseconds);
 // Gives \a request the timeout; every request to a tracker server goes out with it.
 void applyRequestTimeout(QNetworkRequest *request);
-// The error text of a failed reply; a request given up for the timeout says so.
+
+// A tracker request that has not finished after this long, in milliseconds (120 s), is given
+// up however steadily its bytes trickle in.
+int requestDeadline();
+// Tests shorten the wait; 0 or less brings the default back.
+void setRequestDeadline(int milliseconds);
+// Aborts \a reply when it has not finished by the deadline.
+void applyRequestDeadline(QNetworkReply *reply);
+
+// The error text of a failed reply; a request given up for the timeout or the deadline says so.
 QString replyErrorText(const QNetworkReply *reply);
 
 } // namespace tracecommon

@@ -6,6 +6,7 @@
 #include "tracking/checkedfilterproxymodel.h"
 #include "tracking/credentialwidget.h"
 #include "tracking/issuedraft.h"
+#include "tracking/panelcore.h"
 #include "tracking/issuelink.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/requirementsmanager.h"
@@ -22,6 +23,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QCoreApplication>
 #include <optional>
 
 namespace requirement {
@@ -41,25 +43,101 @@ QModelIndex toSource(QModelIndex index)
 
 } // namespace
 
-class RequirementsWidgetPrivate
+class RequirementsWidgetPrivate : public tracecommon::PanelCore
 {
+    Q_DECLARE_TR_FUNCTIONS(requirement::RequirementsWidget)
+
 public:
+    explicit RequirementsWidgetPrivate(RequirementsWidget *panel)
+        : q(panel)
+    {
+    }
+
+    RequirementsWidget *const q;
     Ui::RequirementsWidget ui;
     tracecommon::WidgetBar *tagBar = nullptr; // owned by the form's layout
     std::unique_ptr<tracecommon::TagButtons> tagButtons;
     tracecommon::IssueTextProxyModel *textFilter = nullptr; // children of the panel
     tracecommon::TagFilterProxyModel *tagFilter = nullptr;
     CheckedFilterProxyModel *checkedFilter = nullptr;
-    QPointer<RequirementsManager> manager;
     QPointer<RequirementsModelBase> model;
     QString requirementsUrl;
-    // A requirement sent for creation; it goes when the server has it.
-    std::optional<tracecommon::IssueDraft> pendingCreate;
+
+    RequirementsManager *requirementsManager() const { return static_cast<RequirementsManager *>(manager()); }
+
+protected:
+    bool hasModel() const override { return model; }
+    void clearRows() override { model->clearRequirements(); }
+    bool sendListing() override
+    {
+        if (!model) {
+            return false;
+        }
+        model->clearRequirements();
+        return requirementsManager()->requestAllRequirements();
+    }
+    QString marker() const override { return QStringLiteral("#reqid"); }
+    bool idListed(const QString &id) const override { return model && model->reqIfIDExists(id); }
+    std::optional<tracecommon::IssueDraft> askForDraft(
+            const tracecommon::IssueDraft *typed, const QString &project) override
+    {
+        if (!model) {
+            return std::nullopt;
+        }
+        AddNewRequirementDialog dialog(model);
+        if (typed) {
+            dialog.setValues(*typed);
+        }
+        dialog.setProject(project);
+        const std::optional<int> result = execGuarded(q, &dialog);
+        if (!result || *result != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.draft();
+    }
+    bool sendCreate(const tracecommon::IssueDraft &draft) override
+    {
+        return requirementsManager()->createRequirement(draft.title, draft.id, draft.description, draft.method);
+    }
+    Removal sendRemove(const QModelIndex &index) override
+    {
+        // The row's own issue: two rows may carry one requirement id.
+        const QModelIndex source = toSource(index);
+        if (!source.isValid() || source.model() != model) {
+            return Removal::NotFound;
+        }
+        const Requirement requirement = model->requirementFromIndex(source);
+        if (!requirement.isValid()) {
+            return Removal::NotFound;
+        }
+        return requirementsManager()->removeRequirement(requirement) ? Removal::Sent : Removal::Refused;
+    }
+    void showFailure(const QString &title, const QString &text, const std::function<void()> &then) override
+    {
+        // Not from inside the network reply's handler: the box runs an event loop of its own.
+        QMetaObject::invokeMethod(
+                q,
+                [this, title, text, then]() {
+                    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, q);
+                    box->setTextFormat(Qt::PlainText);
+                    if (!execGuarded(q, box)) {
+                        return; // the box went with the panel
+                    }
+                    delete box;
+                    if (then) {
+                        then();
+                    }
+                },
+                Qt::QueuedConnection);
+    }
+    QString notCreatedText() const override { return tr("The requirement was not created: %1"); }
+    QString createdText() const override { return tr("The requirement %1 was created"); }
+    QString notRemovedText() const override { return tr("The requirement was not removed: %1"); }
 };
 
 RequirementsWidget::RequirementsWidget(QWidget *parent)
     : QWidget(parent)
-    , d(new RequirementsWidgetPrivate)
+    , d(new RequirementsWidgetPrivate(this))
 {
     tracecommon::initTrackingResources();
     d->ui.setupUi(this);
@@ -79,6 +157,8 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
     d->checkedFilter->setFilterChecked(true);
     d->checkedFilter->setSourceModel(d->tagFilter);
     d->tagButtons = std::make_unique<tracecommon::TagButtons>(d->tagBar, d->tagFilter);
+    d->setParts({ this, d->ui.credentialWidget, d->ui.serverStatusLabel, d->ui.refreshButton,
+            d->ui.createRequirementButton, d->ui.removeRequirementButton, d->ui.allRequirements, d->tagButtons.get() });
 
     showTableModel(d->tagFilter);
     d->ui.allRequirements->horizontalHeader()->setStretchLastSection(true);
@@ -131,32 +211,23 @@ void RequirementsWidget::showTableModel(QAbstractItemModel *model)
 
 void RequirementsWidget::setManager(RequirementsManager *manager)
 {
-    if (d->manager) {
-        disconnect(d->manager, nullptr, this, nullptr);
-        disconnect(d->manager, nullptr, d->ui.credentialWidget, nullptr);
+    if (d->manager()) {
+        disconnect(d->manager(), nullptr, this, nullptr);
+        disconnect(d->manager(), nullptr, d->ui.credentialWidget, nullptr);
     }
-    d->manager = manager;
+    d->setManager(manager);
     if (!manager) {
         return;
     }
     connect(manager, &tracecommon::IssuesManager::projectIDChanged, this, &RequirementsWidget::updateProjectReady);
-    connect(manager, &RequirementsManager::requirementAdded, this, [this]() { d->pendingCreate.reset(); });
+    connect(manager, &RequirementsManager::requirementAdded, this, [this]() { d->created(); });
     connect(manager, &RequirementsManager::requirementAdded, this, &RequirementsWidget::requestRequirements);
     connect(manager, &RequirementsManager::requirementClosed, this, &RequirementsWidget::requestRequirements);
     connect(manager, &tracecommon::IssuesManager::busyChanged, this, &RequirementsWidget::updateServerStatus);
     connect(manager, &tracecommon::IssuesManager::listOfTags, this, &RequirementsWidget::fillTagBar);
-    connect(manager, &tracecommon::IssuesManager::connectionError, this, [this](const QString &errorString) {
-        updateServerStatus();
-        if (!d->pendingCreate) {
-            showConnectionError(errorString, {});
-            return;
-        }
-        const tracecommon::IssueDraft draft = *d->pendingCreate;
-        d->pendingCreate.reset();
-        showCreateFailure(errorString);
-        // What was typed comes back for another try once the box is closed.
-        showConnectionError(errorString, [this, draft]() { openCreateDialog(&draft); });
-    });
+    connect(manager, &RequirementsManager::startingFetchingRequirements, this, [this]() { d->listingStarted(); });
+    connect(manager, &RequirementsManager::listOfRequirements, this, [this]() { d->pageListed(); });
+    connect(manager, &RequirementsManager::fetchingRequirementsEnded, this, [this]() { d->listingEnded(); });
     connect(manager, &RequirementsManager::fetchingRequirementsEnded, manager,
             &tracecommon::IssuesManager::requestTags);
     connect(manager, &tracecommon::IssuesManager::projectUrlChanged, d->ui.credentialWidget,
@@ -215,8 +286,8 @@ void RequirementsWidget::setUrl(const QUrl &url)
 QUrl RequirementsWidget::tokenUrl() const
 {
     // The manager holds the URL its token was handed on with; before that, the one last taken.
-    if (d->manager && !d->manager->projectUrl().isEmpty()) {
-        return QUrl(d->manager->projectUrl());
+    if (d->manager() && !d->manager()->projectUrl().isEmpty()) {
+        return QUrl(d->manager()->projectUrl());
     }
     return QUrl(d->requirementsUrl);
 }
@@ -229,15 +300,8 @@ void RequirementsWidget::followHost(const QUrl &url)
 
 void RequirementsWidget::leaveHost(const QUrl &url)
 {
-    // The old host's project, rows, tags and status go; nothing can be created or removed
-    // until a project is found on the new host.
-    tracecommon::forgetProject(d->manager, url, d->ui.serverStatusLabel);
-    if (d->model) {
-        d->model->clearRequirements();
-    }
-    fillTagBar({});
-    d->ui.createRequirementButton->setEnabled(false);
-    updateRemoveButton();
+    // Nothing can be created or removed until a project is found on the new host.
+    d->leaveHost(url);
 }
 
 QString RequirementsWidget::savedToken(const QUrl &) const
@@ -247,8 +311,12 @@ QString RequirementsWidget::savedToken(const QUrl &) const
 
 void RequirementsWidget::applyCredentials()
 {
-    tracecommon::handOnCredentials(
-            d->manager, url(), token(), d->ui.serverStatusLabel, tr("Checking connection to the server"));
+    d->handOnCredentials();
+}
+
+void RequirementsWidget::tokenSaved(bool saved)
+{
+    d->tokenSaved(saved);
 }
 
 void RequirementsWidget::setToken(const QString &token)
@@ -273,36 +341,13 @@ void RequirementsWidget::setRequirementsUrl(const QString &url)
 
 void RequirementsWidget::setLoginData()
 {
-    if (!d->manager || d->manager->isBusy()) {
-        return;
-    }
-    d->ui.serverStatusLabel->setPixmap(QPixmap());
-    followHost(url());
-    const QUrl currentUrl = url();
-    const QString currentToken = token();
-    if (currentUrl.isEmpty() || currentToken.isEmpty()) {
-        d->ui.serverStatusLabel->setPixmap(QPixmap());
-        return;
-    }
-    if (d->model) {
-        d->model->clearRequirements();
-    }
-    if (currentUrl == QUrl(d->manager->projectUrl()) && currentToken == d->manager->token()) {
-        // A failed look-up never lists: the project is looked up again.
-        if (d->manager->hasValidProjectID()) {
-            d->manager->requestAllRequirements();
-        } else {
-            d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
-            d->manager->requestProjectID(currentUrl);
-        }
-        return;
-    }
-    applyCredentials();
+    d->refresh([this]() { followHost(url()); }, true);
 }
 
 void RequirementsWidget::onChangeOfCredentials()
 {
-    if (!d->manager) {
+    // Text that is no URL is left as typed; the host is told nothing it did not type.
+    if (!d->manager() || d->ui.credentialWidget->hasUnreadableUrl()) {
         return;
     }
     const QUrl newUrl = d->ui.credentialWidget->url();
@@ -319,32 +364,19 @@ void RequirementsWidget::onChangeOfCredentials()
 
 void RequirementsWidget::updateServerStatus()
 {
-    if (!d->manager) {
-        return;
-    }
-    const bool busy = d->manager->isBusy();
-    d->ui.refreshButton->setEnabled(!busy);
-    tracecommon::showBusyCursor(d->ui.allRequirements, busy);
-    const bool found = d->manager->hasValidProjectID();
-    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, found);
-    d->ui.serverStatusLabel->setToolTip(
-            found ? tr("Connection to the server is ok") : tr("Connection to the server failed"));
+    d->updateServerStatus();
 }
 
 void RequirementsWidget::updateProjectReady()
 {
-    d->ui.createRequirementButton->setEnabled(d->manager && d->manager->hasValidProjectID());
-    updateRemoveButton();
-    requestRequirements();
+    d->updateProjectReady();
 }
 
 void RequirementsWidget::requestRequirements()
 {
-    if (!d->manager || !d->model || !d->manager->hasValidProjectID()) {
-        return;
+    if (d->model) {
+        d->requestListing();
     }
-    d->model->clearRequirements();
-    d->manager->requestAllRequirements();
 }
 
 void RequirementsWidget::openIssueLink(const QModelIndex &index)
@@ -367,74 +399,22 @@ void RequirementsWidget::toggleShowUsedRequirements()
 
 void RequirementsWidget::showNewRequirementDialog()
 {
-    openCreateDialog(nullptr);
-}
-
-void RequirementsWidget::openCreateDialog(const tracecommon::IssueDraft *typed)
-{
-    if (!d->manager || !d->model) {
-        return;
-    }
-    AddNewRequirementDialog dialog(d->model);
-    if (typed) {
-        dialog.setValues(typed->title, typed->id, typed->description, typed->method);
-    }
-    if (dialog.exec() != QDialog::Accepted || !d->manager) {
-        return;
-    }
-    const tracecommon::IssueDraft draft { dialog.title(), dialog.reqIfId(), dialog.description(), dialog.testMethod() };
-    QString refused;
-    if (!d->manager->hasValidProjectID()) {
-        refused = tr("no project is known on the server");
-    } else if (!d->manager->createRequirement(draft.title, draft.id, draft.description, draft.method)) {
-        refused = tr("the request could not be sent");
-    } else {
-        d->pendingCreate = draft;
-        return;
-    }
-    showCreateFailure(refused);
-    // What was typed comes back for another try.
-    QMetaObject::invokeMethod(this, [this, draft]() { openCreateDialog(&draft); }, Qt::QueuedConnection);
-}
-
-void RequirementsWidget::showCreateFailure(const QString &reason)
-{
-    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, false);
-    d->ui.serverStatusLabel->setToolTip(tr("The requirement was not created: %1").arg(reason));
+    d->openCreateDialog(nullptr);
 }
 
 void RequirementsWidget::removeRequirement()
 {
-    if (!d->manager || !d->model || !d->ui.allRequirements->selectionModel()->hasSelection()) {
-        return;
-    }
-    const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Remove requirement"),
-            tr("Are you sure you want to remove the selected requirement?"), QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes || !d->manager || !d->model) {
-        return;
-    }
-    // The row's own issue: two rows may carry one requirement id.
-    const QModelIndex source = toSource(d->ui.allRequirements->currentIndex());
-    if (!source.isValid() || source.model() != d->model) {
-        return;
-    }
-    const Requirement requirement = d->model->requirementFromIndex(source);
-    if (requirement.isValid()) {
-        d->manager->removeRequirement(requirement);
-    }
+    d->removeCurrent(tr("Remove requirement"), tr("Are you sure you want to remove the selected requirement?"));
 }
 
 void RequirementsWidget::modelSelectionChanged(const QItemSelection &selected, const QItemSelection &)
 {
-    d->ui.removeRequirementButton->setEnabled(
-            !selected.indexes().isEmpty() && d->manager && d->manager->hasValidProjectID());
+    d->selectionChanged(selected);
 }
 
 void RequirementsWidget::updateRemoveButton()
 {
-    const QItemSelectionModel *selection = d->ui.allRequirements->selectionModel();
-    d->ui.removeRequirementButton->setEnabled(
-            selection && selection->hasSelection() && d->manager && d->manager->hasValidProjectID());
+    d->updateRemoveButton();
 }
 
 bool RequirementsWidget::eventFilter(QObject *watched, QEvent *event)
@@ -458,21 +438,6 @@ void RequirementsWidget::fitTitleColumn()
 void RequirementsWidget::fillTagBar(const QStringList &tags)
 {
     d->tagButtons->fill(tags);
-}
-
-void RequirementsWidget::showConnectionError(const QString &errorString, const std::function<void()> &then)
-{
-    // Not from inside the network reply's handler: the box runs an event loop of its own.
-    QMetaObject::invokeMethod(
-            this,
-            [this, errorString, then]() {
-                QMessageBox::warning(this, tr("Connection error"),
-                        tr("Connection failed for this error:\n%1").arg(errorString), QMessageBox::Ok);
-                if (then) {
-                    then();
-                }
-            },
-            Qt::QueuedConnection);
 }
 
 } // namespace requirement

@@ -7,10 +7,6 @@
 #include <functional>
 #include <memory>
 
-namespace tracecommon {
-struct IssueDraft;
-}
-
 class QHeaderView;
 
 namespace requirement {
@@ -59,6 +55,8 @@ protected:
     // Hands the form's URL and token to the manager, which looks the project up when they are
     // new to it; nothing is sent for credentials it holds already.
     void applyCredentials();
+    // Tells the user in the panel whether the token typed is remembered.
+    void tokenSaved(bool saved);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected Q_SLOTS:
@@ -75,15 +73,11 @@ protected Q_SLOTS:
 
 private:
     void onChangeOfCredentials();
-    // Shows the error box, then runs \a then.
-    void showConnectionError(const QString &errorString, const std::function<void()> &then);
     void showTableModel(QAbstractItemModel *model);
     // The form shows \a url; what belonged to another host is dropped.
     void followHost(const QUrl &url);
     void leaveHost(const QUrl &url);
     void updateRemoveButton();
-    void openCreateDialog(const tracecommon::IssueDraft *typed);
-    void showCreateFailure(const QString &reason);
     // Keeps the check column inside the view: the title column gives way.
     void fitTitleColumn();
 

@@ -5,6 +5,7 @@
 #include "tracking/addnewreviewdialog.h"
 #include "tracking/credentialwidget.h"
 #include "tracking/issuedraft.h"
+#include "tracking/panelcore.h"
 #include "tracking/issuelink.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/reviewsmanager.h"
@@ -18,34 +19,111 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QCoreApplication>
 #include <optional>
 
 namespace reviews {
 
-class ReviewsWidgetPrivate
+class ReviewsWidgetPrivate : public tracecommon::PanelCore
 {
+    Q_DECLARE_TR_FUNCTIONS(reviews::ReviewsWidget)
+
 public:
+    explicit ReviewsWidgetPrivate(ReviewsWidget *panel)
+        : q(panel)
+    {
+    }
+
+    ReviewsWidget *const q;
     Ui::reviews__ReviewsWidget ui;
     tracecommon::WidgetBar *tagBar = nullptr; // owned by the form's layout
     std::unique_ptr<tracecommon::TagButtons> tagButtons;
     tracecommon::IssueTextProxyModel textFilter;
     tracecommon::TagFilterProxyModel tagFilter;
-    QPointer<ReviewsManager> manager;
     QPointer<ReviewsModelBase> model;
     // The URL the credential fields showed after the latest edit.
     QUrl shownUrl;
-    // A review item sent for creation; it goes when the server has it.
-    std::optional<tracecommon::IssueDraft> pendingCreate;
+    // The id of the review whose close request is under way; told once the server closed it.
+    std::optional<QString> removing;
+
+    ReviewsManager *reviewsManager() const { return static_cast<ReviewsManager *>(manager()); }
+
+    Review reviewWithId(const QString &id) const
+    {
+        if (model) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (index.data(tracecommon::TraceCommonModelBase::ItemIdRole).toString() == id) {
+                    return model->reviewFromIndex(index);
+                }
+            }
+        }
+        return Review();
+    }
+
+protected:
+    bool hasModel() const override { return model; }
+    void clearRows() override { model->clearReviews(); }
+    bool sendListing() override { return reviewsManager()->requestAllReviews(); }
+    QString marker() const override { return QStringLiteral("#revid"); }
+    bool idListed(const QString &id) const override { return model && model->reviewIDExists(id); }
+    std::optional<tracecommon::IssueDraft> askForDraft(
+            const tracecommon::IssueDraft *typed, const QString &project) override
+    {
+        AddNewReviewDialog dialog(model);
+        dialog.setModal(true);
+        if (typed) {
+            dialog.setValues(*typed);
+        }
+        dialog.setProject(project);
+        const std::optional<int> result = execGuarded(q, &dialog);
+        if (!result || *result != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.draft();
+    }
+    bool sendCreate(const tracecommon::IssueDraft &draft) override
+    {
+        return reviewsManager()->createReview(draft.title, draft.id, draft.description, draft.method);
+    }
+    void foundOnServer(const QString &id) override
+    {
+        const Review review = reviewWithId(id);
+        if (review.isValid()) {
+            Q_EMIT q->reviewAdded(review);
+        }
+    }
+    Removal sendRemove(const QModelIndex &index) override
+    {
+        const Review review = model->reviewFromIndex(index);
+        if (!reviewsManager()->removeReview(review)) {
+            return Removal::Refused;
+        }
+        removing = review.id;
+        return Removal::Sent;
+    }
+    void showFailure(const QString &, const QString &, const std::function<void()> &then) override
+    {
+        // Failures show in the status only.
+        if (then) {
+            QMetaObject::invokeMethod(q, then, Qt::QueuedConnection);
+        }
+    }
+    QString notCreatedText() const override { return tr("The review item was not created: %1"); }
+    QString createdText() const override { return tr("The review item %1 was created"); }
+    QString notRemovedText() const override { return tr("The review item was not removed: %1"); }
 };
 
 ReviewsWidget::ReviewsWidget(QWidget *parent)
     : QWidget(parent)
-    , d(new ReviewsWidgetPrivate)
+    , d(new ReviewsWidgetPrivate(this))
 {
     tracecommon::initTrackingResources();
     d->ui.setupUi(this);
     d->tagBar = new tracecommon::WidgetBar(this);
     d->tagButtons = std::make_unique<tracecommon::TagButtons>(d->tagBar, &d->tagFilter);
+    d->setParts({ this, d->ui.credentialWidget, d->ui.serverStatusLabel, d->ui.refreshButton, d->ui.createReviewButton,
+            d->ui.removeReviewButton, d->ui.allReviews, d->tagButtons.get() });
     d->ui.removeReviewButton->setEnabled(false);
     // Nothing can be created before a project is known.
     d->ui.createReviewButton->setEnabled(false);
@@ -83,29 +161,33 @@ ReviewsWidget::~ReviewsWidget()
 
 void ReviewsWidget::setManager(ReviewsManager *manager)
 {
-    d->manager = manager;
+    d->setManager(manager);
     if (!manager) {
         return;
     }
     connect(manager, &tracecommon::IssuesManager::projectIDChanged, this, &ReviewsWidget::updateProjectReady);
     connect(manager, &tracecommon::IssuesManager::busyChanged, this, &ReviewsWidget::updateServerStatus);
-    connect(manager, &ReviewsManager::reviewAdded, this, [this]() { d->pendingCreate.reset(); });
+    connect(manager, &ReviewsManager::reviewAdded, this, [this]() { d->created(); });
     connect(manager, &ReviewsManager::reviewAdded, this, &ReviewsWidget::reviewAdded);
     connect(manager, &ReviewsManager::reviewAdded, this, &ReviewsWidget::requestReviews);
+    connect(manager, &ReviewsManager::startingFetchingReviews, this, [this]() { d->listingStarted(); });
+    connect(manager, &ReviewsManager::listOfReviews, this, [this]() { d->pageListed(); });
+    connect(manager, &ReviewsManager::fetchingReviewsEnded, this, [this]() { d->listingEnded(); });
     connect(manager, &ReviewsManager::fetchingReviewsEnded, manager, &tracecommon::IssuesManager::requestTags);
     connect(manager, &tracecommon::IssuesManager::listOfTags, this, &ReviewsWidget::fillTagBar);
     connect(manager, &tracecommon::IssuesManager::projectUrlChanged, d->ui.credentialWidget,
             &tracecommon::CredentialWidget::setUrl);
     connect(manager, &tracecommon::IssuesManager::tokenChanged, d->ui.credentialWidget,
             &tracecommon::CredentialWidget::setToken);
-    // Errors show in no box here; a failed create still tells the user and keeps what was typed.
-    connect(manager, &tracecommon::IssuesManager::connectionError, this, [this](const QString &errorString) {
-        if (d->pendingCreate) {
-            const tracecommon::IssueDraft draft = *d->pendingCreate;
-            d->pendingCreate.reset();
-            createFailed(draft, errorString);
+    // A review counts as removed once the server closed it.
+    connect(manager, &ReviewsManager::reviewClosed, this, [this]() {
+        if (d->removing) {
+            const QString id = *d->removing;
+            d->removing.reset();
+            Q_EMIT reviewRemoved(id);
         }
     });
+    connect(manager, &tracecommon::IssuesManager::connectionError, this, [this]() { d->removing.reset(); });
 
     if (!manager->projectUrl().isEmpty()) {
         d->ui.credentialWidget->setUrl(QUrl(manager->projectUrl()));
@@ -129,19 +211,13 @@ void ReviewsWidget::setModel(ReviewsModelBase *model)
     }
     connect(
             selection, &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected) {
-                d->ui.removeReviewButton->setEnabled(
-                        !selected.indexes().isEmpty() && d->manager && d->manager->hasValidProjectID());
-            },
-            Qt::UniqueConnection);
+            [this](const QItemSelection &selected) { d->selectionChanged(selected); }, Qt::UniqueConnection);
     updateRemoveButton();
 }
 
 void ReviewsWidget::updateRemoveButton()
 {
-    const QItemSelectionModel *selection = d->ui.allReviews->selectionModel();
-    d->ui.removeReviewButton->setEnabled(
-            selection && selection->hasSelection() && d->manager && d->manager->hasValidProjectID());
+    d->updateRemoveButton();
 }
 
 QUrl ReviewsWidget::url() const
@@ -164,23 +240,16 @@ void ReviewsWidget::setUrl(const QUrl &url)
 QUrl ReviewsWidget::tokenUrl() const
 {
     // The manager holds the URL its token was handed on with; before that, the one last shown.
-    if (d->manager && !d->manager->projectUrl().isEmpty()) {
-        return QUrl(d->manager->projectUrl());
+    if (d->manager() && !d->manager()->projectUrl().isEmpty()) {
+        return QUrl(d->manager()->projectUrl());
     }
     return d->shownUrl;
 }
 
 void ReviewsWidget::leaveHost(const QUrl &url)
 {
-    // The old host's project, rows, tags and status go; nothing can be created or removed
-    // until a project is found on the new host.
-    tracecommon::forgetProject(d->manager, url, d->ui.serverStatusLabel);
-    if (d->model) {
-        d->model->clearReviews();
-    }
-    fillTagBar({});
-    d->ui.createReviewButton->setEnabled(false);
-    updateRemoveButton();
+    // Nothing can be created or removed until a project is found on the new host.
+    d->leaveHost(url);
 }
 
 QString ReviewsWidget::savedToken(const QUrl &) const
@@ -190,8 +259,12 @@ QString ReviewsWidget::savedToken(const QUrl &) const
 
 void ReviewsWidget::applyCredentials()
 {
-    tracecommon::handOnCredentials(
-            d->manager, url(), token(), d->ui.serverStatusLabel, tr("Checking connection to the server"));
+    d->handOnCredentials();
+}
+
+void ReviewsWidget::tokenSaved(bool saved)
+{
+    d->tokenSaved(saved);
 }
 
 void ReviewsWidget::setToken(const QString &token)
@@ -219,69 +292,39 @@ bool ReviewsWidget::tagButtonExists(const QString &tag) const
 
 void ReviewsWidget::setLoginData()
 {
-    if (!d->manager || d->manager->isBusy()) {
-        return;
-    }
-    d->ui.serverStatusLabel->setPixmap(QPixmap());
-    ReviewsWidget::setUrl(url());
-    const QUrl currentUrl = url();
-    const QString currentToken = token();
-    if (currentUrl.isEmpty() || currentToken.isEmpty()) {
-        d->ui.serverStatusLabel->setPixmap(QPixmap());
-        return;
-    }
-    if (currentUrl == QUrl(d->manager->projectUrl()) && currentToken == d->manager->token()) {
-        // A failed look-up never lists: the project is looked up again.
-        if (d->manager->hasValidProjectID()) {
-            d->manager->requestAllReviews();
-        } else {
-            d->ui.serverStatusLabel->setToolTip(tr("Checking connection to the server"));
-            d->manager->requestProjectID(currentUrl);
-        }
-        return;
-    }
-    applyCredentials();
+    d->refresh([this]() { ReviewsWidget::setUrl(url()); }, false);
 }
 
 void ReviewsWidget::updateServerStatus()
 {
-    if (!d->manager) {
-        return;
-    }
-    const bool busy = d->manager->isBusy();
-    d->ui.refreshButton->setEnabled(!busy);
-    tracecommon::showBusyCursor(d->ui.allReviews, busy);
-    const bool found = d->manager->hasValidProjectID();
-    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, found);
-    d->ui.serverStatusLabel->setToolTip(
-            found ? tr("Connection to the server is ok") : tr("Connection to the server failed"));
+    d->updateServerStatus();
 }
 
 void ReviewsWidget::updateProjectReady()
 {
-    if (!d->manager) {
+    if (!d->manager()) {
         d->ui.createReviewButton->setEnabled(false);
         return;
     }
-    d->ui.createReviewButton->setEnabled(d->manager->hasValidProjectID());
-    updateRemoveButton();
-    requestReviews();
+    d->updateProjectReady();
 }
 
 void ReviewsWidget::requestReviews()
 {
-    if (d->manager && d->manager->hasValidProjectID()) {
-        d->manager->requestAllReviews();
-    }
+    d->requestListing();
 }
 
 void ReviewsWidget::onChangeOfCredentials()
 {
+    // Text that is no URL is left as typed; the host is told nothing it did not type.
+    if (d->ui.credentialWidget->hasUnreadableUrl()) {
+        return;
+    }
     const QUrl newUrl = url();
     Q_EMIT reviewsUrlChanged(newUrl);
     setUrl(newUrl);
     const QString currentToken = token();
-    if (newUrl.isValid() && !currentToken.isEmpty() && d->manager) {
+    if (newUrl.isValid() && !currentToken.isEmpty() && d->manager()) {
         // An edit that changed nothing sends nothing.
         applyCredentials();
         Q_EMIT reviewsCredentialsChanged(newUrl, currentToken);
@@ -294,64 +337,23 @@ void ReviewsWidget::openIssueLink(const QModelIndex &index)
     if (tracecommon::openIssueUrl(link)) {
         return;
     }
-    QMessageBox box(QMessageBox::Warning, tr("Url error"), tr("Error opening the url\n%1").arg(link.toString()),
-            QMessageBox::Ok, this);
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, tr("Url error"),
+            tr("Error opening the url\n%1").arg(link.toString()), QMessageBox::Ok, this);
     // The link comes from the server: shown, never interpreted.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    box->setTextFormat(Qt::PlainText);
+    if (tracecommon::PanelCore::execGuarded(this, box)) {
+        delete box;
+    }
 }
 
 void ReviewsWidget::showNewReviewDialog() const
 {
-    openCreateDialog(nullptr);
-}
-
-void ReviewsWidget::openCreateDialog(const tracecommon::IssueDraft *typed) const
-{
-    AddNewReviewDialog dialog(d->model);
-    dialog.setModal(true);
-    if (typed) {
-        dialog.setValues(typed->title, typed->id, typed->description, typed->method);
-    }
-    if (dialog.exec() != QDialog::Accepted || !d->manager) {
-        return;
-    }
-    const tracecommon::IssueDraft draft { dialog.title(), dialog.reviewId(), dialog.description(),
-        dialog.testMethod() };
-    if (!d->manager->hasValidProjectID()) {
-        createFailed(draft, tr("no project is known on the server"));
-    } else if (!d->manager->createReview(draft.title, draft.id, draft.description, draft.method)) {
-        createFailed(draft, tr("the request could not be sent"));
-    } else {
-        d->pendingCreate = draft;
-    }
-}
-
-void ReviewsWidget::createFailed(const tracecommon::IssueDraft &draft, const QString &reason) const
-{
-    tracecommon::showServerStatusIcon(d->ui.serverStatusLabel, false);
-    d->ui.serverStatusLabel->setToolTip(tr("The review item was not created: %1").arg(reason));
-    // What was typed comes back for another try.
-    auto *self = const_cast<ReviewsWidget *>(this);
-    QMetaObject::invokeMethod(self, [self, draft]() { self->openCreateDialog(&draft); }, Qt::QueuedConnection);
+    d->openCreateDialog(nullptr);
 }
 
 void ReviewsWidget::removeReview()
 {
-    const QModelIndex current = d->ui.allReviews->selectionModel()->currentIndex();
-    if (!current.isValid() || !d->manager || !d->manager->hasValidProjectID()) {
-        return;
-    }
-    const QMessageBox::StandardButton answer =
-            QMessageBox::question(this, tr("Remove review"), tr("Are you sure you want to remove the selected review?"),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    if (answer != QMessageBox::Yes || !d->model || !d->manager) {
-        return;
-    }
-    const Review review = d->model->reviewFromIndex(current);
-    if (d->manager->removeReview(review)) {
-        Q_EMIT reviewRemoved(review.id);
-    }
+    d->removeCurrent(tr("Remove review"), tr("Are you sure you want to remove the selected review?"));
 }
 
 void ReviewsWidget::fillTagBar(const QStringList &tags)

@@ -8,10 +8,6 @@
 #include <QWidget>
 #include <memory>
 
-namespace tracecommon {
-struct IssueDraft;
-}
-
 class QHeaderView;
 
 namespace reviews {
@@ -23,7 +19,7 @@ class ReviewsWidgetPrivate;
 /*!
  * The review-items panel: connects to a tracker project, lists its open review items, filters
  * them by text and tag, and adds and removes them. The host gives it its manager and table
- * model; the panel owns neither. Errors show only as the server status icon.
+ * model; the panel owns neither. Failures show in the server status (icon and tool tip).
  */
 class ReviewsWidget : public QWidget
 {
@@ -65,6 +61,8 @@ protected:
     // Hands the form's URL and token to the manager, which looks the project up when they are
     // new to it; nothing is sent for credentials it holds already.
     void applyCredentials();
+    // Tells the user in the panel whether the token typed is remembered.
+    void tokenSaved(bool saved);
 
 protected Q_SLOTS:
     void onChangeOfCredentials();
@@ -77,8 +75,6 @@ protected Q_SLOTS:
 private:
     void leaveHost(const QUrl &url);
     void updateRemoveButton();
-    void openCreateDialog(const tracecommon::IssueDraft *typed) const;
-    void createFailed(const tracecommon::IssueDraft &draft, const QString &reason) const;
 
     std::unique_ptr<ReviewsWidgetPrivate> const d;
 };

@@ -26,17 +26,6 @@ void showBusyCursor(QWidget *widget, bool busy)
     }
 }
 
-void handOnCredentials(
-        IssuesManager *manager, const QUrl &url, const QString &token, QLabel *status, const QString &checkingText)
-{
-    if (!manager || url.isEmpty() || token.isEmpty()
-            || (url == QUrl(manager->projectUrl()) && token == manager->token())) {
-        return;
-    }
-    status->setToolTip(checkingText);
-    manager->setCredentials(url.toString(), token);
-}
-
 void forgetProject(IssuesManager *manager, const QUrl &url, QLabel *status)
 {
     if (manager) {

@@ -4,6 +4,8 @@
 #include "tracking/requirementsmanager.h"
 #include "tracking/trackersettings.h"
 
+#include <QPointer>
+
 namespace shared {
 namespace ui {
 
@@ -65,9 +67,18 @@ void VLRequirementsWidget::onCredentialsChange(const QUrl &url, const QString &n
     }
     CredentialStore *store = CredentialStore::instance();
     const QString host = tokenHost(url);
+    // The store may run an event loop of its own, in which the panel can go.
+    QPointer<VLRequirementsWidget> alive(this);
     if (store->readToken(host) != newToken || url.toString() != requirementsUrl()) {
-        store->saveToken(host, newToken);
+        const bool saved = store->saveToken(host, newToken);
+        if (!alive) {
+            return;
+        }
+        tokenSaved(saved);
         setRequirementsUrl(url.toString());
+    }
+    if (!alive) {
+        return;
     }
     Q_EMIT requirementsUrlChanged(requirementsUrl());
     if (!requirementsUrl().isEmpty() && !newToken.isEmpty()) {

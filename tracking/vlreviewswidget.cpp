@@ -3,6 +3,8 @@
 #include "tracking/credentialstore.h"
 #include "tracking/trackersettings.h"
 
+#include <QPointer>
+
 namespace shared {
 namespace ui {
 
@@ -56,8 +58,17 @@ void VLReviewsWidget::onCredentialsChange(const QUrl &url, const QString &newTok
     }
     CredentialStore *store = CredentialStore::instance();
     const QString host = tokenHost(url);
+    // The store may run an event loop of its own, in which the panel can go.
+    QPointer<VLReviewsWidget> alive(this);
     if (store->readToken(host) != newToken || url != this->url()) {
-        store->saveToken(host, newToken);
+        const bool saved = store->saveToken(host, newToken);
+        if (!alive) {
+            return;
+        }
+        tokenSaved(saved);
+    }
+    if (!alive) {
+        return;
     }
     Q_EMIT reviewsUrlChanged(url);
     if (!url.isEmpty() && !newToken.isEmpty()) {

@@ -7,10 +7,20 @@
 #include "tracking/widgetbar.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+// A picture of \a widget for a look by eye, only when VELMORA_TEST_PICTURES names a folder.
+inline void grabForLook(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
 
 // After the form moved to \a url on another host: nothing went out (a request would have
 // made the manager busy at once), and nothing of the old project is left to act on, also not

@@ -7,6 +7,7 @@
 #include "testhome.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <memory>
 
 using reports::BugReportHandler;
@@ -67,8 +69,10 @@ private Q_SLOTS:
     void applyRules_data();
     void applyRules();
     void logFile();
+    void largeLogDoesNotBlock();
     void failureEnablesApplyAgain();
     void closedWhileSending();
+    void answerLostOffersNoSecondSend();
     void successStoresValues();
     void textSentAsShown();
     void savedTokenOnlyForSavedHost();
@@ -189,11 +193,47 @@ void tst_BugreportDialog::logFile()
 
     BugreportDialog withLog(path, {});
     QVERIFY(!withLog.findChild<QTextEdit *>("logTextEdit")->isHidden());
-    QCOMPARE(withLog.findChild<QTextEdit *>("logTextEdit")->toPlainText(), QString::fromUtf8("Grüße\nsecond line\n"));
+    QTRY_COMPARE(
+            withLog.findChild<QTextEdit *>("logTextEdit")->toPlainText(), QString::fromUtf8("Grüße\nsecond line\n"));
 
     BugreportDialog unreadable(folder.filePath("missing.log"), {});
     QVERIFY(!unreadable.findChild<QTextEdit *>("logTextEdit")->isHidden());
     QVERIFY(unreadable.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
+}
+
+// A log of many megabytes is read and shown while the dialog already answers.
+void tst_BugreportDialog::largeLogDoesNotBlock()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("velmora.log");
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    const QByteArray line = "2026-12-16 12:00:00 [debug] a line of the application's log, written often\n";
+    const int lines = 20 * 1024 * 1024 / line.size();
+    for (int i = 0; i < lines; ++i) {
+        log.write(line);
+    }
+    log.close();
+
+    // The event loop keeps turning: the longest pause between two timer ticks is measured.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&]() {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(10);
+    clock.start();
+    BugreportDialog dialog(path, {});
+    longest = qMax(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+    auto *edit = dialog.findChild<QTextEdit *>("logTextEdit");
+    QTRY_COMPARE_WITH_TIMEOUT(edit->document()->characterCount() - 1, lines * line.size(), 30000);
+    ticks.stop();
+    QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
+    QCOMPARE(edit->toPlainText().left(line.size()), QString::fromUtf8(line));
 }
 
 void tst_BugreportDialog::failureEnablesApplyAgain()
@@ -241,6 +281,43 @@ void tst_BugreportDialog::closedWhileSending()
     barrier.sendReport(report);
     QTRY_COMPARE(barrierSent.size(), 1);
     QCOMPARE(m_store.writeCount(), 0);
+    m_server.clearRequests();
+}
+
+// The issue went out and the connection closed before its answer: the report may be filed.
+// The dialog says so and does not send the same report again.
+void tst_BugreportDialog::answerLostOffersNoSecondSend()
+{
+    m_server.clearRequests();
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = request.decodedPath().endsWith("/issues");
+    });
+    const int issuesBefore = m_server.issues(328).size();
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY(status(&dialog)->text().contains("the report may have been filed"));
+    QCOMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QVERIFY2(status(&dialog)->text().contains(QStringLiteral("href=\"%1/projects/328/issues\"").arg(m_host)),
+            qPrintable(status(&dialog)->text()));
+    QVERIFY(!status(&dialog)->text().contains(kToken));
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    // The token again, or the same title: still the same report.
+    field(&dialog, "accessTokenLineEdit")->setText(kToken);
+    field(&dialog, "titleLineEdit")->setText("Crash on save");
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTest::qWait(300);
+    int issuePosts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        issuePosts += request.decodedPath().endsWith("/issues") ? 1 : 0;
+    }
+    QCOMPARE(issuePosts, 1);
+    QCOMPARE(m_server.issues(328).size(), issuesBefore + 1);
+    // Another report may go.
+    field(&dialog, "titleLineEdit")->setText("Crash on save, second one");
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    m_server.setInterceptor(nullptr);
     m_server.clearRequests();
 }
 

@@ -4,6 +4,7 @@
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QJsonDocument>
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void unreadableReply();
     void unansweredRequestTimesOut_data();
     void unansweredRequestTimesOut();
+    void answerLostSendsNothingAgain_data();
+    void answerLostSendsNothingAgain();
+    void slowUploadHasNoDeadline();
     void projectIdMustBeDigits_data();
     void projectIdMustBeDigits();
     void oneReportPerHandler();
@@ -250,15 +254,18 @@ void tst_BugReportHandler::unansweredRequestTimesOut_data()
 {
     QTest::addColumn<QString>("unanswered");
     QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("mayBeFiled");
 
-    QTest::newRow("log upload") << "/uploads" << 1;
-    QTest::newRow("issue") << "/issues" << 2;
+    QTest::newRow("log upload") << "/uploads" << 1 << false;
+    // Sent, and no answer: the issue may be on the server.
+    QTest::newRow("issue") << "/issues" << 2 << true;
 }
 
 void tst_BugReportHandler::unansweredRequestTimesOut()
 {
     QFETCH(QString, unanswered);
     QFETCH(int, requests);
+    QFETCH(bool, mayBeFiled);
 
     tracecommon::setRequestTimeout(300);
     m_server.setInterceptor([this, unanswered](const RecordedRequest &request, StandInReply &) {
@@ -266,16 +273,73 @@ void tst_BugReportHandler::unansweredRequestTimesOut()
     });
     MessageCollector log;
     auto h = handler();
-    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy failed(h.get(), mayBeFiled ? &BugReportHandler::mayHaveBeenFiled : &BugReportHandler::error);
     QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
     h->sendReport(report("log"));
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
     tracecommon::setRequestTimeout(0);
     const QString text = failed.first().first().toString();
-    QVERIFY2(text.startsWith(QStringLiteral("The server did not answer within 1 second")), qPrintable(text));
+    QCOMPARE(text, QStringLiteral("The server did not answer within 1 second"));
     QCOMPARE(m_server.requests().size(), requests);
     QVERIFY(sent.isEmpty());
     QVERIFY(!log.joined().contains(QString::fromLatin1(kToken)));
+}
+
+void tst_BugReportHandler::answerLostSendsNothingAgain_data()
+{
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("mayBeFiled");
+
+    QTest::newRow("log upload") << "/uploads" << 1 << false;
+    QTest::newRow("issue") << "/issues" << 3 << true;
+}
+
+// The server takes a request and the connection closes before its answer: nothing is sent
+// again, and an issue that may exist is told as such.
+void tst_BugReportHandler::answerLostSendsNothingAgain()
+{
+    QFETCH(QString, lost);
+    QFETCH(int, requests);
+    QFETCH(bool, mayBeFiled);
+
+    m_server.setInterceptor([lost](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = request.decodedPath().endsWith(lost);
+    });
+    MessageCollector log;
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy maybe(h.get(), &BugReportHandler::mayHaveBeenFiled);
+    QSignalSpy sent(h.get(), &BugReportHandler::reportSent);
+    h->sendReport(report("log", { picture(4, 4, Qt::red) }));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size() + maybe.size(), 1, 5000);
+    m_server.setInterceptor(nullptr);
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), requests + 2);
+    QCOMPARE(maybe.size(), mayBeFiled ? 1 : 0);
+    QCOMPARE(m_server.issues(kProject).size(), mayBeFiled ? 2 : 1);
+    QVERIFY(sent.isEmpty());
+    QVERIFY(!log.joined().contains(QString::fromLatin1(kToken)));
+}
+
+// A large log on a slow link takes its time: only a pause in the bytes ends an upload.
+void tst_BugReportHandler::slowUploadHasNoDeadline()
+{
+    tracecommon::setRequestDeadline(300);
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/uploads")) {
+            reply.trickleInterval = 50;
+            reply.trickleBytes = 8;
+        }
+    });
+    auto h = handler();
+    QElapsedTimer clock;
+    clock.start();
+    const bool filed = file(h.get(), report("log"));
+    const qint64 took = clock.elapsed();
+    tracecommon::setRequestDeadline(0);
+    QVERIFY(filed);
+    QVERIFY2(took > 600, qPrintable(QString::number(took)));
 }
 
 void tst_BugReportHandler::projectIdMustBeDigits_data()

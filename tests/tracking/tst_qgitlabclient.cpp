@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QNetworkProxy>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTest>
@@ -80,10 +81,14 @@ private Q_SLOTS:
     void unansweredRequestsTimeOut_data();
     void unansweredRequestsTimeOut();
     void pagingGoesOnAfterUnreadablePage();
+    void pagingWithoutTotals();
     void pagingEnds_data();
     void pagingEnds();
     void pagingStopsAtCap();
     void createEditClose();
+    void createSentOnceWhenAnswerIsLost();
+    void tricklingServerMeetsTheDeadline_data();
+    void tricklingServerMeetsTheDeadline();
     void credentialsReplaceThePath();
     void listingKeepsItsServer();
     void tokenOnlyInItsHeader();
@@ -152,6 +157,7 @@ bool tst_QGitlabClient::start(const QString &operation)
 void tst_QGitlabClient::cleanup()
 {
     tracecommon::setRequestTimeout(0);
+    tracecommon::setRequestDeadline(0);
     m_recorder.reset();
     m_client.reset();
     m_server.reset();
@@ -173,16 +179,26 @@ void tst_QGitlabClient::projectLookup_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("pagesAsked");
+    QTest::addColumn<QString>("searched");
 
-    QTest::newRow("top-level project") << QStringList { "team/beta" } << 20 << "team/beta" << 10 << 1;
+    const QStringList beta { "team/beta" };
+    QTest::newRow("top-level project") << beta << 20 << "team/beta" << 10 << 1 << "beta";
     QTest::newRow("subgroup, searched by its last segment")
-            << QStringList { "team/sub/beta" } << 20 << "team/sub/beta" << 10 << 1;
-    QTest::newRow("trailing slash differs") << QStringList { "team/beta" } << 20 << "team/beta/" << -1 << 1;
-    QTest::newRow("letter case differs") << QStringList { "team/beta" } << 20 << "team/Beta" << -1 << 1;
-    QTest::newRow("second of two of one name") << QStringList { "one/beta", "two/beta" } << 20 << "two/beta" << 11 << 1;
-    QTest::newRow("match on a later search page")
-            << QStringList { "g1/beta", "g2/beta", "g3/beta", "g4/beta", "g5/beta" } << 2 << "g5/beta" << 14 << 3;
-    QTest::newRow("no project of that name") << QStringList() << 20 << "team/beta" << -1 << 1;
+            << QStringList { "team/sub/beta" } << 20 << "team/sub/beta" << 10 << 1 << "beta";
+    QTest::newRow("second of two of one name")
+            << QStringList { "one/beta", "two/beta" } << 20 << "two/beta" << 11 << 1 << "beta";
+    QTest::newRow("match on a later search page") << QStringList { "g1/beta", "g2/beta", "g3/beta", "g4/beta",
+        "g5/beta" } << 2 << "g5/beta" << 14 << 3 << "beta";
+    QTest::newRow("no project of that name") << QStringList() << 20 << "team/beta" << -1 << 1 << "beta";
+    QTest::newRow("a project whose name only starts alike") << beta << 20 << "team/bet" << -1 << 1 << "bet";
+    // The forms in which users copy a project's address name the same project.
+    QTest::newRow("trailing slash") << beta << 20 << "team/beta/" << 10 << 1 << "beta";
+    QTest::newRow("letter case") << beta << 20 << "TEAM/Beta" << 10 << 1 << "Beta";
+    QTest::newRow("issues page") << beta << 20 << "team/beta/-/issues" << 10 << 1 << "beta";
+    QTest::newRow("clone address") << beta << 20 << "team/beta.git" << 10 << 1 << "beta";
+    QTest::newRow("fragment") << beta << 20 << "team/beta#readme" << 10 << 1 << "beta";
+    QTest::newRow("query") << beta << 20 << "team/beta?tab=readme" << 10 << 1 << "beta";
+    QTest::newRow("other scheme") << beta << 20 << "other-scheme:team/beta" << 10 << 1 << "beta";
 }
 
 void tst_QGitlabClient::projectLookup()
@@ -192,6 +208,7 @@ void tst_QGitlabClient::projectLookup()
     QFETCH(QString, asked);
     QFETCH(int, expected);
     QFETCH(int, pagesAsked);
+    QFETCH(QString, searched);
 
     const QString root = m_server->rootUrl().toString();
     for (int i = 0; i < paths.size(); ++i) {
@@ -199,7 +216,12 @@ void tst_QGitlabClient::projectLookup()
     }
     m_server->setDefaultPageSize(pageSize);
 
-    QCOMPARE(m_client->requestProjectId(QUrl(root + '/' + asked)), false);
+    QUrl askedUrl(root + '/' + asked);
+    if (asked.startsWith("other-scheme:")) {
+        askedUrl = QUrl(root + '/' + asked.mid(13));
+        askedUrl.setScheme(askedUrl.scheme() == "https" ? "http" : "https");
+    }
+    QCOMPARE(m_client->requestProjectId(askedUrl), false);
     QTRY_VERIFY(m_recorder->sawAny({ "project:*" }));
     QCOMPARE(m_recorder->events, (QStringList { "busy", "idle", QStringLiteral("project:%1").arg(expected) }));
 
@@ -209,7 +231,7 @@ void tst_QGitlabClient::projectLookup()
         const RecordedRequest &request = requests.at(page - 1);
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.decodedPath(), QStringLiteral("/api/v4/projects"));
-        QCOMPARE(item(request.queryItems(), "search"), asked.section('/', -1, -1, QString::SectionSkipEmpty));
+        QCOMPARE(item(request.queryItems(), "search"), searched);
         QCOMPARE(item(request.queryItems(), "page"), page == 1 ? QStringLiteral("<absent>") : QString::number(page));
     }
 }
@@ -398,7 +420,7 @@ void tst_QGitlabClient::unansweredRequestsTimeOut()
     QTRY_VERIFY_WITH_TIMEOUT(!m_client->isBusy(), 5000);
     QCOMPARE(m_recorder->events, events);
     const QString error = m_recorder->errors.value(0);
-    QVERIFY2(error.startsWith(QStringLiteral("The server did not answer within 1 second")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("The server did not answer within 1 second ")), qPrintable(error));
     QVERIFY(!error.contains(kToken));
     QVERIFY(!log.joined().contains(kToken));
 }
@@ -419,35 +441,58 @@ void tst_QGitlabClient::pagingGoesOnAfterUnreadablePage()
     QCOMPARE(m_server->requests().size(), 3);
 }
 
+// Above 10,000 matches the server counts no pages: the listing follows the next page it names.
+void tst_QGitlabClient::pagingWithoutTotals()
+{
+    addIssues(170, "requirement");
+    m_server->setOmitTotals(true);
+
+    QCOMPARE(m_client->requestIssues(openRequirements()), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
+    QCOMPARE(m_recorder->events,
+            (QStringList { "busy", "issues:80", "busy", "issues:80", "busy", "issues:10", "idle", "issuesDone" }));
+    QCOMPARE(m_server->requests().size(), 3);
+    QVERIFY(m_server->requests().last().header("X-Total-Pages").isEmpty());
+}
+
 void tst_QGitlabClient::pagingEnds_data()
 {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QByteArray>("totalPages");
+    QTest::addColumn<QByteArray>("nextPage");
     QTest::addColumn<int>("requests");
 
-    QTest::newRow("page number does not advance") << QByteArray("1") << QByteArray("3") << 2;
-    QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << 1;
-    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << 1;
-    QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << 1;
-    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << 1;
-    QTest::newRow("last page") << QByteArray("3") << QByteArray("3") << 1;
+    QTest::newRow("page number does not advance") << QByteArray("1") << QByteArray("3") << QByteArray() << 2;
+    QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << QByteArray() << 1;
+    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << QByteArray() << 1;
+    QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << QByteArray() << 1;
+    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << QByteArray() << 1;
+    QTest::newRow("last page") << QByteArray("3") << QByteArray("3") << QByteArray("4") << 1;
+    QTest::newRow("no totals, next page does not advance") << QByteArray("1") << QByteArray() << QByteArray("2") << 2;
+    QTest::newRow("no totals, next page goes back") << QByteArray("1") << QByteArray() << QByteArray("1") << 1;
+    QTest::newRow("no totals, next page not a number") << QByteArray("1") << QByteArray() << QByteArray("two") << 1;
 }
 
 void tst_QGitlabClient::pagingEnds()
 {
     QFETCH(QByteArray, page);
     QFETCH(QByteArray, totalPages);
+    QFETCH(QByteArray, nextPage);
     QFETCH(int, requests);
 
     addIssues(2, "requirement");
     m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
         reply.removeHeader("X-Page");
         reply.removeHeader("X-Total-Pages");
+        reply.removeHeader("X-Next-Page");
         if (!page.isEmpty()) {
             reply.setHeader("x-PAGE", page);
         }
         if (!totalPages.isEmpty()) {
             reply.setHeader("X-Total-Pages", totalPages);
+        }
+        if (!nextPage.isEmpty()) {
+            reply.setHeader("X-Next-Page", nextPage);
         }
     });
 
@@ -474,6 +519,90 @@ void tst_QGitlabClient::pagingStopsAtCap()
     QCOMPARE(m_recorder->events.last(), QStringLiteral("issuesDone"));
     QVERIFY2(messages.joined().contains(QStringLiteral("1000 pages")), qPrintable(messages.joined()));
     QVERIFY(!m_client->isBusy());
+}
+
+// The server makes the issue, then the connection closes before any answer: the create is not
+// sent again by the transport, and it fails for the caller to find out.
+void tst_QGitlabClient::createSentOnceWhenAnswerIsLost()
+{
+    // An answered create first: what went over the wire then is what goes now.
+    QCOMPARE(m_client->createIssue(kProject, "first", "d", { "requirement" }), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "created:*", "error" }));
+    const RecordedRequest answered = m_server->requests().last();
+    m_recorder->events.clear();
+
+    m_server->setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = request.method == "POST";
+    });
+    MessageCollector log;
+    QCOMPARE(m_client->createIssue(kProject, "second", "d", { "requirement" }), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "created:*", "error" }));
+    // Give a re-send its chance to arrive.
+    QTest::qWait(500);
+    QCOMPARE(m_recorder->events, (QStringList { "busy", "idle", "error" }));
+    QList<RecordedRequest> posts;
+    for (const RecordedRequest &request : m_server->requests()) {
+        if (request.method == "POST") {
+            posts << request;
+        }
+    }
+    QCOMPARE(posts.size(), 2);
+    QCOMPARE(m_server->issues(kProject).size(), 2);
+    QList<QByteArray> names;
+    QList<QByteArray> answeredNames;
+    for (const auto &header : posts.last().headers) {
+        names << header.first.toLower();
+    }
+    for (const auto &header : answered.headers) {
+        answeredNames << header.first.toLower();
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(answeredNames.begin(), answeredNames.end());
+    QCOMPARE(names, answeredNames);
+    QVERIFY(!names.contains("transfer-encoding"));
+    QCOMPARE(posts.last().header("Content-Length").toInt(), posts.last().body.size());
+    QCOMPARE(posts.last().header("Content-Type"), QByteArray(gitlab::kContentType));
+    QCOMPARE(posts.last().formItems(),
+            RecordedRequest::decodeForm(QByteArray(answered.body).replace("first", "second")));
+    QVERIFY(!m_recorder->errors.first().contains(kToken));
+    QVERIFY(!log.joined().contains(kToken));
+}
+
+void tst_QGitlabClient::tricklingServerMeetsTheDeadline_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("lookup") << "lookup" << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("issues") << "issues" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("create") << "create" << QStringList { "busy", "idle", "error" };
+    QTest::newRow("close") << "close" << QStringList { "busy", "idle", "error" };
+}
+
+// Bytes that keep coming, slowly, never time the request out for inactivity; the deadline ends it.
+void tst_QGitlabClient::tricklingServerMeetsTheDeadline()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, events);
+
+    QCOMPARE(tracecommon::requestDeadline(), 120000);
+    tracecommon::setRequestTimeout(400);
+    tracecommon::setRequestDeadline(1500);
+    m_server->setInterceptor([](const RecordedRequest &, StandInReply &reply) {
+        reply.body += QByteArray(200, ' ');
+        reply.trickleInterval = 100;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(start(operation), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_client->isBusy(), 10000);
+    const qint64 took = clock.elapsed();
+    tracecommon::setRequestDeadline(0);
+    QVERIFY2(took >= 1400 && took < 5000, qPrintable(QString::number(took)));
+    QCOMPARE(m_recorder->events, events);
+    const QString error = m_recorder->errors.value(0);
+    QVERIFY2(error.startsWith(QStringLiteral("The server did not finish its answer within 1 second")),
+            qPrintable(error));
 }
 
 void tst_QGitlabClient::createEditClose()

@@ -10,6 +10,8 @@
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -165,6 +168,17 @@ private Q_SLOTS:
     void checkColumnInView();
     void issueLinks();
     void closedWhileEditingUrl();
+    void createAnswerLost_data();
+    void createAnswerLost();
+    void pastedUrlWithBlank_data();
+    void pastedUrlWithBlank();
+    void deletedWhileModalOpen_data();
+    void deletedWhileModalOpen();
+    void removeWhileBusy();
+    void projectUrlForms_data();
+    void projectUrlForms();
+    void tricklingServerFreesThePanel();
+    void unreadableLabelPageKeepsTags();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -205,6 +219,7 @@ void tst_RequirementsWidget::init()
 void tst_RequirementsWidget::cleanup()
 {
     tracecommon::setRequestTimeout(0);
+    tracecommon::setRequestDeadline(0);
 }
 
 void tst_RequirementsWidget::refreshAndWait(Panel &panel)
@@ -371,8 +386,14 @@ void tst_RequirementsWidget::dialogOkRules_data()
     QTest::newRow("listed id, no title") << "" << "R-1" << false << true;
     QTest::newRow("id differing in letter case") << "T" << "r-1" << true << false;
     QTest::newRow("new id") << "T" << "R-9" << true << false;
-    QTest::newRow("blank id is not trimmed") << "T" << " " << true << false;
     QTest::newRow("id with a comma") << "T" << "R-9,R-10" << false << false;
+    // The id is checked as it will be read back from the issue.
+    QTest::newRow("blank id reads back empty") << "T" << " " << false << false;
+    QTest::newRow("quotes and a colon only") << "T" << ":\"\"" << false << false;
+    QTest::newRow("listed id with a trailing blank") << "T" << "R-1 " << false << true;
+    QTest::newRow("listed id in quotes") << "T" << "\"R-1\"" << false << true;
+    QTest::newRow("listed id after a colon") << "T" << ":R-1" << false << true;
+    QTest::newRow("new id in quotes") << "T" << "\"R-9\"" << true << false;
 }
 
 void tst_RequirementsWidget::dialogOkRules()
@@ -519,8 +540,31 @@ void tst_RequirementsWidget::otherHostClearsToken()
     }
     QCOMPARE(panel.widget.token(), tokenKept ? kToken : QString());
     if (tokenKept) {
+        // No such project there: the box says so, and nothing of the old project is left.
+        QStringList boxes;
+        QObject watching; // stops the box watch with this test
+        testsupport::whenModalShown(
+                &watching, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+                [&](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    grabForLook(box, "requirements-project-not-found-box");
+                    boxes << box->windowTitle() + ": " + box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
         QTRY_COMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(!panel.manager.isBusy());
+        QTRY_COMPARE(boxes,
+                QStringList { "Connection error: Connection failed for this error:\nproject not found at " + url });
+        QCOMPARE(panel.model.rowCount(), 0);
+        QVERIFY(panel.tagButtons().isEmpty());
+        QVERIFY(!panel.button("removeRequirementButton")->isEnabled());
+        QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), boxes.first().mid(18));
+        grabForLook(&panel.widget,
+                QStringLiteral("requirements-project-not-found-%1")
+                        .arg(QTest::currentDataTag())
+                        .replace(' ', '-')
+                        .remove(':')
+                        .remove(','));
         return;
     }
     verifyOldProjectDropped(&panel.widget, panel.manager, panel.model, url, m_server, "createRequirementButton",
@@ -600,16 +644,13 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
 {
     Panel panel;
     refreshAndWait(panel);
-    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        if (request.method == "POST") {
-            reply.status = 403;
-        }
-    });
+    m_server.setRefuseCreates(403);
     // The dialog, then one box, then the dialog again with the typed values.
     QObject watching; // stops the modal watches with this test
     QStringList boxes;
     QStringList typed;
     QString tip;
+    QString project;
     testsupport::answerNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
         QVERIFY(dialog);
@@ -625,6 +666,8 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
                     auto *again = qobject_cast<AddNewRequirementDialog *>(next);
                     tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
                     typed << again->title() << again->reqIfId() << again->description() << again->testMethod();
+                    project = again->findChild<QLabel *>("projectLabel")->text();
+                    grabForLook(again, "requirements-create-dialog-reopened");
                     again->reject();
                 });
     });
@@ -634,6 +677,8 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith("Connection error: "), qPrintable(boxes.first()));
     QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7", "Within 5 s", "inspection" }));
+    // The dialog names the project it creates in.
+    QCOMPARE(project, "Creates in: " + kProjectUrl);
     QVERIFY2(tip.startsWith("The requirement was not created: "), qPrintable(tip));
     QVERIFY(!tip.contains(kToken));
     QVERIFY(!boxes.first().contains(kToken));
@@ -660,7 +705,9 @@ void tst_RequirementsWidget::unansweredServerTimesOut()
     QVERIFY(!panel.manager.isBusy());
     QVERIFY(panel.button("refreshButton")->isEnabled());
     QVERIFY(panel.table()->cursor().shape() != Qt::WaitCursor);
-    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
+    // The status tells the failure as the box did.
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
+            boxes.first().mid(QStringLiteral("Connection error: ").size()));
 }
 
 // The check boxes are the panel's main job: at its initial size they are in view.
@@ -710,6 +757,298 @@ void tst_RequirementsWidget::closedWhileEditingUrl()
     QTRY_VERIFY(urlField->hasFocus());
     // Closing takes the focus away, which finishes the edit.
     panel.reset();
+}
+
+void tst_RequirementsWidget::createAnswerLost_data()
+{
+    QTest::addColumn<bool>("madeOnServer");
+
+    QTest::newRow("made on the server") << true;
+    QTest::newRow("not made") << false;
+}
+
+// The server takes the create and the connection drops before it answers: one OK makes at most
+// one issue. The panel looks for it before it invites the user to try again.
+void tst_RequirementsWidget::createAnswerLost()
+{
+    QFETCH(bool, madeOnServer);
+
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    m_server.setRefuseCreates(madeOnServer ? 0 : 500);
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = request.method == "POST";
+    });
+    QObject watching; // stops the modal watches with this test
+    QStringList boxes;
+    QStringList reopened;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        testsupport::closeNextMessageBox(&watching, &boxes);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+
+    const QString tip = QStringLiteral("The requirement R-7 was created");
+    if (madeOnServer) {
+        QTRY_COMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), tip);
+        QTRY_VERIFY(!panel.manager.isBusy());
+        QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2", "R-7" }));
+    } else {
+        QTRY_COMPARE(reopened, QStringList { "R-7" });
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith("The requirement was not created: "),
+                qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
+    }
+    // Give a re-send, a box or a dialog the time to come.
+    QTest::qWait(300);
+    int posts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    QCOMPARE(posts, 1);
+    QCOMPARE(m_server.issues(kProject).size(), madeOnServer ? 5 : 4);
+    if (madeOnServer) {
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(reopened.isEmpty());
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_RequirementsWidget::pastedUrlWithBlank_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("leading blank") << " " + kProjectUrl << kProjectUrl;
+    QTest::newRow("blanks around") << "  " + kProjectUrl + " \t" << kProjectUrl;
+    QTest::newRow("no URL at all") << QStringLiteral("https://[::1") << QString();
+}
+
+// Pasted text keeps its place in the field; the host is told the URL it holds, never "".
+void tst_RequirementsWidget::pastedUrlWithBlank()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
+
+    Panel panel;
+    if (told.isEmpty()) {
+        // Logged in to a project first: its host is the one the form would leave.
+        refreshAndWait(panel);
+    }
+    panel.widget.setToken(kToken);
+    QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
+    auto *field = panel.child<QLineEdit>("urlLineEdit");
+    field->selectAll();
+    field->setFocus();
+    QApplication::clipboard()->setText(typed);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), told.isEmpty() ? typed : QString(field->text()).trimmed() == told ? field->text() : told);
+    QVERIFY(!field->text().trimmed().isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(urlChanged.isEmpty());
+        QVERIFY(!panel.manager.isBusy());
+        // Refresh neither: the text stays for the user to mend.
+        QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+        QCOMPARE(field->text(), typed);
+        QVERIFY(urlChanged.isEmpty());
+        QVERIFY(!panel.manager.isBusy());
+        QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The project URL cannot be read"));
+        QCOMPARE(panel.manager.projectUrl(), kProjectUrl);
+        return;
+    }
+    QCOMPARE(urlChanged.size(), 1);
+    QCOMPARE(urlChanged.first().first().toString(), told);
+    QCOMPARE(panel.widget.requirementsUrl(), told);
+    QTRY_VERIFY(panel.manager.hasValidProjectID());
+    QTRY_COMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+    QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_RequirementsWidget::deletedWhileModalOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("accept");
+
+    QTest::newRow("create dialog, OK") << "createRequirementButton" << true;
+    QTest::newRow("create dialog, Escape") << "createRequirementButton" << false;
+    QTest::newRow("remove question, Yes") << "removeRequirementButton" << true;
+    QTest::newRow("remove question, Escape") << "removeRequirementButton" << false;
+}
+
+// The host may close the panel while one of its modal windows is open: the window's answer then
+// acts on nothing.
+void tst_RequirementsWidget::deletedWhileModalOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, accept);
+
+    auto panel = std::make_unique<Panel>();
+    refreshAndWait(*panel);
+    panel->selectRowWithTitle("Boot");
+    m_server.clearRequests();
+    bool answered = false;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        answered = true;
+        QPointer<QWidget> window(modal);
+        if (auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal)) {
+            dialog->findChild<QLineEdit *>("titleLineEdit")->setText("T");
+            dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-9");
+        }
+        panel.reset();
+        if (!window) {
+            return; // it went with the panel
+        }
+        if (accept) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            QTest::mouseClick(box ? box->button(QMessageBox::Yes)
+                                  : window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                    Qt::LeftButton);
+        } else {
+            QTest::keyClick(window, Qt::Key_Escape);
+        }
+    });
+    QTest::mouseClick(panel->button(button.toLatin1().constData()), Qt::LeftButton);
+    QVERIFY(answered);
+    QVERIFY(!panel);
+    QTest::qWait(200);
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A remove sent while the client is busy would be refused: Remove is disabled then, and one
+// confirmed meanwhile is told as not sent.
+void tst_RequirementsWidget::removeWhileBusy()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    QPushButton *remove = panel.button("removeRequirementButton");
+    panel.selectRowWithTitle("Boot");
+    QVERIFY(remove->isEnabled());
+
+    // The label listing that follows a listing keeps the client busy.
+    m_server.setHoldReplies(true);
+    panel.manager.requestTags();
+    QVERIFY(panel.manager.isBusy());
+    QVERIFY(!remove->isEnabled());
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY(remove->isEnabled());
+
+    // Busy again while the question is open.
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    QObject watching; // stops the box watch with this test
+    QStringList boxes;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        panel.manager.requestTags();
+        QTest::mouseClick(qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes), Qt::LeftButton);
+        testsupport::closeNextMessageBox(&watching, &boxes);
+    });
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTRY_COMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("Remove requirement: The requirement was not removed: "),
+            qPrintable(boxes.first()));
+    QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith("The requirement was not removed: "),
+            qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().method, QByteArray("GET"));
+}
+
+void tst_RequirementsWidget::projectUrlForms_data()
+{
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("trailing slash") << kProjectUrl + "/";
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1/team/alpha");
+    QTest::newRow("issues page") << kProjectUrl + "/-/issues";
+    QTest::newRow("clone address") << kProjectUrl + ".git";
+    QTest::newRow("letter case") << QStringLiteral("https://127.0.0.1/Team/Alpha");
+    QTest::newRow("fragment") << kProjectUrl + "#top";
+    QTest::newRow("query") << kProjectUrl + "?sort=asc";
+}
+
+// The forms in which users copy a project's address find the project; the field and the host
+// keep the URL as typed.
+void tst_RequirementsWidget::projectUrlForms()
+{
+    QFETCH(QString, url);
+
+    Panel panel;
+    QSignalSpy urlChanged(&panel.widget, &RequirementsWidget::requirementsUrlChanged);
+    panel.widget.setToken(kToken);
+    retype(panel.child<QLineEdit>("urlLineEdit"), url);
+    QTRY_COMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+    QCOMPARE(panel.child<QLineEdit>("urlLineEdit")->text(), url);
+    QCOMPARE(urlChanged.first().first().toString(), QUrl(url).toString());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+}
+
+// Bytes that keep coming, slowly, do not keep the panel busy for good.
+void tst_RequirementsWidget::tricklingServerFreesThePanel()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    tracecommon::setRequestTimeout(400);
+    tracecommon::setRequestDeadline(1000);
+    m_server.setInterceptor([](const RecordedRequest &, StandInReply &reply) {
+        reply.body += QByteArray(100, ' ');
+        reply.trickleInterval = 100;
+    });
+    QStringList boxes;
+    QObject watching; // stops the box watch with this test
+    testsupport::closeNextMessageBox(&watching, &boxes);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QVERIFY(panel.manager.isBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 8000);
+    QVERIFY2(boxes.first().contains("The server did not finish its answer within 1 second"), qPrintable(boxes.first()));
+    QVERIFY(!panel.manager.isBusy());
+    QVERIFY(panel.button("refreshButton")->isEnabled());
+    QVERIFY(panel.table()->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(!boxes.first().contains(kToken));
+}
+
+// A label page that cannot be read leaves the tags listed before, and the filter in use.
+void tst_RequirementsWidget::unreadableLabelPageKeepsTags()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    panel.tagButtons().at(1)->click();
+    QCOMPARE(panel.shownIds(), QStringList { "R-2" });
+
+    m_server.setDefaultPageSize(2);
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/labels") && request.queryItems().contains({ "page", "2" })) {
+            reply.body = "not json";
+        }
+    });
+    QStringList boxes;
+    QObject watching; // stops the box watch with this test
+    testsupport::closeNextMessageBox(&watching, &boxes);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(boxes.size(), 1);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY2(boxes.first().contains("QGitlabClient::requestListofLabels"), qPrintable(boxes.first()));
+    QCOMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
+    QVERIFY(panel.tagButtons().at(1)->isChecked());
+    QCOMPARE(panel.shownIds(), QStringList { "R-2" });
 }
 
 QTEST_MAIN(tst_RequirementsWidget)

@@ -132,11 +132,13 @@ private Q_SLOTS:
     void filters();
     void refreshLooksUpOnlyForNewCredentials();
     void createGivesOneSignalAndListing();
-    void removeSignalsAtOnce();
+    void removeSignalsWhenClosed_data();
+    void removeSignalsWhenClosed();
     void removeButtonFollowsSelection();
     void tagThatDisappears();
     void failedLookup();
     void connectionErrorShowsNoBox();
+    void listingFailedPartWay();
     void dialogOkRules_data();
     void dialogOkRules();
     void urlErrorBox_data();
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void tagShownLiterally();
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
+    void createAnswerLostIsFound();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -301,8 +304,18 @@ void tst_ReviewsWidget::createGivesOneSignalAndListing()
     QTRY_VERIFY(!panel.manager.isBusy());
 }
 
-void tst_ReviewsWidget::removeSignalsAtOnce()
+void tst_ReviewsWidget::removeSignalsWhenClosed_data()
 {
+    QTest::addColumn<int>("closeStatus");
+
+    QTest::newRow("closed") << 200;
+    QTest::newRow("close refused") << 403;
+}
+
+void tst_ReviewsWidget::removeSignalsWhenClosed()
+{
+    QFETCH(int, closeStatus);
+
     Panel<> panel;
     panel.refresh();
     waitUntilListed(panel, 2);
@@ -318,15 +331,30 @@ void tst_ReviewsWidget::removeSignalsAtOnce()
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QCOMPARE(removed.size(), 0);
 
+    m_server.setInterceptor([closeStatus](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method == "PUT" && closeStatus != 200) {
+            reply.status = closeStatus;
+        }
+    });
     testsupport::answerNextModal(
             [](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
+    QTRY_VERIFY(!m_server.requests().isEmpty());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    if (closeStatus != 200) {
+        // A failed close is no removal: the host is told nothing, the user sees the failure.
+        QVERIFY(removed.isEmpty());
+        const QString tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
+        QVERIFY2(tip.startsWith("Connection failed for this error:\n") && tip.endsWith("QGitlabClient::closeIssue"),
+                qPrintable(tip));
+        QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
+        return;
+    }
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().first().toString(), QStringLiteral("RID-2"));
 
     // Closed on the server, still shown until the next listing.
-    QTRY_COMPARE(m_server.issues(kProject).at(1).value("state").toString(), QStringLiteral("closed"));
-    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(m_server.issues(kProject).at(1).value("state").toString(), QStringLiteral("closed"));
     QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
     QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     QTRY_COMPARE(panel.shownIds(), QStringList { "RID-1" });
@@ -375,7 +403,9 @@ void tst_ReviewsWidget::failedLookup()
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects"));
     QVERIFY(!panel.button("createReviewButton")->isEnabled());
-    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
+    const QString notFound =
+            QStringLiteral("Connection failed for this error:\nproject not found at https://127.0.0.1/team/missing");
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), notFound);
     QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->pixmap()->size(), QSize(16, 16));
 
@@ -387,7 +417,11 @@ void tst_ReviewsWidget::failedLookup()
     panel.refresh(QStringLiteral("https://127.0.0.1/team/missing"));
     QTRY_VERIFY(!panel.child<QPushButton>("createReviewButton")->isEnabled());
     QTRY_VERIFY(!panel.manager.isBusy());
-    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server failed"));
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), notFound);
+    grabForLook(&panel.widget, "reviews-project-not-found");
+    // Nothing of the project left behind is left to act on.
+    QCOMPARE(panel.model.rowCount(), 0);
+    QVERIFY(panel.tagButtons().isEmpty());
 }
 
 void tst_ReviewsWidget::connectionErrorShowsNoBox()
@@ -405,7 +439,36 @@ void tst_ReviewsWidget::connectionErrorShowsNoBox()
     QCoreApplication::sendPostedEvents();
     QVERIFY(!box.answered());
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    // The status tells it, with the text the requirements panel's box shows.
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
+            "Connection failed for this error:\n" + errors.first().first().toString());
+    QVERIFY(!panel.child<QLabel>("serverStatusLabel")->toolTip().contains(kToken));
+    grabForLook(&panel.widget, "reviews-failed-listing");
+}
+
+// A listing that fails after some pages says so; the rows listed so far stay.
+void tst_ReviewsWidget::listingFailedPartWay()
+{
+    Panel<> panel;
+    for (int i = 0; i < 100; ++i) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Finding %1").arg(i) },
+                        { "description", QStringLiteral("#revid F-%1").arg(i) },
+                        { "labels", QJsonArray { "review" } } });
+    }
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.queryItems().contains({ "page", "2" })) {
+            reply.status = 500;
+        }
+    });
+    panel.refresh();
+    QTRY_VERIFY(panel.manager.hasValidProjectID());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QTRY_COMPARE(panel.model.rowCount(), 80);
+    const QString tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
+    QVERIFY2(tip.startsWith("Connection failed for this error:\n"), qPrintable(tip));
+    QVERIFY2(tip.endsWith("The list is incomplete: it shows only the items listed before the failure."),
+            qPrintable(tip));
 }
 
 void tst_ReviewsWidget::dialogOkRules_data()
@@ -423,6 +486,12 @@ void tst_ReviewsWidget::dialogOkRules_data()
     QTest::newRow("listed id in other letter case") << true << "T" << "rid-1" << true << false;
     QTest::newRow("new id") << true << "T" << "RID-5" << true << false;
     QTest::newRow("no model, nothing is taken") << false << "T" << "RID-1" << true << false;
+    // The id is checked as it will be read back from the issue; ids are stored comma-separated.
+    QTest::newRow("id with a comma") << true << "T" << "RID-5,RID-6" << false << false;
+    QTest::newRow("blank id reads back empty") << true << "T" << " " << false << false;
+    QTest::newRow("listed id with a trailing blank") << true << "T" << "RID-1 " << false << true;
+    QTest::newRow("listed id in quotes") << true << "T" << "\"RID-1\"" << false << true;
+    QTest::newRow("listed id after a colon") << true << "T" << ":RID-1" << false << true;
 }
 
 void tst_ReviewsWidget::dialogOkRules()
@@ -584,11 +653,7 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     Panel<> panel;
     panel.refresh();
     waitUntilListed(panel, 2);
-    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        if (request.method == "POST") {
-            reply.status = 403;
-        }
-    });
+    m_server.setRefuseCreates(403);
     QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
     testsupport::answerNextModal([](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
@@ -615,6 +680,43 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     QVERIFY2(tip.startsWith("The review item was not created: "), qPrintable(tip));
     QVERIFY(!tip.contains(kToken));
     QVERIFY(added.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The server makes the review item and the connection drops before its answer: one OK, one
+// item, found on the server and told to the host as added.
+void tst_ReviewsWidget::createAnswerLostIsFound()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    m_server.clearRequests();
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = request.method == "POST";
+    });
+    QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
+    testsupport::answerNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>("projectLabel")->text(), "Creates in: " + kProjectUrl);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
+        grabForLook(dialog, "reviews-create-dialog");
+        QTest::keyClick(dialog->findChild<QLineEdit *>("idLineEdit"), Qt::Key_Return);
+    });
+    QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
+    QTRY_COMPARE(
+            panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The review item RID-9 was created"));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QTest::qWait(300);
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2", "RID-9" }));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
+    int posts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    QCOMPARE(posts, 1);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -108,6 +109,13 @@ QByteArrayList sentTokens(const GitlabStandIn &server)
     return tokens;
 }
 
+// A store that keeps nothing: every save is refused.
+class RefusingStore : public MemoryCredentialStore
+{
+public:
+    bool writeText(const QString &, const QString &, const QString &) override { return false; }
+};
+
 // One adapter of either kind, logged in to alpha with its saved token as its host sets it up.
 struct EitherAdapter {
     explicit EitherAdapter(bool requirements)
@@ -172,6 +180,8 @@ private Q_SLOTS:
     void wrongTokenGivesOneBox();
     void noUrlNoRequest();
     void requirementsHeaderRestored();
+    void tokenTheStoreRefusesIsTold_data();
+    void tokenTheStoreRefusesIsTold();
     void reviewsSetUrlFillsSavedToken();
     void reviewsTypedTokenSaved();
     void reviewsTypedTokenForSavedHostKept();
@@ -647,6 +657,37 @@ void tst_TrackerAdapters::noUrlNoRequest()
     adapter.reset();
     QSettings settings;
     QVERIFY(settings.contains("Velmora/AllRequirementsHeaderState"));
+}
+
+void tst_TrackerAdapters::tokenTheStoreRefusesIsTold_data()
+{
+    QTest::addColumn<bool>("requirements");
+    QTest::newRow("requirements") << true;
+    QTest::newRow("reviews") << false;
+}
+
+// A token the store will not keep is still used, and the panel says it is not remembered.
+void tst_TrackerAdapters::tokenTheStoreRefusesIsTold()
+{
+    QFETCH(bool, requirements);
+
+    RefusingStore store;
+    shared::CredentialStore::setInstance(&store);
+    MessageCollector log;
+    EitherAdapter adapter(requirements);
+    const auto *notice = adapter.panel->findChild<QLabel *>("tokenNoticeLabel");
+    QVERIFY(notice);
+    QVERIFY(notice->isHidden());
+    QVERIFY(showActive(adapter.panel.get()));
+    retype(adapter.panel.get(), "tokenLineEdit", kToken);
+    QTRY_COMPARE(adapter.model->rowCount(), 1);
+    QTRY_VERIFY(!adapter.manager->isBusy());
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(),
+            QStringLiteral("The token is used now but could not be saved: it will be asked for again."));
+    QVERIFY(!notice->text().contains(kToken));
+    QVERIFY(!log.joined().contains(kToken));
+    shared::CredentialStore::setInstance(m_store.get());
 }
 
 void tst_TrackerAdapters::requirementsHeaderRestored()

@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace testsupport {
@@ -198,6 +199,18 @@ void GitlabStandIn::reset()
     m_interceptor = nullptr;
     m_hold = false;
     m_defaultPageSize = 20;
+    m_omitTotals = false;
+    m_refuseCreates = 0;
+}
+
+void GitlabStandIn::setRefuseCreates(int status)
+{
+    m_refuseCreates = status;
+}
+
+void GitlabStandIn::setOmitTotals(bool omit)
+{
+    m_omitTotals = omit;
 }
 
 void GitlabStandIn::setDefaultPageSize(int size)
@@ -380,14 +393,37 @@ void GitlabStandIn::readFrom(QTcpSocket *socket)
 
 void GitlabStandIn::send(QTcpSocket *socket, const StandInReply &reply)
 {
+    if (reply.closeWithoutAnswer) {
+        // Not while the request is still being read from the socket.
+        QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto &h : reply.headers) {
         out += h.first + ": " + h.second + "\r\n";
     }
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
+    if (reply.trickleInterval > 0) {
+        // The head at once, then the body in pieces.
+        socket->write(out);
+        trickle(socket, reply.body, reply.trickleInterval, qMax(1, reply.trickleBytes));
+        return;
+    }
     out += reply.body;
     socket->write(out);
+}
+
+void GitlabStandIn::trickle(const QPointer<QTcpSocket> &socket, const QByteArray &rest, int interval, int bytes)
+{
+    if (!socket || rest.isEmpty()) {
+        return;
+    }
+    socket->write(rest.left(bytes));
+    socket->flush();
+    const QByteArray remaining = rest.mid(bytes);
+    QTimer::singleShot(interval, this,
+            [this, socket, remaining, interval, bytes]() { trickle(socket, remaining, interval, bytes); });
 }
 
 StandInReply GitlabStandIn::route(const RecordedRequest &request)
@@ -430,6 +466,9 @@ StandInReply GitlabStandIn::route(const RecordedRequest &request)
     }
     if (collection == QLatin1String("issues") && segments.size() == 5) {
         if (request.method == "POST") {
+            if (m_refuseCreates != 0) {
+                return message(m_refuseCreates, QStringLiteral("refused"));
+            }
             return createIssue(project, request);
         }
         if (request.method == "GET") {
@@ -477,8 +516,10 @@ StandInReply GitlabStandIn::paged(const RecordedRequest &request, const QList<QJ
     StandInReply reply = jsonReply(200, QJsonDocument(array));
     reply.setHeader("X-Page", QByteArray::number(page));
     reply.setHeader("X-Per-Page", QByteArray::number(perPage));
-    reply.setHeader("X-Total", QByteArray::number(items.size()));
-    reply.setHeader("X-Total-Pages", QByteArray::number(totalPages));
+    if (!m_omitTotals) {
+        reply.setHeader("X-Total", QByteArray::number(items.size()));
+        reply.setHeader("X-Total-Pages", QByteArray::number(totalPages));
+    }
     reply.setHeader("X-Next-Page", page < totalPages ? QByteArray::number(page + 1) : QByteArray());
     return reply;
 }

@@ -47,6 +47,12 @@ struct StandInReply {
     int status = 200;
     QByteArray body;
     HeaderList headers;
+    // The request is acted on (an issue created, …), then the connection closes without an answer.
+    bool closeWithoutAnswer = false;
+    // The answer's body goes out in pieces of this many bytes, one every trickleInterval ms (0: at
+    // once); its head goes at once.
+    int trickleInterval = 0;
+    int trickleBytes = 1;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     void removeHeader(const QByteArray &name);
@@ -81,6 +87,10 @@ public:
     void reset();
     // Page size of listings that ask for none (GitLab's default is 20).
     void setDefaultPageSize(int size);
+    // Creates of issues are answered with \a status and make nothing (0: they are made).
+    void setRefuseCreates(int status);
+    // Listings leave out X-Total and X-Total-Pages, as GitLab does above 10,000 matches.
+    void setOmitTotals(bool omit);
 
     void addProject(int id, const QString &name, const QString &webUrl);
     // Stores an issue, filling id, iid, state, labels, web_url and dates that it lacks.
@@ -127,12 +137,15 @@ private:
     StandInReply editIssue(Project &project, int iid, const RecordedRequest &request);
     StandInReply upload(Project &project, const RecordedRequest &request);
     void send(QTcpSocket *socket, const StandInReply &reply);
+    void trickle(const QPointer<QTcpSocket> &socket, const QByteArray &rest, int interval, int bytes);
 
     bool m_tls = false;
     QSslCertificate m_certificate;
     QSslKey m_key;
     QString m_token;
     int m_defaultPageSize = 20;
+    bool m_omitTotals = false;
+    int m_refuseCreates = 0;
     QMap<int, Project> m_projects;
     QList<Upload> m_uploads;
     Interceptor m_interceptor;

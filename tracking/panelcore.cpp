@@ -1,0 +1,363 @@
+#include "tracking/panelcore.h"
+
+#include "tracking/credentialwidget.h"
+#include "tracking/issuesmanager.h"
+#include "tracking/markerline.h"
+#include "tracking/serverstatus.h"
+#include "tracking/tagbuttons.h"
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QItemSelection>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QUrl>
+
+namespace tracecommon {
+
+PanelCore::PanelCore() = default;
+
+PanelCore::~PanelCore() = default;
+
+void PanelCore::setParts(const Parts &parts)
+{
+    m_parts = parts;
+}
+
+QWidget *PanelCore::panel() const
+{
+    return m_parts.panel;
+}
+
+void PanelCore::setManager(IssuesManager *manager)
+{
+    m_manager = manager;
+    if (!manager) {
+        return;
+    }
+    QObject::connect(manager, &IssuesManager::connectionError, m_parts.panel,
+            [this](const QString &errorString) { connectionError(errorString); });
+    QObject::connect(manager, &IssuesManager::projectNotFound, m_parts.panel, [this](const QUrl &url) {
+        const QString failure = failureText(tr("project not found at %1").arg(url.toString()));
+        setMessage(failure, true);
+        updateServerStatus();
+        showFailure(tr("Connection error"), failure, {});
+    });
+}
+
+IssuesManager *PanelCore::manager() const
+{
+    return m_manager;
+}
+
+QString PanelCore::failureText(const QString &errorString)
+{
+    return tr("Connection failed for this error:\n%1").arg(errorString);
+}
+
+std::optional<int> PanelCore::execGuarded(QWidget *owner, QDialog *dialog)
+{
+    QPointer<QWidget> alive(owner);
+    const int result = dialog->exec();
+    if (!alive) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+void PanelCore::setMessage(const QString &message, bool failed)
+{
+    m_message = message;
+    m_messageFailed = failed;
+}
+
+void PanelCore::clearMessage()
+{
+    m_message.clear();
+    m_messageFailed = false;
+}
+
+QString PanelCore::statusMessage() const
+{
+    return m_message;
+}
+
+void PanelCore::later(const std::function<void()> &step)
+{
+    // Not from inside a reply's handler; dropped when the panel goes first.
+    QMetaObject::invokeMethod(m_parts.panel, step, Qt::QueuedConnection);
+}
+
+void PanelCore::refresh(const std::function<void()> &followForm, bool clearRowsFirst)
+{
+    if (!m_manager || m_manager->isBusy()) {
+        return;
+    }
+    clearMessage();
+    m_parts.status->setPixmap(QPixmap());
+    // Text that is no URL names no host to follow: it stays as typed, and nothing is sent.
+    if (m_parts.credentials->hasUnreadableUrl()) {
+        setMessage(tr("The project URL cannot be read"), true);
+        showServerStatusIcon(m_parts.status, false);
+        m_parts.status->setToolTip(m_message);
+        return;
+    }
+    followForm();
+    const QUrl url = m_parts.credentials->url();
+    const QString token = m_parts.credentials->token();
+    if (url.isEmpty() || token.isEmpty()) {
+        m_parts.status->setPixmap(QPixmap());
+        return;
+    }
+    if (clearRowsFirst && hasModel()) {
+        clearRows();
+    }
+    if (url == QUrl(m_manager->projectUrl()) && token == m_manager->token()) {
+        // A failed look-up never lists: the project is looked up again.
+        if (m_manager->hasValidProjectID()) {
+            sendListing();
+        } else {
+            m_parts.status->setToolTip(tr("Checking connection to the server"));
+            m_manager->requestProjectID(url);
+        }
+        return;
+    }
+    handOnCredentials();
+}
+
+void PanelCore::handOnCredentials()
+{
+    const QUrl url = m_parts.credentials->url();
+    const QString token = m_parts.credentials->token();
+    if (!m_manager || url.isEmpty() || token.isEmpty()
+            || (url == QUrl(m_manager->projectUrl()) && token == m_manager->token())) {
+        return;
+    }
+    clearMessage();
+    m_parts.status->setToolTip(tr("Checking connection to the server"));
+    m_manager->setCredentials(url.toString(), token);
+}
+
+void PanelCore::updateServerStatus()
+{
+    if (!m_manager) {
+        return;
+    }
+    const bool busy = m_manager->isBusy();
+    m_parts.refresh->setEnabled(!busy);
+    showBusyCursor(m_parts.table, busy);
+    updateRemoveButton();
+    if (!m_message.isEmpty()) {
+        showServerStatusIcon(m_parts.status, !m_messageFailed);
+        m_parts.status->setToolTip(m_message);
+        return;
+    }
+    const bool found = m_manager->hasValidProjectID();
+    showServerStatusIcon(m_parts.status, found);
+    m_parts.status->setToolTip(found ? tr("Connection to the server is ok") : tr("Connection to the server failed"));
+}
+
+void PanelCore::updateProjectReady()
+{
+    const bool found = m_manager && m_manager->hasValidProjectID();
+    m_parts.create->setEnabled(found);
+    if (m_manager && !found) {
+        // A create under way belonged to the project left.
+        created();
+        // Rows of a project that is not (or no longer) the one shown must not be acted on.
+        if (hasModel()) {
+            clearRows();
+        }
+        m_parts.tags->fill({});
+    }
+    updateRemoveButton();
+    requestListing();
+}
+
+void PanelCore::requestListing()
+{
+    if (m_manager && m_manager->hasValidProjectID()) {
+        sendListing();
+    }
+}
+
+void PanelCore::updateRemoveButton()
+{
+    const QItemSelectionModel *selection = m_parts.table->selectionModel();
+    // A remove sent while the client is busy would be refused.
+    m_parts.remove->setEnabled(selection && selection->hasSelection() && m_manager && m_manager->hasValidProjectID()
+            && !m_manager->isBusy());
+}
+
+void PanelCore::selectionChanged(const QItemSelection &selected)
+{
+    m_parts.remove->setEnabled(
+            !selected.indexes().isEmpty() && m_manager && m_manager->hasValidProjectID() && !m_manager->isBusy());
+}
+
+void PanelCore::leaveHost(const QUrl &url)
+{
+    clearMessage();
+    created();
+    forgetProject(m_manager, url, m_parts.status);
+    if (hasModel()) {
+        clearRows();
+    }
+    m_parts.tags->fill({});
+    m_parts.create->setEnabled(false);
+    updateRemoveButton();
+}
+
+void PanelCore::tokenSaved(bool saved)
+{
+    m_parts.credentials->setNotice(
+            saved ? QString() : tr("The token is used now but could not be saved: it will be asked for again."));
+}
+
+void PanelCore::openCreateDialog(const IssueDraft *typed)
+{
+    if (!m_manager) {
+        return;
+    }
+    QPointer<QWidget> alive(m_parts.panel);
+    const QString project =
+            m_manager->hasValidProjectID() ? m_manager->projectUrl() : tr("no project is known on the server");
+    const std::optional<IssueDraft> draft = askForDraft(typed, project);
+    if (!alive || !draft || !m_manager) {
+        return;
+    }
+    clearMessage();
+    if (!m_manager->hasValidProjectID()) {
+        createFailed(*draft, tr("no project is known on the server"), false);
+    } else if (m_create != Create::None || !sendCreate(*draft)) {
+        createFailed(*draft, tr("the request could not be sent"), false);
+    } else {
+        m_draft = draft;
+        m_create = Create::Sent;
+    }
+}
+
+void PanelCore::created()
+{
+    m_create = Create::None;
+    m_draft.reset();
+}
+
+void PanelCore::createFailed(const IssueDraft &draft, const QString &reason, bool sent)
+{
+    setMessage(notCreatedText().arg(reason), true);
+    updateServerStatus();
+    // What was typed comes back for another try.
+    const auto reopen = [this, draft]() { openCreateDialog(&draft); };
+    if (sent) {
+        showFailure(tr("Connection error"), failureText(reason), reopen);
+    } else {
+        later(reopen);
+    }
+}
+
+void PanelCore::checkDone(bool found)
+{
+    const IssueDraft draft = *m_draft;
+    m_draft.reset();
+    m_create = Create::None;
+    if (!found) {
+        createFailed(draft, m_createError, true);
+        return;
+    }
+    const QString id = idFromMarkerLine(marker() + QLatin1Char(' ') + draft.id, marker(), 0);
+    setMessage(createdText().arg(id), false);
+    updateServerStatus();
+    foundOnServer(id);
+}
+
+void PanelCore::foundOnServer(const QString &) { }
+
+void PanelCore::listingStarted()
+{
+    m_listing = true;
+    m_pagesListed = 0;
+}
+
+void PanelCore::pageListed()
+{
+    ++m_pagesListed;
+}
+
+void PanelCore::listingEnded()
+{
+    m_listing = false;
+    if (m_create == Create::Checking) {
+        checkDone(idListed(idFromMarkerLine(marker() + QLatin1Char(' ') + m_draft->id, marker(), 0)));
+    }
+}
+
+void PanelCore::connectionError(const QString &errorString)
+{
+    if (m_create == Create::Sent) {
+        // The request went out: the server may have made the item although its answer got
+        // lost. It is looked for before anyone is invited to make it again.
+        m_create = Create::Checking;
+        m_createError = errorString;
+        setMessage(tr("Looking on the server for the item just sent"), false);
+        updateServerStatus();
+        later([this]() {
+            if (m_create == Create::Checking && !(m_manager && m_manager->hasValidProjectID() && sendListing())) {
+                checkDone(false);
+            }
+        });
+        return;
+    }
+    if (m_create == Create::Checking) {
+        m_listing = false;
+        checkDone(false);
+        return;
+    }
+    QString failure = failureText(errorString);
+    if (m_listing && m_pagesListed > 0) {
+        failure += QLatin1Char('\n') + tr("The list is incomplete: it shows only the items listed before the failure.");
+    }
+    m_listing = false;
+    setMessage(failure, true);
+    updateServerStatus();
+    showFailure(tr("Connection error"), failure, {});
+}
+
+void PanelCore::removeCurrent(const QString &title, const QString &question)
+{
+    const QItemSelectionModel *selection = m_parts.table->selectionModel();
+    if (!m_manager || !hasModel() || !selection || !selection->hasSelection()) {
+        return;
+    }
+    const QPersistentModelIndex current(selection->currentIndex());
+    if (!current.isValid() || !m_manager->hasValidProjectID()) {
+        return;
+    }
+    const auto refused = [this, title]() {
+        setMessage(notRemovedText().arg(tr("the server was busy with another request; try again")), true);
+        updateServerStatus();
+        showFailure(title, m_message, {});
+    };
+    if (m_manager->isBusy()) {
+        refused();
+        return;
+    }
+    QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, m_parts.panel);
+    const std::optional<int> answer = execGuarded(m_parts.panel, box);
+    if (!answer) {
+        return; // the box went with the panel
+    }
+    delete box;
+    if (*answer != QMessageBox::Yes || !m_manager || !hasModel()) {
+        return;
+    }
+    clearMessage();
+    if (sendRemove(current) == Removal::Refused) {
+        refused();
+    }
+}
+
+} // namespace tracecommon
