@@ -145,6 +145,8 @@ private Q_SLOTS:
     void brokenDefinitionsFile();
     void definitionsFileThatCannotBeCreated();
     void userFilesBesideTheDefinitionsFileKept();
+    void definitionsFileEncodings_data();
+    void definitionsFileEncodings();
     void linkedFiles();
     void linkedTargetChecksTheRealFolder_data();
     void linkedTargetChecksTheRealFolder();
@@ -791,6 +793,73 @@ void tst_FendrillCli::userFilesBesideTheDefinitionsFileKept()
     QCOMPARE(readAll(backup), own);
     QVERIFY(!QFileInfo::exists(leftover));
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))), created);
+}
+
+void tst_FendrillCli::definitionsFileEncodings_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-16 with CRLF line ends") << "UTF-16";
+    QTest::newRow("Latin-1") << "ISO-8859-1";
+}
+
+void tst_FendrillCli::definitionsFileEncodings()
+{
+    QFETCH(QString, encoding);
+    // Given: definitions whose default language holds a character beyond ASCII, and the merge
+    // of a view without languages where the file is in UTF-8.
+    const QString first = m_work->filePath(QStringLiteral("first"));
+    QVERIFY(QDir().mkpath(first));
+    copyExamples(first);
+    QCOMPARE(run({ first + QStringLiteral("/target.xml"), first + QStringLiteral("/source.xml") }).exitCode, 0);
+    const QString definitions = QString::fromUtf8(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))))
+                                        .replace(QStringLiteral("defaultValue=\"SDL\""),
+                                                QStringLiteral("defaultValue=\"L%1\"").arg(QChar(0xe9)))
+                                        .replace(QStringLiteral("<Entry value=\"SDL\""),
+                                                QStringLiteral("<Entry value=\"L%1\"").arg(QChar(0xe9)));
+    QVERIFY(definitions.contains(QChar(0xe9)));
+    const QByteArray target =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000001}\" "
+            "name=\"P\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    const QByteArray source =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000002}\" "
+            "name=\"N\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    QString merged[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = m_work->filePath(i == 0 ? QStringLiteral("utf8") : QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/target.xml"), target));
+        QVERIFY(writeFile(folder + QStringLiteral("/source.xml"), source));
+        QByteArray bytes = definitions.toUtf8();
+        if (i == 1 && encoding == QLatin1String("UTF-16")) {
+            const QString text =
+                    QString(definitions)
+                            .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""))
+                            .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            bytes = QByteArray("\xff\xfe");
+            for (const QChar c : text) {
+                bytes += char(c.unicode() & 0xff);
+                bytes += char(c.unicode() >> 8);
+            }
+        } else if (i == 1) {
+            bytes = QString(definitions)
+                            .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\""))
+                            .toLatin1();
+        }
+        QVERIFY(writeFile(folder + QStringLiteral("/default_attrinbutes.xml"), bytes));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_work->filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        merged[i] = QString::fromUtf8(readAll(folder + QStringLiteral("/target.xml")));
+    }
+
+    // Then: the file is read in its own encoding, as the same definitions.
+    QVERIFY(merged[0].contains(QStringLiteral("language=\"L%1\"").arg(QChar(0xe9))));
+    QCOMPARE(merged[1], merged[0]);
 }
 
 void tst_FendrillCli::linkedFiles()
