@@ -179,8 +179,9 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
 
 // What a save file left beside the file when its process was killed while it wrote or renamed:
 // "<name>.XXXXXX". A minute is far longer than any of them lives in a running process, whose
-// rename would fail were it taken away.
-void removeStaleTemporaries(const QString &filePath)
+// rename would fail were it taken away. Given the bytes being written, only a file holding the
+// start of them goes: beside a file in the user's own folder, "<name>.backup" is the user's.
+void removeStaleTemporaries(const QString &filePath, const QByteArray *writtenContent = nullptr)
 {
     const QFileInfo file(filePath);
     static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
@@ -188,9 +189,17 @@ void removeStaleTemporaries(const QString &filePath)
     const QFileInfoList candidates = file.absoluteDir().entryInfoList(
             { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &candidate : candidates) {
-        if (randomPart.match(candidate.suffix()).hasMatch() && candidate.lastModified().toUTC() < stale) {
-            QFile::remove(candidate.filePath());
+        if (!randomPart.match(candidate.suffix()).hasMatch() || candidate.lastModified().toUTC() >= stale) {
+            continue;
         }
+        if (writtenContent) {
+            QFile leftover(candidate.filePath());
+            if (candidate.size() > writtenContent->size() || !leftover.open(QIODevice::ReadOnly)
+                    || !writtenContent->startsWith(leftover.readAll())) {
+                continue;
+            }
+        }
+        QFile::remove(candidate.filePath());
     }
 }
 
@@ -214,12 +223,15 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
     if (QFileInfo::exists(filePath)) {
         return true;
     }
-    removeStaleTemporaries(filePath);
     QByteArray content;
     QString errorText;
+    const bool readable = !filePath.isEmpty() && QFileInfo(defaultFilePath).isFile()
+            && readBytes(defaultFilePath, &content, &errorText);
+    if (readable) {
+        removeStaleTemporaries(filePath, &content);
+    }
     // Another process creating the same file at the same time writes the same bytes.
-    if (filePath.isEmpty() || !QFileInfo(defaultFilePath).isFile() || !readBytes(defaultFilePath, &content, &errorText)
-            || !replaceFile(filePath, content, &errorText)) {
+    if (!readable || !replaceFile(filePath, content, &errorText)) {
         qWarning() << "Can't create default file path:" << filePath << "from:" << defaultFilePath << errorText;
         return false;
     }

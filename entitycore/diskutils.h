@@ -62,7 +62,8 @@ bool isSame(const QString &filePath1, const QString &filePath2);
 bool ensureDirExists(const QString &path);
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
-// finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile().
+// finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile(),
+// when it holds the start of the default's bytes (any other file of such a name is the user's).
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
 // Makes the file at targetPath hold the bytes of sourcePath (a resource path too). A file that
 // holds them already is not touched; any other is replaced atomically by a copy written aside in

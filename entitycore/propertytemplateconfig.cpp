@@ -60,6 +60,19 @@ bool readText(const QString &path, QString *content, QString *errorText)
     return true;
 }
 
+// The user's own file, in whatever encoding its declaration or byte order mark gives: the XML
+// reader decodes it.
+bool readBytes(const QString &path, QByteArray *content, QString *errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *errorText = file.errorString();
+        return false;
+    }
+    *content = file.readAll();
+    return true;
+}
+
 void reportCantOpen(const QString &path, const QString &errorText)
 {
     ErrorHub::addError(
@@ -87,12 +100,15 @@ bool PropertyTemplateConfig::init(const QString &customConfigPath)
     QList<PropertyTemplate *> customs;
     if (ensureFileExists(customConfigPath, userAttrsResourceConfigPath())) {
         d->customPath = customConfigPath;
-        QString content;
+        QByteArray content;
         QString errorText;
-        if (readText(customConfigPath, &content, &errorText)) {
+        if (readBytes(customConfigPath, &content, &errorText)) {
             int errorLine = -1;
             int errorColumn = -1;
-            customs = parseAttributesList(content, &errorText, &errorLine, &errorColumn);
+            if (!content.isEmpty()) {
+                QXmlStreamReader xml(content);
+                customs = parseAttributes(xml, &errorText, &errorLine, &errorColumn);
+            }
             if (customs.isEmpty() && !errorText.isEmpty()) {
                 ErrorHub::addError(ErrorItem::Warning,
                         QStringLiteral("Can't parse file: %1 - line %2, column %3: %4")
@@ -179,10 +195,16 @@ QList<PropertyTemplate *> PropertyTemplateConfig::parseAttributesList(
         return {};
     }
 
+    QXmlStreamReader xml(content);
+    return parseAttributes(xml, errorMsg, errorLine, errorColumn);
+}
+
+QList<PropertyTemplate *> PropertyTemplateConfig::parseAttributes(
+        QXmlStreamReader &xml, QString *errorMsg, int *errorLine, int *errorColumn) const
+{
     // Parsed through QXmlStreamReader: no external entities, and entity expansion is bounded.
     // Namespace processing off: an attribute with an undeclared prefix is just an attribute and
     // must not reject every definition of the file.
-    QXmlStreamReader xml(content);
     xml.setNamespaceProcessing(false);
     QDomDocument document;
     if (!document.setContent(&xml, false, errorMsg, errorLine, errorColumn)) {

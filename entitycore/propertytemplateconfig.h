@@ -7,6 +7,7 @@
 #include <memory>
 
 class QDomElement;
+class QXmlStreamReader;
 
 namespace shared {
 
@@ -60,6 +61,8 @@ public:
     bool hasPropertyTemplateForObject(const shared::VEObject *object, const QString &name) const;
 
 private:
+    QList<shared::PropertyTemplate *> parseAttributes(
+            QXmlStreamReader &xml, QString *errorMsg, int *errorLine, int *errorColumn) const;
     void installTemplates(const QList<shared::PropertyTemplate *> &templates);
 
     std::unique_ptr<PropertyTemplateConfigPrivate> const d;

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -303,14 +304,14 @@ Fendrill::~Fendrill() = default;
 
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
 {
-    // Refused before anything is read or written.
-    if (!FullIVExporter::checkOutputPaths(targetFileName)) {
-        return false;
-    }
     // The files behind links: their layouts are read from and written beside the real files.
     const QString targetPath = resolvedPath(targetFileName);
     const QString sourcePath = resolvedPath(sourceFileName);
-    if (targetPath != targetFileName && !FullIVExporter::checkOutputPaths(targetPath)) {
+    // Refused before anything is read or written, in the folder written to: what lies beside a
+    // link elsewhere is not touched. A link in that folder is named as the user gave it.
+    const bool linkBesideFile = QFileInfo(targetFileName).absoluteDir().canonicalPath()
+            == QFileInfo(targetPath).absoluteDir().canonicalPath();
+    if (!FullIVExporter::checkOutputPaths(linkBesideFile ? targetFileName : targetPath)) {
         return false;
     }
     // The models of an earlier merge go before the definitions they use are read again; the

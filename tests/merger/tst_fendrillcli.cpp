@@ -7,6 +7,7 @@
 #include "ivfiles/ivxmlreader.h"
 #include "ivfiles/uireader.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -143,7 +144,12 @@ private Q_SLOTS:
     void brokenDefinitionsFile_data();
     void brokenDefinitionsFile();
     void definitionsFileThatCannotBeCreated();
+    void userFilesBesideTheDefinitionsFileKept();
+    void definitionsFileEncodings_data();
+    void definitionsFileEncodings();
     void linkedFiles();
+    void linkedTargetChecksTheRealFolder_data();
+    void linkedTargetChecksTheRealFolder();
     void unnamedLayoutFileIsNotOverwritten_data();
     void unnamedLayoutFileIsNotOverwritten();
     void failedLayoutCommitIsNamed();
@@ -756,6 +762,106 @@ void tst_FendrillCli::definitionsFileThatCannotBeCreated()
     QVERIFY2(child.err.contains(QStringLiteral("Can't create the attribute definitions file ")), qPrintable(child.err));
 }
 
+void tst_FendrillCli::userFilesBesideTheDefinitionsFileKept()
+{
+    // Given: the definitions file as a run creates it, and a working folder without one, where
+    // the user keeps a copy of it aside and a run killed long ago left the start of its bytes.
+    const QString first = m_work->filePath(QStringLiteral("first"));
+    QVERIFY(QDir().mkpath(first));
+    copyExamples(first);
+    QCOMPARE(run({ first + QStringLiteral("/target.xml"), first + QStringLiteral("/source.xml") }).exitCode, 0);
+    const QByteArray created = readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml")));
+    QVERIFY(created.size() > 10);
+    QVERIFY(QFile::remove(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))));
+    const QString backup = m_work->filePath(QStringLiteral("default_attrinbutes.xml.backup"));
+    const QByteArray own = "<Attrs version=\"1.0\">\n<Attr name=\"reviewer\" type=\"String\"/>\n</Attrs>\n";
+    QVERIFY(writeFile(backup, own));
+    const QString leftover = m_work->filePath(QStringLiteral("default_attrinbutes.xml.Ab12Cd"));
+    QVERIFY(writeFile(leftover, created.left(created.size() / 2)));
+    for (const QString &path : { backup, leftover }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    // When: the tool runs there.
+    copyExamples(m_work->path());
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the user's file stays, what the killed run left goes.
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readAll(backup), own);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))), created);
+}
+
+void tst_FendrillCli::definitionsFileEncodings_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-16 with CRLF line ends") << "UTF-16";
+    QTest::newRow("Latin-1") << "ISO-8859-1";
+}
+
+void tst_FendrillCli::definitionsFileEncodings()
+{
+    QFETCH(QString, encoding);
+    // Given: definitions whose default language holds a character beyond ASCII, and the merge
+    // of a view without languages where the file is in UTF-8.
+    const QString first = m_work->filePath(QStringLiteral("first"));
+    QVERIFY(QDir().mkpath(first));
+    copyExamples(first);
+    QCOMPARE(run({ first + QStringLiteral("/target.xml"), first + QStringLiteral("/source.xml") }).exitCode, 0);
+    const QString definitions = QString::fromUtf8(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))))
+                                        .replace(QStringLiteral("defaultValue=\"SDL\""),
+                                                QStringLiteral("defaultValue=\"L%1\"").arg(QChar(0xe9)))
+                                        .replace(QStringLiteral("<Entry value=\"SDL\""),
+                                                QStringLiteral("<Entry value=\"L%1\"").arg(QChar(0xe9)));
+    QVERIFY(definitions.contains(QChar(0xe9)));
+    const QByteArray target =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000001}\" "
+            "name=\"P\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    const QByteArray source =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000002}\" "
+            "name=\"N\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    QString merged[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = m_work->filePath(i == 0 ? QStringLiteral("utf8") : QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/target.xml"), target));
+        QVERIFY(writeFile(folder + QStringLiteral("/source.xml"), source));
+        QByteArray bytes = definitions.toUtf8();
+        if (i == 1 && encoding == QLatin1String("UTF-16")) {
+            const QString text =
+                    QString(definitions)
+                            .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""))
+                            .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            bytes = QByteArray("\xff\xfe");
+            for (const QChar c : text) {
+                bytes += char(c.unicode() & 0xff);
+                bytes += char(c.unicode() >> 8);
+            }
+        } else if (i == 1) {
+            bytes = QString(definitions)
+                            .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\""))
+                            .toLatin1();
+        }
+        QVERIFY(writeFile(folder + QStringLiteral("/default_attrinbutes.xml"), bytes));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_work->filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        merged[i] = QString::fromUtf8(readAll(folder + QStringLiteral("/target.xml")));
+    }
+
+    // Then: the file is read in its own encoding, as the same definitions.
+    QVERIFY(merged[0].contains(QStringLiteral("language=\"L%1\"").arg(QChar(0xe9))));
+    QCOMPARE(merged[1], merged[0]);
+}
+
 void tst_FendrillCli::linkedFiles()
 {
     // Given: the merge of the examples as they are.
@@ -783,6 +889,50 @@ void tst_FendrillCli::linkedFiles()
     QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
             QStringList({ "s.xml", "t.xml" }));
     QVERIFY(QFileInfo(links + QStringLiteral("/t.xml")).isSymLink());
+}
+
+void tst_FendrillCli::linkedTargetChecksTheRealFolder_data()
+{
+    QTest::addColumn<QString>("besideLink");
+    // Neither could be written over; but the layout is written beside the real file.
+    QTest::newRow("a folder of the layout file's name beside the link") << "folder";
+    QTest::newRow("a link of the layout file's name to the real target beside the link") << "link";
+}
+
+void tst_FendrillCli::linkedTargetChecksTheRealFolder()
+{
+    QFETCH(QString, besideLink);
+    // Given: the merge of the examples as they are.
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    // When: the target is reached through a link in a folder where the layout file's name is
+    // taken by something else.
+    const QString real = m_work->filePath(QStringLiteral("A"));
+    const QString links = m_work->filePath(QStringLiteral("B"));
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QDir().mkpath(links));
+    copyExamples(real);
+    QVERIFY(QFile::link(QStringLiteral("../A/target.xml"), links + QStringLiteral("/t.xml")));
+    const QString taken = links + QStringLiteral("/interfaceview.ui.xml");
+    if (besideLink == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(taken));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("../A/target.xml"), taken));
+    }
+    const Run result = run({ links + QStringLiteral("/t.xml"), real + QStringLiteral("/source.xml") });
+
+    // Then: the real files are merged; what stands beside the link stays.
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("Merging successful!\n"));
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(readAll(real + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(real + "/interfaceview.ui.xml"), inputs),
+            maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QCOMPARE(QFileInfo(taken).isDir(), besideLink == QLatin1String("folder"));
+    QCOMPARE(QFileInfo(taken).isSymLink(), besideLink == QLatin1String("link"));
 }
 
 void tst_FendrillCli::unnamedLayoutFileIsNotOverwritten_data()
