@@ -179,6 +179,7 @@ private Q_SLOTS:
     void projectUrlForms();
     void tricklingServerFreesThePanel();
     void unreadableLabelPageKeepsTags();
+    void dialogFollowsListing();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -1049,6 +1050,50 @@ void tst_RequirementsWidget::unreadableLabelPageKeepsTags()
     QCOMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
     QVERIFY(panel.tagButtons().at(1)->isChecked());
     QCOMPARE(panel.shownIds(), QStringList { "R-2" });
+}
+
+// The dialog opened while a listing runs: an id typed before the rows came in is checked again
+// once they are there.
+void tst_RequirementsWidget::dialogFollowsListing()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setHoldReplies(true);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QVERIFY(panel.manager.isBusy());
+    QCOMPARE(panel.model.rowCount(), 0);
+    bool okBefore = false;
+    bool okAfter = true;
+    bool notUniqueShown = false;
+    bool listed = false;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        QTest::keyClicks(modal->findChild<QLineEdit *>("titleLineEdit"), "Boot again");
+        QTest::keyClicks(modal->findChild<QLineEdit *>("idLineEdit"), "R-1");
+        const QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        okBefore = ok->isEnabled();
+        m_server.setHoldReplies(false);
+        m_server.releaseHeld();
+        listed = QTest::qWaitFor([&]() { return !panel.manager.isBusy(); }, 5000);
+        okAfter = ok->isEnabled();
+        notUniqueShown = modal->findChild<QLabel *>("notUniqueIDLabel")->isVisible();
+        QTest::keyClick(modal, Qt::Key_Return);
+        if (modal->isVisible()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    m_server.clearRequests();
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QVERIFY(okBefore);
+    QVERIFY(listed);
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+    QVERIFY(!okAfter);
+    QVERIFY(notUniqueShown);
+    QTest::qWait(200);
+    for (const RecordedRequest &request : m_server.requests()) {
+        QCOMPARE(request.method, QByteArray("GET"));
+    }
+    QCOMPARE(m_server.issues(kProject).size(), 4);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(tst_RequirementsWidget)
