@@ -364,6 +364,10 @@ void tst_BugreportDialog::answerLostOffersNoSecondSend()
     fill(&dialog);
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
     QTRY_VERIFY(status(&dialog)->text().contains("the report may have been filed"));
+    if (loss == 0) {
+        QVERIFY2(status(&dialog)->text().startsWith("The connection closed before the server answered"),
+                qPrintable(status(&dialog)->text()));
+    }
     QCOMPARE(status(&dialog)->textFormat(), Qt::RichText);
     QVERIFY2(status(&dialog)->text().contains(QStringLiteral("href=\"%1/projects/328/issues\"").arg(m_host)),
             qPrintable(status(&dialog)->text()));

@@ -810,6 +810,8 @@ void tst_RequirementsWidget::createAnswerLost()
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith("The requirement was not created: "),
                 qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
+        // Said in words: the transport gave up the POST rather than send it again.
+        QVERIFY2(boxes.first().contains("The connection closed before the server answered"), qPrintable(boxes.first()));
     }
     // Give a re-send, a box or a dialog the time to come.
     QTest::qWait(300);
