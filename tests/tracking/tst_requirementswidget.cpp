@@ -180,6 +180,7 @@ private Q_SLOTS:
     void tricklingServerFreesThePanel();
     void unreadableLabelPageKeepsTags();
     void dialogFollowsListing();
+    void projectChangedWhileDialogOpen();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -1095,6 +1096,46 @@ void tst_RequirementsWidget::dialogFollowsListing()
         QCOMPARE(request.method, QByteArray("GET"));
     }
     QCOMPARE(m_server.issues(kProject).size(), 4);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The host moves to another project of the server while the create dialog is open: OK does not
+// create in a project the dialog did not name; the dialog comes back naming the new one.
+void tst_RequirementsWidget::projectChangedWhileDialogOpen()
+{
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_server.addProject(kProject + 1, "beta", betaUrl);
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    QObject watching; // stops the modal watches with this test
+    bool found = false;
+    QString reopenedIn;
+    QStringList typed;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        panel.manager.setCredentials(betaUrl, kToken);
+        found = QTest::qWaitFor([&]() { return panel.manager.hasValidProjectID() && !panel.manager.isBusy(); }, 5000);
+        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    auto *again = qobject_cast<AddNewRequirementDialog *>(next);
+                    reopenedIn = again->findChild<QLabel *>("projectLabel")->text();
+                    typed << again->title() << again->reqIfId();
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QVERIFY(found);
+    QTRY_COMPARE(reopenedIn, "Creates in: " + betaUrl);
+    QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7" }));
+    QTest::qWait(200);
+    for (const RecordedRequest &request : m_server.requests()) {
+        QCOMPARE(request.method, QByteArray("GET"));
+    }
+    QVERIFY(m_server.issues(kProject + 1).isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
