@@ -16,6 +16,7 @@ AddNewRequirementDialog::AddNewRequirementDialog(RequirementsModelBase *model, Q
     setUpFields({ ui->titleLineEdit, ui->idLineEdit, ui->notUniqueIDLabel, ui->descriptionTextEdit, ui->testMethodBox,
                         ui->buttonBox },
             QStringLiteral("#reqid"));
+    followRows(model);
 }
 
 AddNewRequirementDialog::~AddNewRequirementDialog() = default;

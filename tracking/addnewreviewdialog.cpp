@@ -16,6 +16,7 @@ AddNewReviewDialog::AddNewReviewDialog(ReviewsModelBase *model, QWidget *parent)
     setUpFields({ ui->titleLineEdit, ui->idLineEdit, ui->notUniqueIDLabel, ui->descriptionTextEdit, ui->methodBox,
                         ui->buttonBox },
             QStringLiteral("#revid"));
+    followRows(model);
 }
 
 AddNewReviewDialog::~AddNewReviewDialog() = default;

@@ -61,6 +61,8 @@ public:
     bool statusShowsRule = false;
     // A report that may be on the server already; Apply does not send it again unchanged.
     QString maybeFiled;
+    // A report is under way: another Apply would drop it, its outcome untold.
+    bool sending = false;
     // The log, read and laid out on the thread pool; null once it is shown.
     QFutureWatcher<QTextDocument *> *logLoader = nullptr; // child of the dialog
 };
@@ -189,7 +191,7 @@ void BugreportDialog::updateButtonBox()
     const bool filled = !host.isEmpty() && !project.isEmpty() && !d->ui.accessTokenLineEdit->text().isEmpty()
             && !d->ui.titleLineEdit->text().isEmpty();
     const bool again = !d->maybeFiled.isEmpty() && d->maybeFiled == reportKey();
-    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty() && !again);
+    d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty() && !again && !d->sending);
 }
 
 QString BugreportDialog::reportKey() const
@@ -202,7 +204,7 @@ QString BugreportDialog::reportKey() const
 void BugreportDialog::sendReport()
 {
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
-    if (!d->maybeFiled.isEmpty() && d->maybeFiled == reportKey()) {
+    if (d->sending || (!d->maybeFiled.isEmpty() && d->maybeFiled == reportKey())) {
         return;
     }
     dropHandler();
@@ -223,11 +225,13 @@ void BugreportDialog::sendReport()
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
     d->ui.statusLabel->setText(tr("Sending report..."));
     d->statusShowsRule = false;
+    d->sending = true;
     d->handler->sendReport(report);
 }
 
 void BugreportDialog::error(const QString &errorString)
 {
+    d->sending = false;
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
     d->ui.statusLabel->setText(errorString);
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
@@ -235,6 +239,7 @@ void BugreportDialog::error(const QString &errorString)
 
 void BugreportDialog::mayHaveBeenFiled(const QString &errorString)
 {
+    d->sending = false;
     d->maybeFiled = reportKey();
     QUrl issues(d->ui.hostLineEdit->text(), QUrl::TolerantMode);
     issues.setPath(QStringLiteral("/projects/%1/issues").arg(d->ui.projectLineEdit->text()), QUrl::DecodedMode);
@@ -250,6 +255,7 @@ void BugreportDialog::mayHaveBeenFiled(const QString &errorString)
 
 void BugreportDialog::reportSent(const QString &msg)
 {
+    d->sending = false;
     // The address comes from the server: escaped, and a link only to a web page.
     const QString scheme = QUrl(msg).scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {

@@ -225,14 +225,24 @@ void BugReportHandler::createIssue()
 void BugReportHandler::issueCreated()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    // Sent, and no answer came: the server may have filed it all the same.
-    if (reply && reply == d->currentReply && reply->error() != QNetworkReply::NoError
-            && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        reply->deleteLater();
-        const QString text = tracecommon::replyErrorText(reply);
-        qWarning() << text;
-        Q_EMIT mayHaveBeenFiled(text);
-        return;
+    if (reply && reply == d->currentReply) {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool taken = status.isValid() && status.toInt() >= 200 && status.toInt() < 300;
+        QJsonParseError parseError {};
+        if (taken && reply->error() == QNetworkReply::NoError) {
+            QJsonDocument::fromJson(reply->peek(reply->bytesAvailable()), &parseError);
+        }
+        // Sent, and no answer came, or the server took it and its answer got lost on the way:
+        // the server may have filed it all the same.
+        if ((reply->error() != QNetworkReply::NoError && (!status.isValid() || taken))
+                || parseError.error != QJsonParseError::NoError) {
+            reply->deleteLater();
+            const QString text = reply->error() != QNetworkReply::NoError ? tracecommon::replyErrorText(reply)
+                                                                          : parseError.errorString();
+            qWarning() << text;
+            Q_EMIT mayHaveBeenFiled(text);
+            return;
+        }
     }
     QJsonObject answer;
     if (!readReply(sender(), &answer)) {

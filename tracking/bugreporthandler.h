@@ -42,8 +42,9 @@ Q_SIGNALS:
     void error(const QString &errorText);
     // With the address of the new issue.
     void reportSent(const QString &text);
-    // The issue was sent but no answer came (\a errorText says why): it may exist on the
-    // server. Nothing is sent again.
+    // The issue was sent but no answer came, or the server took it and its answer was cut
+    // off or cannot be read (\a errorText says why): it may exist on the server. Nothing is
+    // sent again.
     void mayHaveBeenFiled(const QString &errorText);
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 #include "entitycore/documenttext.h"
 #include "entitycore/wheelguard.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -58,6 +59,17 @@ void NewIssueDialog::setUpFields(const Fields &fields, const QString &marker)
     connect(m_fields.title, &QLineEdit::textChanged, this, &NewIssueDialog::updateOkButton);
     connect(m_fields.id, &QLineEdit::textChanged, this, &NewIssueDialog::updateOkButton);
     updateOkButton();
+}
+
+void NewIssueDialog::followRows(const QAbstractItemModel *model)
+{
+    if (!model) {
+        return;
+    }
+    connect(model, &QAbstractItemModel::rowsInserted, this, &NewIssueDialog::updateOkButton);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &NewIssueDialog::updateOkButton);
+    connect(model, &QAbstractItemModel::modelReset, this, &NewIssueDialog::updateOkButton);
+    connect(model, &QAbstractItemModel::dataChanged, this, &NewIssueDialog::updateOkButton);
 }
 
 const NewIssueDialog::Fields &NewIssueDialog::fields() const

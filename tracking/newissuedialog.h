@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QAbstractItemModel;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -48,6 +49,9 @@ public:
 protected:
     // Call once the form is set up; \a marker starts the id's line in the issue.
     void setUpFields(const Fields &fields, const QString &marker);
+    // The id is checked again whenever the rows of \a model (not owned; may be null) change:
+    // a listing may still be filling it while the dialog is open.
+    void followRows(const QAbstractItemModel *model);
     const Fields &fields() const;
     // True when a listed item has the id \a id (as read back).
     virtual bool idTaken(const QString &id) const = 0;

@@ -224,6 +224,8 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
     QPointer<QWidget> alive(m_parts.panel);
     const QString project =
             m_manager->hasValidProjectID() ? m_manager->projectUrl() : tr("no project is known on the server");
+    const QString named = m_manager->projectUrl();
+    const int namedId = m_manager->projectID();
     const std::optional<IssueDraft> draft = askForDraft(typed, project);
     if (!alive || !draft || !m_manager) {
         return;
@@ -231,6 +233,9 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
     clearMessage();
     if (!m_manager->hasValidProjectID()) {
         createFailed(*draft, tr("no project is known on the server"), false);
+    } else if (m_manager->projectUrl() != named || m_manager->projectID() != namedId) {
+        // The dialog named another project: the user confirms the one it creates in now.
+        createFailed(*draft, tr("the project changed while the dialog was open"), false);
     } else if (m_create != Create::None || !sendCreate(*draft)) {
         createFailed(*draft, tr("the request could not be sent"), false);
     } else {

@@ -78,6 +78,11 @@ QString replyErrorText(const QNetworkReply *reply)
         return QCoreApplication::translate("tracecommon", "The server did not answer within %1")
                 .arg(secondsText(g_timeout));
     }
+    // A POST is never sent twice: where Qt would send it again after the connection closed,
+    // the reply fails with only "Unknown error" for a text.
+    if (reply->error() == QNetworkReply::ContentReSendError) {
+        return QCoreApplication::translate("tracecommon", "The connection closed before the server answered");
+    }
     return reply->errorString();
 }
 

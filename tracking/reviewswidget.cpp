@@ -95,7 +95,11 @@ protected:
     }
     Removal sendRemove(const QModelIndex &index) override
     {
+        // The row asked about may have gone with a listing while the question was open.
         const Review review = model->reviewFromIndex(index);
+        if (!review.isValid()) {
+            return Removal::NotFound;
+        }
         if (!reviewsManager()->removeReview(review)) {
             return Removal::Refused;
         }

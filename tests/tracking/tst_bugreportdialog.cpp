@@ -1,6 +1,7 @@
 #include "tracking/bugreportdialog.h"
 #include "tracking/bugreporthandler.h"
 #include "tracking/memorycredentialstore.h"
+#include "tracking/requesttimeout.h"
 
 #include "entitycore/settingsmanager.h"
 #include "gitlabstandin.h"
@@ -64,6 +65,7 @@ class tst_BugreportDialog : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void freshDefaults();
     void applyRules_data();
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void largeLogDoesNotBlock();
     void failureEnablesApplyAgain();
     void closedWhileSending();
+    void applyOffWhileSending();
+    void answerLostOffersNoSecondSend_data();
     void answerLostOffersNoSecondSend();
     void successStoresValues();
     void textSentAsShown();
@@ -100,6 +104,13 @@ void tst_BugreportDialog::initTestCase()
 void tst_BugreportDialog::cleanupTestCase()
 {
     shared::CredentialStore::setInstance(nullptr);
+}
+
+void tst_BugreportDialog::cleanup()
+{
+    tracecommon::setRequestDeadline(0);
+    m_server.setHoldReplies(false);
+    m_server.setInterceptor(nullptr);
 }
 
 void tst_BugreportDialog::fill(QWidget *dialog, const QString &token)
@@ -284,19 +295,79 @@ void tst_BugreportDialog::closedWhileSending()
     m_server.clearRequests();
 }
 
-// The issue went out and the connection closed before its answer: the report may be filed.
-// The dialog says so and does not send the same report again.
-void tst_BugreportDialog::answerLostOffersNoSecondSend()
+// A second Apply while a report is under way would drop that report, its outcome untold.
+void tst_BugreportDialog::applyOffWhileSending()
 {
     m_server.clearRequests();
+    m_server.setHoldReplies(true);
     m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        reply.closeWithoutAnswer = request.decodedPath().endsWith("/issues");
+        if (request.decodedPath().endsWith("/issues")) {
+            reply = StandInReply();
+            reply.status = 400;
+            reply.body = R"json({"message": "held back"})json";
+        }
+    });
+    BugreportDialog dialog({});
+    dialog.show();
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    // The user goes on typing: the report under way stays the one sent.
+    QTest::keyClicks(field(&dialog, "titleLineEdit"), " when offline");
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QCOMPARE(status(&dialog)->text(), QStringLiteral("Sending report..."));
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_VERIFY(applyButton(&dialog)->isEnabled());
+    QVERIFY2(status(&dialog)->text().contains("Bad Request"), qPrintable(status(&dialog)->text()));
+    int issuePosts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        issuePosts += request.decodedPath().endsWith("/issues") ? 1 : 0;
+    }
+    QCOMPARE(issuePosts, 1);
+    QCOMPARE(m_server.requests().size(), 2);
+    m_server.setInterceptor(nullptr);
+    m_server.clearRequests();
+}
+
+void tst_BugreportDialog::answerLostOffersNoSecondSend_data()
+{
+    QTest::addColumn<int>("loss");
+
+    QTest::newRow("closed before the answer") << 0;
+    QTest::newRow("answer cut after its head") << 1;
+    QTest::newRow("answer unreadable") << 2;
+}
+
+// The issue went out and its answer got lost: the report may be filed. The dialog says so and
+// does not send the same report again.
+void tst_BugreportDialog::answerLostOffersNoSecondSend()
+{
+    QFETCH(int, loss);
+
+    m_server.clearRequests();
+    // An answer that trickles in is given up at the deadline, after its head said "Created".
+    tracecommon::setRequestDeadline(500);
+    m_server.setInterceptor([loss](const RecordedRequest &request, StandInReply &reply) {
+        if (!request.decodedPath().endsWith("/issues")) {
+            return;
+        }
+        reply.closeWithoutAnswer = loss == 0;
+        reply.trickleInterval = loss == 1 ? 100 : 0;
+        if (loss == 2) {
+            reply.body = "{\"iid\": 9, \"web_";
+        }
     });
     const int issuesBefore = m_server.issues(328).size();
     BugreportDialog dialog({});
     fill(&dialog);
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
     QTRY_VERIFY(status(&dialog)->text().contains("the report may have been filed"));
+    if (loss == 0) {
+        QVERIFY2(status(&dialog)->text().startsWith("The connection closed before the server answered"),
+                qPrintable(status(&dialog)->text()));
+    }
     QCOMPARE(status(&dialog)->textFormat(), Qt::RichText);
     QVERIFY2(status(&dialog)->text().contains(QStringLiteral("href=\"%1/projects/328/issues\"").arg(m_host)),
             qPrintable(status(&dialog)->text()));

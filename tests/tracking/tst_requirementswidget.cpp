@@ -179,6 +179,8 @@ private Q_SLOTS:
     void projectUrlForms();
     void tricklingServerFreesThePanel();
     void unreadableLabelPageKeepsTags();
+    void dialogFollowsListing();
+    void projectChangedWhileDialogOpen();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -809,6 +811,8 @@ void tst_RequirementsWidget::createAnswerLost()
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith("The requirement was not created: "),
                 qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
+        // Said in words: the transport gave up the POST rather than send it again.
+        QVERIFY2(boxes.first().contains("The connection closed before the server answered"), qPrintable(boxes.first()));
     }
     // Give a re-send, a box or a dialog the time to come.
     QTest::qWait(300);
@@ -1049,6 +1053,90 @@ void tst_RequirementsWidget::unreadableLabelPageKeepsTags()
     QCOMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
     QVERIFY(panel.tagButtons().at(1)->isChecked());
     QCOMPARE(panel.shownIds(), QStringList { "R-2" });
+}
+
+// The dialog opened while a listing runs: an id typed before the rows came in is checked again
+// once they are there.
+void tst_RequirementsWidget::dialogFollowsListing()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setHoldReplies(true);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QVERIFY(panel.manager.isBusy());
+    QCOMPARE(panel.model.rowCount(), 0);
+    bool okBefore = false;
+    bool okAfter = true;
+    bool notUniqueShown = false;
+    bool listed = false;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        QTest::keyClicks(modal->findChild<QLineEdit *>("titleLineEdit"), "Boot again");
+        QTest::keyClicks(modal->findChild<QLineEdit *>("idLineEdit"), "R-1");
+        const QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        okBefore = ok->isEnabled();
+        m_server.setHoldReplies(false);
+        m_server.releaseHeld();
+        listed = QTest::qWaitFor([&]() { return !panel.manager.isBusy(); }, 5000);
+        okAfter = ok->isEnabled();
+        notUniqueShown = modal->findChild<QLabel *>("notUniqueIDLabel")->isVisible();
+        QTest::keyClick(modal, Qt::Key_Return);
+        if (modal->isVisible()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    m_server.clearRequests();
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QVERIFY(okBefore);
+    QVERIFY(listed);
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+    QVERIFY(!okAfter);
+    QVERIFY(notUniqueShown);
+    QTest::qWait(200);
+    for (const RecordedRequest &request : m_server.requests()) {
+        QCOMPARE(request.method, QByteArray("GET"));
+    }
+    QCOMPARE(m_server.issues(kProject).size(), 4);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The host moves to another project of the server while the create dialog is open: OK does not
+// create in a project the dialog did not name; the dialog comes back naming the new one.
+void tst_RequirementsWidget::projectChangedWhileDialogOpen()
+{
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_server.addProject(kProject + 1, "beta", betaUrl);
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    QObject watching; // stops the modal watches with this test
+    bool found = false;
+    QString reopenedIn;
+    QStringList typed;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        panel.manager.setCredentials(betaUrl, kToken);
+        found = QTest::qWaitFor([&]() { return panel.manager.hasValidProjectID() && !panel.manager.isBusy(); }, 5000);
+        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    auto *again = qobject_cast<AddNewRequirementDialog *>(next);
+                    reopenedIn = again->findChild<QLabel *>("projectLabel")->text();
+                    typed << again->title() << again->reqIfId();
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QVERIFY(found);
+    QTRY_COMPARE(reopenedIn, "Creates in: " + betaUrl);
+    QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7" }));
+    QTest::qWait(200);
+    for (const RecordedRequest &request : m_server.requests()) {
+        QCOMPARE(request.method, QByteArray("GET"));
+    }
+    QVERIFY(m_server.issues(kProject + 1).isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(tst_RequirementsWidget)

@@ -9,6 +9,7 @@
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -150,6 +151,7 @@ private Q_SLOTS:
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
     void createAnswerLostIsFound();
+    void removeOfRowListedAgain();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -717,6 +719,33 @@ void tst_ReviewsWidget::createAnswerLostIsFound()
         posts += request.method == "POST" ? 1 : 0;
     }
     QCOMPARE(posts, 1);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The rows were listed anew while the question was open: the row asked about is gone, and no
+// close goes out for an issue nobody chose.
+void tst_ReviewsWidget::removeOfRowListedAgain()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    panel.clickRow(1);
+    QVERIFY(panel.button("removeReviewButton")->isEnabled());
+    m_server.clearRequests();
+    bool listed = false;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        panel.manager.requestAllReviews();
+        listed = QTest::qWaitFor([&]() { return !panel.manager.isBusy(); }, 5000);
+        QTest::mouseClick(qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::mouseClick(panel.button("removeReviewButton"), Qt::LeftButton);
+    QVERIFY(listed);
+    QTest::qWait(200);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    for (const RecordedRequest &request : m_server.requests()) {
+        QCOMPARE(request.method, QByteArray("GET"));
+    }
+    QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
