@@ -854,9 +854,10 @@ void tst_PropertiesDialog::deletedWhileEditing_data()
     QTest::addColumn<bool>("modal");
 
     QTest::newRow("text") << QStringLiteral("name") << QStringLiteral("Beta") << false;
+    QTest::newRow("text without definition") << QStringLiteral("note") << QStringLiteral("typed") << false;
     QTest::newRow("number") << QStringLiteral("count") << QStringLiteral("42") << false;
     QTest::newRow("real") << QStringLiteral("ratio") << QStringLiteral("2.5") << false;
-    QTest::newRow("text, in its modal run") << QStringLiteral("name") << QStringLiteral("Beta") << true;
+    QTest::newRow("text, in its modal run") << QStringLiteral("note") << QStringLiteral("typed") << true;
 }
 
 // A dialog deleted while shown, an edit typed but not yet committed, was neither accepted nor
@@ -868,6 +869,8 @@ void tst_PropertiesDialog::deletedWhileEditing()
     QFETCH(bool, modal);
 
     TypedDialog fixture;
+    fixture.function.setEntityProperty(QStringLiteral("note"), QStringLiteral("n"));
+    fixture.before = fixture.function.entityAttributes();
     QVERIFY(fixture.open());
     fixture.dialog->penWidth()->setValue(fixture.dialog->penWidth()->value() + 2);
     QVERIFY(fixture.function.entityAttribute(kPenWidth).isValid());
