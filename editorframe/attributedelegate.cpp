@@ -342,12 +342,36 @@ bool AttributeDelegate::eventFilter(QObject *object, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && !focusWithin(editor)
-                && refusesInput(editor)) {
+    case QEvent::FocusOut: {
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason || focusWithin(editor)) {
+            break;
+        }
+        if (refusesInput(editor)) {
             setEditorData(editor, index);
         }
-        break;
+        // A commit shows the object anew, with new editors: the editor of another row that the
+        // focus went to (a click into it) goes with the old ones, and what is typed next would be
+        // lost. The focus follows to its row's new editor.
+        QAbstractItemView *view = viewOf(editor);
+        const QPointer<QWidget> next = QApplication::focusWidget();
+        QString nextName;
+        if (view && next && view->viewport()->isAncestorOf(next)) {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex cell = view->model()->index(row, index.column());
+                QWidget *cellEditor = view->indexWidget(cell);
+                if (cellEditor && cellEditor != editor && (cellEditor == next || cellEditor->isAncestorOf(next))) {
+                    nextName = tokenNameFromIndex(cell);
+                    break;
+                }
+            }
+        }
+        const int column = index.column();
+        const bool filtered = QStyledItemDelegate::eventFilter(object, event);
+        if (!nextName.isEmpty() && next && QApplication::focusWidget() != next) {
+            focusRow(view, nextName, column);
+        }
+        return filtered;
+    }
     default:
         break;
     }
@@ -388,6 +412,31 @@ void AttributeDelegate::focusNeighbour(
                     }
                 }
                 focusBesideView(view, forward);
+            },
+            Qt::QueuedConnection);
+}
+
+void AttributeDelegate::focusRow(QAbstractItemView *view, const QString &name, int column) const
+{
+    QPointer<const AttributeDelegate> self(this);
+    QMetaObject::invokeMethod(
+            view,
+            [self, view, name, column] {
+                QAbstractItemModel *model = view->model();
+                if (!self || !model) {
+                    return;
+                }
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QModelIndex cell = model->index(row, column);
+                    if (self->tokenNameFromIndex(cell) != name) {
+                        continue;
+                    }
+                    if (QWidget *editor = view->indexWidget(cell); editor && takesTabFocus(editor)) {
+                        view->doItemsLayout();
+                        editor->setFocus(Qt::MouseFocusReason);
+                    }
+                    return;
+                }
             },
             Qt::QueuedConnection);
 }

@@ -48,6 +48,8 @@ protected:
 
 private:
     void focusNeighbour(QAbstractItemView *view, const QString &name, int fromRow, int column, bool forward) const;
+    // Once the editors a commit opens anew are there: the focus to the editor of the named row.
+    void focusRow(QAbstractItemView *view, const QString &name, int column) const;
 };
 
 // Loads value into an editor made for the value type typeId (a QMetaType id), without

@@ -247,6 +247,10 @@ private Q_SLOTS:
     void smallRealEdits_data();
     void smallRealEdits();
     void wideIntegerShownReadOnly();
+    void deletedWhileEditing_data();
+    void deletedWhileEditing();
+    void clickFromEditToEdit_data();
+    void clickFromEditToEdit();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -841,6 +845,114 @@ void tst_PropertiesDialog::wideIntegerShownReadOnly()
     QCOMPARE(lineEdit->text(), QStringLiteral("1099511627776"));
     QCOMPARE(fixture.stack.pushed, QStringList());
     QCOMPARE(fixture.function.entityAttributeValue(QStringLiteral("count")), QVariant(qlonglong(1) << 40));
+}
+
+void tst_PropertiesDialog::deletedWhileEditing_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("modal");
+
+    QTest::newRow("text") << QStringLiteral("name") << QStringLiteral("Beta") << false;
+    QTest::newRow("text without definition") << QStringLiteral("note") << QStringLiteral("typed") << false;
+    QTest::newRow("number") << QStringLiteral("count") << QStringLiteral("42") << false;
+    QTest::newRow("real") << QStringLiteral("ratio") << QStringLiteral("2.5") << false;
+    QTest::newRow("text, in its modal run") << QStringLiteral("note") << QStringLiteral("typed") << true;
+}
+
+// A dialog deleted while shown, an edit typed but not yet committed, was neither accepted nor
+// cancelled: the edit is dropped with everything else the dialog changed.
+void tst_PropertiesDialog::deletedWhileEditing()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(bool, modal);
+
+    TypedDialog fixture;
+    fixture.function.setEntityProperty(QStringLiteral("note"), QStringLiteral("n"));
+    fixture.before = fixture.function.entityAttributes();
+    QVERIFY(fixture.open());
+    fixture.dialog->penWidth()->setValue(fixture.dialog->penWidth()->value() + 2);
+    QVERIFY(fixture.function.entityAttribute(kPenWidth).isValid());
+    // The table shows the object anew after the change.
+    QTRY_VERIFY(fixture.editor(row));
+    if (modal) {
+        fixture.dialog->hide();
+        QPointer<FunctionDialog> dialog = fixture.dialog.release();
+        testsupport::whenModalShown(
+                dialog, [dialog](QWidget *shown) { return shown == dialog; },
+                [row, typed](QWidget *shown) {
+                    auto functionDialog = static_cast<FunctionDialog *>(shown);
+                    QApplication::setActiveWindow(functionDialog);
+                    typeOver(functionDialog->editorOf(row), typed);
+                    delete functionDialog;
+                });
+        dialog->exec();
+        QVERIFY(!dialog);
+    } else {
+        typeOver(fixture.editor(row), typed);
+        QCOMPARE(fixture.shown(row), typed);
+        fixture.dialog.reset();
+    }
+    QCOMPARE(fixture.function.entityAttributes(), fixture.before);
+    QCOMPARE(fixture.stack.undoStack()->count(), 0);
+    QVERIFY(!fixture.stack.undoStack()->canRedo());
+}
+
+void tst_PropertiesDialog::clickFromEditToEdit_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("firstTyped");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondTyped");
+
+    QTest::newRow("number, then real below")
+            << QStringLiteral("count") << QStringLiteral("42") << QStringLiteral("ratio") << QStringLiteral("2.5");
+    QTest::newRow("real, then number above")
+            << QStringLiteral("ratio") << QStringLiteral("2.5") << QStringLiteral("count") << QStringLiteral("42");
+    QTest::newRow("text, then text below")
+            << QStringLiteral("name") << QStringLiteral("Beta") << QStringLiteral("instance_of") << QStringLiteral("U");
+}
+
+// Typing into one editor, then clicking into another and typing there: each edit reaches its
+// own row, and nothing else changes.
+void tst_PropertiesDialog::clickFromEditToEdit()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, firstTyped);
+    QFETCH(QString, second);
+    QFETCH(QString, secondTyped);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QVERIFY(testsupport::passTimerBarrier());
+    typeOver(fixture.editor(first), firstTyped);
+
+    QWidget *target = fixture.editor(second);
+    QWidget *clicked = target->childAt(target->rect().center());
+    QTest::mouseClick(
+            clicked ? clicked : target, Qt::LeftButton, Qt::NoModifier, (clicked ? clicked : target)->rect().center());
+    // The editor clicked into has the focus once the table has shown the first edit.
+    QTRY_VERIFY(fixture.editor(second)
+            && (fixture.editor(second)->hasFocus()
+                    || fixture.editor(second)->isAncestorOf(QApplication::focusWidget())));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), secondTyped);
+
+    QAbstractButton *ok = fixture.button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(fixture.dialog->result(), int(QDialog::Accepted));
+    fixture.dialog.reset();
+
+    QHash<QString, EntityAttribute> expected = fixture.before;
+    QCOMPARE(fixture.function.entityAttributeValue(first).toString(), firstTyped);
+    QCOMPARE(fixture.function.entityAttributeValue(second).toString(), secondTyped);
+    QHash<QString, EntityAttribute> after = fixture.function.entityAttributes();
+    after.remove(first);
+    after.remove(second);
+    expected.remove(first);
+    expected.remove(second);
+    QCOMPARE(after, expected);
 }
 
 QTEST_MAIN(tst_PropertiesDialog)
