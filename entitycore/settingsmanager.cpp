@@ -13,6 +13,9 @@ class SettingsManagerPrivate
 {
 public:
     QSettings *settings = nullptr; // owned through the QObject tree
+    // A settings object keeps its first error for good: after a failed write, the next one goes
+    // through a fresh object, so that its outcome is reported as it is.
+    bool writeFailed = false;
 };
 
 SettingsManager::SettingsManager()
@@ -60,9 +63,22 @@ QVariant SettingsManager::readValue(const QString &key)
 
 void SettingsManager::writeValue(const QString &key, const QVariant &value)
 {
+    if (d->writeFailed) {
+        // Made now, not at the failure: it reads the file when made. It keeps this run's values,
+        // so that those that could not be written are written now.
+        auto *fresh = new QSettings(d->settings->fileName(), d->settings->format(), this);
+        const QStringList keys = d->settings->allKeys();
+        for (const QString &name : keys) {
+            fresh->setValue(name, d->settings->value(name));
+        }
+        delete d->settings;
+        d->settings = fresh;
+        d->writeFailed = false;
+    }
     d->settings->setValue(key, value);
     d->settings->sync();
     if (d->settings->status() != QSettings::NoError) {
+        d->writeFailed = true;
         // The value holds for this run only: the user must learn that it will not be remembered.
         ErrorHub::addError(ErrorItem::Error, tr("Can't write the setting %1 to the settings file").arg(key),
                 d->settings->fileName());

@@ -142,6 +142,12 @@ void tst_SettingsManager::unwritableSettingReported()
     QVERIFY2(errors.at(0).description.contains(QStringLiteral("Common/ViewGridSize")),
             qPrintable(errors.at(0).description));
     shared::ErrorHub::clearErrors();
+
+    // Once the file can be written again, the next store succeeds and says nothing.
+    SettingsManager::store(SettingsManager::Common::ViewGridSize, 30.0);
+    QCOMPARE(shared::ErrorHub::errors().size(), 0);
+    QSettings onDisk(m_settingsPath, QSettings::IniFormat);
+    QCOMPARE(onDisk.value(QStringLiteral("Common/ViewGridSize")).toDouble(), 30.0);
 }
 
 // Each row runs in a process of its own: the settings file's path is fixed at first use.
