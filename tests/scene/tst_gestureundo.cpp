@@ -13,7 +13,11 @@
 #include "testivitemmodel.h"
 #include "testviewmouse.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QWheelEvent>
+#include <qtestspontaneevent.h>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QMap>
@@ -483,6 +487,10 @@ struct Step {
     QString target;
     int commits = 1; // -1: one or none
     bool escape = false; // Escape pressed after the first move of a gesture
+    // What happens after the first move of a gesture, before the others: "wheel", "zoom" (a
+    // wheel turn with Control), "focus" (another window takes the focus), "ungrab" (a popup takes
+    // the mouse), "reload", "rename" or "remove" (of the object named in other).
+    QString midway;
 
     bool isGesture() const { return kind == Drag || kind == DragGrip; }
     QString toString() const
@@ -575,7 +583,7 @@ public:
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
                 failure = QStringLiteral("%1 commands").arg(made);
             }
-            if (failure.isEmpty() && made == 0 && diagram.stored() != m_before) {
+            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
                 failure = QStringLiteral("changed, no command");
             }
             m_after = diagram.stored();
@@ -654,10 +662,13 @@ private:
                 }
             }
         }
-        if (step.escape && !moves.isEmpty()) {
+        if ((step.escape || !step.midway.isEmpty()) && !moves.isEmpty()) {
             diagram.press(press);
             diagram.move(moves.first());
-            QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
+            if (step.escape) {
+                QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
+            }
+            interrupt(step);
             for (int i = 1; i < moves.size(); ++i) {
                 diagram.move(moves.at(i));
             }
@@ -665,8 +676,40 @@ private:
         } else {
             diagram.drag(press, moves);
         }
+        // What the event loop does once the release is handled.
+        QCoreApplication::processEvents();
         diagram.items.scene()->clearSelection();
         return {};
+    }
+
+    void interrupt(const Step &step)
+    {
+        Diagram &diagram = *m_diagram;
+        if (step.midway == QLatin1String("wheel") || step.midway == QLatin1String("zoom")) {
+            const QPoint pos = diagram.view.viewport()->rect().center();
+            QWheelEvent wheel(pos, diagram.view.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::LeftButton,
+                    step.midway == QLatin1String("zoom") ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QCoreApplication::instance()->notify(diagram.view.viewport(), &wheel);
+        } else if (step.midway == QLatin1String("focus")) {
+            QLineEdit other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            other.setFocus();
+            QCoreApplication::processEvents();
+            QApplication::setActiveWindow(&diagram.view);
+            diagram.view.setFocus();
+        } else if (step.midway == QLatin1String("ungrab")) {
+            QEvent ungrab(QEvent::UngrabMouse);
+            QCoreApplication::sendEvent(diagram.view.viewport(), &ungrab);
+        } else if (step.midway == QLatin1String("reload")) {
+            diagram.reload(false);
+        } else if (step.midway == QLatin1String("rename")) {
+            diagram.byName(step.other)->setTitle(QStringLiteral("renamed"));
+        } else if (step.midway == QLatin1String("remove")) {
+            diagram.removeConnection(step.other);
+        }
     }
 
     // What the scene wrote while a command was applied: nothing beside a gesture's own command,
@@ -685,6 +728,13 @@ private:
         }
         return names.isEmpty() ? QString()
                                : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
+    }
+
+    // Whether what is still in the model is as before (a gesture may see objects removed).
+    static bool sameWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now)
+    {
+        return std::all_of(now.keyBegin(), now.keyEnd(),
+                [&](const QString &name) { return !before.contains(name) || before.value(name) == now.value(name); });
     }
 
     // Objects made or changed outside commands after the gesture are not its business.
@@ -732,6 +782,8 @@ private Q_SLOTS:
     void gestureUndoRedo();
     void scripts_data();
     void scripts();
+    void interruptedGestures_data();
+    void interruptedGestures();
     void randomGesturesUndoRedo_data();
     void randomGesturesUndoRedo();
 
@@ -904,6 +956,72 @@ void tst_GestureUndo::scripts()
             diagram.picture(
                     QStringLiteral("%1 %2 %3").arg(row).arg(i).arg(steps.at(i).isGesture() ? "gesture" : "undo"));
         }
+    }
+}
+
+void tst_GestureUndo::interruptedGestures_data()
+{
+    QTest::addColumn<Step>("gesture");
+    QTest::addColumn<QString>("added"); // a connection added outside commands before the gesture
+
+    Step boxMove = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 }, { 850, 360 } }, -1);
+    Step endGrip = dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 }, { 410, 270 } }, -1);
+    Step bend = dragGrip(QStringLiteral("near"), 2, { { 0, -10 }, { 0, -20 }, { 0, -30 } }, -1);
+    bend.relative = true;
+    Step resize = dragGrip(
+            QStringLiteral("Controller"), int(GripPoint::BottomRight), { { 10, 10 }, { 20, 20 }, { 30, 30 } }, -1);
+    resize.relative = true;
+    Step nestedOut = drag({ { 200, 200 }, { 200, 260 }, { 200, 330 }, { 200, 380 } }, -1);
+    const QList<QPair<QString, Step>> gestures { { "box move", boxMove }, { "end grip", endGrip },
+        { "bend point", bend }, { "resize", resize }, { "nested box out", nestedOut } };
+    for (const char *midway : { "", "wheel", "zoom", "focus", "ungrab", "reload", "rename" }) {
+        for (const auto &gesture : gestures) {
+            Step step = gesture.second;
+            step.midway = midway;
+            step.other = QStringLiteral("Controller.close");
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(*midway ? midway : "plain")))
+                    << step << QString();
+        }
+    }
+    // The dragged item or an end of the dragged connection renamed.
+    for (const QPair<Step, QString> &renamed : QList<QPair<Step, QString>> { { boxMove, QStringLiteral("Controller") },
+                 { resize, QStringLiteral("Controller") }, { endGrip, QStringLiteral("Sensor.close") },
+                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") } }) {
+        Step step = renamed.first;
+        step.midway = QStringLiteral("rename");
+        step.other = renamed.second;
+        QTest::newRow(qPrintable(QStringLiteral("%1 renamed while %2").arg(renamed.second, step.toString())))
+                << step << QString();
+    }
+    Step extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
+    Step loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
+    Step sensorMove = drag({ { 350, 280 }, { 360, 280 }, { 370, 280 }, { 380, 280 } }, -1);
+    for (Step step : { extraGrip, loggerMove, sensorMove }) {
+        step.midway = QStringLiteral("remove");
+        step.other = QStringLiteral("extra");
+        QTest::addRow("remove while %s", qPrintable(step.toString())) << step << QStringLiteral("extra");
+    }
+}
+
+// Gestures that something else breaks into after their first move: the wheel, the focus, the
+// mouse taken, the scene reloaded, a rename or a removal outside commands.
+void tst_GestureUndo::interruptedGestures()
+{
+    QFETCH(Step, gesture);
+    QFETCH(QString, added);
+
+    Diagram diagram;
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
+    ScriptRunner runner(&diagram);
+    QList<Step> steps;
+    if (!added.isEmpty()) {
+        steps << addConnection(added, QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 });
+    }
+    steps << gesture << simple(Step::Undo) << simple(Step::Redo) << simple(Step::Reload) << simple(Step::Undo)
+          << simple(Step::Redo);
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString failure = runner.run(steps.at(i));
+        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("step %1, %2").arg(i).arg(failure)));
     }
 }
 
