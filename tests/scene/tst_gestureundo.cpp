@@ -351,6 +351,9 @@ public:
             m_objects.removeOne(object);
             m_named.remove(m_names.take(object));
         }
+        // The model hands removed objects back to their maker.
+        delete link;
+        delete added;
     }
 
     // Renders the scene to a picture in the folder that VELMORA_SCENE_PICTURES names, if any.
@@ -686,6 +689,10 @@ private:
     {
         Diagram &diagram = *m_diagram;
         if (step.midway == QLatin1String("wheel") || step.midway == QLatin1String("zoom")) {
+            if (step.midway == QLatin1String("wheel")) {
+                // Scroll bars to scroll.
+                diagram.view.setZoom(250);
+            }
             const QPoint pos = diagram.view.viewport()->rect().center();
             QWheelEvent wheel(pos, diagram.view.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::LeftButton,
                     step.midway == QLatin1String("zoom") ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase,
@@ -930,6 +937,19 @@ void tst_GestureUndo::scripts_data()
                    simple(Step::Expect, QStringLiteral("relay"), { 750, 180, 760, 180, 760, 200, 790, 200 }), redo };
     QTest::newRow("box moved with a connection from a nested box to the outside")
             << Overrides {} << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }), undo, redo };
+    const Step extra = addConnection(
+            QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 });
+    for (const int location :
+            { int(GripPoint::Right), int(GripPoint::Left), int(GripPoint::TopRight), int(GripPoint::BottomLeft) }) {
+        const bool right = location == GripPoint::Right || location == GripPoint::TopRight;
+        Step squeeze = dragGrip(QStringLiteral("Logger"), location,
+                { { right ? -70.0 : 70.0, location == GripPoint::TopRight ? 30.0 : 0.0 },
+                        { right ? -150.0 : 150.0, location == GripPoint::TopRight ? 40.0 : 0.0 } },
+                -1);
+        squeeze.relative = true;
+        QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
+                << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
+    }
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
