@@ -571,7 +571,7 @@ public:
     {
         Diagram &diagram = *m_diagram;
         QUndoStack *undoStack = diagram.stack.undoStack();
-        const int count = undoStack->count();
+        const int index = undoStack->index();
         diagram.sceneWrites.clear();
         const QMap<QString, QList<int>> storedBefore = diagram.stored();
         QString failure;
@@ -580,13 +580,14 @@ public:
         case Step::DragGrip: {
             m_before = diagram.stored();
             m_touched.clear();
+            m_shifted = 0;
             failure = gesture(step);
-            const int made = undoStack->count() - count;
+            const int made = undoStack->index() - index - m_shifted;
             m_committed = made > 0;
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
                 failure = QStringLiteral("%1 commands").arg(made);
             }
-            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
+            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored(), m_touched)) {
                 failure = QStringLiteral("changed, no command");
             }
             m_after = diagram.stored();
@@ -685,7 +686,22 @@ private:
         return {};
     }
 
+    // What breaks in is not the gesture's business: what it changes is left out of the checks
+    // of the gesture's undo and redo.
     void interrupt(const Step &step)
+    {
+        const QMap<QString, QList<int>> before = m_diagram->stored();
+        const int index = m_diagram->stack.undoStack()->index();
+        breakIn(step);
+        m_shifted += m_diagram->stack.undoStack()->index() - index;
+        const QMap<QString, QList<int>> after = m_diagram->stored();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) != it.value()) {
+                m_touched.insert(it.key());
+            }
+        }
+    }
+    void breakIn(const Step &step)
     {
         Diagram &diagram = *m_diagram;
         if (step.midway == QLatin1String("wheel") || step.midway == QLatin1String("zoom")) {
@@ -714,6 +730,13 @@ private:
             diagram.reload(false);
         } else if (step.midway == QLatin1String("rename")) {
             diagram.byName(step.other)->setTitle(QStringLiteral("renamed"));
+        } else if (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")) {
+            // As the shortcut does.
+            if (step.midway == QLatin1String("undo")) {
+                diagram.stack.undoStack()->undo();
+            } else {
+                diagram.stack.undoStack()->redo();
+            }
         } else if (step.midway == QLatin1String("remove")) {
             diagram.removeConnection(step.other);
         }
@@ -737,11 +760,13 @@ private:
                                : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
     }
 
-    // Whether what is still in the model is as before (a gesture may see objects removed).
-    static bool sameWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now)
+    // Whether what is still in the model and not changed outside the gesture is as before.
+    static bool sameWhereKept(
+            const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now, const QSet<QString> &touched)
     {
-        return std::all_of(now.keyBegin(), now.keyEnd(),
-                [&](const QString &name) { return !before.contains(name) || before.value(name) == now.value(name); });
+        return std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString &name) {
+            return !before.contains(name) || touched.contains(name) || before.value(name) == now.value(name);
+        });
     }
 
     // Objects made or changed outside commands after the gesture are not its business.
@@ -762,6 +787,7 @@ private:
     QMap<QString, QList<int>> m_after;
     QSet<QString> m_touched; // changed outside commands since the gesture
     bool m_committed = false;
+    int m_shifted = 0; // steps undone or redone during the gesture
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -981,8 +1007,8 @@ void tst_GestureUndo::scripts()
 
 void tst_GestureUndo::interruptedGestures_data()
 {
+    QTest::addColumn<QList<Step>>("before");
     QTest::addColumn<Step>("gesture");
-    QTest::addColumn<QString>("added"); // a connection added outside commands before the gesture
 
     Step boxMove = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 }, { 850, 360 } }, -1);
     Step endGrip = dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 }, { 410, 270 } }, -1);
@@ -1000,7 +1026,7 @@ void tst_GestureUndo::interruptedGestures_data()
             step.midway = midway;
             step.other = QStringLiteral("Controller.close");
             QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(*midway ? midway : "plain")))
-                    << step << QString();
+                    << QList<Step> {} << step;
         }
     }
     // The dragged item or an end of the dragged connection renamed.
@@ -1011,7 +1037,7 @@ void tst_GestureUndo::interruptedGestures_data()
         step.midway = QStringLiteral("rename");
         step.other = renamed.second;
         QTest::newRow(qPrintable(QStringLiteral("%1 renamed while %2").arg(renamed.second, step.toString())))
-                << step << QString();
+                << QList<Step> {} << step;
     }
     Step extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
     Step loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
@@ -1019,7 +1045,22 @@ void tst_GestureUndo::interruptedGestures_data()
     for (Step step : { extraGrip, loggerMove, sensorMove }) {
         step.midway = QStringLiteral("remove");
         step.other = QStringLiteral("extra");
-        QTest::addRow("remove while %s", qPrintable(step.toString())) << step << QStringLiteral("extra");
+        QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
+                QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
+                                                                      << step;
+    }
+    // The shortcut of undo or redo pressed during a gesture, after another gesture.
+    const Step loggerRight = drag({ { 150, 520 }, { 170, 520 }, { 190, 520 } });
+    for (const char *midway : { "undo", "redo" }) {
+        for (const auto &gesture : gestures) {
+            Step step = gesture.second;
+            step.midway = QLatin1String(midway);
+            QList<Step> before { loggerRight };
+            if (step.midway == QLatin1String("redo")) {
+                before << simple(Step::Undo);
+            }
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(midway))) << before << step;
+        }
     }
 }
 
@@ -1027,16 +1068,13 @@ void tst_GestureUndo::interruptedGestures_data()
 // mouse taken, the scene reloaded, a rename or a removal outside commands.
 void tst_GestureUndo::interruptedGestures()
 {
+    QFETCH(QList<Step>, before);
     QFETCH(Step, gesture);
-    QFETCH(QString, added);
 
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     ScriptRunner runner(&diagram);
-    QList<Step> steps;
-    if (!added.isEmpty()) {
-        steps << addConnection(added, QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 });
-    }
+    QList<Step> steps = before;
     steps << gesture << simple(Step::Undo) << simple(Step::Redo) << simple(Step::Reload) << simple(Step::Undo)
           << simple(Step::Redo);
     for (int i = 0; i < steps.size(); ++i) {
