@@ -74,6 +74,8 @@ public:
     // Objects whose layout, changed outside commands during a gesture, is written once the
     // gesture ends, in order of change.
     QList<Id> layoutAfterGesture;
+    // Of those, what an undo or redo applied during the gesture set.
+    QList<Id> keptAfterGesture;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -262,7 +264,7 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     }
 }
 
-void VEItemModel::storeLayoutOutsideCommands(const QList<VEInteractiveObject *> &items)
+void VEItemModel::storeLayoutOutsideCommands(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
 {
     // A gesture underway shows where the mouse takes its items, and takes what it changes from
     // the model when it ends: the model must not hold those passing places.
@@ -272,9 +274,14 @@ void VEItemModel::storeLayoutOutsideCommands(const QList<VEInteractiveObject *> 
                 d->layoutAfterGesture.append(item->entity()->id());
             }
         }
+        for (const Id &id : kept) {
+            if (!d->keptAfterGesture.contains(id)) {
+                d->keptAfterGesture.append(id);
+            }
+        }
         return;
     }
-    storeShownLayout(items);
+    storeShownLayout(items, kept);
 }
 
 void VEItemModel::storeLayoutAfterGesture()
@@ -288,8 +295,10 @@ void VEItemModel::storeLayoutAfterGesture()
             items.append(item);
         }
     }
+    const QList<Id> kept = d->keptAfterGesture;
     d->layoutAfterGesture.clear();
-    storeShownLayout(items);
+    d->keptAfterGesture.clear();
+    storeShownLayout(items, kept);
 }
 
 void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
@@ -504,7 +513,7 @@ void VEItemModel::showHeldItems()
     // What the step does not hold but the scene laid out anew around it (a connection made
     // after the step, attached to an interface the step moved) is written directly: the one
     // change made outside the step while it is applied.
-    storeShownLayout(shown + connections, held);
+    storeLayoutOutsideCommands(shown + connections, held);
     d->showingHeld = false;
 }
 

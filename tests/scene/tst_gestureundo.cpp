@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -666,6 +667,8 @@ private:
                 }
             }
         }
+        const double zoom = diagram.view.zoom();
+        const QPoint scrolled(diagram.view.horizontalScrollBar()->value(), diagram.view.verticalScrollBar()->value());
         if ((step.escape || !step.midway.isEmpty()) && !moves.isEmpty()) {
             diagram.press(press);
             diagram.move(moves.first());
@@ -682,6 +685,12 @@ private:
         }
         // What the event loop does once the release is handled.
         QCoreApplication::processEvents();
+        if (!step.midway.isEmpty()) {
+            // The next gesture finds the view as this one did.
+            diagram.view.setZoom(zoom);
+            diagram.view.horizontalScrollBar()->setValue(scrolled.x());
+            diagram.view.verticalScrollBar()->setValue(scrolled.y());
+        }
         diagram.items.scene()->clearSelection();
         return {};
     }
@@ -1049,6 +1058,16 @@ void tst_GestureUndo::interruptedGestures_data()
                 QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
                                                                       << step;
     }
+    // Undo during a resize of the box whose interfaces the undone step laid out.
+    Step sensorResize =
+            dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
+    sensorResize.relative = true;
+    sensorResize.midway = QStringLiteral("undo");
+    Step closeBend = dragGrip(QStringLiteral("close"), 2, { { 10, 20 }, { 20, 40 } });
+    closeBend.relative = true;
+    QTest::newRow("undo during a resize of the box the undone step laid out")
+            << QList<Step> { dragGrip(QStringLiteral("near"), 0, { { 382, 230 }, { 364, 310 } }), closeBend }
+            << sensorResize;
     // The shortcut of undo or redo pressed during a gesture, after another gesture.
     const Step loggerRight = drag({ { 150, 520 }, { 170, 520 }, { 190, 520 } });
     for (const char *midway : { "undo", "redo" }) {
@@ -1233,13 +1252,15 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
 } // namespace
 
 // Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
-// the way (which cancels nothing), each followed by its undo and its redo, mixed with changes
-// outside commands; after every step the scene shows what the model holds.
+// the way (which cancels nothing) or something else breaking in, each followed by its undo and its redo, mixed with
+// changes outside commands; after every step the scene shows what the model holds.
 void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
     constexpr int kGestures = 24;
     QRandomGenerator random(seed);
+    // Apart, so that a seed makes the same gestures and changes as without them.
+    QRandomGenerator breakIns(seed ^ 0x5bd1e995u);
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     QCOMPARE(diagram.disagreements(), QStringList());
@@ -1262,6 +1283,12 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         }
         Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
+        if (breakIns.bounded(5) == 0) {
+            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo" };
+            gesture.midway = kinds.at(breakIns.bounded(kinds.size()));
+            const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();
+            gesture.other = names.at(breakIns.bounded(names.size()));
+        }
         if (!gesture.isGesture()) {
             continue;
         }
