@@ -1096,9 +1096,13 @@ void tst_GestureUndo::interruptedGestures()
     QList<Step> steps = before;
     steps << gesture << simple(Step::Undo) << simple(Step::Redo) << simple(Step::Reload) << simple(Step::Undo)
           << simple(Step::Redo);
+    const QString row = QString::fromLatin1(QTest::currentDataTag()).left(60);
     for (int i = 0; i < steps.size(); ++i) {
         const QString failure = runner.run(steps.at(i));
         QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("step %1, %2").arg(i).arg(failure)));
+        if (i >= before.size() && i <= before.size() + 1) {
+            diagram.picture(QStringLiteral("%1 %2 %3").arg(row).arg(i).arg(i == before.size() ? "gesture" : "undo"));
+        }
     }
 }
 
