@@ -71,6 +71,11 @@ public:
     bool showingHeld = false;
     // Set while the scene's own layout is written to the model: the scene shows it already.
     bool storingLayout = false;
+    // Objects whose layout, changed outside commands during a gesture, is written once the
+    // gesture ends, in order of change.
+    QList<Id> layoutAfterGesture;
+    // Of those, what an undo or redo applied during the gesture set.
+    QList<Id> keptAfterGesture;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -94,6 +99,15 @@ VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, 
         connect(model, &VEModel::objectRemoved, this, &VEItemModel::onObjectRemoved);
     }
     connect(d->scene, &QGraphicsScene::selectionChanged, this, &VEItemModel::onSceneSelectionChanged);
+    // Queued: the release that ends a gesture has committed its command by then.
+    connect(
+            d->scene, &GraphicsSceneBase::mousePressedChanged, this,
+            [this](bool pressed) {
+                if (!pressed) {
+                    storeLayoutAfterGesture();
+                }
+            },
+            Qt::QueuedConnection);
     connect(cmd::GeometryChangeNotifier::instance(), &cmd::GeometryChangeNotifier::applied, this,
             [this]() { showHeldItems(); });
 }
@@ -203,7 +217,7 @@ void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
                 added.append(item);
             }
         }
-        storeShownLayout(added);
+        storeLayoutOutsideCommands(added);
     }
     updateSceneRect();
 }
@@ -246,8 +260,45 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     // A change outside commands may make the scene lay things out anew (an interface pushed
     // off a neighbour, a box moved with its contents): the model follows, with no undo step.
     if (!d->showingHeld) {
-        storeShownLayout({ item });
+        storeLayoutOutsideCommands({ item });
     }
+}
+
+void VEItemModel::storeLayoutOutsideCommands(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
+{
+    // A gesture underway shows where the mouse takes its items, and takes what it changes from
+    // the model when it ends: the model must not hold those passing places.
+    if (d->scene->mousePressed()) {
+        for (VEInteractiveObject *item : items) {
+            if (item && item->entity() && !d->layoutAfterGesture.contains(item->entity()->id())) {
+                d->layoutAfterGesture.append(item->entity()->id());
+            }
+        }
+        for (const Id &id : kept) {
+            if (!d->keptAfterGesture.contains(id)) {
+                d->keptAfterGesture.append(id);
+            }
+        }
+        return;
+    }
+    storeShownLayout(items, kept);
+}
+
+void VEItemModel::storeLayoutAfterGesture()
+{
+    if (d->scene->mousePressed() || d->layoutAfterGesture.isEmpty()) {
+        return;
+    }
+    QList<VEInteractiveObject *> items;
+    for (const Id &id : qAsConst(d->layoutAfterGesture)) {
+        if (VEInteractiveObject *item = d->items.value(id)) {
+            items.append(item);
+        }
+    }
+    const QList<Id> kept = d->keptAfterGesture;
+    d->layoutAfterGesture.clear();
+    d->keptAfterGesture.clear();
+    storeShownLayout(items, kept);
 }
 
 void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
@@ -462,7 +513,7 @@ void VEItemModel::showHeldItems()
     // What the step does not hold but the scene laid out anew around it (a connection made
     // after the step, attached to an interface the step moved) is written directly: the one
     // change made outside the step while it is applied.
-    storeShownLayout(shown + connections, held);
+    storeLayoutOutsideCommands(shown + connections, held);
     d->showingHeld = false;
 }
 

@@ -77,6 +77,10 @@ private:
     // what the model holds. The objects in kept show what a command has just set: they are
     // left alone.
     void storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<shared::Id> &kept = {});
+    // The same for a change made outside commands or around an undo or redo, put off to the end
+    // of a gesture underway.
+    void storeLayoutOutsideCommands(const QList<VEInteractiveObject *> &items, const QList<shared::Id> &kept = {});
+    void storeLayoutAfterGesture();
 
     std::unique_ptr<VEItemModelPrivate> const d;
 };

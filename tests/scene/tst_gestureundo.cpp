@@ -13,13 +13,18 @@
 #include "testivitemmodel.h"
 #include "testviewmouse.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QWheelEvent>
+#include <qtestspontaneevent.h>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -347,6 +352,9 @@ public:
             m_objects.removeOne(object);
             m_named.remove(m_names.take(object));
         }
+        // The model hands removed objects back to their maker.
+        delete link;
+        delete added;
     }
 
     // Renders the scene to a picture in the folder that VELMORA_SCENE_PICTURES names, if any.
@@ -483,6 +491,10 @@ struct Step {
     QString target;
     int commits = 1; // -1: one or none
     bool escape = false; // Escape pressed after the first move of a gesture
+    // What happens after the first move of a gesture, before the others: "wheel", "zoom" (a
+    // wheel turn with Control), "focus" (another window takes the focus), "ungrab" (a popup takes
+    // the mouse), "reload", "rename" or "remove" (of the object named in other).
+    QString midway;
 
     bool isGesture() const { return kind == Drag || kind == DragGrip; }
     QString toString() const
@@ -498,9 +510,10 @@ struct Step {
             values << QString::number(value);
         }
         return QStringLiteral("%1 %2 %3 %4 %5 %6")
-                .arg(kinds.at(kind), name, kind == DragGrip ? QString::number(grip) : QString(),
-                        where.join(QLatin1Char(' ')), values.join(QLatin1Char(',')), other)
-                .simplified();
+                       .arg(kinds.at(kind), name, kind == DragGrip ? QString::number(grip) : QString(),
+                               where.join(QLatin1Char(' ')), values.join(QLatin1Char(',')), other)
+                       .simplified()
+                + (midway.isEmpty() ? QString() : QLatin1String(", ") + midway + QLatin1String(" on the way"));
     }
 };
 
@@ -560,7 +573,7 @@ public:
     {
         Diagram &diagram = *m_diagram;
         QUndoStack *undoStack = diagram.stack.undoStack();
-        const int count = undoStack->count();
+        const int index = undoStack->index();
         diagram.sceneWrites.clear();
         const QMap<QString, QList<int>> storedBefore = diagram.stored();
         QString failure;
@@ -569,13 +582,14 @@ public:
         case Step::DragGrip: {
             m_before = diagram.stored();
             m_touched.clear();
+            m_shifted = 0;
             failure = gesture(step);
-            const int made = undoStack->count() - count;
+            const int made = undoStack->index() - index - m_shifted;
             m_committed = made > 0;
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
                 failure = QStringLiteral("%1 commands").arg(made);
             }
-            if (failure.isEmpty() && made == 0 && diagram.stored() != m_before) {
+            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored(), m_touched)) {
                 failure = QStringLiteral("changed, no command");
             }
             m_after = diagram.stored();
@@ -654,10 +668,15 @@ private:
                 }
             }
         }
-        if (step.escape && !moves.isEmpty()) {
+        const double zoom = diagram.view.zoom();
+        const QPoint scrolled(diagram.view.horizontalScrollBar()->value(), diagram.view.verticalScrollBar()->value());
+        if ((step.escape || !step.midway.isEmpty()) && !moves.isEmpty()) {
             diagram.press(press);
             diagram.move(moves.first());
-            QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
+            if (step.escape) {
+                QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
+            }
+            interrupt(step);
             for (int i = 1; i < moves.size(); ++i) {
                 diagram.move(moves.at(i));
             }
@@ -665,8 +684,80 @@ private:
         } else {
             diagram.drag(press, moves);
         }
+        // What the event loop does once the release is handled: the layout that what broke in
+        // changed is written then, outside commands as that change was.
+        const QMap<QString, QList<int>> released = diagram.stored();
+        QCoreApplication::processEvents();
+        if (!step.midway.isEmpty()) {
+            const QMap<QString, QList<int>> now = diagram.stored();
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (released.value(it.key()) != it.value()) {
+                    m_touched.insert(it.key());
+                }
+            }
+            // The next gesture finds the view as this one did.
+            diagram.view.setZoom(zoom);
+            diagram.view.horizontalScrollBar()->setValue(scrolled.x());
+            diagram.view.verticalScrollBar()->setValue(scrolled.y());
+        }
         diagram.items.scene()->clearSelection();
         return {};
+    }
+
+    // What breaks in is not the gesture's business: what it changes is left out of the checks
+    // of the gesture's undo and redo.
+    void interrupt(const Step &step)
+    {
+        const QMap<QString, QList<int>> before = m_diagram->stored();
+        const int index = m_diagram->stack.undoStack()->index();
+        breakIn(step);
+        m_shifted += m_diagram->stack.undoStack()->index() - index;
+        const QMap<QString, QList<int>> after = m_diagram->stored();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) != it.value()) {
+                m_touched.insert(it.key());
+            }
+        }
+    }
+    void breakIn(const Step &step)
+    {
+        Diagram &diagram = *m_diagram;
+        if (step.midway == QLatin1String("wheel") || step.midway == QLatin1String("zoom")) {
+            if (step.midway == QLatin1String("wheel")) {
+                // Scroll bars to scroll.
+                diagram.view.setZoom(250);
+            }
+            const QPoint pos = diagram.view.viewport()->rect().center();
+            QWheelEvent wheel(pos, diagram.view.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::LeftButton,
+                    step.midway == QLatin1String("zoom") ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QCoreApplication::instance()->notify(diagram.view.viewport(), &wheel);
+        } else if (step.midway == QLatin1String("focus")) {
+            QLineEdit other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            other.setFocus();
+            QCoreApplication::processEvents();
+            QApplication::setActiveWindow(&diagram.view);
+            diagram.view.setFocus();
+        } else if (step.midway == QLatin1String("ungrab")) {
+            QEvent ungrab(QEvent::UngrabMouse);
+            QCoreApplication::sendEvent(diagram.view.viewport(), &ungrab);
+        } else if (step.midway == QLatin1String("reload")) {
+            diagram.reload(false);
+        } else if (step.midway == QLatin1String("rename")) {
+            diagram.byName(step.other)->setTitle(QStringLiteral("renamed"));
+        } else if (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")) {
+            // As the shortcut does.
+            if (step.midway == QLatin1String("undo")) {
+                diagram.stack.undoStack()->undo();
+            } else {
+                diagram.stack.undoStack()->redo();
+            }
+        } else if (step.midway == QLatin1String("remove")) {
+            diagram.removeConnection(step.other);
+        }
     }
 
     // What the scene wrote while a command was applied: nothing beside a gesture's own command,
@@ -677,7 +768,7 @@ private:
         const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
         for (const ivm::IVObject *object : written) {
             const QString name = m_diagram->nameOf(object);
-            if (step.isGesture()
+            if ((step.isGesture() && !m_touched.contains(name))
                     || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
                             && !m_touched.contains(name))) {
                 names << name;
@@ -685,6 +776,15 @@ private:
         }
         return names.isEmpty() ? QString()
                                : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
+    }
+
+    // Whether what is still in the model and not changed outside the gesture is as before.
+    static bool sameWhereKept(
+            const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now, const QSet<QString> &touched)
+    {
+        return std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString &name) {
+            return !before.contains(name) || touched.contains(name) || before.value(name) == now.value(name);
+        });
     }
 
     // Objects made or changed outside commands after the gesture are not its business.
@@ -705,6 +805,7 @@ private:
     QMap<QString, QList<int>> m_after;
     QSet<QString> m_touched; // changed outside commands since the gesture
     bool m_committed = false;
+    int m_shifted = 0; // steps undone or redone during the gesture
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -732,6 +833,8 @@ private Q_SLOTS:
     void gestureUndoRedo();
     void scripts_data();
     void scripts();
+    void interruptedGestures_data();
+    void interruptedGestures();
     void randomGesturesUndoRedo_data();
     void randomGesturesUndoRedo();
 
@@ -878,6 +981,19 @@ void tst_GestureUndo::scripts_data()
                    simple(Step::Expect, QStringLiteral("relay"), { 750, 180, 760, 180, 760, 200, 790, 200 }), redo };
     QTest::newRow("box moved with a connection from a nested box to the outside")
             << Overrides {} << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }), undo, redo };
+    const Step extra = addConnection(
+            QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 });
+    for (const int location :
+            { int(GripPoint::Right), int(GripPoint::Left), int(GripPoint::TopRight), int(GripPoint::BottomLeft) }) {
+        const bool right = location == GripPoint::Right || location == GripPoint::TopRight;
+        Step squeeze = dragGrip(QStringLiteral("Logger"), location,
+                { { right ? -70.0 : 70.0, location == GripPoint::TopRight ? 30.0 : 0.0 },
+                        { right ? -150.0 : 150.0, location == GripPoint::TopRight ? 40.0 : 0.0 } },
+                -1);
+        squeeze.relative = true;
+        QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
+                << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
+    }
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
@@ -903,6 +1019,98 @@ void tst_GestureUndo::scripts()
         if (steps.at(i).isGesture() || steps.at(i).kind == Step::Undo) {
             diagram.picture(
                     QStringLiteral("%1 %2 %3").arg(row).arg(i).arg(steps.at(i).isGesture() ? "gesture" : "undo"));
+        }
+    }
+}
+
+void tst_GestureUndo::interruptedGestures_data()
+{
+    QTest::addColumn<QList<Step>>("before");
+    QTest::addColumn<Step>("gesture");
+
+    Step boxMove = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 }, { 850, 360 } }, -1);
+    Step endGrip = dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 }, { 410, 270 } }, -1);
+    Step bend = dragGrip(QStringLiteral("near"), 2, { { 0, -10 }, { 0, -20 }, { 0, -30 } }, -1);
+    bend.relative = true;
+    Step resize = dragGrip(
+            QStringLiteral("Controller"), int(GripPoint::BottomRight), { { 10, 10 }, { 20, 20 }, { 30, 30 } }, -1);
+    resize.relative = true;
+    Step nestedOut = drag({ { 200, 200 }, { 200, 260 }, { 200, 330 }, { 200, 380 } }, -1);
+    const QList<QPair<QString, Step>> gestures { { "box move", boxMove }, { "end grip", endGrip },
+        { "bend point", bend }, { "resize", resize }, { "nested box out", nestedOut } };
+    for (const char *midway : { "", "wheel", "zoom", "focus", "ungrab", "reload", "rename" }) {
+        for (const auto &gesture : gestures) {
+            Step step = gesture.second;
+            step.midway = midway;
+            step.other = QStringLiteral("Controller.close");
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(*midway ? midway : "plain")))
+                    << QList<Step> {} << step;
+        }
+    }
+    // The dragged item or an end of the dragged connection renamed.
+    for (const QPair<Step, QString> &renamed : QList<QPair<Step, QString>> { { boxMove, QStringLiteral("Controller") },
+                 { resize, QStringLiteral("Controller") }, { endGrip, QStringLiteral("Sensor.close") },
+                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") } }) {
+        Step step = renamed.first;
+        step.midway = QStringLiteral("rename");
+        step.other = renamed.second;
+        QTest::newRow(qPrintable(QStringLiteral("%1 renamed while %2").arg(renamed.second, step.toString())))
+                << QList<Step> {} << step;
+    }
+    Step extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
+    Step loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
+    Step sensorMove = drag({ { 350, 280 }, { 360, 280 }, { 370, 280 }, { 380, 280 } }, -1);
+    for (Step step : { extraGrip, loggerMove, sensorMove }) {
+        step.midway = QStringLiteral("remove");
+        step.other = QStringLiteral("extra");
+        QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
+                QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
+                                                                      << step;
+    }
+    // Undo during a resize of the box whose interfaces the undone step laid out.
+    Step sensorResize =
+            dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
+    sensorResize.relative = true;
+    sensorResize.midway = QStringLiteral("undo");
+    Step closeBend = dragGrip(QStringLiteral("close"), 2, { { 10, 20 }, { 20, 40 } });
+    closeBend.relative = true;
+    QTest::newRow("undo during a resize of the box the undone step laid out")
+            << QList<Step> { dragGrip(QStringLiteral("near"), 0, { { 382, 230 }, { 364, 310 } }), closeBend }
+            << sensorResize;
+    // The shortcut of undo or redo pressed during a gesture, after another gesture.
+    const Step loggerRight = drag({ { 150, 520 }, { 170, 520 }, { 190, 520 } });
+    for (const char *midway : { "undo", "redo" }) {
+        for (const auto &gesture : gestures) {
+            Step step = gesture.second;
+            step.midway = QLatin1String(midway);
+            QList<Step> before { loggerRight };
+            if (step.midway == QLatin1String("redo")) {
+                before << simple(Step::Undo);
+            }
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(midway))) << before << step;
+        }
+    }
+}
+
+// Gestures that something else breaks into after their first move: the wheel, the focus, the
+// mouse taken, the scene reloaded, a rename or a removal outside commands.
+void tst_GestureUndo::interruptedGestures()
+{
+    QFETCH(QList<Step>, before);
+    QFETCH(Step, gesture);
+
+    Diagram diagram;
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
+    ScriptRunner runner(&diagram);
+    QList<Step> steps = before;
+    steps << gesture << simple(Step::Undo) << simple(Step::Redo) << simple(Step::Reload) << simple(Step::Undo)
+          << simple(Step::Redo);
+    const QString row = QString::fromLatin1(QTest::currentDataTag()).left(60);
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString failure = runner.run(steps.at(i));
+        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("step %1, %2").arg(i).arg(failure)));
+        if (i >= before.size() && i <= before.size() + 1) {
+            diagram.picture(QStringLiteral("%1 %2 %3").arg(row).arg(i).arg(i == before.size() ? "gesture" : "undo"));
         }
     }
 }
@@ -1057,13 +1265,17 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
 } // namespace
 
 // Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
-// the way (which cancels nothing), each followed by its undo and its redo, mixed with changes
-// outside commands; after every step the scene shows what the model holds.
+// the way (which cancels nothing) or something else breaking in, each followed by its undo and its redo, mixed with
+// changes outside commands; after every step the scene shows what the model holds.
 void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
     constexpr int kGestures = 24;
     QRandomGenerator random(seed);
+    // Apart, so that a seed makes the same gestures and changes as without them.
+    QRandomGenerator breakIns(seed ^ 0x5bd1e995u);
+    // Off the suite (VELMORA_GESTURE_BREAKINS=1): some of them still leave a detached route.
+    const bool withBreakIns = qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     QCOMPARE(diagram.disagreements(), QStringList());
@@ -1086,6 +1298,12 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         }
         Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
+        if (withBreakIns && breakIns.bounded(5) == 0) {
+            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo" };
+            gesture.midway = kinds.at(breakIns.bounded(kinds.size()));
+            const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();
+            gesture.other = names.at(breakIns.bounded(names.size()));
+        }
         if (!gesture.isGesture()) {
             continue;
         }
