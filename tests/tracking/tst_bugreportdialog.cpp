@@ -50,8 +50,8 @@ QLabel *status(QWidget *dialog)
 
 } // namespace
 
-// The settings manager is process-wide: the test functions run in this order and build on each
-// other's stored values, in a HOME of this process alone.
+// The settings manager is process-wide, in a HOME of this process alone: every function starts
+// with nothing stored and stores what it reads back itself.
 class tst_BugreportDialog : public QObject
 {
     Q_OBJECT
@@ -62,6 +62,7 @@ class tst_BugreportDialog : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init();
 
     void freshDefaults();
     void applyRules_data();
@@ -77,6 +78,8 @@ private Q_SLOTS:
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
+    // Sends one report through the dialog, which stores its host, project and token.
+    void sendOneReport();
 
     GitlabStandIn m_server;
     MemoryCredentialStore m_store;
@@ -96,6 +99,23 @@ void tst_BugreportDialog::initTestCase()
 void tst_BugreportDialog::cleanupTestCase()
 {
     shared::CredentialStore::setInstance(nullptr);
+}
+
+void tst_BugreportDialog::init()
+{
+    QSettings *settings = SettingsManager::instance()->storage();
+    settings->remove(QStringLiteral("BugReport"));
+    settings->sync();
+    m_store = MemoryCredentialStore();
+}
+
+void tst_BugreportDialog::sendOneReport()
+{
+    BugreportDialog dialog({});
+    fill(&dialog);
+    applyButton(&dialog)->click();
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QCOMPARE(m_store.readText("Velmora", "BugReport/AccessToken"), kToken);
 }
 
 void tst_BugreportDialog::fill(QWidget *dialog, const QString &token)
@@ -303,6 +323,7 @@ void tst_BugreportDialog::textSentAsShown()
 
 void tst_BugreportDialog::savedTokenOnlyForSavedHost()
 {
+    sendOneReport();
     BugreportDialog dialog({});
     QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
     field(&dialog, "hostLineEdit")->setText("https://127.0.0.1:9");
@@ -333,6 +354,7 @@ void tst_BugreportDialog::nonWebAddressShownAsText()
 
 void tst_BugreportDialog::settingsFileHoldsNoToken()
 {
+    sendOneReport();
     QSettings *settings = SettingsManager::instance()->storage();
     settings->sync();
     QFile file(settings->fileName());
