@@ -13,11 +13,11 @@
 
 namespace ivm {
 
-using Token = meta::ArchetypeProps::Token;
+using ArchetypeToken = meta::ArchetypeProps::Token;
 
 namespace {
 
-QString textOf(const QHash<QString, EntityAttribute> &attrs, Token token)
+QString textOf(const QHash<QString, EntityAttribute> &attrs, ArchetypeToken token)
 {
     return attrs.value(meta::ArchetypeProps::token(token)).value().toString();
 }
@@ -46,34 +46,34 @@ QList<ArchetypeObject *> ArchetypeXMLReader::parsedObjects() const
 
 QString ArchetypeXMLReader::rootElementName() const
 {
-    return meta::ArchetypeProps::token(Token::ArchetypeLibrary);
+    return meta::ArchetypeProps::token(ArchetypeToken::ArchetypeLibrary);
 }
 
 bool ArchetypeXMLReader::processTagOpen(QXmlStreamReader &xml)
 {
     const QString tagName = xml.name().toString();
     const QHash<QString, EntityAttribute> attrs = attributes(xml.attributes());
-    const QString title = textOf(attrs, Token::name);
+    const QString title = textOf(attrs, ArchetypeToken::name);
 
     ArchetypeObject *created = nullptr;
     switch (meta::ArchetypeProps::token(tagName)) {
-    case Token::ParameterArchetype:
+    case ArchetypeToken::ParameterArchetype:
         if (m_current.iface) {
             created = createParameter(title, attrs);
         }
         break;
-    case Token::InterfaceArchetype:
+    case ArchetypeToken::InterfaceArchetype:
         if (m_current.function) {
             created = createInterface(title, attrs);
         }
         break;
-    case Token::FunctionArchetype:
+    case ArchetypeToken::FunctionArchetype:
         created = new FunctionArchetype(title, nullptr);
         break;
-    case Token::CommunicationLayerType:
+    case ArchetypeToken::CommunicationLayerType:
         created = new LayerArchetype(title, nullptr);
         break;
-    case Token::CommunicationLayerTypes:
+    case ArchetypeToken::CommunicationLayerTypes:
         break;
     default:
         warnUnexpectedElement(xml);
@@ -91,9 +91,9 @@ bool ArchetypeXMLReader::processTagOpen(QXmlStreamReader &xml)
 bool ArchetypeXMLReader::processTagClose(QXmlStreamReader &xml)
 {
     switch (meta::ArchetypeProps::token(xml.name().toString())) {
-    case Token::ParameterArchetype:
-    case Token::InterfaceArchetype:
-    case Token::FunctionArchetype:
+    case ArchetypeToken::ParameterArchetype:
+    case ArchetypeToken::InterfaceArchetype:
+    case ArchetypeToken::FunctionArchetype:
         m_current.set(m_current.object ? m_current.object->parentObject() : nullptr);
         break;
     default:
@@ -106,9 +106,9 @@ ParameterArchetype *ArchetypeXMLReader::createParameter(
         const QString &title, const QHash<QString, EntityAttribute> &attrs)
 {
     InterfaceArchetype *parent = m_current.iface;
-    auto parameter = new ParameterArchetype(title, parent, textOf(attrs, Token::type),
+    auto parameter = new ParameterArchetype(title, parent, textOf(attrs, ArchetypeToken::type),
             ParameterArchetype::directionFromString(
-                    textOf(attrs, Token::direction), ParameterArchetype::ParameterDirection::IN));
+                    textOf(attrs, ArchetypeToken::direction), ParameterArchetype::ParameterDirection::IN));
     parent->addParameter(parameter);
     return parameter;
 }
@@ -119,10 +119,10 @@ InterfaceArchetype *ArchetypeXMLReader::createInterface(
     FunctionArchetype *parent = m_current.function;
     auto iface = new InterfaceArchetype(title, parent,
             InterfaceArchetype::interfaceTypeFromString(
-                    textOf(attrs, Token::interfaceType), InterfaceArchetype::InterfaceType::PROVIDED),
+                    textOf(attrs, ArchetypeToken::interfaceType), InterfaceArchetype::InterfaceType::PROVIDED),
             InterfaceArchetype::operationKindFromString(
-                    textOf(attrs, Token::kind), InterfaceArchetype::OperationKind::CYCLIC),
-            textOf(attrs, Token::layer));
+                    textOf(attrs, ArchetypeToken::kind), InterfaceArchetype::OperationKind::CYCLIC),
+            textOf(attrs, ArchetypeToken::layer));
     parent->addInterface(iface);
     return iface;
 }

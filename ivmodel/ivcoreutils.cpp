@@ -7,14 +7,10 @@
 namespace ivm {
 namespace utils {
 
-namespace {
-
 bool isFunctionKind(const IVObject *object)
 {
     return object && (object->isFunction() || object->isFunctionType());
 }
-
-} // namespace
 
 int nestingLevel(const IVObject *object)
 {

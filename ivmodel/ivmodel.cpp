@@ -6,6 +6,7 @@
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivconnectionlayertype.h"
+#include "ivmodel/ivcoreutils.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
@@ -38,10 +39,7 @@ struct IVModelPrivate {
 
 namespace {
 
-bool isFunctionKind(const IVObject *object)
-{
-    return object && (object->isFunction() || object->isFunctionType());
-}
+using utils::isFunctionKind;
 
 // Whether \a ancestor is on the chain of parent objects above \a object.
 bool isAbove(const IVObject *ancestor, const IVObject *object)

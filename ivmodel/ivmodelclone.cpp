@@ -5,6 +5,7 @@
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivcoreutils.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
@@ -19,10 +20,7 @@ namespace ivm {
 
 namespace {
 
-bool isFunctionKind(const IVObject *object)
-{
-    return object && (object->isFunction() || object->isFunctionType());
-}
+using utils::isFunctionKind;
 
 // The copy of \a original made earlier in \a result: an interface or interface group of the same
 // title, kind and operation kind on a function of the same title. Interface groups carry no

@@ -1,6 +1,7 @@
 #include "ivmodel/ivobject.h"
 
 #include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivcoreutils.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivmodel.h"
@@ -33,10 +34,7 @@ struct IVObjectPrivate {
 
 namespace {
 
-bool isFunctionKind(const IVObject *object)
-{
-    return object && (object->type() == IVObject::Type::Function || object->type() == IVObject::Type::FunctionType);
-}
+using utils::isFunctionKind;
 
 int tokenOf(const QString &name)
 {

@@ -7,14 +7,6 @@
 namespace shared {
 namespace ui {
 
-namespace {
-// QSizeF's equality as Qt 6 makes it; Qt 5's fails next to zero.
-bool sameSize(const QSizeF &first, const QSizeF &second)
-{
-    return fuzzyEqual(first.width(), second.width()) && fuzzyEqual(first.height(), second.height());
-}
-} // namespace
-
 DrawRectInfo::DrawRectInfo()
     : DrawRectInfo(QSizeF(12, 12), 0.5, QColor(Qt::red), QColor::fromRgbF(0, 0, 0.5, 0.75))
 {

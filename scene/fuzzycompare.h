@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QSizeF>
 #include <QtGlobal>
 
 namespace shared {
@@ -22,6 +23,12 @@ inline bool fuzzyEqual(const QRectF &first, const QRectF &second)
 {
     return fuzzyEqual(first.x(), second.x()) && fuzzyEqual(first.y(), second.y())
             && fuzzyEqual(first.width(), second.width()) && fuzzyEqual(first.height(), second.height());
+}
+
+// QSizeF's equality as Qt 6 makes it; Qt 5's fails next to zero.
+inline bool sameSize(const QSizeF &first, const QSizeF &second)
+{
+    return fuzzyEqual(first.width(), second.width()) && fuzzyEqual(first.height(), second.height());
 }
 
 } // namespace ui

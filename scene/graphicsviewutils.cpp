@@ -20,7 +20,6 @@ namespace graphicsviewutils {
 
 namespace {
 
-constexpr qreal kHelperLineExtent = 9999.0;
 // Side of the probe square that findGeometryForPoint tests for collisions.
 constexpr qreal kPlacementProbeSide = 20.0;
 
@@ -205,8 +204,6 @@ void drawText(QPainter *painter, const QRectF &rect, const QString &text, double
 }
 
 namespace {
-
-constexpr qreal kBoxMargin = 22.0;
 
 bool isBox(const QGraphicsItem *item)
 {

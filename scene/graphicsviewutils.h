@@ -38,6 +38,11 @@ QPainterPath lineShape(const QLineF &line, double width);
 // The rectangle with its corners cut at 45 degrees, cut units along each edge.
 QPainterPath edgeCuttedRectShape(const QRectF &rect, double cut);
 
+// The distance boxes keep from their siblings and from the inside of their parent's border.
+constexpr qreal kBoxMargin = 22.0;
+// Half the length of a helper line.
+constexpr qreal kHelperLineExtent = 9999.0;
+
 // Dashed gray lines through the coordinate, from -9999 to 9999 in parent coordinates; the new
 // item is a child of parent, which owns it.
 QGraphicsLineItem *horizontalHelper(double y, QGraphicsItem *parent);

@@ -18,20 +18,14 @@ namespace ui {
 
 namespace {
 
-// The distance boxes keep from their siblings and from the inside of their parent's border.
-constexpr qreal kBoxMargin = 22.0;
+using graphicsviewutils::kBoxMargin;
+using graphicsviewutils::kHelperLineExtent;
 // The margin of a top-level box re-placed within the scene's items.
 constexpr qreal kTopLevelPlacementMargin = 50.0;
-constexpr qreal kHelperLineExtent = 9999.0;
 
 bool sameRect(const QRectF &first, const QRectF &second)
 {
     return fuzzyEqual(first, second);
-}
-
-bool sameSize(const QSizeF &first, const QSizeF &second)
-{
-    return fuzzyEqual(first.width(), second.width()) && fuzzyEqual(first.height(), second.height());
 }
 
 using graphicsviewutils::itemCast;

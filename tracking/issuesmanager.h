@@ -26,7 +26,8 @@ class IssuesManager : public QObject
     Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
 
 public:
-    enum REPO_TYPE
+    // A fixed type: a value outside the list is reported as an unknown repository type.
+    enum REPO_TYPE : int
     {
         GITLAB = 0,
     };

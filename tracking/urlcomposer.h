@@ -20,7 +20,8 @@ class LabelsRequestOptions;
 class UrlComposer
 {
 public:
-    enum UrlTypes
+    // A fixed type: callers may pass a value outside the list, which gives the base text.
+    enum UrlTypes : int
     {
         GetIssues = 0,
         CreateIssue = 1,

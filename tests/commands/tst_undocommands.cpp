@@ -6,6 +6,7 @@
 #include "commands/cmdsetrequirementsurl.h"
 #include "commands/cmdsetreviewsurl.h"
 #include "commands/commandsstackbase.h"
+#include "commands/geometrychangenotifier.h"
 #include "entitycore/entityattribute.h"
 #include "entitycore/vemodel.h"
 
@@ -97,6 +98,9 @@ void tst_UndoCommands::initTestCase()
     const QString definitions = testsupport::readText(QFINDTESTDATA("data/definitions_by_kind.xml"));
     QVERIFY(!definitions.isEmpty());
     m_config.reset(new TestConfig(definitions));
+    // The process-wide notifier lives until exit: made here, before any census begins, so that
+    // no function counts it as left over, whichever runs first.
+    QVERIFY(GeometryChangeNotifier::instance());
 }
 
 void tst_UndoCommands::idsTextsAndMerging_data()

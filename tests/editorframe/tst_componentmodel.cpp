@@ -61,7 +61,9 @@ protected:
     }
 };
 
-bool writeText(const QString &path, const QString &text)
+// Writes a new file and renames it over the old one, as editors that save safely do: the path
+// then names another file (testsupport::writeText writes into the same one).
+bool replaceWithText(const QString &path, const QString &text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -131,14 +133,14 @@ private:
     bool passBarrier(const QString &followedFile, const QList<Id> &ids, const QString &title)
     {
         const int readBefore = m_model->loadedPaths.count(followedFile);
-        return writeText(followedFile, componentText(ids, title))
+        return replaceWithText(followedFile, componentText(ids, title))
                 && QTest::qWaitFor([&] { return m_model->loadedPaths.count(followedFile) > readBefore; });
     }
     // A complete component moved into the library in one step.
     bool addComponentFolder(const QString &folder, const QList<Id> &ids, const QString &title)
     {
         const QString staging = m_root->filePath(QStringLiteral("staging/") + folder);
-        return writeText(staging + QStringLiteral("/interfaceview.xml"), componentText(ids, title))
+        return replaceWithText(staging + QStringLiteral("/interfaceview.xml"), componentText(ids, title))
                 && QDir().rename(staging, library() + QLatin1Char('/') + folder);
     }
 
@@ -152,8 +154,8 @@ void tst_ComponentModel::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha"))));
-    QVERIFY(writeText(fileOf(QStringLiteral("beta")), componentText({ m_betaId }, QStringLiteral("Beta"))));
+    QVERIFY(replaceWithText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha"))));
+    QVERIFY(replaceWithText(fileOf(QStringLiteral("beta")), componentText({ m_betaId }, QStringLiteral("Beta"))));
     m_model = std::make_unique<TestLibrary>(QStringLiteral("Components"));
 }
 
@@ -181,9 +183,9 @@ void tst_ComponentModel::loadEmptyPath()
 void tst_ComponentModel::load()
 {
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/empty")));
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             fileOf(QStringLiteral(".hidden")), componentText({ QUuid::createUuid() }, QStringLiteral("Hidden"))));
-    QVERIFY(writeText(library() + QStringLiteral("/loose.xml"), QStringLiteral("not a folder")));
+    QVERIFY(replaceWithText(library() + QStringLiteral("/loose.xml"), QStringLiteral("not a folder")));
 
     m_model->load(library());
     QCOMPARE(m_model->libraryPath(), library());
@@ -206,7 +208,7 @@ void tst_ComponentModel::missingLibraryCreatedAndWatched()
 
     const QString staging = m_root->filePath(QStringLiteral("staging/gamma"));
     const Id gammaId = QUuid::createUuid();
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             staging + QStringLiteral("/interfaceview.xml"), componentText({ gammaId }, QStringLiteral("Gamma"))));
     QVERIFY(QDir().rename(staging, missing + QStringLiteral("/gamma")));
     QTRY_COMPARE(titles(*m_model), QStringList { QStringLiteral("Gamma") });
@@ -220,7 +222,7 @@ void tst_ComponentModel::emptySubfolderFilledLater()
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/gamma")));
     QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     m_model->loadedPaths.clear();
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
     QVERIFY(passBarrier(fileOf(QStringLiteral("beta")), { m_betaId }, QStringLiteral("Beta")));
     QCOMPARE(m_model->loadedPaths, QStringList { fileOf(QStringLiteral("beta")) });
@@ -233,7 +235,7 @@ void tst_ComponentModel::emptySubfolderFilledLater()
 
 void tst_ComponentModel::componentDeleted()
 {
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             fileOf(QStringLiteral("gamma")), componentText({ QUuid::createUuid() }, QStringLiteral("Gamma"))));
     m_model->load(library());
     QStringList before = titles(*m_model);
@@ -269,7 +271,7 @@ void tst_ComponentModel::componentSaved()
     const auto save = [&](const QString &title) {
         const QString text = componentText({ m_alphaId }, title);
         if (replaceFile) {
-            return writeText(fileOf(QStringLiteral("alpha")), text);
+            return replaceWithText(fileOf(QStringLiteral("alpha")), text);
         }
         QFile file(fileOf(QStringLiteral("alpha")));
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
@@ -340,7 +342,7 @@ void tst_ComponentModel::failedRebuild()
     QCOMPARE(m_model->componentPath(m_alphaId), file);
 
     // Followed as before from then on.
-    QVERIFY(writeText(file, componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
+    QVERIFY(replaceWithText(file, componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
     QTRY_COMPARE(m_model->item(row)->text(), QStringLiteral("Alpha saved"));
     QCOMPARE(m_model->rowCount(), 2);
 }
@@ -348,7 +350,7 @@ void tst_ComponentModel::failedRebuild()
 void tst_ComponentModel::componentUnderSeveralIds()
 {
     const Id secondId = QUuid::createUuid();
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             fileOf(QStringLiteral("alpha")), componentText({ m_alphaId, secondId }, QStringLiteral("Alpha"))));
     m_model->load(library());
     QCOMPARE(m_model->component(secondId), m_model->component(m_alphaId));
@@ -420,7 +422,7 @@ void tst_ComponentModel::copiedComponentFolder()
 
     // The file that is left holds the id from now on: its changes reach its row.
     QCOMPARE(m_model->componentPath(m_alphaId), fileOf(kept));
-    QVERIFY(writeText(fileOf(kept), componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
+    QVERIFY(replaceWithText(fileOf(kept), componentText({ m_alphaId }, QStringLiteral("Alpha saved"))));
     QTRY_VERIFY(titles(*m_model).contains(QStringLiteral("Alpha saved")));
     QCOMPARE(m_model->rowCount(), 3);
 }
@@ -432,14 +434,14 @@ void tst_ComponentModel::eachCopyFollowsItsOwnFile()
     QVERIFY(addComponentFolder(QStringLiteral("alpha_copy"), { m_alphaId }, QStringLiteral("Alpha copy")));
     QTRY_COMPARE(m_model->rowCount(), 3);
 
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 2"))));
+    QVERIFY(replaceWithText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 2"))));
     QTRY_COMPARE(sorted(titles(*m_model)),
             (QStringList { QStringLiteral("Alpha 2"), QStringLiteral("Alpha copy"), QStringLiteral("Beta") }));
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             fileOf(QStringLiteral("alpha_copy")), componentText({ m_alphaId }, QStringLiteral("Alpha copy 2"))));
     QTRY_COMPARE(sorted(titles(*m_model)),
             (QStringList { QStringLiteral("Alpha 2"), QStringLiteral("Alpha copy 2"), QStringLiteral("Beta") }));
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 3"))));
+    QVERIFY(replaceWithText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 3"))));
     QTRY_COMPARE(sorted(titles(*m_model)),
             (QStringList { QStringLiteral("Alpha 3"), QStringLiteral("Alpha copy 2"), QStringLiteral("Beta") }));
 }
@@ -449,7 +451,7 @@ void tst_ComponentModel::secondLibrary()
     m_model->load(library());
     const QString second = m_root->filePath(QStringLiteral("second"));
     const Id gammaId = QUuid::createUuid();
-    QVERIFY(writeText(
+    QVERIFY(replaceWithText(
             second + QStringLiteral("/gamma/interfaceview.xml"), componentText({ gammaId }, QStringLiteral("Gamma"))));
 
     m_model->load(second);
@@ -459,7 +461,7 @@ void tst_ComponentModel::secondLibrary()
 
     // The first library is no longer followed.
     m_model->loadedPaths.clear();
-    QVERIFY(writeText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 2"))));
+    QVERIFY(replaceWithText(fileOf(QStringLiteral("alpha")), componentText({ m_alphaId }, QStringLiteral("Alpha 2"))));
     QVERIFY(QDir().mkpath(library() + QStringLiteral("/delta")));
     const QString gammaFile = second + QStringLiteral("/gamma/interfaceview.xml");
     QVERIFY(passBarrier(gammaFile, { gammaId }, QStringLiteral("Gamma")));
@@ -495,7 +497,7 @@ void tst_ComponentModel::directRemovalAndRebuild()
     m_model->load(library());
     const int betaRow = m_model->itemById(m_betaId)->row();
 
-    QVERIFY(writeText(fileOf(QStringLiteral("beta")), componentText({ m_betaId }, QStringLiteral("Beta 2"))));
+    QVERIFY(replaceWithText(fileOf(QStringLiteral("beta")), componentText({ m_betaId }, QStringLiteral("Beta 2"))));
     m_model->reloadComponent(m_betaId);
     QCOMPARE(m_model->item(betaRow)->text(), QStringLiteral("Beta 2"));
 

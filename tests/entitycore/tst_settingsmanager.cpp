@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +104,11 @@ void tst_SettingsManager::loadReadsTheIniFile()
 void tst_SettingsManager::storeWritesBeforeAnnouncing()
 {
     SettingsManager *manager = SettingsManager::instance();
+    // The file is shared by every function: it is left as this one found it.
+    const auto restore = qScopeGuard([manager]() {
+        manager->storage()->remove(SettingsManager::keyText(SettingsManager::Common::ShowHelpLines));
+        manager->storage()->sync();
+    });
     QVariant valueInFileAtSignal;
     connect(manager, &SettingsManager::settingChanged, this, [&](const QString &key) {
         QSettings onDisk(m_settingsPath, QSettings::IniFormat);

@@ -11,7 +11,6 @@
 #include "testivitemmodel.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -97,14 +96,18 @@ void tst_SceneView::itemsShowWhatTheModelHolds()
     }
     QCOMPARE(connection->coordinates(), (QList<int> { 400, 200, 500, 200, 500, 220, 600, 220 }));
 
-    // Kept beside the test binary as an artifact to look at.
+    // The view renders it to a picture file (in a scratch folder: never the current one).
     shared::ui::GraphicsViewBase view(items.scene());
     view.resize(1000, 420);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.centerOn(500, 210);
     const QImage picture = view.grab().toImage();
-    QVERIFY(picture.save(QDir::current().filePath(QStringLiteral("interfaceview_scene.png"))));
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString path = scratch.filePath(QStringLiteral("interfaceview_scene.png"));
+    QVERIFY(picture.save(path));
+    QCOMPARE(QImage(path).size(), picture.size());
 }
 
 void tst_SceneView::undoOfADragShowsTheModel()

@@ -53,8 +53,8 @@ QLabel *status(QWidget *dialog)
 
 } // namespace
 
-// The settings manager is process-wide: the test functions run in this order and build on each
-// other's stored values, in a HOME of this process alone.
+// The settings manager is process-wide, in a HOME of this process alone: every function starts
+// with nothing stored and stores what it reads back itself.
 class tst_BugreportDialog : public QObject
 {
     Q_OBJECT
@@ -66,6 +66,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    void init();
 
     void freshDefaults();
     void applyRules_data();
@@ -85,6 +86,8 @@ private Q_SLOTS:
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
+    // Sends one report through the dialog, which stores its host, project and token.
+    void sendOneReport();
 
     GitlabStandIn m_server;
     MemoryCredentialStore m_store;
@@ -111,6 +114,23 @@ void tst_BugreportDialog::cleanup()
     tracecommon::setRequestDeadline(0);
     m_server.setHoldReplies(false);
     m_server.setInterceptor(nullptr);
+}
+
+void tst_BugreportDialog::init()
+{
+    QSettings *settings = SettingsManager::instance()->storage();
+    settings->remove(QStringLiteral("BugReport"));
+    settings->sync();
+    m_store = MemoryCredentialStore();
+}
+
+void tst_BugreportDialog::sendOneReport()
+{
+    BugreportDialog dialog({});
+    fill(&dialog);
+    applyButton(&dialog)->click();
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QCOMPARE(m_store.readText("Velmora", "BugReport/AccessToken"), kToken);
 }
 
 void tst_BugreportDialog::fill(QWidget *dialog, const QString &token)
@@ -451,6 +471,7 @@ void tst_BugreportDialog::textSentAsShown()
 
 void tst_BugreportDialog::savedTokenOnlyForSavedHost()
 {
+    sendOneReport();
     BugreportDialog dialog({});
     QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
     field(&dialog, "hostLineEdit")->setText("https://127.0.0.1:9");
@@ -481,6 +502,7 @@ void tst_BugreportDialog::nonWebAddressShownAsText()
 
 void tst_BugreportDialog::settingsFileHoldsNoToken()
 {
+    sendOneReport();
     QSettings *settings = SettingsManager::instance()->storage();
     settings->sync();
     QFile file(settings->fileName());

@@ -797,8 +797,29 @@ void tst_TrackerAdapters::reviewsHeaderRestored()
     QCOMPARE(adapter.horizontalTableHeader()->visualIndex(3), 0);
 }
 
+// Both adapters keep their tables' layout in the settings and the token typed into them in the
+// credential store alone.
 void tst_TrackerAdapters::settingsHoldNoToken()
 {
+    const QString typed = QStringLiteral("glpat-TypedIntoAdapters93");
+    {
+        RequirementsManager requirementsManager(kOffline);
+        RequirementsModelBase requirementsModel;
+        VLRequirementsWidget requirements(kProjectUrl, &requirementsManager, &requirementsModel);
+        finishEdit(&requirements, "tokenLineEdit", typed);
+        requirements.horizontalTableHeader()->resizeSection(0, 91);
+
+        ReviewsManager reviewsManager(kOffline);
+        ReviewsModelBase reviewsModel;
+        VLReviewsWidget reviews;
+        reviews.setManager(&reviewsManager);
+        reviews.setModel(&reviewsModel);
+        reviews.setUrl(QUrl(kProjectUrl));
+        finishEdit(&reviews, "tokenLineEdit", typed);
+        reviews.horizontalTableHeader()->resizeSection(1, 92);
+    }
+    QCOMPARE(m_store->readToken("127.0.0.1"), typed);
+
     QSettings settings;
     settings.sync();
     QFile file(settings.fileName());
@@ -807,8 +828,8 @@ void tst_TrackerAdapters::settingsHoldNoToken()
     const QByteArray content = file.readAll();
     QVERIFY(content.contains("AllRequirementsHeaderState"));
     QVERIFY(content.contains("ComponentReviewsHeaderState"));
-    for (const char *secret : { "glpat-", "token-for-alpha", "saved-alpha", "typed", "__token" }) {
-        QVERIFY2(!content.contains(secret), secret);
+    for (const QByteArray &secret : { typed.toUtf8(), QByteArray("glpat-"), QByteArray("__token") }) {
+        QVERIFY2(!content.contains(secret), secret.constData());
     }
 }
 
