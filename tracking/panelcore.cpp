@@ -226,6 +226,11 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
             m_manager->hasValidProjectID() ? m_manager->projectUrl() : tr("no project is known on the server");
     const QString named = m_manager->projectUrl();
     const int namedId = m_manager->projectID();
+    std::optional<IssueDraft> kept;
+    if (!typed) {
+        kept.swap(m_kept);
+        typed = kept ? &*kept : nullptr;
+    }
     const std::optional<IssueDraft> draft = askForDraft(typed, project);
     if (!alive || !draft || !m_manager) {
         return;
@@ -263,12 +268,21 @@ void PanelCore::createFailed(const IssueDraft &draft, const QString &reason, boo
     }
 }
 
-void PanelCore::checkDone(bool found)
+void PanelCore::checkDone(Looked looked, const QString &why)
 {
     const IssueDraft draft = *m_draft;
     m_draft.reset();
     m_create = Create::None;
-    if (!found) {
+    if (looked == Looked::CouldNot) {
+        // The item may exist: no dialog ready to make it again, but nothing typed is lost.
+        m_kept = draft;
+        const QString text = mayBeCreatedText().arg(why);
+        setMessage(text, true);
+        updateServerStatus();
+        showFailure(tr("Connection error"), text, {});
+        return;
+    }
+    if (looked == Looked::NotFound) {
         createFailed(draft, m_createError, true);
         return;
     }
@@ -295,7 +309,8 @@ void PanelCore::listingEnded()
 {
     m_listing = false;
     if (m_create == Create::Checking) {
-        checkDone(idListed(idFromMarkerLine(marker() + QLatin1Char(' ') + m_draft->id, marker(), 0)));
+        const QString id = idFromMarkerLine(marker() + QLatin1Char(' ') + m_draft->id, marker(), 0);
+        checkDone(idListed(id) ? Looked::Found : Looked::NotFound);
     }
 }
 
@@ -310,14 +325,14 @@ void PanelCore::connectionError(const QString &errorString)
         updateServerStatus();
         later([this]() {
             if (m_create == Create::Checking && !(m_manager && m_manager->hasValidProjectID() && sendListing())) {
-                checkDone(false);
+                checkDone(Looked::CouldNot, tr("the listing could not be sent"));
             }
         });
         return;
     }
     if (m_create == Create::Checking) {
         m_listing = false;
-        checkDone(false);
+        checkDone(Looked::CouldNot, errorString);
         return;
     }
     QString failure = failureText(errorString);

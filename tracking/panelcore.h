@@ -114,6 +114,8 @@ protected:
     virtual void showFailure(const QString &title, const QString &text, const std::function<void()> &then) = 0;
     // "The <item> was not created: %1", "The <item> %1 was created", "The <item> was not removed: %1".
     virtual QString notCreatedText() const = 0;
+    // "The <item> may have been created, but the server could not be asked: %1 ..."
+    virtual QString mayBeCreatedText() const = 0;
     virtual QString createdText() const = 0;
     virtual QString notRemovedText() const = 0;
 
@@ -127,9 +129,15 @@ private:
         Sent,
         Checking,
     };
+    enum class Looked
+    {
+        Found,
+        NotFound,
+        CouldNot,
+    };
 
     void createFailed(const IssueDraft &draft, const QString &reason, bool sent);
-    void checkDone(bool found);
+    void checkDone(Looked looked, const QString &why = QString());
     void later(const std::function<void()> &step);
 
     Parts m_parts;
@@ -140,6 +148,8 @@ private:
     int m_pagesListed = 0;
     Create m_create = Create::None;
     std::optional<IssueDraft> m_draft;
+    // What was typed for an item that may exist: the next Create offers it again.
+    std::optional<IssueDraft> m_kept;
     QString m_createError;
 };
 

@@ -131,6 +131,11 @@ protected:
                 Qt::QueuedConnection);
     }
     QString notCreatedText() const override { return tr("The requirement was not created: %1"); }
+    QString mayBeCreatedText() const override
+    {
+        return tr("The requirement may have been created, but the server could not be asked: %1\n"
+                  "Refresh before creating it again.");
+    }
     QString createdText() const override { return tr("The requirement %1 was created"); }
     QString notRemovedText() const override { return tr("The requirement was not removed: %1"); }
 };

@@ -114,6 +114,11 @@ protected:
         }
     }
     QString notCreatedText() const override { return tr("The review item was not created: %1"); }
+    QString mayBeCreatedText() const override
+    {
+        return tr("The review item may have been created, but the server could not be asked: %1\n"
+                  "Refresh before creating it again.");
+    }
     QString createdText() const override { return tr("The review item %1 was created"); }
     QString notRemovedText() const override { return tr("The review item was not removed: %1"); }
 };

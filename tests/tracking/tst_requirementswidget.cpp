@@ -1,4 +1,5 @@
 #include "tracking/addnewrequirementdialog.h"
+#include "tracking/issuedraft.h"
 #include "tracking/requirementsmanager.h"
 #include "tracking/requirementsmodelbase.h"
 #include "tracking/requirementswidget.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
     void closedWhileEditingUrl();
     void createAnswerLost_data();
     void createAnswerLost();
+    void createAnswerLostListingCut();
     void pastedUrlWithBlank_data();
     void pastedUrlWithBlank();
     void deletedWhileModalOpen_data();
@@ -827,6 +829,77 @@ void tst_RequirementsWidget::createAnswerLost()
         QVERIFY(reopened.isEmpty());
     }
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The create's answer is lost and the listing that would find the item is cut off as well: the
+// item may exist, so no dialog ready to make it again, but what was typed comes with the next
+// Create.
+void tst_RequirementsWidget::createAnswerLostListingCut()
+{
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    auto posted = std::make_shared<bool>(false);
+    m_server.setInterceptor([posted](const RecordedRequest &request, StandInReply &reply) {
+        *posted = *posted || request.method == "POST";
+        reply.closeWithoutAnswer = *posted;
+    });
+    auto watching = std::make_unique<QObject>(); // stops the modal watches
+    QStringList boxes;
+    QStringList reopened;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s");
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        testsupport::closeNextMessageBox(watching.get(), &boxes);
+        testsupport::whenModalShown(
+                watching.get(), [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+
+    const QString said = QStringLiteral("The requirement may have been created, but the server could not be asked: ");
+    QTRY_COMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(said), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().endsWith("Refresh before creating it again."), qPrintable(boxes.first()));
+    QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith(said),
+            qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    // Give a re-send, a box or a dialog the time to come.
+    QTest::qWait(300);
+    QVERIFY(reopened.isEmpty());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    int posts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    QCOMPARE(posts, 1);
+    QCOMPARE(m_server.issues(kProject).size(), 5);
+
+    // Nothing typed is lost: the next Create offers it again.
+    watching.reset();
+    m_server.setInterceptor({});
+    QVERIFY(panel.button("createRequirementButton")->isEnabled());
+    tracecommon::IssueDraft offered;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
+        QVERIFY(dialog);
+        offered = dialog->draft();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QCOMPARE(offered.title, QStringLiteral("Shut down cleanly"));
+    QCOMPARE(offered.id, QStringLiteral("R-7"));
+    QCOMPARE(offered.description, QStringLiteral("Within 5 s"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_server.issues(kProject).size(), 5);
 }
 
 void tst_RequirementsWidget::pastedUrlWithBlank_data()

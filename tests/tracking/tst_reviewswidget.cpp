@@ -1,4 +1,5 @@
 #include "tracking/addnewreviewdialog.h"
+#include "tracking/issuedraft.h"
 #include "tracking/reviewsmanager.h"
 #include "tracking/reviewsmodelbase.h"
 #include "tracking/reviewswidget.h"
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using reviews::AddNewReviewDialog;
 using reviews::Review;
@@ -151,6 +153,7 @@ private Q_SLOTS:
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
     void createAnswerLostIsFound();
+    void createAnswerLostListingCut();
     void removeOfRowListedAgain();
 
 private:
@@ -720,6 +723,74 @@ void tst_ReviewsWidget::createAnswerLostIsFound()
     }
     QCOMPARE(posts, 1);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The create's answer is lost and the listing that would find the item is cut off as well: the
+// status says the item may exist, no dialog comes back ready to make it again, and what was typed
+// comes with the next Create.
+void tst_ReviewsWidget::createAnswerLostListingCut()
+{
+    Panel<> panel;
+    panel.refresh();
+    waitUntilListed(panel, 2);
+    m_server.clearRequests();
+    auto posted = std::make_shared<bool>(false);
+    m_server.setInterceptor([posted](const RecordedRequest &request, StandInReply &reply) {
+        *posted = *posted || request.method == "POST";
+        reply.closeWithoutAnswer = *posted;
+    });
+    QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
+    auto watching = std::make_unique<QObject>(); // stops the modal watch
+    int reopened = 0;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Missing unit");
+        dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Say meters");
+        QTest::keyClick(dialog->findChild<QLineEdit *>("idLineEdit"), Qt::Key_Return);
+        testsupport::whenModalShown(
+                watching.get(), [](QWidget *next) { return qobject_cast<AddNewReviewDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    ++reopened;
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
+
+    const QString said = QStringLiteral("The review item may have been created, but the server could not be asked: ");
+    QTRY_VERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith(said),
+            qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
+    QVERIFY(panel.child<QLabel>("serverStatusLabel")->toolTip().endsWith("Refresh before creating it again."));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QTest::qWait(300);
+    QCOMPARE(reopened, 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(added.size(), 0);
+    int posts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    QCOMPARE(posts, 1);
+    QCOMPARE(m_server.issues(kProject).size(), 4);
+
+    // Nothing typed is lost: the next Create offers it again.
+    watching.reset();
+    m_server.setInterceptor({});
+    QVERIFY(panel.button("createReviewButton")->isEnabled());
+    tracecommon::IssueDraft offered;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
+        QVERIFY(dialog);
+        offered = dialog->draft();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
+    QCOMPARE(offered.title, QStringLiteral("Missing unit"));
+    QCOMPARE(offered.id, QStringLiteral("RID-9"));
+    QCOMPARE(offered.description, QStringLiteral("Say meters"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_server.issues(kProject).size(), 4);
 }
 
 // The rows were listed anew while the question was open: the row asked about is gone, and no
