@@ -131,6 +131,15 @@ void tst_SettingsManager::storeWritesBeforeAnnouncing()
 
 void tst_SettingsManager::unwritableSettingReported()
 {
+    // The file is shared by every function: it is left as this one found it.
+    const QString key = SettingsManager::keyText(SettingsManager::Common::ViewGridSize);
+    const QVariant before = SettingsManager::instance()->storage()->value(key);
+    const auto restore = qScopeGuard([key, before]() {
+        // Asked again: a failed write replaces the settings object.
+        QSettings *settings = SettingsManager::instance()->storage();
+        settings->setValue(key, before);
+        settings->sync();
+    });
     shared::ErrorHub::clearErrors();
     // A folder where the file is: the store cannot replace it.
     const QString aside = m_settingsPath + QStringLiteral(".aside");
