@@ -50,6 +50,20 @@ QList<VEConnectionEndPointGraphicsItem *> nestedEndPoints(const QGraphicsItem *b
     return found;
 }
 
+// The end points on the box's own border, then those on the boxes nested in it.
+QList<VEConnectionEndPointGraphicsItem *> endPointsOnAndIn(const QGraphicsItem *box)
+{
+    QList<VEConnectionEndPointGraphicsItem *> found;
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            found.append(endPoint);
+        }
+    }
+    found.append(nestedEndPoints(box));
+    return found;
+}
+
 // A connection from a nested box to an item outside \a box does not move with it: it is laid
 // out as the box's own ones are. One with both ends inside moves along unchanged.
 void layoutLeavingConnections(
@@ -254,14 +268,7 @@ void VERectGraphicsItem::onGeometryChanged()
 
 QList<VEConnectionGraphicsItem *> VERectGraphicsItem::connectionsMovingAlong() const
 {
-    QList<VEConnectionEndPointGraphicsItem *> endPoints;
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children) {
-        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoints.append(endPoint);
-        }
-    }
-    endPoints.append(nestedEndPoints(this));
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
     QList<VEConnectionGraphicsItem *> along;
     for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
         const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
@@ -527,14 +534,7 @@ void VERectGraphicsItem::restoreConnectionsFromEntities()
 {
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
     // route unlike the stored one.
-    QList<VEConnectionEndPointGraphicsItem *> endPoints;
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children) {
-        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoints.append(endPoint);
-        }
-    }
-    endPoints.append(nestedEndPoints(this));
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
     for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
         const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
         for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {

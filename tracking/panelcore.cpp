@@ -1,5 +1,7 @@
 #include "tracking/panelcore.h"
 
+#include "tracking/newissuedialog.h"
+
 #include "tracking/credentialwidget.h"
 #include "tracking/issuesmanager.h"
 #include "tracking/markerline.h"
@@ -65,6 +67,20 @@ std::optional<int> PanelCore::execGuarded(QWidget *owner, QDialog *dialog)
         return std::nullopt;
     }
     return result;
+}
+
+std::optional<IssueDraft> PanelCore::askWith(
+        QWidget *owner, NewIssueDialog *dialog, const IssueDraft *typed, const QString &project)
+{
+    if (typed) {
+        dialog->setValues(*typed);
+    }
+    dialog->setProject(project);
+    const std::optional<int> result = execGuarded(owner, dialog);
+    if (!result || *result != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog->draft();
 }
 
 void PanelCore::setMessage(const QString &message, bool failed)

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace tracecommon {
 
+class NewIssueDialog;
+
 class CredentialWidget;
 class IssuesManager;
 class TagButtons;
@@ -87,6 +89,10 @@ public:
     // Runs \a dialog modally; nothing when \a owner was deleted meanwhile (a dialog parented to
     // it went along). A dialog still there afterwards is deleted.
     static std::optional<int> execGuarded(QWidget *owner, QDialog *dialog);
+    // Asks with \a dialog, filled with what was \a typed before and naming the \a project;
+    // nothing when it was cancelled or \a owner was deleted meanwhile.
+    static std::optional<IssueDraft> askWith(
+            QWidget *owner, NewIssueDialog *dialog, const IssueDraft *typed, const QString &project);
 
 protected:
     enum class Removal

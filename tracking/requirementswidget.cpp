@@ -85,15 +85,7 @@ protected:
             return std::nullopt;
         }
         AddNewRequirementDialog dialog(model);
-        if (typed) {
-            dialog.setValues(*typed);
-        }
-        dialog.setProject(project);
-        const std::optional<int> result = execGuarded(q, &dialog);
-        if (!result || *result != QDialog::Accepted) {
-            return std::nullopt;
-        }
-        return dialog.draft();
+        return askWith(q, &dialog, typed, project);
     }
     bool sendCreate(const tracecommon::IssueDraft &draft) override
     {
