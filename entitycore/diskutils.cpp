@@ -203,6 +203,8 @@ void removeStaleTemporaries(const QString &filePath, const QByteArray *writtenCo
     }
 }
 
+} // namespace
+
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 {
     QFile file(path);
@@ -215,8 +217,6 @@ bool readBytes(const QString &path, QByteArray *content, QString *errorText)
     *content = file.readAll();
     return true;
 }
-
-} // namespace
 
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,10 @@ void setWidgetFontColor(
 bool isSame(const QString &filePath1, const QString &filePath2);
 
 bool ensureDirExists(const QString &path);
+// The file's bytes as they are (no text mode: the XML reader decodes a file's own encoding and
+// line ends); false, with the reason in errorText when given, when it cannot be opened.
+bool readBytes(const QString &path, QByteArray *content, QString *errorText = nullptr);
+
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
 // finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile(),

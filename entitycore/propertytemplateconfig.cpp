@@ -60,19 +60,6 @@ bool readText(const QString &path, QString *content, QString *errorText)
     return true;
 }
 
-// The user's own file, in whatever encoding its declaration or byte order mark gives: the XML
-// reader decodes it.
-bool readBytes(const QString &path, QByteArray *content, QString *errorText)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *errorText = file.errorString();
-        return false;
-    }
-    *content = file.readAll();
-    return true;
-}
-
 void reportCantOpen(const QString &path, const QString &errorText)
 {
     ErrorHub::addError(
