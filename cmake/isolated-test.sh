@@ -2,8 +2,8 @@
 # Runs one test executable with a fresh home and XDG runtime folder of its own, removed
 # afterwards, so that no test reads or writes the real home.
 #
-# VELMORA_TEST_ORDER chooses the order of the test functions when the executable (the last
-# argument, as CTest gives it) gets no arguments of its own: "reverse" runs them in one process
+# VELMORA_TEST_ORDER chooses the order of the test functions when the executable (the first
+# argument that is neither "sh" nor a wrapper script ending in .sh) gets no arguments of its own: "reverse" runs them in one process
 # in the reverse of their written order, "alone" runs each in a process and scratch home of its
 # own. Either shows a function that passes only after another one has run.
 set -eu
@@ -28,13 +28,25 @@ run_isolated() {
     return "$status"
 }
 
+executable=
+test_arguments=0
+for argument in "$@"; do
+    if [ -n "$executable" ]; then
+        test_arguments=$((test_arguments + 1))
+        continue
+    fi
+    case "$argument" in
+    sh | *.sh) ;;
+    *) executable=$argument ;;
+    esac
+done
+
+# Functions or options named on the command line are run as asked, in any order setting.
 order=${VELMORA_TEST_ORDER:-}
-if [ -z "$order" ]; then
+if [ -z "$order" ] || [ "$test_arguments" -gt 0 ]; then
     run_isolated "$@"
     exit
 fi
-
-for executable in "$@"; do :; done
 # Qt Test lists its test functions as "name()", without initTestCase and the like.
 functions=$(run_isolated "$executable" -functions | sed -n 's/()$//p')
 if [ -z "$functions" ]; then

@@ -118,11 +118,6 @@ QList<QStandardItem *> AbstractVisualizationModel::createItems(VEObject *obj)
     return { item };
 }
 
-VEModel *AbstractVisualizationModel::documentModel() const
-{
-    return d->model;
-}
-
 cmd::CommandsStackBase *AbstractVisualizationModel::commandsStack() const
 {
     return d->commandsStack;

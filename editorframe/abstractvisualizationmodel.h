@@ -56,7 +56,6 @@ protected:
     // The items of a new row; the first carries the object's id. The model takes them.
     virtual QList<QStandardItem *> createItems(shared::VEObject *obj);
 
-    shared::VEModel *documentModel() const;
     shared::cmd::CommandsStackBase *commandsStack() const;
 
 private Q_SLOTS:
