@@ -682,7 +682,7 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     });
     QTRY_VERIFY(!typed.isEmpty());
     QCOMPARE(typed, (QStringList { "Missing unit", "RID-9", "Add the unit", "major" }));
-    QVERIFY2(tip.startsWith("The review item was not created: "), qPrintable(tip));
+    QVERIFY2(tip.startsWith("RID-9 was not created: HTTP 403 Forbidden"), qPrintable(tip));
     QVERIFY(!tip.contains(kToken));
     QVERIFY(added.isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
