@@ -155,6 +155,7 @@ private Q_SLOTS:
     void createAnswerLostIsFound();
     void createAnswerLostListingCut();
     void removeOfRowListedAgain();
+    void managerReplacedLetsGo();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -818,6 +819,24 @@ void tst_ReviewsWidget::removeOfRowListedAgain()
     }
     QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A panel given another manager follows that one only: the first no longer fills its form or
+// reaches its status.
+void tst_ReviewsWidget::managerReplacedLetsGo()
+{
+    Panel<> panel;
+    ReviewsManager other;
+    panel.widget.setManager(&other);
+    panel.manager.setCredentials(kProjectUrl, kToken);
+    QTRY_VERIFY(panel.manager.hasValidProjectID());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY(panel.child<QLineEdit>("urlLineEdit")->text().isEmpty());
+    QVERIFY(panel.child<QLineEdit>("tokenLineEdit")->text().isEmpty());
+    QVERIFY(!panel.button("createReviewButton")->isEnabled());
+    QVERIFY(panel.child<QLabel>("serverStatusLabel")->toolTip().isEmpty());
+    // The panel listed nothing for it.
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 QTEST_MAIN(tst_ReviewsWidget)
