@@ -390,7 +390,8 @@ void PanelCore::skipped(int count)
 
 QString PanelCore::skippedText(int count)
 {
-    return tr("%n malformed entries of the listing were skipped", nullptr, count);
+    return count == 1 ? tr("1 malformed entry of the listing was skipped")
+                      : tr("%1 malformed entries of the listing were skipped").arg(count);
 }
 
 void PanelCore::pageListed()

@@ -90,10 +90,9 @@ bool answeredWhole(const QNetworkReply *reply)
     if (error == QNetworkReply::ContentReSendError) {
         return status >= 300 && status < 400;
     }
-    // Content, protocol and server errors are the status read from a whole answer; the
-    // transport's own (closed, timed out, cancelled) leave it cut off.
-    return error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::OperationCanceledError
-            && error != QNetworkReply::TimeoutError;
+    // Content, protocol and server errors are the status read from a whole answer; those of
+    // the transport and of a proxy (closed, timed out, cancelled) leave it cut off.
+    return error >= QNetworkReply::ContentAccessDenied;
 }
 
 QString replyFailure(QNetworkReply *reply)
