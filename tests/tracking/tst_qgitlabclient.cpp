@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -807,6 +808,12 @@ void tst_QGitlabClient::failureSaysWhatHappened_data()
                                            << HeaderList() << false << "HTTP 401 Unauthorized" << true;
     QTest::newRow("create, rate limited") << "create" << 429 << QByteArray() << HeaderList { { "Retry-After", "30" } }
                                           << false << "HTTP 429 Too Many Requests, try again in 30 seconds" << true;
+    QTest::newRow("listing unavailable until a date")
+            << "issues" << 503 << QByteArray() << HeaderList { { "Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT" } }
+            << false
+            << "HTTP 503 Service Unavailable, try again after "
+                    + QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC).toLocalTime().toString(Qt::ISODate)
+            << true;
     QTest::newRow("create, connection closed") << "create" << 201 << QByteArray() << HeaderList() << true
                                                << "The connection closed before the server answered" << false;
     QTest::newRow("create, page answered")
