@@ -213,6 +213,7 @@ void BugreportDialog::sendReport()
     connect(d->handler, &BugReportHandler::error, this, &BugreportDialog::error);
     connect(d->handler, &BugReportHandler::reportSent, this, &BugreportDialog::reportSent);
     connect(d->handler, &BugReportHandler::mayHaveBeenFiled, this, &BugreportDialog::mayHaveBeenFiled);
+    connect(d->handler, &BugReportHandler::filedWithoutLink, this, &BugreportDialog::filedWithoutLink);
 
     // The log goes as it is shown: one still being read is waited for.
     showLog();
@@ -241,6 +242,19 @@ void BugreportDialog::mayHaveBeenFiled(const QString &errorString)
 {
     d->sending = false;
     d->maybeFiled = reportKey();
+    showMayHaveBeenFiled(errorString);
+}
+
+void BugreportDialog::filedWithoutLink(const QString &why)
+{
+    // Filed: Apply stays off until a watched field changes, as after any filed report.
+    d->sending = false;
+    showMayHaveBeenFiled(why);
+    rememberValues();
+}
+
+void BugreportDialog::showMayHaveBeenFiled(const QString &errorString)
+{
     QUrl issues(d->ui.hostLineEdit->text(), QUrl::TolerantMode);
     issues.setPath(QStringLiteral("/projects/%1/issues").arg(d->ui.projectLineEdit->text()), QUrl::DecodedMode);
     issues.setQuery(QString());
@@ -267,11 +281,21 @@ void BugreportDialog::reportSent(const QString &msg)
         d->ui.statusLabel->setText(msg);
     }
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
+    rememberValues();
+}
 
+void BugreportDialog::rememberValues()
+{
     SettingsManager::store(SettingsManager::BugReport::Host, d->ui.hostLineEdit->text());
     SettingsManager::store(SettingsManager::BugReport::ProjectID, d->ui.projectLineEdit->text().toInt());
-    shared::CredentialStore::instance()->writeText(
-            SettingsManager::velmoraGroup(), tokenKey(), d->ui.accessTokenLineEdit->text());
+    if (!shared::CredentialStore::instance()->writeText(
+                SettingsManager::velmoraGroup(), tokenKey(), d->ui.accessTokenLineEdit->text())) {
+        // Said below what the status shows, which stays (a link or why there is none).
+        const QString notice = tr("The token could not be saved: it will be asked for again.");
+        const bool rich = d->ui.statusLabel->textFormat() == Qt::RichText;
+        d->ui.statusLabel->setText(d->ui.statusLabel->text() + (rich ? QStringLiteral("<br>") : QStringLiteral("\n"))
+                + (rich ? notice.toHtmlEscaped() : notice));
+    }
 }
 
 } // namespace reports

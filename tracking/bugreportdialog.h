@@ -28,6 +28,7 @@ private Q_SLOTS:
     void reportSent(const QString &msg);
     void updateButtonBox();
     void mayHaveBeenFiled(const QString &errorString);
+    void filedWithoutLink(const QString &why);
 
 private:
     class BugreportDialogPrivate;
@@ -39,6 +40,10 @@ private:
     // What makes a report the same report: server, project, title and description.
     QString reportKey() const;
     void dropHandler();
+    // Issue 52's text: the report may be on the server, with a link to the project's issues.
+    void showMayHaveBeenFiled(const QString &why);
+    // The values that filed a report are kept for the next one.
+    void rememberValues();
 };
 
 // The server offered when none was saved. Never contacted by the tests.

@@ -1,5 +1,6 @@
 #include "tracking/bugreporthandler.h"
 
+#include "tracking/replyfailure.h"
 #include "tracking/requesttimeout.h"
 #include "tracking/sendoncenetworkaccessmanager.h"
 
@@ -171,18 +172,28 @@ bool BugReportHandler::readReply(QObject *sender, QJsonObject *object)
         return false;
     }
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(tracecommon::replyErrorText(reply));
+    const QString failure = tracecommon::replyFailure(reply);
+    if (!failure.isEmpty()) {
+        fail(refusalText(reply, failure));
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        fail(parseError.errorString());
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        fail(tracecommon::notJsonText());
         return false;
     }
     *object = document.object();
     return true;
+}
+
+QString BugReportHandler::refusalText(QNetworkReply *reply, const QString &failure)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (tracecommon::answeredWhole(reply) && document.isObject() && document.object().isEmpty()) {
+        return failure + QStringLiteral(": ") + tr("Empty reply data");
+    }
+    return failure;
 }
 
 void BugReportHandler::attachmentUploaded()
@@ -225,34 +236,39 @@ void BugReportHandler::createIssue()
 void BugReportHandler::issueCreated()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (reply && reply == d->currentReply) {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool taken = status.isValid() && status.toInt() >= 200 && status.toInt() < 300;
-        QJsonParseError parseError {};
-        if (taken && reply->error() == QNetworkReply::NoError) {
-            QJsonDocument::fromJson(reply->peek(reply->bytesAvailable()), &parseError);
-        }
-        // Sent, and no answer came, or the server took it and its answer got lost on the way:
-        // the server may have filed it all the same.
-        if ((reply->error() != QNetworkReply::NoError && (!status.isValid() || taken))
-                || parseError.error != QJsonParseError::NoError) {
-            reply->deleteLater();
-            const QString text = reply->error() != QNetworkReply::NoError ? tracecommon::replyErrorText(reply)
-                                                                          : parseError.errorString();
-            qWarning() << text;
-            Q_EMIT mayHaveBeenFiled(text);
-            return;
-        }
-    }
-    QJsonObject answer;
-    if (!readReply(sender(), &answer)) {
+    if (!reply || reply != d->currentReply) {
         return;
     }
-    if (answer.isEmpty()) {
-        fail(tr("Empty reply data"));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool taken = status >= 200 && status < 300;
+    // Sent, and no whole answer came: the server may have filed it all the same. Nothing is
+    // sent again.
+    if (!tracecommon::answeredWhole(reply) && (status == 0 || taken)) {
+        reply->deleteLater();
+        const QString text = tracecommon::replyErrorText(reply);
+        qWarning() << text;
+        Q_EMIT mayHaveBeenFiled(text);
         return;
     }
-    Q_EMIT reportSent(answer.value(QStringLiteral("web_url")).toString());
+    if (!taken) {
+        QJsonObject ignored;
+        readReply(reply, &ignored);
+        return;
+    }
+    // Any 2xx answer means the server filed it, whether or not its body can be read.
+    reply->deleteLater();
+    QJsonParseError parseError {};
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QString link = document.object().value(QStringLiteral("web_url")).toString();
+    if (parseError.error == QJsonParseError::NoError && document.isObject() && !link.isEmpty()) {
+        Q_EMIT reportSent(link);
+        return;
+    }
+    const QString why = parseError.error != QJsonParseError::NoError || !document.isObject()
+            ? tracecommon::notJsonText()
+            : tr("The answer holds no link to the issue");
+    qWarning() << why;
+    Q_EMIT filedWithoutLink(why);
 }
 
 void BugReportHandler::fail(const QString &text)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class QNetworkReply;
+
 namespace reports {
 
 class BugReportHandlerPrivate;
@@ -16,8 +18,8 @@ class BugReportHandlerPrivate;
 /*!
  * Files one bug report on a GitLab server: the screenshots are encoded as PNG on the global
  * thread pool, then the log and each screenshot are uploaded one after the other, then the
- * issue is created with the label "BugReport" and the uploads' links. It ends with reportSent
- * or error; the first failure ends it.
+ * issue is created with the label "BugReport" and the uploads' links. It ends with reportSent,
+ * filedWithoutLink, mayHaveBeenFiled or error; the first failure ends it.
  *
  * The access token is sent only in the "PRIVATE-TOKEN" header and never logged.
  */
@@ -42,10 +44,12 @@ Q_SIGNALS:
     void error(const QString &errorText);
     // With the address of the new issue.
     void reportSent(const QString &text);
-    // The issue was sent but no answer came, or the server took it and its answer was cut
-    // off or cannot be read (\a errorText says why): it may exist on the server. Nothing is
-    // sent again.
+    // The issue was sent but no whole answer came (\a errorText says why): it may exist on the
+    // server. Nothing is sent again.
     void mayHaveBeenFiled(const QString &errorText);
+    // The server answered that it filed the report (a 2xx status), but its answer holds no
+    // link to the issue (\a why says what it holds).
+    void filedWithoutLink(const QString &why);
 
 private Q_SLOTS:
     void attachmentUploaded();
@@ -59,6 +63,8 @@ private:
     // The JSON object answered by the reply in flight; false (after reporting the failure)
     // when it failed, and for any other sender.
     bool readReply(QObject *sender, QJsonObject *object);
+    // \a failure, with what the server said in the body of a whole answer.
+    static QString refusalText(QNetworkReply *reply, const QString &failure);
 
     std::unique_ptr<BugReportHandlerPrivate> const d;
 };

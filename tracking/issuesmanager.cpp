@@ -52,6 +52,11 @@ void IssuesManager::init(IssuesManagerPrivate *d)
             Q_EMIT projectNotFound(m_projectUrl);
         }
     });
+    connect(client, &gitlab::QGitlabClient::entriesSkipped, this, [this](int count) {
+        if (listingIsCurrent()) {
+            Q_EMIT entriesSkipped(count);
+        }
+    });
     connect(client, &gitlab::QGitlabClient::busyStateChanged, this, &IssuesManager::busyChanged);
     connect(client, &gitlab::QGitlabClient::requestedProjectID, this, [this](int id) {
         // The answer is about a project the credentials no longer name; the lookup they could
@@ -174,6 +179,11 @@ bool IssuesManager::hasValidProjectID() const
 bool IssuesManager::isBusy() const
 {
     return m_d && m_d->client && m_d->client->isBusy();
+}
+
+bool IssuesManager::lastErrorRefused() const
+{
+    return m_d && m_d->client && m_d->client->lastErrorRefused();
 }
 
 QString IssuesManager::projectUrl() const

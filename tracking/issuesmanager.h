@@ -49,6 +49,9 @@ public:
     int projectID() const;
     virtual bool hasValidProjectID() const;
     bool isBusy() const;
+    // Read while connectionError is handled: the server refused the request in a whole answer,
+    // so nothing was done (see QGitlabClient::lastErrorRefused).
+    bool lastErrorRefused() const;
     QString projectUrl() const;
     const QString &token() const;
     QStringList tagsBuffer();
@@ -67,6 +70,8 @@ Q_SIGNALS:
     void tokenChanged(const QString &token);
     // The lookup for the present credentials was answered: the server has no such project.
     void projectNotFound(const QUrl &url);
+    // Malformed entries of a listing for the present credentials were left out.
+    void entriesSkipped(int count);
 
 protected:
     // Takes the record of the concrete manager (not owned) and wires its client.

@@ -41,6 +41,7 @@ void PanelCore::setManager(IssuesManager *manager)
     }
     QObject::connect(manager, &IssuesManager::connectionError, m_parts.panel,
             [this](const QString &errorString) { connectionError(errorString); });
+    QObject::connect(manager, &IssuesManager::entriesSkipped, m_parts.panel, [this](int count) { skipped(count); });
     QObject::connect(manager, &IssuesManager::projectNotFound, m_parts.panel, [this](const QUrl &url) {
         const QString failure = failureText(tr("project not found at %1").arg(url.toString()));
         setMessage(failure, true);
@@ -93,11 +94,6 @@ void PanelCore::clearMessage()
 {
     m_message.clear();
     m_messageFailed = false;
-}
-
-QString PanelCore::statusMessage() const
-{
-    return m_message;
 }
 
 void PanelCore::later(const std::function<void()> &step)
@@ -181,7 +177,7 @@ void PanelCore::updateProjectReady()
     m_parts.create->setEnabled(found);
     if (m_manager && !found) {
         // A create under way belonged to the project left.
-        created();
+        leaveCreate();
         // Rows of a project that is not (or no longer) the one shown must not be acted on.
         if (hasModel()) {
             clearRows();
@@ -216,7 +212,9 @@ void PanelCore::selectionChanged(const QItemSelection &selected)
 void PanelCore::leaveHost(const QUrl &url)
 {
     clearMessage();
-    created();
+    // Whether a token is saved is told anew for the host moved to, if it has one.
+    m_parts.credentials->setNotice(QString());
+    leaveCreate();
     forgetProject(m_manager, url, m_parts.status);
     if (hasModel()) {
         clearRows();
@@ -243,9 +241,9 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
     const QString named = m_manager->projectUrl();
     const int namedId = m_manager->projectID();
     std::optional<IssueDraft> kept;
-    if (!typed) {
+    if (!typed && m_kept && m_keptProject == named) {
         kept.swap(m_kept);
-        typed = kept ? &*kept : nullptr;
+        typed = &*kept;
     }
     const std::optional<IssueDraft> draft = askForDraft(typed, project);
     if (!alive || !draft || !m_manager) {
@@ -261,6 +259,7 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
         createFailed(*draft, tr("the request could not be sent"), false);
     } else {
         m_draft = draft;
+        m_draftProject = named;
         m_create = Create::Sent;
     }
 }
@@ -269,6 +268,62 @@ void PanelCore::created()
 {
     m_create = Create::None;
     m_draft.reset();
+}
+
+void PanelCore::leaveCreate()
+{
+    if (m_create == Create::Sent) {
+        // Its answer is still to come.
+        m_create = Create::Left;
+        return;
+    }
+    if (m_create == Create::Checking && m_draft) {
+        // The listing that would find it went with the project: it may exist there.
+        keep(*m_draft, m_draftProject);
+    }
+    if (m_create != Create::Left) {
+        created();
+    }
+}
+
+void PanelCore::keep(const IssueDraft &draft, const QString &project)
+{
+    m_kept = draft;
+    m_keptProject = project;
+}
+
+namespace {
+
+QString draftName(const IssueDraft &draft)
+{
+    return draft.id.isEmpty() ? draft.title : draft.id;
+}
+
+} // namespace
+
+void PanelCore::createRefused(const QString &reason)
+{
+    const IssueDraft draft = *m_draft;
+    created();
+    const QString text = tr("%1 was not created: %2").arg(draftName(draft), reason);
+    setMessage(text, true);
+    updateServerStatus();
+    const auto reopen = [this, draft]() { openCreateDialog(&draft); };
+    showFailure(tr("Connection error"), text, reopen);
+}
+
+void PanelCore::leftCreateFailed(const QString &reason, bool refused)
+{
+    const IssueDraft draft = *m_draft;
+    const QString project = m_draftProject;
+    created();
+    keep(draft, project);
+    const QString text = refused ? tr("%1 was not created in %2: %3").arg(draftName(draft), project, reason)
+                                 : tr("%1 may have been created in %2, but the server could not be asked: %3")
+                                           .arg(draftName(draft), project, reason);
+    setMessage(text, true);
+    updateServerStatus();
+    showFailure(tr("Connection error"), text, {});
 }
 
 void PanelCore::createFailed(const IssueDraft &draft, const QString &reason, bool sent)
@@ -291,7 +346,7 @@ void PanelCore::checkDone(Looked looked, const QString &why)
     m_create = Create::None;
     if (looked == Looked::CouldNot) {
         // The item may exist: no dialog ready to make it again, but nothing typed is lost.
-        m_kept = draft;
+        keep(draft, m_draftProject);
         const QString text = mayBeCreatedText().arg(why);
         setMessage(text, true);
         updateServerStatus();
@@ -314,6 +369,29 @@ void PanelCore::listingStarted()
 {
     m_listing = true;
     m_pagesListed = 0;
+    m_skipped = 0;
+}
+
+void PanelCore::skipped(int count)
+{
+    const QString before = m_skipped > 0 ? skippedText(m_skipped) : QString();
+    m_skipped += count;
+    const QString now = skippedText(m_skipped);
+    // Told along with what the status says already, in place of an earlier count.
+    if (m_message.isEmpty() || m_message == before) {
+        setMessage(now, m_messageFailed);
+    } else if (!before.isEmpty() && m_message.endsWith(QLatin1Char('\n') + before)) {
+        setMessage(m_message.left(m_message.size() - before.size()) + now, m_messageFailed);
+    } else {
+        setMessage(m_message + QLatin1Char('\n') + now, m_messageFailed);
+    }
+    updateServerStatus();
+}
+
+QString PanelCore::skippedText(int count)
+{
+    return count == 1 ? tr("1 malformed entry of the listing was skipped")
+                      : tr("%1 malformed entries of the listing were skipped").arg(count);
 }
 
 void PanelCore::pageListed()
@@ -332,6 +410,15 @@ void PanelCore::listingEnded()
 
 void PanelCore::connectionError(const QString &errorString)
 {
+    const bool refused = m_manager && m_manager->lastErrorRefused();
+    if (m_create == Create::Left) {
+        leftCreateFailed(errorString, refused);
+        return;
+    }
+    if (m_create == Create::Sent && refused) {
+        createRefused(errorString);
+        return;
+    }
     if (m_create == Create::Sent) {
         // The request went out: the server may have made the item although its answer got
         // lost. It is looked for before anyone is invited to make it again.

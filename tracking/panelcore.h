@@ -74,14 +74,15 @@ public:
     void removeCurrent(const QString &title, const QString &question);
     // Tells the user whether the token typed is remembered.
     void tokenSaved(bool saved);
-    // The message the status shows after the latest failure or action, if any.
-    QString statusMessage() const;
 
     // From the manager's signals, wired by the panel (their names differ).
     void listingStarted();
     void pageListed();
     void listingEnded();
     void created();
+    // The project the panel showed is left: a create sent for it is followed no more on the
+    // server, but what was typed stays for that project should the create fail.
+    void leaveCreate();
     void connectionError(const QString &errorString);
 
     // The text both panels show for a failure.
@@ -134,6 +135,8 @@ private:
         None,
         Sent,
         Checking,
+        // Sent for a project the panel has left since.
+        Left,
     };
     enum class Looked
     {
@@ -143,7 +146,13 @@ private:
     };
 
     void createFailed(const IssueDraft &draft, const QString &reason, bool sent);
+    // The server refused the create in a whole answer: nothing was made.
+    void createRefused(const QString &reason);
+    void leftCreateFailed(const QString &reason, bool refused);
+    void keep(const IssueDraft &draft, const QString &project);
     void checkDone(Looked looked, const QString &why = QString());
+    void skipped(int count);
+    static QString skippedText(int count);
     void later(const std::function<void()> &step);
 
     Parts m_parts;
@@ -152,10 +161,16 @@ private:
     bool m_messageFailed = false;
     bool m_listing = false;
     int m_pagesListed = 0;
+    // Malformed entries left out of the latest listing and its labels.
+    int m_skipped = 0;
     Create m_create = Create::None;
     std::optional<IssueDraft> m_draft;
-    // What was typed for an item that may exist: the next Create offers it again.
+    // The project URL the create under way was sent for.
+    QString m_draftProject;
+    // What was typed for an item that may exist, or whose create failed after its project was
+    // left: the next Create in that project offers it again.
     std::optional<IssueDraft> m_kept;
+    QString m_keptProject;
     QString m_createError;
 };
 

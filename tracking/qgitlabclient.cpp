@@ -1,6 +1,7 @@
 #include "tracking/qgitlabclient.h"
 
 #include "tracking/projecturl.h"
+#include "tracking/replyfailure.h"
 #include "tracking/requesttimeout.h"
 #include "tracking/sendoncenetworkaccessmanager.h"
 #include "tracking/urlcomposer.h"
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QVariant>
+#include <cmath>
 
 namespace gitlab {
 
@@ -42,8 +44,23 @@ void warnReplyError(const char *where, QNetworkReply *reply)
 
 QString parseErrorText(const char *where, const QJsonParseError &error)
 {
-    return QStringLiteral("ERROR: %1: Parsing json data: %2, #%3")
-            .arg(QLatin1String(where), error.errorString(), QString::number(error.offset));
+    return tracecommon::notJsonText()
+            + QStringLiteral(": ERROR: %1: Parsing json data: %2, #%3")
+                      .arg(QLatin1String(where), error.errorString(), QString::number(error.offset));
+}
+
+// An issue is acted on by its number in the project: without one it is no issue.
+bool isIssueEntry(const QJsonValue &value)
+{
+    const QJsonValue iid = value.toObject().value(QStringLiteral("iid"));
+    return value.isObject() && iid.isDouble() && iid.toDouble() >= 1 && iid.toDouble() == std::floor(iid.toDouble());
+}
+
+// A label is shown and filtered by its name.
+bool isLabelEntry(const QJsonValue &value)
+{
+    const QJsonValue name = value.toObject().value(QStringLiteral("name"));
+    return value.isObject() && name.isString() && !name.toString().trimmed().isEmpty();
 }
 
 } // namespace
@@ -62,6 +79,8 @@ public:
     // A listing asks every page of the server it started on, with that server's token.
     UrlComposer listingComposer;
     QString listingToken;
+    // The latest failure was the server's whole answer refusing the request.
+    bool lastErrorRefused = false;
 };
 
 QGitlabClient::QGitlabClient(QObject *parent)
@@ -87,6 +106,11 @@ QGitlabClient::~QGitlabClient()
 bool QGitlabClient::isBusy() const
 {
     return d->busy;
+}
+
+bool QGitlabClient::lastErrorRefused() const
+{
+    return d->lastErrorRefused;
 }
 
 void QGitlabClient::setCredentials(const QString &url, const QString &token)
@@ -259,9 +283,17 @@ void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions
         notifyError(reply, text);
     } else {
         QList<Issue> issues;
+        int skipped = 0;
         const QJsonArray values = document.array();
         for (const QJsonValue &value : values) {
-            issues.append(Issue(value.toObject()));
+            if (isIssueEntry(value)) {
+                issues.append(Issue(value.toObject()));
+            } else {
+                ++skipped;
+            }
+        }
+        if (skipped > 0) {
+            Q_EMIT entriesSkipped(skipped);
         }
         Q_EMIT listOfIssues(issues);
     }
@@ -298,12 +330,20 @@ void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOption
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "ERROR: Parsing json data: " << error.errorString();
-        notifyError(reply, QStringLiteral("QGitlabClient::requestListofLabels"));
+        notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestListofLabels"));
     } else {
         QList<Label> labels;
+        int skipped = 0;
         const QJsonArray values = document.array();
         for (const QJsonValue &value : values) {
-            labels.append(Label(value.toObject()));
+            if (isLabelEntry(value)) {
+                labels.append(Label(value.toObject()));
+            } else {
+                ++skipped;
+            }
+        }
+        if (skipped > 0) {
+            Q_EMIT entriesSkipped(skipped);
         }
         Q_EMIT listOfLabels(labels);
     }
@@ -343,6 +383,12 @@ void QGitlabClient::handleCreate(QNetworkReply *reply)
             Q_EMIT issueCreated(Issue(document.object()));
             return;
         }
+        warnReplyError("QGitlabClient::createIssue", reply);
+        const QString why = error.error != QJsonParseError::NoError || !document.isObject()
+                ? tracecommon::notJsonText()
+                : tr("The answer names no issue");
+        notifyError(reply, why + QStringLiteral(": QGitlabClient::createIssue"));
+        return;
     }
     warnReplyError("QGitlabClient::createIssue", reply);
     notifyError(reply, QStringLiteral("QGitlabClient::createIssue"));
@@ -402,9 +448,11 @@ void QGitlabClient::handleClose(QNetworkReply *reply)
 
 void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
 {
-    // A reply without a network error still has the placeholder text "Unknown error".
-    const QString replyError =
-            reply && reply->error() != QNetworkReply::NoError ? tracecommon::replyErrorText(reply) : QString();
+    // What the server said, or what became of the answer; Qt's own text of an answer that came
+    // is the URL and "server replied: …", without the status.
+    const QString replyError = reply ? tracecommon::replyFailure(reply) : QString();
+    const int status = reply ? httpStatus(reply) : 0;
+    d->lastErrorRefused = reply && tracecommon::answeredWhole(reply) && (status < 200 || status >= 300);
     const QString message = QString(replyError + QLatin1Char('\n') + text).simplified();
     if (message.isEmpty()) {
         qWarning().noquote() << QStringLiteral("Error message is empty, args were: reply='0x%1', text='%2'")

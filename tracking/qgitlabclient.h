@@ -59,6 +59,10 @@ public:
     // what it was sent with.
     void setCredentials(const QString &url, const QString &token);
     bool isBusy() const;
+    // Read while connectionError is handled: the server answered the failed request whole and
+    // refused it (a status outside 2xx), so it did nothing. False when the answer never came
+    // whole, or came with 2xx but could not be read: then the server may have acted on it.
+    bool lastErrorRefused() const;
 
 Q_SIGNALS:
     void listOfIssues(const QList<gitlab::Issue> &issues);
@@ -72,6 +76,9 @@ Q_SIGNALS:
     void connectionError(const QString &errorString);
     void issueCreated(const gitlab::Issue &issue);
     void issueClosed();
+    // Entries of a listing page that are no issue (no number) or no label (no name) were
+    // left out of it.
+    void entriesSkipped(int count);
 
 private:
     void setBusy(bool busy);

@@ -66,9 +66,14 @@ void applyRequestDeadline(QNetworkReply *reply)
     timer->start(g_deadline);
 }
 
+bool deadlinePassed(const QNetworkReply *reply)
+{
+    return reply->property(kDeadlineProperty).toBool();
+}
+
 QString replyErrorText(const QNetworkReply *reply)
 {
-    if (reply->property(kDeadlineProperty).toBool()) {
+    if (deadlinePassed(reply)) {
         return QCoreApplication::translate("tracecommon", "The server did not finish its answer within %1")
                 .arg(secondsText(g_deadline));
     }

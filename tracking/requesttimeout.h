@@ -22,6 +22,8 @@ void setRequestDeadline(int milliseconds);
 // Aborts \a reply when it has not finished by the deadline.
 void applyRequestDeadline(QNetworkReply *reply);
 
+// The deadline gave \a reply up.
+bool deadlinePassed(const QNetworkReply *reply);
 // The error text of a failed reply; a request given up for the timeout or the deadline, or not
 // sent again after the connection closed, says so.
 QString replyErrorText(const QNetworkReply *reply);

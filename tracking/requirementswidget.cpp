@@ -211,6 +211,8 @@ void RequirementsWidget::setManager(RequirementsManager *manager)
     if (d->manager()) {
         disconnect(d->manager(), nullptr, this, nullptr);
         disconnect(d->manager(), nullptr, d->ui.credentialWidget, nullptr);
+        disconnect(d->requirementsManager(), &RequirementsManager::fetchingRequirementsEnded, d->manager(),
+                &tracecommon::IssuesManager::requestTags);
     }
     d->setManager(manager);
     if (!manager) {

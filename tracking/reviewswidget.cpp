@@ -162,6 +162,12 @@ ReviewsWidget::~ReviewsWidget()
 
 void ReviewsWidget::setManager(ReviewsManager *manager)
 {
+    // A manager given before would go on driving this panel.
+    if (auto *previous = static_cast<ReviewsManager *>(d->manager())) {
+        disconnect(previous, nullptr, this, nullptr);
+        disconnect(previous, nullptr, d->ui.credentialWidget, nullptr);
+        disconnect(previous, &ReviewsManager::fetchingReviewsEnded, previous, &tracecommon::IssuesManager::requestTags);
+    }
     d->setManager(manager);
     if (!manager) {
         return;

@@ -5,6 +5,7 @@
 
 #include "entitycore/settingsmanager.h"
 #include "gitlabstandin.h"
+#include "panelchecks.h"
 #include "testhome.h"
 
 #include <QDialogButtonBox>
@@ -51,6 +52,22 @@ QLabel *status(QWidget *dialog)
     return dialog->findChild<QLabel *>(QStringLiteral("statusLabel"));
 }
 
+// A store that keeps nothing: every save is refused.
+class RefusingStore : public MemoryCredentialStore
+{
+public:
+    bool writeText(const QString &, const QString &, const QString &) override { return false; }
+};
+
+int issuePosts(const GitlabStandIn &server)
+{
+    int posts = 0;
+    for (const RecordedRequest &request : server.requests()) {
+        posts += request.method == "POST" && request.decodedPath().endsWith("/issues") ? 1 : 0;
+    }
+    return posts;
+}
+
 } // namespace
 
 // The settings manager is process-wide, in a HOME of this process alone: every function starts
@@ -83,6 +100,9 @@ private Q_SLOTS:
     void savedTokenOnlyForSavedHost();
     void nonWebAddressShownAsText();
     void settingsFileHoldsNoToken();
+    void filedAnswerFilesOnce_data();
+    void filedAnswerFilesOnce();
+    void tokenTheStoreRefusesIsTold();
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
@@ -279,7 +299,7 @@ void tst_BugreportDialog::failureEnablesApplyAgain()
 
     QTRY_VERIFY(applyButton(&dialog)->isEnabled());
     QCOMPARE(status(&dialog)->textFormat(), Qt::PlainText);
-    QVERIFY2(status(&dialog)->text().contains("requires authentication"), qPrintable(status(&dialog)->text()));
+    QVERIFY2(status(&dialog)->text().startsWith("HTTP 401 Unauthorized"), qPrintable(status(&dialog)->text()));
 
     // A second click makes a new handler for the new report.
     m_server.clearRequests();
@@ -512,6 +532,82 @@ void tst_BugreportDialog::settingsFileHoldsNoToken()
     QVERIFY(content.contains("ProjectID=328"));
     QVERIFY(!content.contains(kToken.toUtf8()));
     QVERIFY(!content.contains("AccessToken"));
+}
+
+void tst_BugreportDialog::filedAnswerFilesOnce_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("filed");
+
+    QTest::newRow("201 with an empty object")
+            << 201 << QByteArray("{}") << "The answer holds no link to the issue" << true;
+    QTest::newRow("201 with a page") << 201 << QByteArray("<html>Created</html>") << "The answer is not JSON" << true;
+    QTest::newRow("200 with an empty link")
+            << 200 << QByteArray(R"({"iid": 4, "web_url": ""})") << "The answer holds no link to the issue" << true;
+    QTest::newRow("400 with an empty object")
+            << 400 << QByteArray("{}") << "HTTP 400 Bad Request: Empty reply data" << false;
+}
+
+// Any 2xx answer means the server filed the report: it is not offered again until a watched
+// field changes, and the status says where to look for it. Only other answers are failures.
+void tst_BugreportDialog::filedAnswerFilesOnce()
+{
+    QFETCH(int, answered);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, why);
+    QFETCH(bool, filed);
+
+    m_server.clearRequests();
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            reply.status = answered;
+            reply.body = body;
+        }
+    });
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY(status(&dialog)->text() != QStringLiteral("Sending report..."));
+    const QString text = status(&dialog)->text();
+    QVERIFY2(text.startsWith(why), qPrintable(text));
+    QCOMPARE(issuePosts(m_server), 1);
+    if (!filed) {
+        QCOMPARE(status(&dialog)->textFormat(), Qt::PlainText);
+        QVERIFY(applyButton(&dialog)->isEnabled());
+        QVERIFY(!m_store.contains("Velmora", "BugReport/AccessToken"));
+        return;
+    }
+    QVERIFY2(text.contains("the report may have been filed"), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("href=\"%1/projects/328/issues\"").arg(m_host)), qPrintable(text));
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    // Filed: the values that did it are kept.
+    QCOMPARE(m_store.readText("Velmora", "BugReport/AccessToken"), kToken);
+    // A click on the disabled button sends nothing.
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QCOMPARE(dialog.findChildren<BugReportHandler *>().size(), 1);
+    QCOMPARE(issuePosts(m_server), 1);
+    field(&dialog, "titleLineEdit")->setText("Crash on save, second one");
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    grabForLook(&dialog, "bugreport-filed-without-link");
+}
+
+// A token the store will not keep: the report is filed and the dialog says the token was not
+// remembered, below the link.
+void tst_BugreportDialog::tokenTheStoreRefusesIsTold()
+{
+    RefusingStore refusing;
+    shared::CredentialStore::setInstance(&refusing);
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY(status(&dialog)->text().contains("The token could not be saved: it will be asked for again."));
+    const QString address = m_server.issues(328).last().value("web_url").toString();
+    QVERIFY2(status(&dialog)->text().startsWith(QStringLiteral("<a href=\"%1\">%1</a>").arg(address)),
+            qPrintable(status(&dialog)->text()));
+    QVERIFY(!status(&dialog)->text().contains(kToken));
+    shared::CredentialStore::setInstance(&m_store);
 }
 
 QTEST_MAIN(tst_BugreportDialog)

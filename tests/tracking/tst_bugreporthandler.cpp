@@ -76,6 +76,8 @@ private Q_SLOTS:
     void deletedWhileEncoding();
     void deletedWhileRequestInFlight();
     void clearedWhileFiling();
+    void failureSaysWhatHappened_data();
+    void failureSaysWhatHappened();
 
 private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
@@ -206,6 +208,7 @@ void tst_BugReportHandler::emptyReplyData()
 {
     m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
         if (request.decodedPath().endsWith("/issues")) {
+            reply.status = 400;
             reply.body = "{}";
         }
     });
@@ -213,7 +216,8 @@ void tst_BugReportHandler::emptyReplyData()
     QSignalSpy failed(h.get(), &BugReportHandler::error);
     h->sendReport(report("log"));
     QTRY_COMPARE(failed.size(), 1);
-    QCOMPARE(failed.first().first().toString(), QStringLiteral("Empty reply data"));
+    // Only an answer that did not file it; a 2xx one did, whatever its body.
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("HTTP 400 Bad Request: Empty reply data"));
     // The issue was the last request; its answer ended the report.
     QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(failed.size(), 1);
@@ -246,7 +250,7 @@ void tst_BugReportHandler::unreadableReply()
     QSignalSpy failed(h.get(), &BugReportHandler::error);
     h->sendReport(report("log"));
     QTRY_COMPARE(failed.size(), 1);
-    QCOMPARE(failed.first().first().toString(), QStringLiteral("illegal value"));
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("The answer is not JSON"));
     QCOMPARE(m_server.requests().size(), 1);
 }
 
@@ -431,6 +435,54 @@ void tst_BugReportHandler::clearedWhileFiling()
     fileBarrierReport();
     QCOMPARE(m_server.requests().size(), 1 + 2);
     QVERIFY(uploadingSent.isEmpty());
+}
+
+void tst_BugReportHandler::failureSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("upload moved") << "/uploads" << 301 << QByteArray("Location")
+                                  << QByteArray("https://elsewhere.example/uploads")
+                                  << "Redirected to https://elsewhere.example/uploads";
+    QTest::newRow("issue redirected, body sent once")
+            << "/issues" << 307 << QByteArray("Location") << QByteArray("https://elsewhere.example/issues")
+            << "Redirected to https://elsewhere.example/issues";
+    QTest::newRow("upload rate limited") << "/uploads" << 429 << QByteArray("Retry-After") << QByteArray("120")
+                                         << "HTTP 429 Too Many Requests, try again in 120 seconds";
+    QTest::newRow("issue refused") << "/issues" << 403 << QByteArray() << QByteArray() << "HTTP 403 Forbidden";
+}
+
+// A whole answer that is no success says what the server answered; never that the connection
+// closed.
+void tst_BugReportHandler::failureSaysWhatHappened()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith(path)) {
+            reply.status = status;
+            reply.body.clear();
+            if (!header.isEmpty()) {
+                reply.setHeader(header, value);
+            }
+        }
+    });
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy maybe(h.get(), &BugReportHandler::mayHaveBeenFiled);
+    h->sendReport(report("log"));
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), text);
+    QVERIFY(maybe.isEmpty());
+    QCOMPARE(m_server.requests().size(), path == "/uploads" ? 1 : 2);
 }
 
 QTEST_MAIN(tst_BugReportHandler)

@@ -6,8 +6,11 @@
 #include "signalrecorder.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkProxy>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -17,6 +20,7 @@
 using namespace gitlab;
 using testsupport::GitlabStandIn;
 using testsupport::RecordedRequest;
+using testsupport::HeaderList;
 using testsupport::StandInReply;
 
 namespace {
@@ -94,6 +98,9 @@ private Q_SLOTS:
     void tokenOnlyInItsHeader();
     void destroyedWhileWaiting();
     void overTls();
+    void failureSaysWhatHappened_data();
+    void failureSaysWhatHappened();
+    void malformedEntriesSkipped();
 
 private:
     void start(GitlabStandIn *server);
@@ -321,29 +328,32 @@ void tst_QGitlabClient::errorTexts_data()
 
     QTest::newRow("lookup, server error") << "lookup" << 500 << QByteArray("{}") << "Response 500 != 200" << true
                                           << QStringList { "busy", "idle", "error", "project:-1" };
-    QTest::newRow("lookup, not JSON") << "lookup" << 200 << QByteArray("<html>")
-                                      << "ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #1"
-                                      << false << QStringList { "busy", "idle", "error", "project:-1" };
+    QTest::newRow("lookup, not JSON")
+            << "lookup" << 200 << QByteArray("<html>")
+            << "The answer is not JSON: ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #1"
+            << false << QStringList { "busy", "idle", "error", "project:-1" };
     QTest::newRow("issues, server error") << "issues" << 500 << QByteArray("{}") << "QGitlabClient::requestIssues"
                                           << true << QStringList { "busy", "idle", "error" };
     QTest::newRow("issues, not found") << "issues" << 404 << QByteArray() << "QGitlabClient::requestIssues" << true
                                        << QStringList { "busy", "idle", "error" };
-    QTest::newRow("issues, not JSON") << "issues" << 200 << QByteArray("[1,")
-                                      << "ERROR: QGitlabClient::requestIssues: Parsing json data: "
-                                         "unterminated array, #3"
-                                      << false << QStringList { "busy", "error", "idle", "issuesDone" };
+    QTest::newRow("issues, not JSON")
+            << "issues" << 200 << QByteArray("[1,")
+            << "The answer is not JSON: ERROR: QGitlabClient::requestIssues: Parsing json data: "
+               "unterminated array, #3"
+            << false << QStringList { "busy", "error", "idle", "issuesDone" };
     QTest::newRow("labels, server error") << "labels" << 500 << QByteArray("{}") << "QGitlabClient::requestListofLabels"
                                           << true << QStringList { "busy", "idle", "error" };
-    QTest::newRow("labels, not JSON") << "labels" << 200 << QByteArray("oops") << "QGitlabClient::requestListofLabels"
-                                      << false << QStringList { "busy", "idle", "error", "labelsDone" };
+    QTest::newRow("labels, not JSON") << "labels" << 200 << QByteArray("oops")
+                                      << "The answer is not JSON: QGitlabClient::requestListofLabels" << false
+                                      << QStringList { "busy", "idle", "error", "labelsDone" };
     QTest::newRow("create, server error") << "create" << 500 << QByteArray("{}") << "QGitlabClient::createIssue" << true
                                           << QStringList { "busy", "idle", "error" };
     QTest::newRow("create, created but not JSON")
-            << "create" << 201 << QByteArray("done") << "QGitlabClient::createIssue" << false
+            << "create" << 201 << QByteArray("done") << "The answer is not JSON: QGitlabClient::createIssue" << false
             << QStringList { "busy", "idle", "error" };
     QTest::newRow("create, object without iid")
-            << "create" << 201 << QByteArray(R"({"id": 4})") << "QGitlabClient::createIssue" << false
-            << QStringList { "busy", "idle", "error" };
+            << "create" << 201 << QByteArray(R"({"id": 4})") << "The answer names no issue: QGitlabClient::createIssue"
+            << false << QStringList { "busy", "idle", "error" };
     QTest::newRow("edit, not found") << "edit" << 404 << QByteArray("{}") << "QGitlabClient::editIssue" << true
                                      << QStringList { "busy", "idle", "error" };
     QTest::newRow("edit, accepted") << "edit" << 200 << QByteArray("{}") << QString() << false
@@ -774,6 +784,119 @@ void tst_QGitlabClient::overTls()
     QCOMPARE(m_server->requests().first().header("PRIVATE-TOKEN"), kToken.toUtf8());
 
     QSslConfiguration::setDefaultConfiguration(original);
+}
+
+void tst_QGitlabClient::failureSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QString>("starts");
+    QTest::addColumn<bool>("refused");
+
+    const HeaderList moved { { "Location", "https://elsewhere.example/api/v4/x" } };
+    const HeaderList html { { "Content-Type", "text/html" } };
+    QTest::newRow("listing moved") << "issues" << 301 << QByteArray() << moved << false
+                                   << "Redirected to https://elsewhere.example/api/v4/x" << true;
+    QTest::newRow("lookup moved") << "lookup" << 301 << QByteArray() << moved << false
+                                  << "Redirected to https://elsewhere.example/api/v4/x" << true;
+    QTest::newRow("create redirected, body sent once") << "create" << 307 << QByteArray() << moved << false
+                                                       << "Redirected to https://elsewhere.example/api/v4/x" << true;
+    QTest::newRow("create, token revoked") << "create" << 401 << QByteArray(R"({"message":"401 Unauthorized"})")
+                                           << HeaderList() << false << "HTTP 401 Unauthorized" << true;
+    QTest::newRow("create, rate limited") << "create" << 429 << QByteArray() << HeaderList { { "Retry-After", "30" } }
+                                          << false << "HTTP 429 Too Many Requests, try again in 30 seconds" << true;
+    QTest::newRow("listing unavailable until a date")
+            << "issues" << 503 << QByteArray() << HeaderList { { "Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT" } }
+            << false
+            << "HTTP 503 Service Unavailable, try again after "
+                    + QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC).toLocalTime().toString(Qt::ISODate)
+            << true;
+    QTest::newRow("create, connection closed") << "create" << 201 << QByteArray() << HeaderList() << true
+                                               << "The connection closed before the server answered" << false;
+    QTest::newRow("create, page answered")
+            << "create" << 201 << QByteArray("<html>") << html << false << "The answer is not JSON" << false;
+    QTest::newRow("labels, page answered") << "labels" << 200 << QByteArray("<html><body>Sign in</body></html>") << html
+                                           << false << "The answer is not JSON" << false;
+    QTest::newRow("issues, page answered")
+            << "issues" << 200 << QByteArray("<html>") << html << false << "The answer is not JSON" << false;
+    QTest::newRow("close, server error") << "close" << 500 << QByteArray("{}") << HeaderList() << false
+                                         << "HTTP 500 Internal Server Error" << true;
+}
+
+// Every failure names what happened, and only a whole answer counts as the server's refusal.
+void tst_QGitlabClient::failureSaysWhatHappened()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(HeaderList, headers);
+    QFETCH(bool, close);
+    QFETCH(QString, starts);
+    QFETCH(bool, refused);
+
+    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        reply.status = status;
+        reply.body = body;
+        reply.headers = headers;
+        reply.closeWithoutAnswer = close;
+    });
+    bool refusedWhenTold = !refused;
+    connect(m_client.get(), &QGitlabClient::connectionError, this,
+            [&]() { refusedWhenTold = m_client->lastErrorRefused(); });
+    QCOMPARE(start(operation), false);
+    QTRY_VERIFY(!m_recorder->errors.isEmpty());
+    QTRY_VERIFY(!m_client->isBusy());
+    const QString error = m_recorder->errors.first();
+    QVERIFY2(error.startsWith(starts), qPrintable(error));
+    if (!close) {
+        QVERIFY2(!error.contains("connection closed"), qPrintable(error));
+    }
+    QCOMPARE(refusedWhenTold, refused);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+// An entry without a number is no issue, a label without a name no label: left out and counted.
+void tst_QGitlabClient::malformedEntriesSkipped()
+{
+    addIssues(2, "requirement");
+    m_server->addLabel(kProject, "requirement");
+    m_server->setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        QJsonArray entries = QJsonDocument::fromJson(reply.body).array();
+        if (request.decodedPath().endsWith("/issues")) {
+            QJsonObject first = entries.at(0).toObject();
+            first.remove("iid");
+            entries.replace(0, first);
+            entries.append(QJsonObject { { "iid", 0 }, { "title", "zero" } });
+            entries.append(QStringLiteral("not an object"));
+        } else {
+            entries.append(QJsonObject { { "name", "  " } });
+            entries.append(QJsonObject { { "color", "#fff" } });
+            entries.append(QJsonObject { { "name", 7 } });
+        }
+        reply.body = QJsonDocument(entries).toJson();
+    });
+    QSignalSpy skipped(m_client.get(), &QGitlabClient::entriesSkipped);
+    QSignalSpy issues(m_client.get(), &QGitlabClient::listOfIssues);
+    QSignalSpy labels(m_client.get(), &QGitlabClient::listOfLabels);
+    QCOMPARE(m_client->requestIssues(openRequirements()), false);
+    QTRY_COMPARE(issues.size(), 1);
+    QTRY_VERIFY(!m_client->isBusy());
+    const auto listed = issues.first().first().value<QList<Issue>>();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().title, QStringLiteral("Issue 1"));
+    QCOMPARE(skipped.size(), 1);
+    QCOMPARE(skipped.first().first().toInt(), 3);
+
+    QCOMPARE(m_client->requestListofLabels(projectLabels()), false);
+    QTRY_COMPARE(labels.size(), 1);
+    const auto names = labels.first().first().value<QList<Label>>();
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names.first().name, QStringLiteral("requirement"));
+    QCOMPARE(skipped.size(), 2);
+    QCOMPARE(skipped.last().first().toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_QGitlabClient)

@@ -17,6 +17,8 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +185,10 @@ private Q_SLOTS:
     void unreadableLabelPageKeepsTags();
     void dialogFollowsListing();
     void projectChangedWhileDialogOpen();
+    void createRefusedWhole_data();
+    void createRefusedWhole();
+    void createFailsAfterProjectLeft();
+    void malformedEntriesSkipped();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -683,7 +689,7 @@ void tst_RequirementsWidget::failedCreateKeepsWhatWasTyped()
     QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7", "Within 5 s", "inspection" }));
     // The dialog names the project it creates in.
     QCOMPARE(project, "Creates in: " + kProjectUrl);
-    QVERIFY2(tip.startsWith("The requirement was not created: "), qPrintable(tip));
+    QVERIFY2(tip.startsWith("R-7 was not created: HTTP 403 Forbidden"), qPrintable(tip));
     QVERIFY(!tip.contains(kToken));
     QVERIFY(!boxes.first().contains(kToken));
     QVERIFY(!QApplication::activeModalWidget());
@@ -1210,6 +1216,145 @@ void tst_RequirementsWidget::projectChangedWhileDialogOpen()
     }
     QVERIFY(m_server.issues(kProject + 1).isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_RequirementsWidget::createRefusedWhole_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("token revoked") << 401 << QByteArray() << "HTTP 401 Unauthorized";
+    QTest::newRow("rate limited") << 429 << QByteArray("30") << "HTTP 429 Too Many Requests, try again in 30 seconds";
+}
+
+// The server refused the create in a whole answer, and refuses the listing after it too: nothing
+// was made, so it is told as not created, with the server's reason, and nothing is looked for.
+void tst_RequirementsWidget::createRefusedWhole()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(QString, reason);
+
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    m_server.setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        reply.status = status;
+        reply.body = R"({"message":"refused"})";
+        if (!retryAfter.isEmpty()) {
+            reply.setHeader("Retry-After", retryAfter);
+        }
+    });
+    QObject watching; // stops the modal watches with this test
+    QStringList boxes;
+    QStringList reopened;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        testsupport::closeNextMessageBox(&watching, &boxes);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+
+    QTRY_COMPARE(reopened, QStringList { "R-7" });
+    QCOMPARE(boxes.size(), 1);
+    const QString said = "R-7 was not created: " + reason + ": refused";
+    QVERIFY2(boxes.first().contains(said), qPrintable(boxes.first()));
+    const QString tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
+    QVERIFY2(tip.startsWith(said), qPrintable(tip));
+    QVERIFY(!tip.contains("may have been"));
+    // One POST and no listing that would look for what was not made.
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().method, QByteArray("POST"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The user moves to another project while a create runs, and the create then fails: it is told
+// with the item and the project it was for, and what was typed comes with the next Create in
+// that project, not in the other.
+void tst_RequirementsWidget::createFailsAfterProjectLeft()
+{
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_server.addProject(kProject + 1, "beta", betaUrl);
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setRefuseCreates(403);
+    m_server.setHoldReplies(true);
+    testsupport::answerNextModal([&](QWidget *modal) {
+        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        modal->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s");
+        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+
+    retype(panel.widget.findChild<QLineEdit *>("urlLineEdit"), betaUrl);
+    auto watching = std::make_unique<QObject>(); // stops the box watch
+    QStringList boxes;
+    testsupport::closeNextMessageBox(watching.get(), &boxes);
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_COMPARE(boxes.size(), 1);
+    const QString said = "R-7 was not created in " + kProjectUrl + ": HTTP 403 Forbidden";
+    QVERIFY2(boxes.first().contains(said), qPrintable(boxes.first()));
+    QTRY_VERIFY(panel.manager.hasValidProjectID() && !panel.manager.isBusy());
+    QCOMPARE(panel.manager.projectUrl(), betaUrl);
+    watching.reset();
+
+    // Beta offers an empty dialog; alpha the one typed there.
+    const auto offered = [&panel]() {
+        tracecommon::IssueDraft draft;
+        testsupport::answerNextModal([&draft](QWidget *modal) {
+            draft = qobject_cast<AddNewRequirementDialog *>(modal)->draft();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+        return draft;
+    };
+    QVERIFY(offered().id.isEmpty());
+    retype(panel.widget.findChild<QLineEdit *>("urlLineEdit"), kProjectUrl);
+    QTRY_VERIFY(panel.manager.hasValidProjectID() && !panel.manager.isBusy());
+    QTRY_VERIFY(panel.button("createRequirementButton")->isEnabled());
+    const tracecommon::IssueDraft again = offered();
+    QCOMPARE(again.id, QStringLiteral("R-7"));
+    QCOMPARE(again.title, QStringLiteral("Shut down cleanly"));
+    QCOMPARE(again.description, QStringLiteral("Within 5 s"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// An entry without a number is not shown as a row, a label without a name not as a button; the
+// status says how many were left out.
+void tst_RequirementsWidget::malformedEntriesSkipped()
+{
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        QJsonArray entries = QJsonDocument::fromJson(reply.body).array();
+        if (request.decodedPath().endsWith("/issues")) {
+            QJsonObject first = entries.at(0).toObject();
+            first.remove("iid");
+            entries.replace(0, first);
+        } else if (request.decodedPath().endsWith("/labels")) {
+            entries.append(QJsonObject { { "name", "" } });
+        } else {
+            return;
+        }
+        reply.body = QJsonDocument(entries).toJson();
+    });
+    Panel panel;
+    panel.enterCredentials(kProjectUrl, kToken);
+    QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "R-2", "R-2" }));
+    QTRY_COMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
+            QStringLiteral("2 malformed entries of the listing were skipped"));
 }
 
 QTEST_MAIN(tst_RequirementsWidget)

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void createAnswerLostIsFound();
     void createAnswerLostListingCut();
     void removeOfRowListedAgain();
+    void managerReplacedLetsGo();
 
 private:
     void waitUntilListed(Panel<> &panel, int rows);
@@ -682,7 +683,7 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     });
     QTRY_VERIFY(!typed.isEmpty());
     QCOMPARE(typed, (QStringList { "Missing unit", "RID-9", "Add the unit", "major" }));
-    QVERIFY2(tip.startsWith("The review item was not created: "), qPrintable(tip));
+    QVERIFY2(tip.startsWith("RID-9 was not created: HTTP 403 Forbidden"), qPrintable(tip));
     QVERIFY(!tip.contains(kToken));
     QVERIFY(added.isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
@@ -818,6 +819,24 @@ void tst_ReviewsWidget::removeOfRowListedAgain()
     }
     QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A panel given another manager follows that one only: the first no longer fills its form or
+// reaches its status.
+void tst_ReviewsWidget::managerReplacedLetsGo()
+{
+    Panel<> panel;
+    ReviewsManager other;
+    panel.widget.setManager(&other);
+    panel.manager.setCredentials(kProjectUrl, kToken);
+    QTRY_VERIFY(panel.manager.hasValidProjectID());
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY(panel.child<QLineEdit>("urlLineEdit")->text().isEmpty());
+    QVERIFY(panel.child<QLineEdit>("tokenLineEdit")->text().isEmpty());
+    QVERIFY(!panel.button("createReviewButton")->isEnabled());
+    QVERIFY(panel.child<QLabel>("serverStatusLabel")->toolTip().isEmpty());
+    // The panel listed nothing for it.
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 QTEST_MAIN(tst_ReviewsWidget)

@@ -182,6 +182,8 @@ private Q_SLOTS:
     void requirementsHeaderRestored();
     void tokenTheStoreRefusesIsTold_data();
     void tokenTheStoreRefusesIsTold();
+    void tokenNoticeGoesWithItsHost_data();
+    void tokenNoticeGoesWithItsHost();
     void reviewsSetUrlFillsSavedToken();
     void reviewsTypedTokenSaved();
     void reviewsTypedTokenForSavedHostKept();
@@ -687,6 +689,33 @@ void tst_TrackerAdapters::tokenTheStoreRefusesIsTold()
             QStringLiteral("The token is used now but could not be saved: it will be asked for again."));
     QVERIFY(!notice->text().contains(kToken));
     QVERIFY(!log.joined().contains(kToken));
+    shared::CredentialStore::setInstance(m_store.get());
+}
+
+void tst_TrackerAdapters::tokenNoticeGoesWithItsHost_data()
+{
+    tokenTheStoreRefusesIsTold_data();
+}
+
+// The notice that a token was not saved speaks of the host it was typed for: a host without a
+// token does not show it.
+void tst_TrackerAdapters::tokenNoticeGoesWithItsHost()
+{
+    QFETCH(bool, requirements);
+
+    RefusingStore store;
+    shared::CredentialStore::setInstance(&store);
+    EitherAdapter adapter(requirements);
+    const auto *notice = adapter.panel->findChild<QLabel *>("tokenNoticeLabel");
+    QVERIFY(showActive(adapter.panel.get()));
+    retype(adapter.panel.get(), "tokenLineEdit", kToken);
+    QTRY_VERIFY(notice->isVisible());
+    QTRY_VERIFY(!adapter.manager->isBusy());
+
+    retype(adapter.panel.get(), "urlLineEdit", QStringLiteral("https://localhost/team/alpha"));
+    QVERIFY(adapter.panel->findChild<QLineEdit *>("tokenLineEdit")->text().isEmpty());
+    QVERIFY(notice->isHidden());
+    QVERIFY(notice->text().isEmpty());
     shared::CredentialStore::setInstance(m_store.get());
 }
 
