@@ -2,7 +2,7 @@
 // interface view of N functions in a grid, one of them (the hub) with a provided interface that
 // has 20 connections from functions around it. Real mouse events drag the hub back and forth; each
 // move re-routes its 20 connections. Prints, per N, the processor time (user + system) of one
-// mouse move: median, largest, and the median of the best run.
+// mouse move: median, largest, and the median of the best run; and the fastest release.
 // Usage: dragbench [--runs R] [--moves M] [--dump FILE] [N ...]   (default 100 300 600)
 // --dump writes, per N, the routes shown after every move and the coordinates stored after the
 // release, so that two builds can be compared byte for byte.
@@ -62,6 +62,7 @@ QString text(const QList<int> &values)
 
 struct Result {
     std::vector<qint64> moves; // microseconds
+    qint64 release = 0;
     QStringList dump;
 };
 
@@ -167,8 +168,10 @@ Result dragOnce(int count, int moves)
         result.moves.push_back(processorMicros() - before);
         result.dump << QStringLiteral("move %1: ").arg(i) + diagram.shownRoutes().join(QStringLiteral(" | "));
     }
+    const qint64 beforeRelease = processorMicros();
     mouse.release(at);
     QApplication::processEvents();
+    result.release = processorMicros() - beforeRelease;
     result.dump << diagram.storedRoutes();
     return result;
 }
@@ -218,21 +221,23 @@ int main(int argc, char *argv[])
     }
 
     QStringList dump;
-    std::printf("%6s  %12s  %12s  %12s\n", "boxes", "median ms", "max ms", "best run ms");
+    std::printf("%6s  %12s  %12s  %12s  %12s\n", "boxes", "median ms", "max ms", "best run ms", "release ms");
     for (const int count : qAsConst(sizes)) {
         std::vector<qint64> all;
         qint64 best = -1;
+        qint64 release = -1;
         for (int run = 0; run < runs; ++run) {
             const Result result = dragOnce(count, moves);
             all.insert(all.end(), result.moves.begin(), result.moves.end());
             const qint64 runMedian = median(result.moves);
             best = best < 0 ? runMedian : qMin(best, runMedian);
+            release = release < 0 ? result.release : qMin(release, result.release);
             if (run == 0) {
                 dump << QStringLiteral("boxes %1").arg(count) << result.dump;
             }
         }
-        std::printf("%6d  %12.2f  %12.2f  %12.2f\n", count, median(all) / 1000.0,
-                *std::max_element(all.begin(), all.end()) / 1000.0, best / 1000.0);
+        std::printf("%6d  %12.2f  %12.2f  %12.2f  %12.2f\n", count, median(all) / 1000.0,
+                *std::max_element(all.begin(), all.end()) / 1000.0, best / 1000.0, release / 1000.0);
         std::fflush(stdout);
     }
     if (!dumpPath.isEmpty()) {
