@@ -23,7 +23,7 @@ struct ObstacleGroup {
     std::unique_ptr<topohelp::connection::ConnectionRouter> router;
 };
 
-// The groups of one scene, an object child of it so that they go with it.
+// The groups of one scene, an object child of it so that they go with it (GUI thread only).
 class SceneObstacles : public QObject
 {
 public:
@@ -31,14 +31,14 @@ public:
         : QObject(scene)
         , m_scene(scene)
     {
-        setObjectName(QStringLiteral("routingObstacles"));
+        registry().emplace(scene, this);
     }
+    ~SceneObstacles() override { registry().erase(m_scene); }
 
     static SceneObstacles *find(const QGraphicsScene *scene)
     {
-        return scene
-                ? scene->findChild<SceneObstacles *>(QStringLiteral("routingObstacles"), Qt::FindDirectChildrenOnly)
-                : nullptr;
+        const auto it = registry().find(scene);
+        return it == registry().end() ? nullptr : it->second;
     }
 
     static SceneObstacles *of(QGraphicsScene *scene)
@@ -78,6 +78,13 @@ public:
     void dropAll() { m_groups.clear(); }
 
 private:
+    // Every box move asks for its scene's groups: a look-up that does not grow with the scene.
+    static std::unordered_map<const QGraphicsScene *, SceneObstacles *> &registry()
+    {
+        static std::unordered_map<const QGraphicsScene *, SceneObstacles *> scenes;
+        return scenes;
+    }
+
     ObstacleGroup collect(const QGraphicsItem *parent) const
     {
         const QList<QGraphicsItem *> candidates = parent ? parent->childItems() : m_scene->items(Qt::DescendingOrder);
