@@ -7,6 +7,7 @@
 
 #include <QPolygonF>
 
+#include <algorithm>
 #include <vector>
 
 namespace topohelp {
@@ -117,8 +118,8 @@ struct ConnectionRouterPrivate {
     {
     }
 
-    const QList<QRectF> obstacles;
-    const geom::ObstacleIndex index; // reads obstacles
+    QList<QRectF> obstacles;
+    geom::ObstacleIndex index; // reads obstacles
 };
 
 ConnectionRouter::ConnectionRouter(const QList<QRectF> &obstacles)
@@ -128,8 +129,24 @@ ConnectionRouter::ConnectionRouter(const QList<QRectF> &obstacles)
 
 ConnectionRouter::~ConnectionRouter() = default;
 
-QList<QPointF> ConnectionRouter::path(
-        const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect, const QPointF &endPoint) const
+const QList<QRectF> &ConnectionRouter::obstacles() const
+{
+    return d->obstacles;
+}
+
+void ConnectionRouter::moveObstacle(int i, const QRectF &rect)
+{
+    if (i < 0 || i >= d->obstacles.size()) {
+        qWarning("ConnectionRouter::moveObstacle(): no obstacle %d", i);
+        return;
+    }
+    const QRectF before = d->obstacles.at(i);
+    d->obstacles[i] = rect;
+    d->index.refile(i, before);
+}
+
+QList<QPointF> ConnectionRouter::path(const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect,
+        const QPointF &endPoint, const QList<int> &ignored) const
 {
     if (!startRect.isValid() || !endRect.isValid() || startPoint.isNull() || endPoint.isNull()) {
         return {};
@@ -143,7 +160,17 @@ QList<QPointF> ConnectionRouter::path(
 
     // A search that stalls gives a polyline that stops short of the end interface; such a
     // route would leave the connection dangling, so it falls back to the straight pair too.
+    std::vector<int> left;
+    for (const int i : ignored) {
+        if (i >= 0 && i < d->obstacles.size()) {
+            left.push_back(i);
+        }
+    }
+    std::sort(left.begin(), left.end());
+    left.erase(std::unique(left.begin(), left.end()), left.end());
+    d->index.setIgnored(std::move(left));
     const QList<QPointF> route = geom::stubRoute(d->index, startStub, endStub, false);
+    d->index.setIgnored({});
     if (route.size() >= 2 && route.last() == endPoint) {
         // Plain simplification drops the point after any segment shorter than 10 units, and
         // across such a step of the route that leaves a slanted segment.

@@ -40,8 +40,9 @@ QList<QPointF> createConnectionPath(const ConnectionEnvInfo &info);
 struct ConnectionRouterPrivate;
 
 // Routes any number of connections among the same obstacles: the search index over them is
-// built once, not once per route. path() gives what createConnectionPath gives for the same
-// rectangles, points and obstacles.
+// built once, not once per route, and follows an obstacle that moves (moveObstacle) at the cost
+// of that one obstacle. path() gives what createConnectionPath gives for the same rectangles,
+// points and obstacles, the ignored ones left out of that list.
 class ConnectionRouter
 {
 public:
@@ -50,8 +51,12 @@ public:
     ConnectionRouter(const ConnectionRouter &) = delete;
     ConnectionRouter &operator=(const ConnectionRouter &) = delete;
 
-    QList<QPointF> path(
-            const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect, const QPointF &endPoint) const;
+    QList<QPointF> path(const QRectF &startRect, const QPointF &startPoint, const QRectF &endRect,
+            const QPointF &endPoint, const QList<int> &ignored = {}) const;
+
+    const QList<QRectF> &obstacles() const;
+    // Obstacle i (an index into obstacles()) now covers rect.
+    void moveObstacle(int i, const QRectF &rect);
 
 private:
     std::unique_ptr<ConnectionRouterPrivate> const d;

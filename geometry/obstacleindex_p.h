@@ -32,8 +32,8 @@ public:
             if (isFinite(rect) && !rect.isNull()) {
                 all |= m_bounds.back();
             }
-            if (!rect.isValid() && !rect.isNull()) {
-                m_hasHiding = true;
+            if (hides(rect)) {
+                ++m_hiding;
             }
         }
         if (useGrid && rects.size() >= kMinGridSize && all.width() > 0 && all.height() > 0) {
@@ -43,8 +43,44 @@ public:
 
     const QRectF &rect(int i) const { return m_rects.at(i); }
     // Whether an obstacle that is not valid, but not null either, can hide one behind it.
-    bool hasHiding() const { return m_hasHiding; }
+    bool hasHiding() const
+    {
+        int ignoredHiding = 0;
+        for (const int i : m_ignored) {
+            ignoredHiding += hides(m_rects.at(i)) ? 1 : 0;
+        }
+        return m_hiding > ignoredHiding;
+    }
     const QRectF &bounds(int i) const { return m_bounds[size_t(i)]; }
+
+    // Obstacles left out of every search until the next call, as if they were not in the list:
+    // those that hold a route's own ends. Ascending indices.
+    void setIgnored(std::vector<int> ignored) const { m_ignored = std::move(ignored); }
+
+    // Files obstacle i anew after its rectangle in the list changed, so that one moved obstacle
+    // costs its own cells rather than a new index. The grid keeps its cells: an obstacle moved
+    // beyond them falls into the border cells, as one outside them always does.
+    void refile(int i, const QRectF &before)
+    {
+        const QRectF &now = m_rects.at(i);
+        m_hiding += (hides(now) ? 1 : 0) - (hides(before) ? 1 : 0);
+        m_bounds[size_t(i)] = now.normalized();
+        if (!m_gridded) {
+            return;
+        }
+        forEachFiledCell(before, before.normalized(), [i](std::vector<int> &cell) {
+            const auto at = std::lower_bound(cell.begin(), cell.end(), i);
+            if (at != cell.end() && *at == i) {
+                cell.erase(at);
+            }
+        });
+        forEachFiledCell(now, m_bounds[size_t(i)], [i](std::vector<int> &cell) {
+            const auto at = std::lower_bound(cell.begin(), cell.end(), i);
+            if (at == cell.end() || *at != i) {
+                cell.insert(at, i);
+            }
+        });
+    }
 
     // For an axis-parallel segment: hands visit(i) the obstacles that may reach it, cell by cell
     // from the segment's start, and before each further cell asks goOn(d), d being how far
@@ -62,9 +98,14 @@ public:
             std::fill(m_seen.begin(), m_seen.end(), 0u);
             m_stamp = 1;
         }
-        for (const int i : m_everywhere) {
+        for (const int i : m_ignored) {
             m_seen[size_t(i)] = m_stamp;
-            visit(i);
+        }
+        for (const int i : m_everywhere) {
+            if (m_seen[size_t(i)] != m_stamp) {
+                m_seen[size_t(i)] = m_stamp;
+                visit(i);
+            }
         }
         const qreal from = horizontal ? segment.x1() : segment.y1();
         const qreal to = horizontal ? segment.x2() : segment.y2();
@@ -105,14 +146,22 @@ public:
         out->clear();
         const bool finiteBox = qIsFinite(minX) && qIsFinite(maxX) && qIsFinite(minY) && qIsFinite(maxY);
         if (!m_gridded || !finiteBox) {
+            auto ignored = m_ignored.cbegin();
             for (int i = 0; i < m_rects.size(); ++i) {
-                out->push_back(i);
+                if (ignored != m_ignored.cend() && *ignored == i) {
+                    ++ignored;
+                } else {
+                    out->push_back(i);
+                }
             }
             return;
         }
         if (++m_stamp == 0) {
             std::fill(m_seen.begin(), m_seen.end(), 0u);
             m_stamp = 1;
+        }
+        for (const int i : m_ignored) {
+            m_seen[size_t(i)] = m_stamp;
         }
         int c0, c1, r0, r1;
         cellRange(minX, maxX, minY, maxY, &c0, &c1, &r0, &r1);
@@ -126,7 +175,11 @@ public:
                 }
             }
         }
-        out->insert(out->end(), m_everywhere.begin(), m_everywhere.end());
+        for (const int i : m_everywhere) {
+            if (m_seen[size_t(i)] != m_stamp) {
+                out->push_back(i);
+            }
+        }
         std::sort(out->begin(), out->end());
     }
 
@@ -147,25 +200,34 @@ private:
         m_seen.assign(size_t(m_rects.size()), 0u);
 
         for (int i = 0; i < m_rects.size(); ++i) {
-            if (m_rects.at(i).isNull()) {
-                continue; // has no border to cross
-            }
-            const QRectF &b = m_bounds[size_t(i)];
-            if (!isFinite(b)) {
-                m_everywhere.push_back(i);
-                continue;
-            }
-            const qreal slack = boundsSlack(b.left(), b.right(), b.top(), b.bottom());
-            int c0, c1, r0, r1;
-            cellRange(b.left() - slack, b.right() + slack, b.top() - slack, b.bottom() + slack, &c0, &c1, &r0, &r1);
-            for (int r = r0; r <= r1; ++r) {
-                for (int c = c0; c <= c1; ++c) {
-                    m_cells[size_t(r) * size_t(m_columns) + size_t(c)].push_back(i);
-                }
-            }
+            forEachFiledCell(m_rects.at(i), m_bounds[size_t(i)], [i](std::vector<int> &cell) { cell.push_back(i); });
         }
         m_gridded = true;
     }
+
+    // The cells, or the list of those near everywhere, that an obstacle with these bounds is
+    // filed in; none for a null one, which has no border to cross.
+    template<typename Fn>
+    void forEachFiledCell(const QRectF &rect, const QRectF &b, Fn fn)
+    {
+        if (rect.isNull()) {
+            return;
+        }
+        if (!isFinite(b)) {
+            fn(m_everywhere);
+            return;
+        }
+        const qreal slack = boundsSlack(b.left(), b.right(), b.top(), b.bottom());
+        int c0, c1, r0, r1;
+        cellRange(b.left() - slack, b.right() + slack, b.top() - slack, b.bottom() + slack, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                fn(m_cells[size_t(r) * size_t(m_columns) + size_t(c)]);
+            }
+        }
+    }
+
+    static bool hides(const QRectF &rect) { return !rect.isValid() && !rect.isNull(); }
 
     // Boxes beyond the grid fall into its border cells, which hold every obstacle reaching that far.
     void cellRange(qreal minX, qreal maxX, qreal minY, qreal maxY, int *c0, int *c1, int *r0, int *r1) const
@@ -186,7 +248,8 @@ private:
 
     const QList<QRectF> &m_rects; // not owned
     std::vector<QRectF> m_bounds;
-    bool m_hasHiding = false;
+    int m_hiding = 0; // obstacles that hides() holds for
+    mutable std::vector<int> m_ignored;
     bool m_gridded = false;
     int m_columns = 0;
     int m_rows = 0;

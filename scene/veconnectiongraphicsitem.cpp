@@ -7,6 +7,7 @@
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
+#include "scene/routingobstacles.h"
 #include "scene/textitem.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 #include "scene/verectgraphicsitem.h"
@@ -202,8 +203,9 @@ bool VEConnectionGraphicsItem::doLayout()
         info.startPoint = start->connectionEndPoint(startInward);
         info.endRect = endBox->sceneBoundingRect();
         info.endPoint = end->connectionEndPoint(endInward);
-        info.obstacles = obstacleRects();
-        d->points = topohelp::connection::createConnectionPath(info);
+        // The obstacles obstacleRects() gives, through the scene's index of them.
+        d->points = routingobstacles::route(scene(), parentItem(), { startBox, endBox }, info.startRect,
+                info.startPoint, info.endRect, info.endPoint);
     } else {
         d->points.clear();
     }
@@ -213,25 +215,7 @@ bool VEConnectionGraphicsItem::doLayout()
 
 QList<QRectF> VEConnectionGraphicsItem::obstacleRects() const
 {
-    QList<QRectF> rects;
-    if (!scene()) {
-        return rects;
-    }
-    const VERectGraphicsItem *startBox = sourceItem();
-    const VERectGraphicsItem *endBox = targetItem();
-    QGraphicsItem *parent = parentItem();
-    const QList<QGraphicsItem *> candidates = parent ? parent->childItems() : scene()->items(Qt::DescendingOrder);
-    for (QGraphicsItem *candidate : candidates) {
-        if (candidate == this || candidate->parentItem() != parent
-                || !graphicsviewutils::itemCast<VERectGraphicsItem>(candidate)) {
-            continue;
-        }
-        if ((startBox && candidate->isAncestorOf(startBox)) || (endBox && candidate->isAncestorOf(endBox))) {
-            continue;
-        }
-        rects.append(candidate->sceneBoundingRect());
-    }
-    return rects;
+    return routingobstacles::rects(scene(), parentItem(), { sourceItem(), targetItem() });
 }
 
 void VEConnectionGraphicsItem::rebuildLayout()

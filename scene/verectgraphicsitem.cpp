@@ -5,6 +5,7 @@
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
+#include "scene/routingobstacles.h"
 #include "scene/textitem.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 
@@ -115,6 +116,35 @@ VERectGraphicsItem::VERectGraphicsItem(VEObject *entity, QGraphicsItem *parent)
 VERectGraphicsItem::~VERectGraphicsItem()
 {
     setCollisionCursor(false);
+    routingobstacles::boxesChanged(scene());
+}
+
+QVariant VERectGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    // The routing obstacles follow the boxes before anything is routed among them.
+    switch (change) {
+    case ItemPositionHasChanged:
+        routingobstacles::boxMoved(this);
+        break;
+    case ItemSceneChange:
+    case ItemSceneHasChanged:
+    case ItemParentHasChanged:
+    case ItemZValueHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemTransformHasChanged:
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemTransformOriginPointHasChanged:
+        routingobstacles::boxesChanged(scene());
+        break;
+    case ItemChildAddedChange:
+    case ItemChildRemovedChange:
+        routingobstacles::childBoxesChanged(this);
+        break;
+    default:
+        break;
+    }
+    return VEInteractiveObject::itemChange(change, value);
 }
 
 void VERectGraphicsItem::setCollisionCursor(bool set)
@@ -166,6 +196,7 @@ bool VERectGraphicsItem::setGeometry(const QRectF &geometry)
         // Announced once, below.
         const QSignalBlocker blocker(this);
         setBoundingRect(QRectF(boundingRect().topLeft(), geometry.size()));
+        routingobstacles::boxMoved(this);
     }
     Q_EMIT boundingBoxChanged();
     updateGripPoints();
@@ -219,6 +250,7 @@ bool VERectGraphicsItem::doLayout()
 
 void VERectGraphicsItem::onGeometryChanged()
 {
+    routingobstacles::boxMoved(this);
     QRectF search = sceneBoundingRect().adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
     bool nearSibling = false;
     if (scene()) {

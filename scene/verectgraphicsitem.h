@@ -71,6 +71,7 @@ public:
     bool isCollisionCursorSet() const;
 
 protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     void updateTextPosition() override;
     void onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
     void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;

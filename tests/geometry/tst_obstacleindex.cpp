@@ -1,3 +1,4 @@
+#include "geometry/connection.h"
 #include "geometry/obstacleindex_p.h"
 
 #include <QRandomGenerator>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void candidates();
     void nearestHitAsPlainScan_data();
     void nearestHitAsPlainScan();
+    void routerAsFreshList_data();
+    void routerAsFreshList();
 };
 
 void tst_ObstacleIndex::candidates_data()
@@ -126,6 +129,59 @@ void tst_ObstacleIndex::nearestHitAsPlainScan()
         }
     }
     QVERIFY2(hits > 100, qPrintable(QStringLiteral("only %1 hits").arg(hits)));
+}
+
+void tst_ObstacleIndex::routerAsFreshList_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("reach"); // how far an obstacle moves at most
+    QTest::addColumn<bool>("ignoring"); // whether the ends' own boxes are left out
+    QTest::newRow("obstacles moved nearby") << 3u << 60 << false;
+    QTest::newRow("obstacles moved across the field") << 4u << 1500 << false;
+    QTest::newRow("obstacles moved beyond the grid") << 5u << 6000 << false;
+    QTest::newRow("the ends' boxes left out") << 6u << 60 << true;
+    QTest::newRow("moved and left out") << 7u << 1500 << true;
+}
+
+// A router keeps its index while obstacles move and while some are left out of a route; each
+// route must be the one of a router built afresh on the list as it then stands.
+void tst_ObstacleIndex::routerAsFreshList()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, reach);
+    QFETCH(bool, ignoring);
+
+    QRandomGenerator rng(seed);
+    QList<QRectF> rects;
+    for (int i = 0; i < 64; ++i) {
+        rects << QRectF((i % 8) * 220 + rng.bounded(60), (i / 8) * 160 + rng.bounded(40), 100, 70);
+    }
+    connection::ConnectionRouter router(rects);
+    int routed = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int moved = rng.bounded(rects.size());
+        rects[moved].translate(rng.bounded(2 * reach + 1) - reach, rng.bounded(2 * reach + 1) - reach);
+        router.moveObstacle(moved, rects.at(moved));
+        QCOMPARE(router.obstacles(), rects);
+
+        const int from = rng.bounded(rects.size());
+        const int to = (from + 1 + rng.bounded(rects.size() - 1)) % rects.size();
+        const QRectF start = rects.at(from);
+        const QRectF end = rects.at(to);
+        const QPointF startPoint(start.right(), start.center().y());
+        const QPointF endPoint(end.left(), end.center().y());
+        QList<int> ignored;
+        QList<QRectF> listed = rects;
+        if (ignoring) {
+            ignored = { qMax(from, to), qMin(from, to) };
+            listed.removeAt(qMax(from, to));
+            listed.removeAt(qMin(from, to));
+        }
+        const QList<QPointF> expected = connection::createConnectionPath({ start, startPoint, end, endPoint, listed });
+        QCOMPARE(router.path(start, startPoint, end, endPoint, ignored), expected);
+        routed += expected.size() > 2 ? 1 : 0;
+    }
+    QVERIFY2(routed > 20, qPrintable(QStringLiteral("only %1 routes around obstacles").arg(routed)));
 }
 
 QTEST_GUILESS_MAIN(tst_ObstacleIndex)

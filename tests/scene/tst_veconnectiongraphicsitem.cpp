@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <algorithm>
+
 using shared::ui::VEConnectionGraphicsItem;
 using testsupport::TestConnection;
 using testsupport::TestEndPoint;
@@ -47,6 +49,29 @@ bool axisParallel(const QList<QPointF> &points)
     return true;
 }
 
+// What a route is laid among when every box of the scene is looked at: the boxes sharing the
+// connection's parent item in stacking order, those holding either end's box left out.
+QList<QPointF> scannedRoute(const TestConnection *connection)
+{
+    const shared::ui::VERectGraphicsItem *startBox = connection->startItem()->targetItem();
+    const shared::ui::VERectGraphicsItem *endBox = connection->endItem()->targetItem();
+    QGraphicsItem *parent = connection->parentItem();
+    const QList<QGraphicsItem *> candidates =
+            parent ? parent->childItems() : connection->scene()->items(Qt::DescendingOrder);
+    topohelp::connection::ConnectionEnvInfo info;
+    for (const QGraphicsItem *candidate : candidates) {
+        if (candidate->parentItem() == parent && dynamic_cast<const TestRect *>(candidate)
+                && !candidate->isAncestorOf(startBox) && !candidate->isAncestorOf(endBox)) {
+            info.obstacles.append(candidate->sceneBoundingRect());
+        }
+    }
+    info.startRect = startBox->sceneBoundingRect();
+    info.startPoint = connection->startItem()->connectionEndPoint(startBox->isAncestorOf(connection->endItem()));
+    info.endRect = endBox->sceneBoundingRect();
+    info.endPoint = connection->endItem()->connectionEndPoint(endBox->isAncestorOf(connection->startItem()));
+    return topohelp::connection::createConnectionPath(info);
+}
+
 } // namespace
 
 class tst_VEConnectionGraphicsItem : public QObject
@@ -71,6 +96,8 @@ private Q_SLOTS:
     void commandParameters();
     void routesOnSeededLayouts_data();
     void routesOnSeededLayouts();
+    void routesAmongMovedBoxesAsScanned_data();
+    void routesAmongMovedBoxesAsScanned();
 
 private:
     QTemporaryDir m_home;
@@ -457,6 +484,121 @@ void tst_VEConnectionGraphicsItem::routesOnSeededLayouts()
         }
     }
     QVERIFY(checked > 0);
+}
+
+void tst_VEConnectionGraphicsItem::routesAmongMovedBoxesAsScanned_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+// The scene keeps its boxes as routing obstacles between routes and follows each change to
+// them; every route must still be the one laid among the boxes as they are at that moment:
+// after top-level and nested boxes move, a box holding nested ones moves them all, a box is
+// re-stacked, added or removed.
+void tst_VEConnectionGraphicsItem::routesAmongMovedBoxesAsScanned()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    Diagram diagram;
+
+    // Enough top-level boxes for the search index to lay its grid; one of them holds two.
+    QList<TestRect *> boxes;
+    for (int i = 0; i < 48; ++i) {
+        boxes.append(diagram.box(QRectF((i % 8) * 240, (i / 8) * 200, 100 + random.bounded(40), 80)));
+    }
+    TestRect *holder = diagram.box(QRectF(-600, 0, 400, 300));
+    TestRect *innerLeft = diagram.box(QRectF(-560, 60, 100, 120), holder);
+    TestRect *innerRight = diagram.box(QRectF(-340, 120, 100, 120), holder);
+
+    QList<TestConnection *> connections;
+    for (int i = 0; i < 6; ++i) {
+        TestRect *from = boxes.at(random.bounded(boxes.size()));
+        TestRect *to = boxes.at(random.bounded(boxes.size()));
+        if (from == to) {
+            continue;
+        }
+        const QRectF a = from->sceneBoundingRect();
+        const QRectF b = to->sceneBoundingRect();
+        connections << diagram.connection(diagram.endPoint(from, QPointF(a.right(), a.top() + 30)),
+                diagram.endPoint(to, QPointF(b.left(), b.top() + 40)));
+    }
+    // Leaves a nested box for the top level: its holder is no obstacle to it.
+    connections << diagram.connection(
+            diagram.endPoint(innerLeft, QPointF(-560, 100)), diagram.endPoint(boxes.first(), QPointF(0, 40)));
+    // Held by the holder: routed among the boxes in it.
+    auto *inside = new TestConnection(new TestEntity(TestScopes::None, &diagram.scene),
+            diagram.endPoint(innerLeft, QPointF(-460, 150)), diagram.endPoint(innerRight, QPointF(-340, 150)), holder);
+    inside->setCommandsStack(&diagram.stack);
+    inside->init();
+    inside->updateFromEntity();
+    connections << inside;
+
+    const auto checkAll = [&](const QString &step) {
+        for (int i = 0; i < connections.size(); ++i) {
+            TestConnection *connection = connections.at(i);
+            connection->doLayout();
+            QVERIFY2(connection->points() == scannedRoute(connection),
+                    qPrintable(QStringLiteral("%1: connection %2").arg(step).arg(i)));
+        }
+    };
+    checkAll(QStringLiteral("as built"));
+
+    for (int step = 0; step < 40; ++step) {
+        QString what;
+        switch (random.bounded(6)) {
+        case 0: {
+            TestRect *box = boxes.at(random.bounded(boxes.size()));
+            box->setRect(box->sceneBoundingRect().translated(random.bounded(81) - 40, random.bounded(61) - 30));
+            what = QStringLiteral("top-level box moved");
+            break;
+        }
+        case 1: {
+            TestRect *box = boxes.at(random.bounded(boxes.size()));
+            const QRectF r = box->sceneBoundingRect();
+            box->setRect(QRectF(r.topLeft(), r.size() + QSizeF(random.bounded(31), random.bounded(31))));
+            what = QStringLiteral("top-level box resized");
+            break;
+        }
+        case 2:
+            holder->setRect(holder->sceneBoundingRect().translated(random.bounded(41) - 20, random.bounded(41) - 20));
+            what = QStringLiteral("holder moved with its boxes");
+            break;
+        case 3:
+            innerRight->setRect(innerRight->sceneBoundingRect().translated(0, random.bounded(41) - 20));
+            what = QStringLiteral("nested box moved");
+            break;
+        case 4: {
+            TestRect *box = boxes.at(random.bounded(boxes.size()));
+            box->setSelected(!box->isSelected());
+            what = QStringLiteral("box re-stacked by its selection");
+            break;
+        }
+        default:
+            if (random.bounded(2) == 0 && boxes.size() > 40) {
+                TestRect *gone = boxes.takeLast();
+                const bool linked = std::any_of(connections.cbegin(), connections.cend(), [gone](TestConnection *c) {
+                    return c->startItem()->targetItem() == gone || c->endItem()->targetItem() == gone;
+                });
+                if (linked) {
+                    boxes.append(gone);
+                    continue;
+                }
+                delete gone;
+                what = QStringLiteral("box removed");
+            } else {
+                boxes.append(diagram.box(QRectF(random.bounded(1800), 1300 + random.bounded(300), 90, 70)));
+                what = QStringLiteral("box added");
+            }
+            break;
+        }
+        checkAll(QStringLiteral("step %1, %2").arg(step).arg(what));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
 }
 
 QTEST_MAIN(tst_VEConnectionGraphicsItem)

@@ -1,0 +1,252 @@
+// Times dragging a box in diagrams of growing size: a view with its item model over an
+// interface view of N functions in a grid, one of them (the hub) with a provided interface that
+// has 20 connections from functions around it. Real mouse events drag the hub back and forth; each
+// move re-routes its 20 connections. Prints, per N, the processor time (user + system) of one
+// mouse move: median, largest, and the median of the best run; and the fastest release.
+// Usage: dragbench [--runs R] [--moves M] [--dump FILE] [N ...]   (default 100 300 600)
+// --dump writes, per N, the routes shown after every move and the coordinates stored after the
+// release, so that two builds can be compared byte for byte.
+
+#include "ivtestsupport.h"
+#include "ivviewbuilder.h"
+#include "testivitemmodel.h"
+#include "testviewmouse.h"
+
+#include "commands/commandsstackbase.h"
+#include "geometry/geometry.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+#include "scene/graphicsviewbase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kConnections = 20;
+constexpr int kBoxWidth = 120;
+constexpr int kBoxHeight = 80;
+constexpr int kPitchX = 220;
+constexpr int kPitchY = 160;
+
+// User and system time of this process in microseconds.
+qint64 processorMicros()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec
+            + usage.ru_stime.tv_usec;
+}
+
+QString text(const QList<int> &values)
+{
+    QStringList parts;
+    for (const int value : values) {
+        parts << QString::number(value);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+struct Result {
+    std::vector<qint64> moves; // microseconds
+    qint64 release = 0;
+    QStringList dump;
+};
+
+// N functions on a grid of about square shape; the hub sits in the middle, and its 20 partners
+// are the nearest boxes around it, so the routes stay the same size whatever N is.
+class DragDiagram
+{
+public:
+    explicit DragDiagram(int count)
+        : items(&model, &stack)
+        , view(items.scene())
+    {
+        int columns = 1;
+        while (columns * columns < count) {
+            ++columns;
+        }
+        const int hubIndex = (columns / 2) * columns + columns / 2;
+        QList<ivm::IVFunction *> functions;
+        for (int i = 0; i < count; ++i) {
+            const int x = (i % columns) * kPitchX;
+            const int y = (i / columns) * kPitchY;
+            ivm::IVFunction *function = builder.function(QStringLiteral("F%1").arg(i));
+            function->setCoordinates({ x, y, x + kBoxWidth, y + kBoxHeight });
+            functions.append(function);
+        }
+        hub = functions.value(qBound(0, hubIndex, count - 1));
+        const QRect hubRect(hub->coordinates().at(0), hub->coordinates().at(1), kBoxWidth, kBoxHeight);
+        ivm::IVInterface *in = builder.pi(hub, QStringLiteral("in"));
+        in->setCoordinates({ hubRect.right() + 1, hubRect.top() + kBoxHeight / 2 });
+
+        QList<ivm::IVFunction *> partners = functions;
+        partners.removeOne(hub);
+        const auto distance = [&hubRect](const ivm::IVFunction *function) {
+            const QList<int> c = function->coordinates();
+            return qAbs(c.at(0) - hubRect.left()) + qAbs(c.at(1) - hubRect.top());
+        };
+        std::stable_sort(partners.begin(), partners.end(),
+                [&distance](const ivm::IVFunction *a, const ivm::IVFunction *b) { return distance(a) < distance(b); });
+        for (int i = 0; i < kConnections && i < partners.size(); ++i) {
+            ivm::IVFunction *partner = partners.at(i);
+            const QList<int> c = partner->coordinates();
+            ivm::IVInterface *out = builder.ri(partner, QStringLiteral("out%1").arg(i));
+            out->setCoordinates({ c.at(0), c.at(1) + kBoxHeight / 2 });
+            connections.append(builder.connect(out, in));
+        }
+        builder.load(model);
+        view.resize(1000, 700);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            std::fprintf(stderr, "the view was not shown\n");
+        }
+        view.centerOn(QPointF(hubRect.center()));
+    }
+
+    QStringList shownRoutes() const
+    {
+        QStringList routes;
+        for (ivm::IVConnection *connection : connections) {
+            auto *item = dynamic_cast<testsupport::TestConnection *>(items.getItem(connection->id()));
+            routes << (item ? text(topohelp::geom::coordinates(item->graphicsPoints())) : QStringLiteral("-"));
+        }
+        return routes;
+    }
+
+    QStringList storedRoutes() const
+    {
+        QStringList routes;
+        routes << QStringLiteral("hub ") + text(hub->coordinates());
+        for (ivm::IVConnection *connection : connections) {
+            routes << text(connection->coordinates());
+        }
+        return routes;
+    }
+
+    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
+    shared::cmd::CommandsStackBase stack;
+    ivtest::ViewBuilder builder;
+    testsupport::IVItemModel items;
+    shared::ui::GraphicsViewBase view;
+    ivm::IVFunction *hub = nullptr;
+    QList<ivm::IVConnection *> connections;
+};
+
+Result dragOnce(int count, int moves)
+{
+    Result result;
+    DragDiagram diagram(count);
+    QApplication::processEvents();
+    const QList<int> c = diagram.hub->coordinates();
+    // Off the name, which takes a press for itself.
+    const QPointF grab(c.at(2) - 20, c.at(3) - 10);
+    testsupport::ViewMouse mouse(&diagram.view);
+    mouse.press(grab);
+    // Back and forth within the gap to the neighbours, on the snapping grid, so that every move
+    // changes the hub's place.
+    static const int offsets[] = { 10, 20, 30, 40, 30, 20, 10, 0, -10, -20, -30, -40, -30, -20, -10, 0 };
+    QPointF at = grab;
+    for (int i = 0; i < moves; ++i) {
+        const int offset = offsets[i % int(sizeof(offsets) / sizeof(offsets[0]))];
+        at = grab + QPointF(offset, (i / 16) % 2 == 0 ? offset / 2 : -offset / 2);
+        const qint64 before = processorMicros();
+        mouse.move(at);
+        result.moves.push_back(processorMicros() - before);
+        result.dump << QStringLiteral("move %1: ").arg(i) + diagram.shownRoutes().join(QStringLiteral(" | "));
+    }
+    const qint64 beforeRelease = processorMicros();
+    mouse.release(at);
+    QApplication::processEvents();
+    result.release = processorMicros() - beforeRelease;
+    result.dump << diagram.storedRoutes();
+    return result;
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Settings and definitions from a scratch home: the user's own never count.
+    QTemporaryDir home;
+    ivtest::loadDefinitions(home.filePath(QStringLiteral("custom_attributes.xml")));
+    QApplication app(argc, argv);
+
+    int runs = 3;
+    int moves = 35;
+    QString dumpPath;
+    QList<int> sizes;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = qMax(1, args.at(++i).toInt());
+        } else if (args.at(i) == QLatin1String("--moves") && i + 1 < args.size()) {
+            moves = qMax(1, args.at(++i).toInt());
+        } else if (args.at(i) == QLatin1String("--dump") && i + 1 < args.size()) {
+            dumpPath = args.at(++i);
+        } else if (args.at(i).toInt() > 0) {
+            sizes << args.at(i).toInt();
+        } else {
+            std::fprintf(stderr, "usage: dragbench [--runs R] [--moves M] [--dump FILE] [N ...]\n");
+            return 2;
+        }
+    }
+    if (sizes.isEmpty()) {
+        sizes = { 100, 300, 600 };
+    }
+
+    QStringList dump;
+    std::printf("%6s  %12s  %12s  %12s  %12s\n", "boxes", "median ms", "max ms", "best run ms", "release ms");
+    for (const int count : qAsConst(sizes)) {
+        std::vector<qint64> all;
+        qint64 best = -1;
+        qint64 release = -1;
+        for (int run = 0; run < runs; ++run) {
+            const Result result = dragOnce(count, moves);
+            all.insert(all.end(), result.moves.begin(), result.moves.end());
+            const qint64 runMedian = median(result.moves);
+            best = best < 0 ? runMedian : qMin(best, runMedian);
+            release = release < 0 ? result.release : qMin(release, result.release);
+            if (run == 0) {
+                dump << QStringLiteral("boxes %1").arg(count) << result.dump;
+            }
+        }
+        std::printf("%6d  %12.2f  %12.2f  %12.2f  %12.2f\n", count, median(all) / 1000.0,
+                *std::max_element(all.begin(), all.end()) / 1000.0, best / 1000.0, release / 1000.0);
+        std::fflush(stdout);
+    }
+    if (!dumpPath.isEmpty()) {
+        QFile file(dumpPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(dumpPath));
+            return 1;
+        }
+        QTextStream(&file) << dump.join(QLatin1Char('\n')) << '\n';
+    }
+    return 0;
+}
