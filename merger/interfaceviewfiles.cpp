@@ -1,0 +1,266 @@
+#include "merger/interfaceviewfiles.h"
+
+#include "merger/fullivexporter.h"
+
+#include "ivfiles/ivxmlreader.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivobject.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+
+#include "entitycore/errorhub.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace fendrill {
+
+namespace {
+
+const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
+
+// The texts keep the merger's translation context.
+QString filesText(const char *text)
+{
+    return QCoreApplication::translate("fendrill::Fendrill", text);
+}
+
+// Adds the error item and leaves the file being read: every refusal of a reading ends so.
+bool refuseReading(const QString &description, const QString &fileName)
+{
+    shared::ErrorHub::addError(shared::ErrorItem::Error, description, fileName);
+    shared::ErrorHub::clearCurrentFile();
+    return false;
+}
+
+// A link is followed to the file it stands for; any other path is taken as given.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        return path;
+    }
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? path : real;
+}
+
+// The layout file written beside the target may replace only a file that the target names:
+// anything else there is another view's layout (or the source's).
+bool layoutFileIsNamed(const QString &targetPath, const QStringList &namedLayouts)
+{
+    const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
+    const QFileInfo layout(layoutPath);
+    if (!layout.exists()) {
+        return true;
+    }
+    const QString real = layout.canonicalFilePath();
+    for (const QString &named : namedLayouts) {
+        if (QFileInfo(named).canonicalFilePath() == real) {
+            return true;
+        }
+    }
+    shared::ErrorHub::addError(shared::ErrorItem::Error,
+            filesText("The merge would overwrite the layout file %1, which the target %2 does not name")
+                    .arg(layoutPath, targetPath),
+            targetPath);
+    return false;
+}
+
+// The layout file is rewritten from what was read: one that is there but could not be read
+// (named by the root or by an embedded layout element) would lose every coordinate it holds.
+// The reader only warns, and may still hand over the entries read before the fault. Misplaced
+// elements, written again, would be dropped without a word: a successful run shows no warning.
+bool refuseLossyReading(const ivm::IVXMLReader &reader, const QString &fileName)
+{
+    const QList<std::pair<QString, QString>> unreadLayouts = reader.unreadLayoutFiles();
+    if (!unreadLayouts.isEmpty()) {
+        return refuseReading(filesText("Cannot read the layout file %1: %2")
+                                     .arg(unreadLayouts.first().first, unreadLayouts.first().second),
+                fileName);
+    }
+    const QList<std::pair<QString, qint64>> misplaced = reader.misplacedElements();
+    if (!misplaced.isEmpty()) {
+        return refuseReading(filesText("The '%1' at line %2 stands inside an object that does not hold it when written")
+                                     .arg(misplaced.first().first)
+                                     .arg(misplaced.first().second),
+                fileName);
+    }
+    return true;
+}
+
+// A layout element in the view gives its values only to the objects read before it, yet the
+// layout file is rewritten from the objects: the others take theirs here, as they would from a
+// layout file named by the root.
+void applyLayout(const QList<ivm::IVObject *> &objects, const QHash<QUuid, QHash<QString, EntityAttribute>> &layout)
+{
+    for (ivm::IVObject *object : objects) {
+        const auto values = layout.constFind(object->id());
+        if (values == layout.constEnd()) {
+            continue;
+        }
+        const QList<EntityAttribute> sorted = object->sortedAttributesValues(values.value());
+        for (const EntityAttribute &value : sorted) {
+            const EntityAttribute current = object->entityAttribute(value.name());
+            if (current.name() != value.name() || current.type() != value.type() || current.value() != value.value()) {
+                object->setEntityAttribute(value);
+            }
+        }
+    }
+}
+
+void recordFunctionOrder(const QList<ivm::IVObject *> &objects, InterfaceViewFiles::FunctionOrder *order)
+{
+    for (const ivm::IVObject *object : objects) {
+        if (object->isFunction() || object->isFunctionType()) {
+            order->insert(object->id(), order->size());
+        }
+    }
+}
+
+// Parents first, as the batch add needs them. False, with an error item, when the model
+// refuses the batch.
+bool addToModel(
+        ivm::IVModel *model, QList<ivm::IVObject *> objects, const ivm::IVXMLReader &reader, const QString &fileName)
+{
+    ivm::IVObject::sortObjectList(objects);
+    model->clear();
+    model->setExtAttributes(reader.externalAttributes());
+    try {
+        model->addObjects(objects);
+    } catch (const InconsistentModelException &e) {
+        // The model took what it could; what it did not take is deleted with nobody using it.
+        for (ivm::IVObject *object : qAsConst(objects)) {
+            if (!object->parent() && !model->getObject(object->id())) {
+                delete object;
+            }
+        }
+        return refuseReading(QString::fromUtf8(e.what()), fileName);
+    }
+    // Layers stay with the reader's caller; the model carries them into the written file.
+    const QList<ivm::IVObject *> layers = reader.parsedLayers();
+    for (ivm::IVObject *layer : layers) {
+        if (!model->addObject(layer) && !layer->parent()) {
+            delete layer;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+InterfaceViewFiles::InterfaceViewFiles() = default;
+
+InterfaceViewFiles::~InterfaceViewFiles() = default;
+
+bool InterfaceViewFiles::mergeFiles(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
+{
+    // Reachable until the next run or the end of the process, so leak checkers do not count it.
+    static InterfaceViewFiles *lastRun = nullptr;
+    // The models of an earlier run go before the definitions they use are read again.
+    delete lastRun;
+    lastRun = new InterfaceViewFiles;
+    return lastRun->run(targetFileName, sourceFileName, merge);
+}
+
+bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
+{
+    // The files behind links: their layouts are read from and written beside the real files.
+    const QString targetPath = resolvedPath(targetFileName);
+    const QString sourcePath = resolvedPath(sourceFileName);
+    // Refused before anything is read or written, in the folder written to: what lies beside a
+    // link elsewhere is not touched. A link in that folder is named as the user gave it.
+    const bool linkBesideFile = QFileInfo(targetFileName).absoluteDir().canonicalPath()
+            == QFileInfo(targetPath).absoluteDir().canonicalPath();
+    if (!FullIVExporter::checkOutputPaths(linkBesideFile ? targetFileName : targetPath)) {
+        return false;
+    }
+    // Definitions other than the file's would change what is written, for good: the loader has
+    // named the file and the fault.
+    if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
+        return false;
+    }
+
+    m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+
+    // Written back as they were: the target's root describes the project, not the merge.
+    QVariantMap targetRootAttributes;
+    QStringList namedLayouts;
+    ViewReadDetails targetDetails;
+    targetDetails.namedLayouts = &namedLayouts;
+    targetDetails.rootAttributes = &targetRootAttributes;
+    if (!read(m_target.get(), targetPath, targetDetails)) {
+        shared::ErrorHub::setCurrentFile(targetFileName);
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, filesText("Error parsing target interface view"), targetFileName);
+        shared::ErrorHub::clearCurrentFile();
+        qDebug() << "Cannot read target IV";
+        return false;
+    }
+    if (!layoutFileIsNamed(targetPath, namedLayouts)) {
+        return false;
+    }
+    // Adding sorts the objects by kind: function types come after functions, whatever the file's
+    // order, which placement and re-connection follow.
+    FunctionOrder sourceOrder;
+    ViewReadDetails sourceDetails;
+    sourceDetails.functionOrder = &sourceOrder;
+    if (!read(m_source.get(), sourcePath, sourceDetails)) {
+        qDebug() << "Cannot read source IV";
+        return false;
+    }
+    if (!merge(*m_target, *m_source, sourceOrder)) {
+        return false;
+    }
+    if (!write(m_target.get(), targetPath, targetRootAttributes)) {
+        shared::ErrorHub::setCurrentFile(targetFileName);
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, filesText("Error saving merged interface view"), targetFileName);
+        shared::ErrorHub::clearCurrentFile();
+        return false;
+    }
+    return true;
+}
+
+bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        return refuseReading(filesText("Input file does not exist"), fileName);
+    }
+    shared::ErrorHub::setCurrentFile(fileName);
+
+    ivm::IVXMLReader reader;
+    if (!reader.readFile(fileName)) {
+        return refuseReading(reader.errorString(), fileName);
+    }
+    if (!refuseLossyReading(reader, fileName)) {
+        return false;
+    }
+    if (details.namedLayouts) {
+        *details.namedLayouts = reader.namedLayoutFiles();
+    }
+    if (details.rootAttributes) {
+        *details.rootAttributes = reader.metaData();
+    }
+
+    const QList<ivm::IVObject *> objects = reader.parsedObjects();
+    applyLayout(objects, reader.externalAttributes());
+    if (details.functionOrder) {
+        recordFunctionOrder(objects, details.functionOrder);
+    }
+    if (!addToModel(model, objects, reader, fileName)) {
+        return false;
+    }
+    shared::ErrorHub::clearCurrentFile();
+    return true;
+}
+
+bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes)
+{
+    FullIVExporter exporter(model);
+    exporter.setRootAttributes(rootAttributes);
+    return exporter.doExport(fileName);
+}
+
+} // namespace fendrill
