@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using testsupport::readAll;
 using testsupport::writeFile;
 
@@ -32,6 +34,17 @@ QByteArray failureReport(const QByteArray &err)
     return at < 0 ? QByteArray() : err.mid(at);
 }
 
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QString templatesFolder(const QString &home)
+{
+    return home + QStringLiteral("/.local/share/export_templates/aadl_xml");
+}
+
 } // namespace
 
 // The tool and the files around its target: limits, modes, other programs and other runs.
@@ -43,6 +56,10 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void outOfMemory();
+    void newFileModes_data();
+    void newFileModes();
+    void replacedFileKeepsItsMode();
+    void templateLinkIsReplaced();
 
 private:
     // The tool in the scratch folder; a shell line given as prefix runs first (a limit).
@@ -131,6 +148,70 @@ void tst_FendrillFiles::outOfMemory()
     QVERIFY(result.out.isEmpty());
     QCOMPARE(readAll(target), view);
     QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutBefore);
+}
+
+void tst_FendrillFiles::newFileModes_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("shared with the group and others") << "022" << 0644;
+    QTest::newRow("shared with the group") << "002" << 0664;
+    QTest::newRow("private") << "077" << 0600;
+}
+
+void tst_FendrillFiles::newFileModes()
+{
+    QFETCH(QString, umask);
+    QFETCH(int, expected);
+    // Given a target that names no layout file, in a folder without definitions file
+    copyExamples();
+    QVERIFY(QFile::remove(path(QStringLiteral("interfaceview.ui.xml"))));
+    const QString target = path(QStringLiteral("target.xml"));
+    QVERIFY(writeFile(target, readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, "umask " + umask);
+
+    // Then what is new in the working folder is as the umask makes it, what is in the user's
+    // own data folder is the user's alone
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(modeOf(path(QStringLiteral("default_attrinbutes.xml"))), expected);
+    QCOMPARE(modeOf(path(QStringLiteral("interfaceview.ui.xml"))), expected);
+    QCOMPARE(modeOf(templatesFolder(path(QStringLiteral("home"))) + QStringLiteral("/interfaceview.tmplt")), 0600);
+    QCOMPARE(modeOf(path(QStringLiteral("home/.local/share/forbidden_names.txt"))), 0600);
+}
+
+void tst_FendrillFiles::replacedFileKeepsItsMode()
+{
+    copyExamples();
+    const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
+    const QString target = path(QStringLiteral("target.xml"));
+    QVERIFY(::chmod(QFile::encodeName(layout).constData(), 0640) == 0);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0604) == 0);
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, "umask 077");
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(modeOf(layout), 0640);
+    QCOMPARE(modeOf(target), 0604);
+}
+
+void tst_FendrillFiles::templateLinkIsReplaced()
+{
+    // Given a template in the user's templates folder that links to another file
+    copyExamples();
+    const QString folder = templatesFolder(path(QStringLiteral("home")));
+    QVERIFY(QDir().mkpath(folder));
+    const QString other = path(QStringLiteral("other.txt"));
+    QVERIFY(writeFile(other, "somebody's file"));
+    QVERIFY(QFile::link(other, folder + QStringLiteral("/interfaceview.tmplt")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then the link is replaced by the template, and the file it pointed at is as it was
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readAll(other), QByteArray("somebody's file"));
+    const QFileInfo deployed(folder + QStringLiteral("/interfaceview.tmplt"));
+    QVERIFY(!deployed.isSymLink());
+    QVERIFY(deployed.isFile());
+    QCOMPARE(modeOf(deployed.filePath()), 0600);
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillFiles)
