@@ -1,5 +1,6 @@
 #include "merger/interfaceviewfiles.h"
 
+#include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
 
 #include "ivfiles/ivxmlreader.h"
@@ -10,15 +11,22 @@
 #include "entitycore/errorhub.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace fendrill {
 
 namespace {
 
 const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
+// How long a run waits for another run into the same folder.
+const int kLockTimeoutMs = 60 * 1000;
 
 // The texts keep the merger's translation context.
 QString filesText(const char *text)
@@ -65,6 +73,67 @@ bool layoutFileIsNamed(const QString &targetPath, const QStringList &namedLayout
                     .arg(layoutPath, targetPath),
             targetPath);
     return false;
+}
+
+// What tells that a file was replaced or rewritten by somebody else.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+                && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat info {};
+    FileStamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        stamp = { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+    }
+    return stamp;
+}
+
+// Whether the text starts, after an XML declaration if any, with the root element given.
+bool startsWithRoot(QByteArray head, const QByteArray &root)
+{
+    if (head.startsWith("<?xml")) {
+        const int end = head.indexOf("?>");
+        head = end < 0 ? QByteArray() : head.mid(end + 2).trimmed();
+    }
+    return head.startsWith(root) && head.size() > root.size()
+            && (head.at(root.size()) == '>' || head.at(root.size()) == ' ' || head.at(root.size()) == '\n');
+}
+
+// What a save file of a killed run left beside the file: "<name>.XXXXXX" (six letters or
+// digits, not a lower-case word as a user would name a copy), over a minute old, holding what
+// this tool writes there. Anything else, such as a user's "<name>.backup" or a file a running
+// process still writes, stays.
+void removeLeftovers(const QString &filePath, const QByteArray &root)
+{
+    const QFileInfo file(filePath);
+    static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z]{6}$"));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList candidates = file.absoluteDir().entryInfoList(
+            { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &candidate : candidates) {
+        const QString suffix = candidate.fileName().mid(file.fileName().size() + 1);
+        if (!randomPart.match(suffix).hasMatch() || word.match(suffix).hasMatch()
+                || candidate.lastModified().toUTC() >= stale) {
+            continue;
+        }
+        QFile leftover(candidate.filePath());
+        if (leftover.open(QIODevice::ReadOnly) && startsWithRoot(leftover.read(4096), root)) {
+            leftover.remove();
+        }
+    }
 }
 
 // The layout file is rewritten from what was read: one that is there but could not be read
@@ -181,6 +250,18 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
         return false;
     }
 
+    // Runs into one folder take turns from reading the target to the last commit: one run's
+    // view with the other's layout, or a run's result written over, cannot happen.
+    FolderLock lock;
+    if (lock.lock(QFileInfo(targetPath).absolutePath(), kLockTimeoutMs) == FolderLock::Result::TimedOut) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
+        return false;
+    }
+    removeLeftovers(targetPath, QByteArrayLiteral("<InterfaceView"));
+    removeLeftovers(FullIVExporter::layoutFilePath(targetPath), QByteArrayLiteral("<UI"));
+    const FileStamp targetStamp = stampOf(targetPath);
+
     m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
     m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
 
@@ -213,7 +294,16 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     if (!merge(*m_target, *m_source, sourceOrder)) {
         return false;
     }
-    if (!write(m_target.get(), targetPath, targetRootAttributes)) {
+    // Another program does not take turns: what it wrote is not overwritten.
+    const auto targetUnchanged = [&targetPath, &targetFileName, &targetStamp] {
+        if (stampOf(targetPath) == targetStamp) {
+            return true;
+        }
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                filesText("%1 was changed by another program during the merge").arg(targetFileName), targetFileName);
+        return false;
+    };
+    if (!write(m_target.get(), targetPath, targetRootAttributes, targetUnchanged)) {
         shared::ErrorHub::setCurrentFile(targetFileName);
         shared::ErrorHub::addError(
                 shared::ErrorItem::Error, filesText("Error saving merged interface view"), targetFileName);
@@ -226,6 +316,10 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
 bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        if (!fileName.isEmpty() && QFileInfo(fileName).isDir()) {
+            shared::ErrorHub::addError(shared::ErrorItem::Error, filesText("Input file does not exist"), fileName);
+            return refuseReading(filesText("Input path is a folder"), fileName);
+        }
         return refuseReading(filesText("Input file does not exist"), fileName);
     }
     shared::ErrorHub::setCurrentFile(fileName);
@@ -256,10 +350,12 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     return true;
 }
 
-bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes)
+bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
+        const std::function<bool()> &beforeCommit)
 {
     FullIVExporter exporter(model);
     exporter.setRootAttributes(rootAttributes);
+    exporter.setBeforeCommit(beforeCommit);
     return exporter.doExport(fileName);
 }
 

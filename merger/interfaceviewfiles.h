@@ -52,7 +52,9 @@ public:
     static bool read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details = ViewReadDetails());
     // Writes the model over the file and its layout file beside it, the root carrying the given
     // attributes as read.
-    static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes);
+    // beforeCommit, when given, runs once the files are written aside: false keeps both files.
+    static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
+            const std::function<bool()> &beforeCommit = std::function<bool()>());
 
 private:
     bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);

@@ -2,11 +2,13 @@
 
 #include "filecontent.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,8 +62,19 @@ private Q_SLOTS:
     void newFileModes();
     void replacedFileKeepsItsMode();
     void templateLinkIsReplaced();
+    void runsIntoOneFolderTakeTurns();
+    void targetChangedDuringTheMerge_data();
+    void targetChangedDuringTheMerge();
+    void leftoversOfKilledRuns();
+    void folderAsTarget();
 
 private:
+    // Starts the tool with every fsync() slowed down, so that a test can act between its reading
+    // and its commit: once started() returns, both files are being written aside.
+    void startSlowCommit(QProcess &process, const QStringList &arguments);
+    bool writingAside(const QString &log) const;
+    // A first run, so that deploying the templates does not slow down the runs that follow.
+    void deployTemplates();
     // The tool in the scratch folder; a shell line given as prefix runs first (a limit).
     Run run(const QStringList &arguments, const QString &shellPrefix = QString());
     void copyExamples();
@@ -212,6 +225,171 @@ void tst_FendrillFiles::templateLinkIsReplaced()
     QVERIFY(!deployed.isSymLink());
     QVERIFY(deployed.isFile());
     QCOMPARE(modeOf(deployed.filePath()), 0600);
+}
+
+void tst_FendrillFiles::startSlowCommit(QProcess &process, const QStringList &arguments)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        QSKIP("strace stands in for a slow disk and is not installed");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
+        env.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_work->path());
+    const QString log = path(QStringLiteral("strace.log"));
+    process.start(QStringLiteral("strace"),
+            QStringList { QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=openat,fsync"),
+                    QStringLiteral("-e"), QStringLiteral("inject=fsync:delay_enter=1500000"), kTool }
+                    + arguments);
+    QVERIFY(process.waitForStarted());
+    // The two save files are opened unnamed, in the target's folder.
+    QTRY_VERIFY_WITH_TIMEOUT(writingAside(log), 30000);
+}
+
+bool tst_FendrillFiles::writingAside(const QString &log) const
+{
+    return readAll(log).count("O_TMPFILE") >= 2;
+}
+
+void tst_FendrillFiles::deployTemplates()
+{
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("first")));
+    for (const QString &name : QDir(m_examples).entryList(QDir::Files)) {
+        QVERIFY(QFile::copy(QDir(m_examples).filePath(name), path(QStringLiteral("first/") + name)));
+    }
+    QCOMPARE(run({ QStringLiteral("first/target.xml"), QStringLiteral("first/source.xml") }).exitCode, 0);
+}
+
+void tst_FendrillFiles::runsIntoOneFolderTakeTurns()
+{
+    deployTemplates();
+    copyExamples();
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/second_source.xml"), path(QStringLiteral("second_source.xml"))));
+
+    // Given a run that has read the target and is writing its result
+    QProcess first;
+    startSlowCommit(first, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // When a second run merges another source into the same target meanwhile
+    const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("second_source.xml") });
+    QVERIFY(first.waitForFinished(60000));
+
+    // Then the second run is applied after the first: the target has the functions of both
+    // sources, each with its coordinates in the layout file
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode, 0);
+    const QByteArray view = readAll(path(QStringLiteral("target.xml")));
+    QVERIFY(view.contains("name=\"Logger\""));
+    QVERIFY2(view.contains("name=\"Recorder\""), "the second run's function was written over");
+    const QByteArray layout = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+    QVERIFY(layout.contains("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}"));
+    QVERIFY(layout.contains("{6c0b1f2e-0003-4a6e-9d3c-7b1e2f000020}"));
+}
+
+void tst_FendrillFiles::targetChangedDuringTheMerge_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by another file") << "replace";
+    QTest::newRow("rewritten in place") << "rewrite";
+    QTest::newRow("deleted") << "delete";
+}
+
+void tst_FendrillFiles::targetChangedDuringTheMerge()
+{
+    QFETCH(QString, change);
+    deployTemplates();
+    copyExamples();
+    const QString target = path(QStringLiteral("target.xml"));
+    const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray layoutBefore = readAll(layout);
+    const QByteArray edited = readAll(target).replace("name=\"Controller\"", "name=\"MainController\"");
+
+    // Given a run between reading the target and writing it
+    QProcess tool;
+    startSlowCommit(tool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // When another program changes the target meanwhile
+    if (change == QLatin1String("replace")) {
+        QVERIFY(writeFile(target + QStringLiteral(".new"), edited));
+        QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
+                        QFile::encodeName(target).constData())
+                == 0);
+    } else if (change == QLatin1String("rewrite")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(edited), qint64(edited.size()));
+    } else {
+        QVERIFY(QFile::remove(target));
+    }
+    QVERIFY(tool.waitForFinished(60000));
+
+    // Then the run fails, and the other program's work stays
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(failureReport(tool.readAllStandardError())
+                     .contains("\ntarget.xml was changed by another program during the merge\n"),
+            "no word of the change");
+    QCOMPARE(QFileInfo::exists(target), change != QLatin1String("delete"));
+    if (change != QLatin1String("delete")) {
+        QCOMPARE(readAll(target), edited);
+    }
+    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(QDir(m_work->path()).entryList({ QStringLiteral("*.xml*") }, QDir::Files).size(),
+            change == QLatin1String("delete") ? 3 : 4);
+}
+
+void tst_FendrillFiles::leftoversOfKilledRuns()
+{
+    // Given what killed runs left beside the target and its layout file, and files of the user's
+    copyExamples();
+    const QByteArray view = readAll(path(QStringLiteral("target.xml")));
+    const QByteArray layout = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+    const struct {
+        const char *name;
+        QByteArray content;
+        bool old;
+        bool removed;
+    } files[] = {
+        { "target.xml.Ab12Cd", view, true, true },
+        { "target.xml.Ef34Gh", "<?xml version=\"1.0\"?>\n<InterfaceView version=\"1.3\">", true, true },
+        { "interfaceview.ui.xml.x9Y8z7", layout.left(200), true, true },
+        { "target.xml.backup", view, true, false },
+        { "target.xml.Qw3rty", view, false, false }, // a running process may still write it
+        { "target.xml.Zx9876", "my notes", true, false },
+        { "target.xml.Ab-2Cd", view, true, false },
+        { "source.xml.Ab12Cd", view, true, false },
+        { "interfaceview.ui.xml.Mn5Op6", view, true, false },
+    };
+    for (const auto &file : files) {
+        const QString filePath = path(QString::fromLatin1(file.name));
+        QVERIFY(writeFile(filePath, file.content));
+        if (file.old) {
+            QFile handle(filePath);
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(
+                    QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
+        }
+    }
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then only the leftovers of this tool's runs are gone
+    QCOMPARE(result.exitCode, 0);
+    for (const auto &file : files) {
+        QVERIFY2(QFileInfo::exists(path(QString::fromLatin1(file.name))) != file.removed, file.name);
+    }
+}
+
+void tst_FendrillFiles::folderAsTarget()
+{
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("view.xml")));
+    const Run result = run({ QStringLiteral("view.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(failureReport(result.err),
+            QByteArray("Failure during merging\nInput file does not exist\nInput path is a folder\n"
+                       "Error parsing target interface view\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillFiles)
