@@ -304,7 +304,7 @@ bool IVXMLReader::skipInsidePendingGroup(TagStart &tag)
             || tag.token == Token::Property) {
         return false;
     }
-    if (isObjectElement(tag.token)) {
+    if (isObjectElement(tag.token) || isInterfaceElement(tag.token)) {
         d->misplacedElements.append({ tag.name, tag.xml.lineNumber() });
     } else if (tag.token == Token::Unknown) {
         warnUnexpectedElement(tag.xml);
@@ -319,8 +319,21 @@ bool IVXMLReader::isObjectElement(Token token)
             || token == Token::ConnectionGroup;
 }
 
+bool IVXMLReader::isInterfaceElement(Token token)
+{
+    return token == Token::Provided_Interface || token == Token::Required_Interface;
+}
+
 void IVXMLReader::recordMisplacedObject(const TagStart &tag)
 {
+    if (isInterfaceElement(tag.token)) {
+        // Written only right inside its function: inside anything else (another interface, a
+        // comment, a context parameter) it would be dropped or moved.
+        if (!d->openElements.isEmpty() && !(d->openElements.last().created && d->current.function)) {
+            d->misplacedElements.append({ tag.name, tag.xml.lineNumber() });
+        }
+        return;
+    }
     if (!isObjectElement(tag.token)) {
         return;
     }

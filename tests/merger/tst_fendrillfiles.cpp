@@ -67,6 +67,8 @@ private Q_SLOTS:
     void targetChangedDuringTheMerge();
     void leftoversOfKilledRuns();
     void folderAsTarget();
+    void misplacedInterfacesRefused_data();
+    void misplacedInterfacesRefused();
 
 private:
     // Starts the tool with every fsync() slowed down, so that a test can act between its reading
@@ -390,6 +392,46 @@ void tst_FendrillFiles::folderAsTarget()
     QCOMPARE(failureReport(result.err),
             QByteArray("Failure during merging\nInput file does not exist\nInput path is a folder\n"
                        "Error parsing target interface view\n"));
+}
+
+void tst_FendrillFiles::misplacedInterfacesRefused_data()
+{
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("inside another interface") << QByteArray(
+            "<Provided_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000011}\" name=\"outer\">"
+            "<Required_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000012}\" name=\"inner\"/>"
+            "</Provided_Interface>") << QByteArray("The 'Required_Interface' at line 3 stands inside an object");
+    QTest::newRow("inside a comment") << QByteArray(
+            "<Comment id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000013}\" name=\"note\">"
+            "<Provided_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000014}\" name=\"inner\"/>"
+            "</Comment>") << QByteArray("The 'Provided_Interface' at line 3 stands inside an object");
+    QTest::newRow("inside a context parameter") << QByteArray(
+            "<ContextParameter name=\"period\" type=\"Timer\">"
+            "<Provided_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000015}\" name=\"inner\"/>"
+            "</ContextParameter>") << QByteArray("The 'Provided_Interface' at line 3 stands inside an object");
+}
+
+void tst_FendrillFiles::misplacedInterfacesRefused()
+{
+    QFETCH(QByteArray, inserted);
+    QFETCH(QByteArray, expected);
+    // Given a target with an interface where no written file holds it (on the function's line)
+    copyExamples();
+    const QString target = path(QStringLiteral("target.xml"));
+    QByteArray view = readAll(target);
+    const int functionEnd = view.indexOf('>', view.indexOf("<Function ")) + 1;
+    view.insert(functionEnd, inserted);
+    QVERIFY(writeFile(target, view));
+    const QByteArray layoutBefore = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then the run is refused, as for a misplaced function, and the files stay
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expected), result.err.constData());
+    QCOMPARE(readAll(target), view);
+    QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillFiles)
