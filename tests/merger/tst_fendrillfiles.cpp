@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -69,6 +71,8 @@ private Q_SLOTS:
     void folderAsTarget();
     void misplacedInterfacesRefused_data();
     void misplacedInterfacesRefused();
+    void costlyInputsRefused_data();
+    void costlyInputsRefused();
 
 private:
     // Starts the tool with every fsync() slowed down, so that a test can act between its reading
@@ -432,6 +436,81 @@ void tst_FendrillFiles::misplacedInterfacesRefused()
     QVERIFY2(failureReport(result.err).contains(expected), result.err.constData());
     QCOMPARE(readAll(target), view);
     QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutBefore);
+}
+
+void tst_FendrillFiles::costlyInputsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("definitions file with a document type")
+            << "default_attrinbutes.xml" << QByteArray("doctype")
+            << QByteArray("default_attrinbutes.xml - line 2, column 0: a document type declaration is not allowed");
+    QTest::newRow("definitions file nested too deep")
+            << "default_attrinbutes.xml" << QByteArray("deep")
+            << QByteArray("default_attrinbutes.xml - line 2, column 0: elements are nested deeper than 1000 levels");
+    QTest::newRow("4,097 attributes in the definitions file")
+            << "default_attrinbutes.xml" << QByteArray("attributes")
+            << QByteArray("default_attrinbutes.xml - line 2, column 0: an element has more than 4096 attributes");
+    QTest::newRow("4,097 attributes in the target")
+            << "target.xml" << QByteArray("attributes")
+            << QByteArray("Cannot read target.xml, line 2: an element has more than 4096 attributes");
+    QTest::newRow("4,097 attributes in the source")
+            << "source.xml" << QByteArray("attributes")
+            << QByteArray("Cannot read source.xml, line 2: an element has more than 4096 attributes");
+    QTest::newRow("4,097 attributes in the layout file")
+            << "interfaceview.ui.xml" << QByteArray("attributes")
+            << QByteArray("interfaceview.ui.xml, line 2: an element has more than 4096 attributes");
+}
+
+void tst_FendrillFiles::costlyInputsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, expected);
+    // Given an input that costs far beyond its size, its second line the costly one
+    copyExamples();
+    QVERIFY(run({ QStringLiteral("none.xml"), QStringLiteral("none.xml") }).exitCode == 1); // definitions file made
+    const QString changed = path(file);
+    if (change == "doctype") {
+        QVERIFY(QFile::remove(changed));
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/definitions_with_doctype.xml"), changed));
+    } else {
+        QByteArray text = readAll(changed);
+        const int secondLine = text.indexOf('\n') + 1;
+        QByteArray inserted;
+        if (change == "deep") {
+            inserted = QByteArray("<e>").repeated(1001) + QByteArray("</e>").repeated(1001) + "\n";
+        } else {
+            inserted = "<e";
+            for (int i = 0; i < 4097; ++i) {
+                inserted += " a" + QByteArray::number(i) + "=\"v\"";
+            }
+            inserted += "/>\n";
+        }
+        // Right after the root's start tag, which every file here has on its second line.
+        const int rootEnd = text.indexOf('>', secondLine) + 1;
+        text.insert(rootEnd, inserted);
+        QVERIFY(writeFile(changed, text));
+    }
+    QStringList names = QDir(m_work->path()).entryList(QDir::Files);
+    QHash<QString, QByteArray> before;
+    for (const QString &name : qAsConst(names)) {
+        before.insert(name, readAll(path(name)));
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then the run is refused at once, naming the file and the line, and the files stay
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expected), result.err.right(400).constData());
+    QVERIFY(timer.elapsed() < 30000);
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::Files), names);
+    for (const QString &name : qAsConst(names)) {
+        QCOMPARE(readAll(path(name)), before.value(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillFiles)
