@@ -216,6 +216,51 @@ bool addToModel(
     return true;
 }
 
+// The summary items of the run name the target as the user gave it.
+void reportOnTarget(const QString &description, const QString &targetFileName)
+{
+    shared::ErrorHub::setCurrentFile(targetFileName);
+    shared::ErrorHub::addError(shared::ErrorItem::Error, description, targetFileName);
+    shared::ErrorHub::clearCurrentFile();
+}
+
+// Refused before anything is read or written, in the folder written to: what lies beside a link
+// elsewhere is not touched. A link in that folder is named as the user gave it.
+bool outputPathsUsable(const QString &targetFileName, const QString &targetPath)
+{
+    const bool linkBesideFile = QFileInfo(targetFileName).absoluteDir().canonicalPath()
+            == QFileInfo(targetPath).absoluteDir().canonicalPath();
+    return FullIVExporter::checkOutputPaths(linkBesideFile ? targetFileName : targetPath);
+}
+
+// Runs into one folder take turns from reading the target to the last commit: one run's view
+// with the other's layout, or a run's result written over, cannot happen. The turn is also the
+// time to clear away what killed runs left.
+bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &targetFileName)
+{
+    if (lock.lock(QFileInfo(targetPath).absolutePath(), kLockTimeoutMs) == FolderLock::Result::TimedOut) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
+        return false;
+    }
+    removeLeftovers(targetPath, QByteArrayLiteral("<InterfaceView"));
+    removeLeftovers(FullIVExporter::layoutFilePath(targetPath), QByteArrayLiteral("<UI"));
+    return true;
+}
+
+// Another program does not take turns: what it wrote is not overwritten.
+std::function<bool()> unchangedCheck(const QString &targetPath, const QString &targetFileName, const FileStamp &stamp)
+{
+    return [targetPath, targetFileName, stamp] {
+        if (stampOf(targetPath) == stamp) {
+            return true;
+        }
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                filesText("%1 was changed by another program during the merge").arg(targetFileName), targetFileName);
+        return false;
+    };
+}
+
 } // namespace
 
 InterfaceViewFiles::InterfaceViewFiles() = default;
@@ -237,11 +282,7 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     // The files behind links: their layouts are read from and written beside the real files.
     const QString targetPath = resolvedPath(targetFileName);
     const QString sourcePath = resolvedPath(sourceFileName);
-    // Refused before anything is read or written, in the folder written to: what lies beside a
-    // link elsewhere is not touched. A link in that folder is named as the user gave it.
-    const bool linkBesideFile = QFileInfo(targetFileName).absoluteDir().canonicalPath()
-            == QFileInfo(targetPath).absoluteDir().canonicalPath();
-    if (!FullIVExporter::checkOutputPaths(linkBesideFile ? targetFileName : targetPath)) {
+    if (!outputPathsUsable(targetFileName, targetPath)) {
         return false;
     }
     // Definitions other than the file's would change what is written, for good: the loader has
@@ -249,33 +290,38 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
         return false;
     }
-
-    // Runs into one folder take turns from reading the target to the last commit: one run's
-    // view with the other's layout, or a run's result written over, cannot happen.
     FolderLock lock;
-    if (lock.lock(QFileInfo(targetPath).absolutePath(), kLockTimeoutMs) == FolderLock::Result::TimedOut) {
-        shared::ErrorHub::addError(
-                shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
+    if (!takeTurn(lock, targetPath, targetFileName)) {
         return false;
     }
-    removeLeftovers(targetPath, QByteArrayLiteral("<InterfaceView"));
-    removeLeftovers(FullIVExporter::layoutFilePath(targetPath), QByteArrayLiteral("<UI"));
     const FileStamp targetStamp = stampOf(targetPath);
 
     m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
     m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
-
-    // Written back as they were: the target's root describes the project, not the merge.
     QVariantMap targetRootAttributes;
+    FunctionOrder sourceOrder;
+    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder)
+            || !merge(*m_target, *m_source, sourceOrder)) {
+        return false;
+    }
+    if (!write(m_target.get(), targetPath, targetRootAttributes,
+                unchangedCheck(targetPath, targetFileName, targetStamp))) {
+        reportOnTarget(filesText("Error saving merged interface view"), targetFileName);
+        return false;
+    }
+    return true;
+}
+
+bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
+        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder)
+{
+    // Written back as they were: the target's root describes the project, not the merge.
     QStringList namedLayouts;
     ViewReadDetails targetDetails;
     targetDetails.namedLayouts = &namedLayouts;
-    targetDetails.rootAttributes = &targetRootAttributes;
+    targetDetails.rootAttributes = targetRootAttributes;
     if (!read(m_target.get(), targetPath, targetDetails)) {
-        shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(
-                shared::ErrorItem::Error, filesText("Error parsing target interface view"), targetFileName);
-        shared::ErrorHub::clearCurrentFile();
+        reportOnTarget(filesText("Error parsing target interface view"), targetFileName);
         qDebug() << "Cannot read target IV";
         return false;
     }
@@ -284,30 +330,10 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     }
     // Adding sorts the objects by kind: function types come after functions, whatever the file's
     // order, which placement and re-connection follow.
-    FunctionOrder sourceOrder;
     ViewReadDetails sourceDetails;
-    sourceDetails.functionOrder = &sourceOrder;
+    sourceDetails.functionOrder = sourceOrder;
     if (!read(m_source.get(), sourcePath, sourceDetails)) {
         qDebug() << "Cannot read source IV";
-        return false;
-    }
-    if (!merge(*m_target, *m_source, sourceOrder)) {
-        return false;
-    }
-    // Another program does not take turns: what it wrote is not overwritten.
-    const auto targetUnchanged = [&targetPath, &targetFileName, &targetStamp] {
-        if (stampOf(targetPath) == targetStamp) {
-            return true;
-        }
-        shared::ErrorHub::addError(shared::ErrorItem::Error,
-                filesText("%1 was changed by another program during the merge").arg(targetFileName), targetFileName);
-        return false;
-    };
-    if (!write(m_target.get(), targetPath, targetRootAttributes, targetUnchanged)) {
-        shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(
-                shared::ErrorItem::Error, filesText("Error saving merged interface view"), targetFileName);
-        shared::ErrorHub::clearCurrentFile();
         return false;
     }
     return true;

@@ -58,6 +58,9 @@ public:
 
 private:
     bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
+    // Reads the target and then the source into the run's models, with the summary items.
+    bool readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
+            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder);
 
     std::unique_ptr<ivm::IVModel> m_target;
     std::unique_ptr<ivm::IVModel> m_source;
