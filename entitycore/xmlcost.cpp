@@ -16,6 +16,11 @@ struct EncodedText {
     int size() const { return (bytes->size() - offset) / width; }
 };
 
+inline ushort charAt(const QByteArray &text, int i)
+{
+    return uchar(text.constData()[i]);
+}
+
 inline ushort charAt(const EncodedText &text, int i)
 {
     const char *unit = text.bytes->constData() + text.offset + i * text.width;
@@ -207,6 +212,9 @@ XmlCostFault checkXmlCost(const QByteArray &bytes, const XmlCostLimits &limits)
     } else if (starts("\xFE\xFF", 2) || starts("\0<", 2)) {
         text.width = 2;
         text.bigEndian = true;
+    }
+    if (text.width == 1) {
+        return CostScanner<QByteArray>(bytes, limits).scan();
     }
     return CostScanner<EncodedText>(text, limits).scan();
 }
