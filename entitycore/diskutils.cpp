@@ -183,7 +183,7 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
     bool ok = file.open() && file.write(content) == content.size() && file.flush();
     QString reason = file.errorString();
     if (ok
-            && (::fsync(file.handle()) != 0 || ::fchmod(file.handle(), followUmask ? modeFromUmask() : 0600) != 0
+            && (::fchmod(file.handle(), followUmask ? modeFromUmask() : 0600) != 0
                     || ::rename(QFile::encodeName(file.fileName()).constData(),
                                QFile::encodeName(targetPath).constData())
                             != 0)) {

@@ -243,6 +243,10 @@ void tst_FendrillFiles::startSlowCommit(QProcess &process, const QStringList &ar
     for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
         env.remove(QString::fromLatin1(name));
     }
+    // The leak checker refuses to run under a tracer and fails the process at its end.
+    const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+            (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_work->path());
     const QString log = path(QStringLiteral("strace.log"));
