@@ -11,9 +11,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtDebug>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,17 +164,36 @@ bool ensureDirExists(const QString &path)
 
 namespace {
 
+// The mode a new file gets from the user's umask, as any editor's would.
+mode_t modeFromUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 // Writes the bytes aside in the target's folder and renames them over the target, so that
-// nobody ever sees a part of them.
-bool replaceFile(const QString &targetPath, const QByteArray &content, QString *errorText)
+// nobody ever sees a part of them. A link there is replaced, not written through: it may point
+// at anybody's file. The new file is readable and writable by its owner only, or as the umask
+// gives when asked.
+bool replaceFile(const QString &targetPath, const QByteArray &content, QString *errorText, bool followUmask = false)
 {
     ensureDirExists(QFileInfo(targetPath).absolutePath());
-    QSaveFile file(targetPath);
-    bool ok = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && commitSaveFile(file);
-    if (!ok && errorText) {
-        *errorText = file.errorString();
+    QTemporaryFile file(targetPath + QStringLiteral(".XXXXXX"));
+    bool ok = file.open() && file.write(content) == content.size() && file.flush();
+    QString reason = file.errorString();
+    if (ok
+            && (::fchmod(file.handle(), followUmask ? modeFromUmask() : 0600) != 0
+                    || ::rename(QFile::encodeName(file.fileName()).constData(),
+                               QFile::encodeName(targetPath).constData())
+                            != 0)) {
+        ok = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (ok) {
+        file.setAutoRemove(false);
+    } else if (errorText) {
+        *errorText = reason;
     }
     return ok;
 }
@@ -230,8 +251,11 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
     if (readable) {
         removeStaleTemporaries(filePath, &content);
     }
+    // Files in the user's own data folder are the user's alone; elsewhere (a working folder
+    // shared with colleagues) a new file is as readable as the umask makes any new file.
+    const bool ownFolder = QFileInfo(filePath).absoluteFilePath().startsWith(dataFolder() + QLatin1Char('/'));
     // Another process creating the same file at the same time writes the same bytes.
-    if (!readable || !replaceFile(filePath, content, &errorText)) {
+    if (!readable || !replaceFile(filePath, content, &errorText, !ownFolder)) {
         qWarning() << "Can't create default file path:" << filePath << "from:" << defaultFilePath << errorText;
         return false;
     }
@@ -246,7 +270,8 @@ bool deployFile(const QString &sourcePath, const QString &targetPath, QString *e
         return false;
     }
     const QFileInfo target(targetPath);
-    if (target.isFile() && target.size() == content.size()) {
+    // A link is replaced even when it leads to the same bytes: what it points at is not ours.
+    if (target.isFile() && !target.isSymLink() && target.size() == content.size()) {
         QByteArray current;
         if (readBytes(targetPath, &current, nullptr) && current == content) {
             return true;

@@ -69,10 +69,13 @@ bool readBytes(const QString &path, QByteArray *content, QString *errorText = nu
 // copy is written aside and renamed into place: a process reading the file at the same time
 // finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile(),
 // when it holds the start of the default's bytes (any other file of such a name is the user's).
+// A copy in the user's data folder is readable and writable by its owner only; elsewhere it
+// gets the mode the umask gives a new file.
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
 // Makes the file at targetPath hold the bytes of sourcePath (a resource path too). A file that
 // holds them already is not touched; any other is replaced atomically by a copy written aside in
-// the same folder, readable and writable by its owner only. Safe while other processes deploy
+// the same folder, readable and writable by its owner only; a link there is replaced, never
+// written through. Safe while other processes deploy
 // or read the same file. On false, errorText (when given) tells why; the target is unchanged.
 // A copy that a killed process left aside is removed once it is a minute old.
 bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText = nullptr);

@@ -3,6 +3,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
+#include "entitycore/xmlcost.h"
 
 #include <QDomDocument>
 #include <QDebug>
@@ -49,6 +50,33 @@ struct PropertyTemplateConfigPrivate {
 
 namespace {
 
+// A definitions file nests a few levels; a document type could expand entities without end.
+XmlCostLimits definitionsLimits()
+{
+    XmlCostLimits limits;
+    limits.maxDepth = 1000;
+    limits.refuseDoctype = true;
+    return limits;
+}
+
+// True, with the reason and place, when the text is refused before it is parsed.
+bool refuseCostlyDefinitions(const XmlCostFault &fault, QString *errorMsg, int *errorLine, int *errorColumn)
+{
+    if (!fault) {
+        return false;
+    }
+    if (errorMsg) {
+        *errorMsg = fault.description(definitionsLimits());
+    }
+    if (errorLine) {
+        *errorLine = int(fault.line);
+    }
+    if (errorColumn) {
+        *errorColumn = 0;
+    }
+    return true;
+}
+
 bool readText(const QString &path, QString *content, QString *errorText)
 {
     QFile file(path);
@@ -92,7 +120,9 @@ bool PropertyTemplateConfig::init(const QString &customConfigPath)
         if (readBytes(customConfigPath, &content, &errorText)) {
             int errorLine = -1;
             int errorColumn = -1;
-            if (!content.isEmpty()) {
+            if (!content.isEmpty()
+                    && !refuseCostlyDefinitions(
+                            checkXmlCost(content, definitionsLimits()), &errorText, &errorLine, &errorColumn)) {
                 QXmlStreamReader xml(content);
                 customs = parseAttributes(xml, &errorText, &errorLine, &errorColumn);
             }
@@ -182,6 +212,9 @@ QList<PropertyTemplate *> PropertyTemplateConfig::parseAttributesList(
         return {};
     }
 
+    if (refuseCostlyDefinitions(checkXmlCost(content, definitionsLimits()), errorMsg, errorLine, errorColumn)) {
+        return {};
+    }
     QXmlStreamReader xml(content);
     return parseAttributes(xml, errorMsg, errorLine, errorColumn);
 }

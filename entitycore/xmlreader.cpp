@@ -1,5 +1,7 @@
 #include "entitycore/xmlreader.h"
 
+#include "entitycore/xmlcost.h"
+
 #include "entitycore/errorhub.h"
 
 #include <QBuffer>
@@ -75,9 +77,20 @@ bool XmlReader::readXml(QIODevice *device)
         return false;
     }
 
+    // Looked at whole before Qt's reader parses it, whose check for repeated attributes runs
+    // inside the start tag in the square of their number.
+    const QByteArray bytes = device->readAll();
+    const XmlCostLimits limits;
+    if (const XmlCostFault fault = checkXmlCost(bytes, limits)) {
+        const QString where =
+                d->file.isEmpty() ? tr("line %1").arg(fault.line) : tr("%1, line %2").arg(d->file).arg(fault.line);
+        setErrorString(tr("Cannot read %1: %2").arg(where, fault.description(limits)));
+        return false;
+    }
+
     // QXmlStreamReader neither fetches external entities nor lets a DTD through here: anything
     // but the root start element right after the document start is refused.
-    QXmlStreamReader xml(device);
+    QXmlStreamReader xml(bytes);
     if (xml.readNext() != QXmlStreamReader::StartDocument || xml.readNext() != QXmlStreamReader::StartElement
             || xml.name() != rootElementName()) {
         setErrorString(tr("Error parsing XML"));

@@ -243,192 +243,271 @@ QString IVXMLReader::rootElementName() const
     return meta::Props::token(Token::InterfaceView);
 }
 
+// The start of one element below the root, as its handler sees it.
+struct IVXMLReader::TagStart {
+    explicit TagStart(QXmlStreamReader &reader)
+        : xml(reader)
+        , name(reader.name().toString())
+    {
+    }
+
+    QXmlStreamReader &xml;
+    QString name;
+    Token token = Token::Unknown;
+    QUuid id;
+    QHash<QString, EntityAttribute> attrs;
+    bool failed = false; // the read stops, the handler has said why
+    bool recorded = false; // the handler has recorded its open element itself
+};
+
 bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
 {
-    const QString tagName = xml.name().toString();
-    const Token token = meta::Props::token(tagName);
-    QHash<QString, EntityAttribute> attrs = attributes(xml.attributes());
-    const QString idName = QStringLiteral("id");
-    QUuid objectId = QUuid::fromString(attrs.take(idName).value().toString());
-
-    if (!isIdUnique(objectId)) {
-        objectId = replaceDuplicateId(objectId, token, attrs, xml.lineNumber());
+    TagStart tag(xml);
+    tag.token = meta::Props::token(tag.name);
+    tag.attrs = attributes(xml.attributes());
+    tag.id = QUuid::fromString(tag.attrs.take(QStringLiteral("id")).value().toString());
+    if (!isIdUnique(tag.id)) {
+        tag.id = replaceDuplicateId(tag.id, tag.token, tag.attrs, xml.lineNumber());
     }
 
-    if (tagName == d->uiReader->rootElementName()) {
-        processUIElement(xml, attrs);
+    if (tag.name == d->uiReader->rootElementName()) {
+        processUIElement(xml, tag.attrs);
         return true;
     }
-
-    const bool objectElement = token == Token::Function || token == Token::Comment || token == Token::Connection
-            || token == Token::ConnectionGroup;
-    // A group built at its end holds nothing but its connections and properties.
-    if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup && token != Token::Connection
-            && token != Token::Property) {
-        if (objectElement) {
-            d->misplacedElements.append({ tagName, xml.lineNumber() });
-        } else if (token == Token::Unknown) {
-            warnUnexpectedElement(xml);
-        }
-        xml.skipCurrentElement();
+    if (skipInsidePendingGroup(tag)) {
         return true;
     }
+    recordMisplacedObject(tag);
 
-    switch (token) {
-    case Token::Function:
-    case Token::Comment:
-    case Token::Connection:
-    case Token::ConnectionGroup:
-        // Only a function, or a connection group for its connections, writes what it holds.
-        if (const IVObject *owner = d->ownerOfNewObjects()) {
-            const bool writtenThere = owner->isFunction() || owner->isFunctionType()
-                    || (token == Token::Connection && d->current.connectionGroup);
-            if (!writtenThere) {
-                d->misplacedElements.append({ tagName, xml.lineNumber() });
-            }
-        }
-        break;
-    default:
-        break;
+    IVObject *created = openElement(tag);
+    if (tag.failed) {
+        return false;
     }
-
-    IVObject *created = nullptr;
-    switch (token) {
-    case Token::Function: {
-        if (nestingLevelOfNewFunction() > maxNestingLevel()) {
-            setErrorString(tr("Functions are nested deeper than %1 levels at line %2")
-                            .arg(maxNestingLevel())
-                            .arg(xml.lineNumber()));
-            return false;
-        }
-        const bool isType = attrValue(attrs, Token::is_type, QStringLiteral("no")).toLower() == QLatin1String("yes");
-        created = addFunction(objectId, isType ? IVObject::Type::FunctionType : IVObject::Type::Function);
-        break;
+    if (tag.recorded) {
+        return true;
     }
-    case Token::Property:
-        if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
-            d->pendingGroups.last().properties.append(
-                    { attrValue(attrs, Token::name), attrValue(attrs, Token::value) });
-        } else if (d->current.object) {
-            d->current.object->setEntityProperty(attrValue(attrs, Token::name), attrValue(attrs, Token::value));
-        }
-        break;
-    case Token::ContextParameter:
-        if (d->current.function) {
-            const QString typeName = attrValue(attrs, Token::type);
-            shared::BasicParameter::Type kind = shared::BasicParameter::Other;
-            if (typeName == QLatin1String("Timer")) {
-                kind = shared::BasicParameter::Timer;
-            } else if (typeName == QLatin1String("Directive")) {
-                kind = shared::BasicParameter::Directive;
-            }
-            d->current.function->addContextParam(shared::ContextParameter(
-                    attrValue(attrs, Token::name), kind, typeName, attrValue(attrs, Token::value)));
-        }
-        break;
-    case Token::Provided_Interface:
-    case Token::Required_Interface: {
-        IVInterface *iface = addIface(objectId, token == Token::Required_Interface);
-        const QString groupName = attrValue(attrs, Token::group_name);
-        if (iface && !groupName.isEmpty()) {
-            d->groupInfos[groupName].interfaces.append(iface);
-        }
-        created = iface;
-        break;
-    }
-    case Token::Input_Parameter:
-    case Token::Output_Parameter:
-        if (d->current.iface) {
-            const shared::InterfaceParameter param = addIfaceParameter(attrs,
-                    token == Token::Input_Parameter ? shared::InterfaceParameter::Direction::IN
-                                                    : shared::InterfaceParameter::Direction::OUT);
-            // Kept as read, so that the file is written back unchanged; an editor would refuse it.
-            if (attrs.contains(meta::Props::token(Token::name)) && !shared::isValidName(param.name())) {
-                shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                        tr("Interface '%1' has a parameter named '%2', which the name rules refuse")
-                                .arg(d->current.iface->title(), param.name()));
-            }
-            d->current.iface->addParam(param);
-        }
-        break;
-    case Token::Connection: {
-        IVConnection *connection = addConnection(objectId);
-        const QString groupName = attrValue(attrs, Token::group_name);
-        if (!groupName.isEmpty()) {
-            d->groupInfos[groupName].connectionIds.append(connection->id());
-        }
-        if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
-            d->pendingGroups.last().connections.append(connection);
-        }
-        created = connection;
-        break;
-    }
-    case Token::ConnectionGroup: {
-        const QString source = attrs.take(QStringLiteral("Source")).value().toString();
-        const QString target = attrs.take(QStringLiteral("Target")).value().toString();
-        const QString name = attrValue(attrs, Token::name);
-        if (source.isEmpty() || target.isEmpty()) {
-            d->pendingGroups.append(
-                    { objectId, name, source, target, attrs, {}, d->groupInfos.value(name).connectionIds, {} });
-            d->openElements.append({ d->current.object, false, true });
-            return true;
-        }
-        created = addConnectionGroup(objectId, name, source, target);
-        break;
-    }
-    case Token::Comment:
-        created = addComment(objectId);
-        break;
-    case Token::Source:
-    case Token::Target:
-        if (d->current.connection) {
-            const IVConnection::EndPointInfo info = addConnectionPart(attrs);
-            if (!info.isReady()) {
-                shared::ErrorHub::addError(
-                        shared::ErrorItem::Warning, tr("Invalid connection at line %1").arg(xml.lineNumber()));
-            } else if (token == Token::Source) {
-                d->current.connection->setDelayedStart(info);
-            } else {
-                d->current.connection->setDelayedEnd(info);
-            }
-        }
-        break;
-    case Token::Implementations:
-        break;
-    case Token::Implementation:
-        if (auto function = qobject_cast<IVFunction *>(d->current.object)) {
-            function->addImplementation(attrValue(attrs, Token::name), attrValue(attrs, Token::language));
-        }
-        break;
-    case Token::Layer: {
-        auto layer = new IVConnectionLayerType(nullptr, QUuid());
-        layer->rename(attrValue(attrs, Token::name));
-        d->allLayers.append(layer);
-        created = layer;
-        break;
-    }
-    case Token::ArchetypeReference:
-        created = addArchetypeReference(
-                attrValue(attrs, Token::archetype_library), attrValue(attrs, Token::archetype_function));
-        break;
-    case Token::ArchetypeLibraryReference:
-        created = new IVArchetypeLibraryReference(
-                attrValue(attrs, Token::archetype_library), attrValue(attrs, Token::path), nullptr);
-        break;
-    default:
-        warnUnexpectedElement(xml);
-        break;
-    }
-
     d->openElements.append({ d->current.object, created != nullptr });
     if (created) {
-        const QList<EntityAttribute> values = created->sortedAttributesValues(attrs);
+        const QList<EntityAttribute> values = created->sortedAttributesValues(tag.attrs);
         for (const EntityAttribute &value : values) {
             created->setEntityAttribute(value);
         }
         d->setCurrentObject(created);
     }
     return true;
+}
+
+bool IVXMLReader::skipInsidePendingGroup(TagStart &tag)
+{
+    // A group built at its end holds nothing but its connections and properties.
+    if (d->openElements.isEmpty() || !d->openElements.last().pendingGroup || tag.token == Token::Connection
+            || tag.token == Token::Property) {
+        return false;
+    }
+    if (isObjectElement(tag.token) || isInterfaceElement(tag.token)) {
+        d->misplacedElements.append({ tag.name, tag.xml.lineNumber() });
+    } else if (tag.token == Token::Unknown) {
+        warnUnexpectedElement(tag.xml);
+    }
+    tag.xml.skipCurrentElement();
+    return true;
+}
+
+bool IVXMLReader::isObjectElement(Token token)
+{
+    return token == Token::Function || token == Token::Comment || token == Token::Connection
+            || token == Token::ConnectionGroup;
+}
+
+bool IVXMLReader::isInterfaceElement(Token token)
+{
+    return token == Token::Provided_Interface || token == Token::Required_Interface;
+}
+
+void IVXMLReader::recordMisplacedObject(const TagStart &tag)
+{
+    if (isInterfaceElement(tag.token)) {
+        // Written only right inside its function: inside anything else (another interface, a
+        // comment, a context parameter) it would be dropped or moved.
+        if (!d->openElements.isEmpty() && !(d->openElements.last().created && d->current.function)) {
+            d->misplacedElements.append({ tag.name, tag.xml.lineNumber() });
+        }
+        return;
+    }
+    if (!isObjectElement(tag.token)) {
+        return;
+    }
+    // Only a function, or a connection group for its connections, writes what it holds.
+    if (const IVObject *owner = d->ownerOfNewObjects()) {
+        const bool writtenThere = owner->isFunction() || owner->isFunctionType()
+                || (tag.token == Token::Connection && d->current.connectionGroup);
+        if (!writtenThere) {
+            d->misplacedElements.append({ tag.name, tag.xml.lineNumber() });
+        }
+    }
+}
+
+IVObject *IVXMLReader::openElement(TagStart &tag)
+{
+    switch (tag.token) {
+    case Token::Function:
+        return openFunction(tag);
+    case Token::Property:
+        openProperty(tag);
+        return nullptr;
+    case Token::ContextParameter:
+        openContextParameter(tag);
+        return nullptr;
+    case Token::Provided_Interface:
+    case Token::Required_Interface:
+        return openInterface(tag);
+    case Token::Input_Parameter:
+    case Token::Output_Parameter:
+        openInterfaceParameter(tag);
+        return nullptr;
+    case Token::Connection:
+        return openConnection(tag);
+    case Token::ConnectionGroup:
+        return openConnectionGroup(tag);
+    case Token::Comment:
+        return addComment(tag.id);
+    case Token::Source:
+    case Token::Target:
+        openConnectionEnd(tag);
+        return nullptr;
+    case Token::Implementations:
+        return nullptr;
+    case Token::Implementation:
+        if (auto function = qobject_cast<IVFunction *>(d->current.object)) {
+            function->addImplementation(attrValue(tag.attrs, Token::name), attrValue(tag.attrs, Token::language));
+        }
+        return nullptr;
+    case Token::Layer: {
+        auto layer = new IVConnectionLayerType(nullptr, QUuid());
+        layer->rename(attrValue(tag.attrs, Token::name));
+        d->allLayers.append(layer);
+        return layer;
+    }
+    case Token::ArchetypeReference:
+        return addArchetypeReference(
+                attrValue(tag.attrs, Token::archetype_library), attrValue(tag.attrs, Token::archetype_function));
+    case Token::ArchetypeLibraryReference:
+        return new IVArchetypeLibraryReference(
+                attrValue(tag.attrs, Token::archetype_library), attrValue(tag.attrs, Token::path), nullptr);
+    default:
+        warnUnexpectedElement(tag.xml);
+        return nullptr;
+    }
+}
+
+IVObject *IVXMLReader::openFunction(TagStart &tag)
+{
+    if (nestingLevelOfNewFunction() > maxNestingLevel()) {
+        setErrorString(tr("Functions are nested deeper than %1 levels at line %2")
+                        .arg(maxNestingLevel())
+                        .arg(tag.xml.lineNumber()));
+        tag.failed = true;
+        return nullptr;
+    }
+    const bool isType = attrValue(tag.attrs, Token::is_type, QStringLiteral("no")).toLower() == QLatin1String("yes");
+    return addFunction(tag.id, isType ? IVObject::Type::FunctionType : IVObject::Type::Function);
+}
+
+void IVXMLReader::openProperty(const TagStart &tag)
+{
+    if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
+        d->pendingGroups.last().properties.append(
+                { attrValue(tag.attrs, Token::name), attrValue(tag.attrs, Token::value) });
+    } else if (d->current.object) {
+        d->current.object->setEntityProperty(attrValue(tag.attrs, Token::name), attrValue(tag.attrs, Token::value));
+    }
+}
+
+void IVXMLReader::openContextParameter(const TagStart &tag)
+{
+    if (!d->current.function) {
+        return;
+    }
+    const QString typeName = attrValue(tag.attrs, Token::type);
+    shared::BasicParameter::Type kind = shared::BasicParameter::Other;
+    if (typeName == QLatin1String("Timer")) {
+        kind = shared::BasicParameter::Timer;
+    } else if (typeName == QLatin1String("Directive")) {
+        kind = shared::BasicParameter::Directive;
+    }
+    d->current.function->addContextParam(shared::ContextParameter(
+            attrValue(tag.attrs, Token::name), kind, typeName, attrValue(tag.attrs, Token::value)));
+}
+
+IVObject *IVXMLReader::openInterface(const TagStart &tag)
+{
+    IVInterface *iface = addIface(tag.id, tag.token == Token::Required_Interface);
+    const QString groupName = attrValue(tag.attrs, Token::group_name);
+    if (iface && !groupName.isEmpty()) {
+        d->groupInfos[groupName].interfaces.append(iface);
+    }
+    return iface;
+}
+
+void IVXMLReader::openInterfaceParameter(const TagStart &tag)
+{
+    if (!d->current.iface) {
+        return;
+    }
+    const shared::InterfaceParameter param = addIfaceParameter(tag.attrs,
+            tag.token == Token::Input_Parameter ? shared::InterfaceParameter::Direction::IN
+                                                : shared::InterfaceParameter::Direction::OUT);
+    // Kept as read, so that the file is written back unchanged; an editor would refuse it.
+    if (tag.attrs.contains(meta::Props::token(Token::name)) && !shared::isValidName(param.name())) {
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Interface '%1' has a parameter named '%2', which the name rules refuse")
+                        .arg(d->current.iface->title(), param.name()));
+    }
+    d->current.iface->addParam(param);
+}
+
+IVObject *IVXMLReader::openConnection(const TagStart &tag)
+{
+    IVConnection *connection = addConnection(tag.id);
+    const QString groupName = attrValue(tag.attrs, Token::group_name);
+    if (!groupName.isEmpty()) {
+        d->groupInfos[groupName].connectionIds.append(connection->id());
+    }
+    if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
+        d->pendingGroups.last().connections.append(connection);
+    }
+    return connection;
+}
+
+IVObject *IVXMLReader::openConnectionGroup(TagStart &tag)
+{
+    const QString source = tag.attrs.take(QStringLiteral("Source")).value().toString();
+    const QString target = tag.attrs.take(QStringLiteral("Target")).value().toString();
+    const QString name = attrValue(tag.attrs, Token::name);
+    if (source.isEmpty() || target.isEmpty()) {
+        d->pendingGroups.append(
+                { tag.id, name, source, target, tag.attrs, {}, d->groupInfos.value(name).connectionIds, {} });
+        d->openElements.append({ d->current.object, false, true });
+        tag.recorded = true;
+        return nullptr;
+    }
+    return addConnectionGroup(tag.id, name, source, target);
+}
+
+void IVXMLReader::openConnectionEnd(const TagStart &tag)
+{
+    if (!d->current.connection) {
+        return;
+    }
+    const IVConnection::EndPointInfo info = addConnectionPart(tag.attrs);
+    if (!info.isReady()) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Warning, tr("Invalid connection at line %1").arg(tag.xml.lineNumber()));
+    } else if (tag.token == Token::Source) {
+        d->current.connection->setDelayedStart(info);
+    } else {
+        d->current.connection->setDelayedEnd(info);
+    }
 }
 
 bool IVXMLReader::processTagClose(QXmlStreamReader &xml)

@@ -82,7 +82,8 @@ public:
     QStringList namedLayoutFiles() const;
 
     // The object elements that stand where no written file could hold them (a function inside
-    // a comment, a connection or an interface), each with its line, in reading order. The
+    // a comment, a connection or an interface; an interface anywhere but right inside a
+    // function), each with its line, in reading order. The
     // read still succeeds; such objects would be lost when the view is written again.
     QList<std::pair<QString, qint64>> misplacedElements() const;
 
@@ -98,6 +99,22 @@ protected:
     bool processTagClose(QXmlStreamReader &xml) override;
 
 private:
+    struct TagStart;
+    // One handler per kind of element; each returns the object the element makes current, if any.
+    bool skipInsidePendingGroup(TagStart &tag);
+    void recordMisplacedObject(const TagStart &tag);
+    IVObject *openElement(TagStart &tag);
+    IVObject *openFunction(TagStart &tag);
+    void openProperty(const TagStart &tag);
+    void openContextParameter(const TagStart &tag);
+    IVObject *openInterface(const TagStart &tag);
+    void openInterfaceParameter(const TagStart &tag);
+    IVObject *openConnection(const TagStart &tag);
+    IVObject *openConnectionGroup(TagStart &tag);
+    void openConnectionEnd(const TagStart &tag);
+    static bool isObjectElement(meta::Props::Token token);
+    static bool isInterfaceElement(meta::Props::Token token);
+
     // A fresh id for an element whose id was read before, with the warning; a function also
     // gets a unique name in \a attrs.
     QUuid replaceDuplicateId(

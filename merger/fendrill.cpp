@@ -1,9 +1,9 @@
 #include "merger/fendrill.h"
 
-#include "merger/fullivexporter.h"
+#include "merger/interfaceviewfiles.h"
 
-#include "ivfiles/ivxmlreader.h"
 #include "ivmodel/ivarchetypelibraryreference.h"
+#include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivarchetypereference.h"
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
@@ -23,8 +23,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -35,8 +33,6 @@
 namespace fendrill {
 
 namespace {
-
-const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
 
 QString tr(const char *text)
 {
@@ -263,39 +259,6 @@ void addRoutedConnection(ivm::IVModel &target, const topohelp::connection::Conne
     connection->setCoordinates(topohelp::geom::coordinates(route));
 }
 
-// A link is followed to the file it stands for; any other path is taken as given.
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink()) {
-        return path;
-    }
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? path : real;
-}
-
-// The layout file written beside the target may replace only a file that the target names:
-// anything else there is another view's layout (or the source's).
-bool layoutFileIsNamed(const QString &targetPath, const QStringList &namedLayouts)
-{
-    const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
-    const QFileInfo layout(layoutPath);
-    if (!layout.exists()) {
-        return true;
-    }
-    const QString real = layout.canonicalFilePath();
-    for (const QString &named : namedLayouts) {
-        if (QFileInfo(named).canonicalFilePath() == real) {
-            return true;
-        }
-    }
-    shared::ErrorHub::addError(shared::ErrorItem::Error,
-            tr("The merge would overwrite the layout file %1, which the target %2 does not name")
-                    .arg(layoutPath, targetPath),
-            targetPath);
-    return false;
-}
-
 } // namespace
 
 Fendrill::Fendrill() = default;
@@ -304,180 +267,20 @@ Fendrill::~Fendrill() = default;
 
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
 {
-    // The files behind links: their layouts are read from and written beside the real files.
-    const QString targetPath = resolvedPath(targetFileName);
-    const QString sourcePath = resolvedPath(sourceFileName);
-    // Refused before anything is read or written, in the folder written to: what lies beside a
-    // link elsewhere is not touched. A link in that folder is named as the user gave it.
-    const bool linkBesideFile = QFileInfo(targetFileName).absoluteDir().canonicalPath()
-            == QFileInfo(targetPath).absoluteDir().canonicalPath();
-    if (!FullIVExporter::checkOutputPaths(linkBesideFile ? targetFileName : targetPath)) {
-        return false;
-    }
-    // The models of an earlier merge go before the definitions they use are read again; the
-    // source before the target that lists its moved functions.
-    m_source.reset();
-    m_target.reset();
-    // Definitions other than the file's would change what is written, for good: the loader has
-    // named the file and the fault.
-    if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
-        return false;
-    }
-
-    m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
-    m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
-    ivm::IVModel *target = m_target.get();
-    ivm::IVModel *source = m_source.get();
-
-    // Written back as they were: the target's root describes the project, not the merge.
-    QVariantMap targetRootAttributes;
-    QStringList namedLayouts;
-    if (!readInterfaceView(target, targetPath, nullptr, &namedLayouts, &targetRootAttributes)) {
-        shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error parsing target interface view"), targetFileName);
-        shared::ErrorHub::clearCurrentFile();
-        qDebug() << "Cannot read target IV";
-        return false;
-    }
-    if (!layoutFileIsNamed(targetPath, namedLayouts)) {
-        return false;
-    }
-    // Adding sorts the objects by kind: function types come after functions, whatever the file's
-    // order, which placement and re-connection follow.
-    DocumentOrder sourceOrder;
-    if (!readInterfaceView(source, sourcePath, &sourceOrder, nullptr)) {
-        qDebug() << "Cannot read source IV";
-        return false;
-    }
-    if (!mergeInterfaceViews(*target, *source, sourceOrder)) {
-        return false;
-    }
-    if (!writeInterfaceView(target, targetPath, targetRootAttributes)) {
-        shared::ErrorHub::setCurrentFile(targetFileName);
-        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Error saving merged interface view"), targetFileName);
-        shared::ErrorHub::clearCurrentFile();
-        return false;
-    }
-    return true;
+    return InterfaceViewFiles::mergeFiles(targetFileName, sourceFileName,
+            [this](ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder) {
+                return mergeInterfaceViews(target, source, sourceOrder);
+            });
 }
 
 bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
 {
-    return readInterfaceView(model, fileName, nullptr, nullptr);
-}
-
-bool Fendrill::readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder,
-        QStringList *namedLayouts, QVariantMap *rootAttributes)
-{
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, tr("Input file does not exist"), fileName);
-        shared::ErrorHub::clearCurrentFile();
-        return false;
-    }
-    shared::ErrorHub::setCurrentFile(fileName);
-
-    ivm::IVXMLReader reader;
-    if (!reader.readFile(fileName)) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, reader.errorString(), fileName);
-        shared::ErrorHub::clearCurrentFile();
-        return false;
-    }
-
-    // The layout file is rewritten from what was read: one that is there but could not be
-    // read (named by the root or by an embedded layout element) would lose every coordinate
-    // it holds. The reader only warns, and may still hand over the entries read before the fault.
-    const QList<std::pair<QString, QString>> unreadLayouts = reader.unreadLayoutFiles();
-    if (!unreadLayouts.isEmpty()) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error,
-                tr("Cannot read the layout file %1: %2").arg(unreadLayouts.first().first, unreadLayouts.first().second),
-                fileName);
-        shared::ErrorHub::clearCurrentFile();
-        return false;
-    }
-
-    // Written again, they would be dropped without a word: a successful run shows no warning.
-    const QList<std::pair<QString, qint64>> misplaced = reader.misplacedElements();
-    if (!misplaced.isEmpty()) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error,
-                tr("The '%1' at line %2 stands inside an object that does not hold it when written")
-                        .arg(misplaced.first().first)
-                        .arg(misplaced.first().second),
-                fileName);
-        shared::ErrorHub::clearCurrentFile();
-        return false;
-    }
-
-    if (namedLayouts) {
-        *namedLayouts = reader.namedLayoutFiles();
-    }
-    if (rootAttributes) {
-        *rootAttributes = reader.metaData();
-    }
-
-    QList<ivm::IVObject *> objects = reader.parsedObjects();
-    // A layout element in the view gives its values only to the objects read before it, yet the
-    // layout file is rewritten from the objects: the others take theirs here, as they would from
-    // a layout file named by the root.
-    const QHash<QUuid, QHash<QString, EntityAttribute>> layout = reader.externalAttributes();
-    for (ivm::IVObject *object : qAsConst(objects)) {
-        const auto values = layout.constFind(object->id());
-        if (values == layout.constEnd()) {
-            continue;
-        }
-        const QList<EntityAttribute> sorted = object->sortedAttributesValues(values.value());
-        for (const EntityAttribute &value : sorted) {
-            const EntityAttribute current = object->entityAttribute(value.name());
-            if (current.name() != value.name() || current.type() != value.type() || current.value() != value.value()) {
-                object->setEntityAttribute(value);
-            }
-        }
-    }
-    if (functionOrder) {
-        for (const ivm::IVObject *object : qAsConst(objects)) {
-            if (object->isFunction() || object->isFunctionType()) {
-                functionOrder->insert(object->id(), functionOrder->size());
-            }
-        }
-    }
-    ivm::IVObject::sortObjectList(objects);
-    model->clear();
-    model->setExtAttributes(reader.externalAttributes());
-    try {
-        model->addObjects(objects);
-    } catch (const InconsistentModelException &e) {
-        // The model took what it could; what it did not take is deleted with nobody using it.
-        for (ivm::IVObject *object : qAsConst(objects)) {
-            if (!object->parent() && !model->getObject(object->id())) {
-                delete object;
-            }
-        }
-        shared::ErrorHub::addError(shared::ErrorItem::Error, QString::fromUtf8(e.what()), fileName);
-        shared::ErrorHub::clearCurrentFile();
-        return false;
-    }
-
-    // Layers stay with the reader's caller; the model carries them into the written file.
-    const QList<ivm::IVObject *> layers = reader.parsedLayers();
-    for (ivm::IVObject *layer : layers) {
-        if (!model->addObject(layer) && !layer->parent()) {
-            delete layer;
-        }
-    }
-
-    shared::ErrorHub::clearCurrentFile();
-    return true;
+    return InterfaceViewFiles::read(model, fileName);
 }
 
 bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName)
 {
-    return writeInterfaceView(model, fileName, QVariantMap());
-}
-
-bool Fendrill::writeInterfaceView(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes)
-{
-    FullIVExporter exporter(model);
-    exporter.setRootAttributes(rootAttributes);
-    return exporter.doExport(fileName);
+    return InterfaceViewFiles::write(model, fileName, QVariantMap());
 }
 
 bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)

@@ -24,8 +24,8 @@ namespace fendrill {
 
 /*!
  * The merger: reads a target and a source interface view, moves the top-level functions of
- * the source into the target and writes the target back. Keeps no state between calls; the two
- * models of the last merge of files stay allocated until the next one or until the merger goes.
+ * the source into the target and writes the target back. Keeps no state between calls; the
+ * reading and writing of the files is InterfaceViewFiles's.
  *
  * Ownership: objects moved from the source stay owned by the source model; objects that leave
  * a model are handed to that model as QObject children, so that they die with it.
@@ -97,19 +97,6 @@ private:
     void displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved);
     // Makes the saved connections of displaced objects again where both ends can be found.
     void restoreDisplacedConnections(ivm::IVModel &target);
-
-    // parseInterfaceView(), also giving the file's functions in document order, the layout files
-    // the view names and the root element's attributes when asked.
-    bool readInterfaceView(ivm::IVModel *model, const QString &fileName, DocumentOrder *functionOrder,
-            QStringList *namedLayouts = nullptr, QVariantMap *rootAttributes = nullptr);
-    // saveInterfaceView(), the root carrying the given attributes as read.
-    bool writeInterfaceView(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes);
-
-    // Kept with the merger, so that a caller about to end the process can leave them to the
-    // operating system instead of freeing them object by object. The target is declared first:
-    // destroyed last, after the source that owns the moved functions.
-    std::unique_ptr<ivm::IVModel> m_target;
-    std::unique_ptr<ivm::IVModel> m_source;
 
     // During one merge of models: the ids of every object moved inside a source function, and
     // the connections that lost an end when the target's object of such an id was taken out.

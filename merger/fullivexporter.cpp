@@ -93,6 +93,11 @@ void FullIVExporter::setRootAttributes(const QVariantMap &attributes)
     m_rootAttributes = attributes;
 }
 
+void FullIVExporter::setBeforeCommit(const std::function<bool()> &check)
+{
+    m_beforeCommit = check;
+}
+
 QString FullIVExporter::layoutFilePath(const QString &targetPath)
 {
     return QFileInfo(targetPath).absoluteDir().filePath(layoutFileName());
@@ -193,6 +198,9 @@ bool FullIVExporter::doExport(QString filePath)
                     translated("Cannot write %1: %2").arg(file.second, errorText), file.second);
             return false;
         }
+    }
+    if (m_beforeCommit && !m_beforeCommit()) {
+        return false;
     }
     if (!targetFile->commit()) {
         reportWriteError(*targetFile, filePath);

@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+#include <functional>
+
 namespace ivm {
 class IVModel;
 }
@@ -28,6 +30,10 @@ public:
     // writes are written again, except "UiFile", which names the layout file written here.
     void setRootAttributes(const QVariantMap &attributes);
 
+    // Runs after both files are written aside and before either is committed; false fails the
+    // export with both files as they were (the check has said why).
+    void setBeforeCommit(const std::function<bool()> &check);
+
     // The layout file written beside the target.
     static QString layoutFilePath(const QString &targetPath);
     // Whether the target and its layout file can be written without one destroying the other:
@@ -38,6 +44,7 @@ public:
 private:
     ivm::IVModel *m_model = nullptr; // not owned
     QVariantMap m_rootAttributes;
+    std::function<bool()> m_beforeCommit;
 };
 
 } // namespace fendrill

@@ -8,12 +8,49 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 
 namespace {
 
 void print(FILE *stream, const QByteArray &text)
 {
     std::fwrite(text.constData(), 1, size_t(text.size()), stream);
+}
+
+// The failure lines: every item of the error channel, in order of arrival.
+int reportFailure(bool outOfMemory)
+{
+    print(stderr, "Failure during merging\n");
+    try {
+        for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
+            print(stderr, item.description.toUtf8() + '\n');
+        }
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
+        print(stderr, "out of memory\n");
+    }
+    return 1;
+}
+
+// Parts of Qt are built without exceptions: an allocation failing inside them cannot reach a
+// catch and ends here. Files are written through save files only, so they are as they were
+// (unless the target was committed already).
+[[noreturn]] void terminateOnFailedAllocation()
+{
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc &) {
+            std::fflush(stdout);
+            std::_Exit(reportFailure(true));
+        } catch (...) {
+        }
+    }
+    std::abort();
 }
 
 } // namespace
@@ -33,19 +70,18 @@ int main(int argc, char *argv[])
 
     const QString targetFileName = QString::fromUtf8(argv[1]);
     const QString sourceFileName = QString::fromUtf8(argv[2]);
-    // Never deleted: the process ends right after the merge. Freeing the two models object by
-    // object would touch all of their memory once more, long evicted from the caches by the
-    // export; the operating system takes it back at once. Reachable from here to the end, so
-    // leak checkers do not count it.
-    static fendrill::Fendrill *const merger = new fendrill::Fendrill;
-    if (merger->mergeInterfaceViews(targetFileName, sourceFileName)) {
+    fendrill::Fendrill merger;
+    std::set_terminate(terminateOnFailedAllocation);
+    bool merged = false;
+    bool outOfMemory = false;
+    try {
+        merged = merger.mergeInterfaceViews(targetFileName, sourceFileName);
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
+    if (merged) {
         print(stdout, "Merging successful!\n");
         return 0;
     }
-
-    print(stderr, "Failure during merging\n");
-    for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
-        print(stderr, item.description.toUtf8() + '\n');
-    }
-    return 1;
+    return reportFailure(outOfMemory);
 }

@@ -596,9 +596,19 @@ void tst_DiskUtils::ensureDirAndFileExist()
     const QString seed = dir.filePath("seed.txt");
     QVERIFY(writeFile(seed, "seed\n"));
     const QString target = dir.filePath("x/y/file.txt");
+    // Outside the user's data folder (a working folder shared with others) a new file is as
+    // readable as the umask makes it; inside, the user's alone.
+    const mode_t oldMask = ::umask(022);
     QVERIFY(ensureFileExists(target, seed));
+    const QString ownCopy = dataFolder(m_home.path()) + "/seeded.txt";
+    QVERIFY(ensureFileExists(ownCopy, seed));
+    ::umask(oldMask);
     QCOMPARE(testsupport::readAll(target), QByteArray("seed\n"));
-    QVERIFY(isOwnerReadWriteOnly(target));
+    QCOMPARE(QFile::permissions(target),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QVERIFY(isOwnerReadWriteOnly(ownCopy));
+    QVERIFY(QFile::remove(ownCopy));
 
     // An existing file is left as it is.
     QVERIFY(writeFile(target, "edited\n"));

@@ -757,13 +757,22 @@ void tst_IVXMLReader::readerDeletesWhatWasNotTaken()
 void tst_IVXMLReader::misplacedElements()
 {
     // Objects that no written file holds where they stand are named with their lines; those
-    // inside a function, a connection group or a layer are not.
+    // inside a function, a connection group or a layer are not. An interface counts as such an
+    // object.
     ivm::IVXMLReader reader;
     QVERIFY(reader.readFile(fixture("objects_where_none_is_written.xml")));
     QCOMPARE(reader.misplacedElements(),
-            (QList<std::pair<QString, qint64>> {
-                    { "Function", 4 }, { "Comment", 8 }, { "Connection", 11 }, { "Comment", 16 } }));
+            (QList<std::pair<QString, qint64>> { { "Function", 4 }, { "Comment", 8 }, { "Connection", 11 },
+                    { "Comment", 16 }, { "Provided_Interface", 17 } }));
     deleteParsed(reader.parsedObjects());
+
+    // An interface is written only inside the function it belongs to.
+    ivm::IVXMLReader interfaces;
+    QVERIFY(interfaces.readFile(fixture("interfaces_where_none_is_written.xml")));
+    QCOMPARE(interfaces.misplacedElements(),
+            (QList<std::pair<QString, qint64>> {
+                    { "Required_Interface", 5 }, { "Provided_Interface", 8 }, { "Provided_Interface", 11 } }));
+    deleteParsed(interfaces.parsedObjects());
 
     ivm::IVXMLReader sound;
     QVERIFY(sound.readFile(fixture("connection_groups_sharing_a_name.xml")));

@@ -62,6 +62,9 @@ QByteArray maskNewIds(QByteArray text, const QByteArray &inputs)
 QByteArray nestedView(int deepestLevel)
 {
     QByteArray text = "<InterfaceView version=\"1.3\">\n";
+    // Appending through a string builder reserves exactly what it adds: without room made
+    // first, every line copies the whole text again.
+    text.reserve(128 * (deepestLevel + 2));
     for (int level = 0; level <= deepestLevel; ++level) {
         text += "<Function id=\"{00000000-0000-0000-0000-" + QByteArray::number(level + 1).rightJustified(12, '0')
                 + "}\" name=\"F" + QByteArray::number(level) + "\" is_type=\"NO\">\n";

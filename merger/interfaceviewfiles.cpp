@@ -1,0 +1,388 @@
+#include "merger/interfaceviewfiles.h"
+
+#include "merger/folderlock.h"
+#include "merger/fullivexporter.h"
+
+#include "ivfiles/ivxmlreader.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivobject.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+
+#include "entitycore/errorhub.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace fendrill {
+
+namespace {
+
+const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
+// How long a run waits for another run into the same folder.
+const int kLockTimeoutMs = 60 * 1000;
+
+// The texts keep the merger's translation context.
+QString filesText(const char *text)
+{
+    return QCoreApplication::translate("fendrill::Fendrill", text);
+}
+
+// Adds the error item and leaves the file being read: every refusal of a reading ends so.
+bool refuseReading(const QString &description, const QString &fileName)
+{
+    shared::ErrorHub::addError(shared::ErrorItem::Error, description, fileName);
+    shared::ErrorHub::clearCurrentFile();
+    return false;
+}
+
+// A link is followed to the file it stands for; any other path is taken as given.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        return path;
+    }
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? path : real;
+}
+
+// The layout file written beside the target may replace only a file that the target names:
+// anything else there is another view's layout (or the source's).
+bool layoutFileIsNamed(const QString &targetPath, const QStringList &namedLayouts)
+{
+    const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
+    const QFileInfo layout(layoutPath);
+    if (!layout.exists()) {
+        return true;
+    }
+    const QString real = layout.canonicalFilePath();
+    for (const QString &named : namedLayouts) {
+        if (QFileInfo(named).canonicalFilePath() == real) {
+            return true;
+        }
+    }
+    shared::ErrorHub::addError(shared::ErrorItem::Error,
+            filesText("The merge would overwrite the layout file %1, which the target %2 does not name")
+                    .arg(layoutPath, targetPath),
+            targetPath);
+    return false;
+}
+
+// What tells that a file was replaced or rewritten by somebody else.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+                && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat info {};
+    FileStamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        stamp = { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+    }
+    return stamp;
+}
+
+// Whether the text starts, after an XML declaration if any, with the root element given.
+bool startsWithRoot(QByteArray head, const QByteArray &root)
+{
+    if (head.startsWith("<?xml")) {
+        const int end = head.indexOf("?>");
+        head = end < 0 ? QByteArray() : head.mid(end + 2).trimmed();
+    }
+    return head.startsWith(root) && head.size() > root.size()
+            && (head.at(root.size()) == '>' || head.at(root.size()) == ' ' || head.at(root.size()) == '\n');
+}
+
+// What a save file of a killed run left beside the file: "<name>.XXXXXX" (six letters or
+// digits, not a lower-case word as a user would name a copy), over a minute old, holding what
+// this tool writes there. Anything else, such as a user's "<name>.backup" or a file a running
+// process still writes, stays.
+void removeLeftovers(const QString &filePath, const QByteArray &root)
+{
+    const QFileInfo file(filePath);
+    static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z]{6}$"));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList candidates = file.absoluteDir().entryInfoList(
+            { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &candidate : candidates) {
+        const QString suffix = candidate.fileName().mid(file.fileName().size() + 1);
+        if (!randomPart.match(suffix).hasMatch() || word.match(suffix).hasMatch()
+                || candidate.lastModified().toUTC() >= stale) {
+            continue;
+        }
+        QFile leftover(candidate.filePath());
+        if (leftover.open(QIODevice::ReadOnly) && startsWithRoot(leftover.read(4096), root)) {
+            leftover.remove();
+        }
+    }
+}
+
+// The layout file is rewritten from what was read: one that is there but could not be read
+// (named by the root or by an embedded layout element) would lose every coordinate it holds.
+// The reader only warns, and may still hand over the entries read before the fault. Misplaced
+// elements, written again, would be dropped without a word: a successful run shows no warning.
+bool refuseLossyReading(const ivm::IVXMLReader &reader, const QString &fileName)
+{
+    const QList<std::pair<QString, QString>> unreadLayouts = reader.unreadLayoutFiles();
+    if (!unreadLayouts.isEmpty()) {
+        return refuseReading(filesText("Cannot read the layout file %1: %2")
+                                     .arg(unreadLayouts.first().first, unreadLayouts.first().second),
+                fileName);
+    }
+    const QList<std::pair<QString, qint64>> misplaced = reader.misplacedElements();
+    if (!misplaced.isEmpty()) {
+        return refuseReading(filesText("The '%1' at line %2 stands inside an object that does not hold it when written")
+                                     .arg(misplaced.first().first)
+                                     .arg(misplaced.first().second),
+                fileName);
+    }
+    return true;
+}
+
+// A layout element in the view gives its values only to the objects read before it, yet the
+// layout file is rewritten from the objects: the others take theirs here, as they would from a
+// layout file named by the root.
+void applyLayout(const QList<ivm::IVObject *> &objects, const QHash<QUuid, QHash<QString, EntityAttribute>> &layout)
+{
+    for (ivm::IVObject *object : objects) {
+        const auto values = layout.constFind(object->id());
+        if (values == layout.constEnd()) {
+            continue;
+        }
+        const QList<EntityAttribute> sorted = object->sortedAttributesValues(values.value());
+        for (const EntityAttribute &value : sorted) {
+            const EntityAttribute current = object->entityAttribute(value.name());
+            if (current.name() != value.name() || current.type() != value.type() || current.value() != value.value()) {
+                object->setEntityAttribute(value);
+            }
+        }
+    }
+}
+
+void recordFunctionOrder(const QList<ivm::IVObject *> &objects, InterfaceViewFiles::FunctionOrder *order)
+{
+    for (const ivm::IVObject *object : objects) {
+        if (object->isFunction() || object->isFunctionType()) {
+            order->insert(object->id(), order->size());
+        }
+    }
+}
+
+// Parents first, as the batch add needs them. False, with an error item, when the model
+// refuses the batch.
+bool addToModel(
+        ivm::IVModel *model, QList<ivm::IVObject *> objects, const ivm::IVXMLReader &reader, const QString &fileName)
+{
+    ivm::IVObject::sortObjectList(objects);
+    model->clear();
+    model->setExtAttributes(reader.externalAttributes());
+    try {
+        model->addObjects(objects);
+    } catch (const InconsistentModelException &e) {
+        // The model took what it could; what it did not take is deleted with nobody using it.
+        for (ivm::IVObject *object : qAsConst(objects)) {
+            if (!object->parent() && !model->getObject(object->id())) {
+                delete object;
+            }
+        }
+        return refuseReading(QString::fromUtf8(e.what()), fileName);
+    }
+    // Layers stay with the reader's caller; the model carries them into the written file.
+    const QList<ivm::IVObject *> layers = reader.parsedLayers();
+    for (ivm::IVObject *layer : layers) {
+        if (!model->addObject(layer) && !layer->parent()) {
+            delete layer;
+        }
+    }
+    return true;
+}
+
+// The summary items of the run name the target as the user gave it.
+void reportOnTarget(const QString &description, const QString &targetFileName)
+{
+    shared::ErrorHub::setCurrentFile(targetFileName);
+    shared::ErrorHub::addError(shared::ErrorItem::Error, description, targetFileName);
+    shared::ErrorHub::clearCurrentFile();
+}
+
+// Refused before anything is read or written, in the folder written to: what lies beside a link
+// elsewhere is not touched. A link in that folder is named as the user gave it.
+bool outputPathsUsable(const QString &targetFileName, const QString &targetPath)
+{
+    const bool linkBesideFile = QFileInfo(targetFileName).absoluteDir().canonicalPath()
+            == QFileInfo(targetPath).absoluteDir().canonicalPath();
+    return FullIVExporter::checkOutputPaths(linkBesideFile ? targetFileName : targetPath);
+}
+
+// Runs into one folder take turns from reading the target to the last commit: one run's view
+// with the other's layout, or a run's result written over, cannot happen. The turn is also the
+// time to clear away what killed runs left.
+bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &targetFileName)
+{
+    if (lock.lock(QFileInfo(targetPath).absolutePath(), kLockTimeoutMs) == FolderLock::Result::TimedOut) {
+        shared::ErrorHub::addError(
+                shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
+        return false;
+    }
+    removeLeftovers(targetPath, QByteArrayLiteral("<InterfaceView"));
+    removeLeftovers(FullIVExporter::layoutFilePath(targetPath), QByteArrayLiteral("<UI"));
+    return true;
+}
+
+// Another program does not take turns: what it wrote is not overwritten.
+std::function<bool()> unchangedCheck(const QString &targetPath, const QString &targetFileName, const FileStamp &stamp)
+{
+    return [targetPath, targetFileName, stamp] {
+        if (stampOf(targetPath) == stamp) {
+            return true;
+        }
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                filesText("%1 was changed by another program during the merge").arg(targetFileName), targetFileName);
+        return false;
+    };
+}
+
+} // namespace
+
+InterfaceViewFiles::InterfaceViewFiles() = default;
+
+InterfaceViewFiles::~InterfaceViewFiles() = default;
+
+bool InterfaceViewFiles::mergeFiles(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
+{
+    // Reachable until the next run or the end of the process, so leak checkers do not count it.
+    static InterfaceViewFiles *lastRun = nullptr;
+    // The models of an earlier run go before the definitions they use are read again.
+    delete lastRun;
+    lastRun = new InterfaceViewFiles;
+    return lastRun->run(targetFileName, sourceFileName, merge);
+}
+
+bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
+{
+    // The files behind links: their layouts are read from and written beside the real files.
+    const QString targetPath = resolvedPath(targetFileName);
+    const QString sourcePath = resolvedPath(sourceFileName);
+    if (!outputPathsUsable(targetFileName, targetPath)) {
+        return false;
+    }
+    // Definitions other than the file's would change what is written, for good: the loader has
+    // named the file and the fault.
+    if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
+        return false;
+    }
+    FolderLock lock;
+    if (!takeTurn(lock, targetPath, targetFileName)) {
+        return false;
+    }
+    const FileStamp targetStamp = stampOf(targetPath);
+
+    m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
+    QVariantMap targetRootAttributes;
+    FunctionOrder sourceOrder;
+    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder)
+            || !merge(*m_target, *m_source, sourceOrder)) {
+        return false;
+    }
+    if (!write(m_target.get(), targetPath, targetRootAttributes,
+                unchangedCheck(targetPath, targetFileName, targetStamp))) {
+        reportOnTarget(filesText("Error saving merged interface view"), targetFileName);
+        return false;
+    }
+    return true;
+}
+
+bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
+        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder)
+{
+    // Written back as they were: the target's root describes the project, not the merge.
+    QStringList namedLayouts;
+    ViewReadDetails targetDetails;
+    targetDetails.namedLayouts = &namedLayouts;
+    targetDetails.rootAttributes = targetRootAttributes;
+    if (!read(m_target.get(), targetPath, targetDetails)) {
+        reportOnTarget(filesText("Error parsing target interface view"), targetFileName);
+        qDebug() << "Cannot read target IV";
+        return false;
+    }
+    if (!layoutFileIsNamed(targetPath, namedLayouts)) {
+        return false;
+    }
+    // Adding sorts the objects by kind: function types come after functions, whatever the file's
+    // order, which placement and re-connection follow.
+    ViewReadDetails sourceDetails;
+    sourceDetails.functionOrder = sourceOrder;
+    if (!read(m_source.get(), sourcePath, sourceDetails)) {
+        qDebug() << "Cannot read source IV";
+        return false;
+    }
+    return true;
+}
+
+bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        if (!fileName.isEmpty() && QFileInfo(fileName).isDir()) {
+            shared::ErrorHub::addError(shared::ErrorItem::Error, filesText("Input file does not exist"), fileName);
+            return refuseReading(filesText("Input path is a folder"), fileName);
+        }
+        return refuseReading(filesText("Input file does not exist"), fileName);
+    }
+    shared::ErrorHub::setCurrentFile(fileName);
+
+    ivm::IVXMLReader reader;
+    if (!reader.readFile(fileName)) {
+        return refuseReading(reader.errorString(), fileName);
+    }
+    if (!refuseLossyReading(reader, fileName)) {
+        return false;
+    }
+    if (details.namedLayouts) {
+        *details.namedLayouts = reader.namedLayoutFiles();
+    }
+    if (details.rootAttributes) {
+        *details.rootAttributes = reader.metaData();
+    }
+
+    const QList<ivm::IVObject *> objects = reader.parsedObjects();
+    applyLayout(objects, reader.externalAttributes());
+    if (details.functionOrder) {
+        recordFunctionOrder(objects, details.functionOrder);
+    }
+    if (!addToModel(model, objects, reader, fileName)) {
+        return false;
+    }
+    shared::ErrorHub::clearCurrentFile();
+    return true;
+}
+
+bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
+        const std::function<bool()> &beforeCommit)
+{
+    FullIVExporter exporter(model);
+    exporter.setRootAttributes(rootAttributes);
+    exporter.setBeforeCommit(beforeCommit);
+    return exporter.doExport(fileName);
+}
+
+} // namespace fendrill

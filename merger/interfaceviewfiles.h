@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace ivm {
+class IVModel;
+}
+
+namespace fendrill {
+
+// What a reading tells besides the objects, each filled only when asked for.
+struct ViewReadDetails {
+    QHash<QUuid, int> *functionOrder = nullptr; // not owned
+    QStringList *namedLayouts = nullptr; // not owned
+    QVariantMap *rootAttributes = nullptr; // not owned
+};
+
+/*!
+ * The file side of one run of the tool: reads an interface view with its layout into a model,
+ * writes a model back as a view with its layout file, and carries the two models of a run from
+ * reading the files to writing the target. The merge rules are the caller's.
+ *
+ * One object per run; it owns the run's two models. The target is declared first: destroyed
+ * last, after the source that owns the moved functions.
+ */
+class InterfaceViewFiles
+{
+public:
+    // The position of each function of a file, by id, in the order the file names them.
+    using FunctionOrder = QHash<QUuid, int>;
+    // The merge of the source model into the target: false when it failed, having said why.
+    using Merge = std::function<bool(ivm::IVModel &target, ivm::IVModel &source, const FunctionOrder &sourceOrder)>;
+
+    InterfaceViewFiles();
+    ~InterfaceViewFiles();
+    InterfaceViewFiles(const InterfaceViewFiles &) = delete;
+    InterfaceViewFiles &operator=(const InterfaceViewFiles &) = delete;
+
+    // Reads both files, merges and writes the target back; true when the merged target was
+    // written. The models of the run stay with the last run object, which the next run frees:
+    // a process that ends after the run leaves them to the operating system.
+    static bool mergeFiles(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
+
+    // Reads one file into the model; true on success.
+    static bool read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details = ViewReadDetails());
+    // Writes the model over the file and its layout file beside it, the root carrying the given
+    // attributes as read.
+    // beforeCommit, when given, runs once the files are written aside: false keeps both files.
+    static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
+            const std::function<bool()> &beforeCommit = std::function<bool()>());
+
+private:
+    bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
+    // Reads the target and then the source into the run's models, with the summary items.
+    bool readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
+            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder);
+
+    std::unique_ptr<ivm::IVModel> m_target;
+    std::unique_ptr<ivm::IVModel> m_source;
+};
+
+} // namespace fendrill

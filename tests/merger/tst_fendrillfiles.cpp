@@ -1,0 +1,522 @@
+#include "ivtestsupport.h"
+
+#include "filecontent.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using testsupport::readAll;
+using testsupport::writeFile;
+
+namespace {
+
+const QString kTool = QStringLiteral(FENDRILL_PATH);
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// What the tool reports on failure; diagnostics of the Qt log may come before it.
+QByteArray failureReport(const QByteArray &err)
+{
+    const int at = err.indexOf("Failure during merging\n");
+    return at < 0 ? QByteArray() : err.mid(at);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QString templatesFolder(const QString &home)
+{
+    return home + QStringLiteral("/.local/share/export_templates/aadl_xml");
+}
+
+} // namespace
+
+// The tool and the files around its target: limits, modes, other programs and other runs.
+class tst_FendrillFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void outOfMemory();
+    void newFileModes_data();
+    void newFileModes();
+    void replacedFileKeepsItsMode();
+    void templateLinkIsReplaced();
+    void runsIntoOneFolderTakeTurns();
+    void targetChangedDuringTheMerge_data();
+    void targetChangedDuringTheMerge();
+    void leftoversOfKilledRuns();
+    void folderAsTarget();
+    void misplacedInterfacesRefused_data();
+    void misplacedInterfacesRefused();
+    void costlyInputsRefused_data();
+    void costlyInputsRefused();
+
+private:
+    // Starts the tool with every fsync() slowed down, so that a test can act between its reading
+    // and its commit: once started() returns, both files are being written aside.
+    void startSlowCommit(QProcess &process, const QStringList &arguments);
+    bool writingAside(const QString &log) const;
+    // A first run, so that deploying the templates does not slow down the runs that follow.
+    void deployTemplates();
+    // The tool in the scratch folder; a shell line given as prefix runs first (a limit).
+    Run run(const QStringList &arguments, const QString &shellPrefix = QString());
+    void copyExamples();
+    QString path(const QString &name) const { return m_work->filePath(name); }
+
+    QTemporaryDir m_definitions;
+    std::unique_ptr<QTemporaryDir> m_work;
+    QString m_examples;
+};
+
+void tst_FendrillFiles::initTestCase()
+{
+    QVERIFY(QFile::exists(kTool));
+    m_examples = QFileInfo(QFINDTESTDATA("../../examples/target.xml")).absolutePath();
+    QVERIFY(!m_examples.isEmpty());
+    QVERIFY(m_definitions.isValid());
+    ivtest::loadDefinitions(m_definitions.path());
+}
+
+void tst_FendrillFiles::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
+}
+
+Run tst_FendrillFiles::run(const QStringList &arguments, const QString &shellPrefix)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
+        env.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_work->path());
+    if (shellPrefix.isEmpty()) {
+        process.start(kTool, arguments);
+    } else {
+        process.start(QStringLiteral("/bin/sh"),
+                QStringList { QStringLiteral("-c"), shellPrefix + QStringLiteral("; exec \"$0\" \"$@\""), kTool }
+                        + arguments);
+    }
+    Run result;
+    if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit) {
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+void tst_FendrillFiles::copyExamples()
+{
+    for (const QString &name : QDir(m_examples).entryList(QDir::Files)) {
+        QFile::remove(path(name));
+        QVERIFY(QFile::copy(QDir(m_examples).filePath(name), path(name)));
+        QVERIFY(QFile::setPermissions(path(name), QFile::permissions(path(name)) | QFileDevice::WriteOwner));
+    }
+}
+
+void tst_FendrillFiles::outOfMemory()
+{
+#if FENDRILL_SANITIZED
+    QSKIP("The sanitizers reserve more address space than any limit that would show this leaves.");
+#endif
+    // Given a target with a 16 MB name, and less memory than reading it needs
+    copyExamples();
+    const QString target = path(QStringLiteral("target.xml"));
+    QByteArray view = readAll(target);
+    view.replace("<Function ",
+            "<Comment id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000001}\" name=\"" + QByteArray(16 << 20, 'x')
+                    + "\"/>\n<Function ");
+    QVERIFY(writeFile(target, view));
+    const QByteArray layoutBefore = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+
+    const Run result =
+            run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, QStringLiteral("ulimit -v 120000"));
+
+    // Then the run fails as any other, saying why, and the files stay
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).endsWith("\nout of memory\n"), result.err.right(300).constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(target), view);
+    QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutBefore);
+}
+
+void tst_FendrillFiles::newFileModes_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("shared with the group and others") << "022" << 0644;
+    QTest::newRow("shared with the group") << "002" << 0664;
+    QTest::newRow("private") << "077" << 0600;
+}
+
+void tst_FendrillFiles::newFileModes()
+{
+    QFETCH(QString, umask);
+    QFETCH(int, expected);
+    // Given a target that names no layout file, in a folder without definitions file
+    copyExamples();
+    QVERIFY(QFile::remove(path(QStringLiteral("interfaceview.ui.xml"))));
+    const QString target = path(QStringLiteral("target.xml"));
+    QVERIFY(writeFile(target, readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, "umask " + umask);
+
+    // Then what is new in the working folder is as the umask makes it, what is in the user's
+    // own data folder is the user's alone
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(modeOf(path(QStringLiteral("default_attrinbutes.xml"))), expected);
+    QCOMPARE(modeOf(path(QStringLiteral("interfaceview.ui.xml"))), expected);
+    QCOMPARE(modeOf(templatesFolder(path(QStringLiteral("home"))) + QStringLiteral("/interfaceview.tmplt")), 0600);
+    QCOMPARE(modeOf(path(QStringLiteral("home/.local/share/forbidden_names.txt"))), 0600);
+}
+
+void tst_FendrillFiles::replacedFileKeepsItsMode()
+{
+    copyExamples();
+    const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
+    const QString target = path(QStringLiteral("target.xml"));
+    QVERIFY(::chmod(QFile::encodeName(layout).constData(), 0640) == 0);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0604) == 0);
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, "umask 077");
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(modeOf(layout), 0640);
+    QCOMPARE(modeOf(target), 0604);
+}
+
+void tst_FendrillFiles::templateLinkIsReplaced()
+{
+    // Given a template in the user's templates folder that links to another file
+    copyExamples();
+    const QString folder = templatesFolder(path(QStringLiteral("home")));
+    QVERIFY(QDir().mkpath(folder));
+    const QString other = path(QStringLiteral("other.txt"));
+    QVERIFY(writeFile(other, "somebody's file"));
+    QVERIFY(QFile::link(other, folder + QStringLiteral("/interfaceview.tmplt")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then the link is replaced by the template, and the file it pointed at is as it was
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readAll(other), QByteArray("somebody's file"));
+    const QFileInfo deployed(folder + QStringLiteral("/interfaceview.tmplt"));
+    QVERIFY(!deployed.isSymLink());
+    QVERIFY(deployed.isFile());
+    QCOMPARE(modeOf(deployed.filePath()), 0600);
+}
+
+void tst_FendrillFiles::startSlowCommit(QProcess &process, const QStringList &arguments)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        QSKIP("strace stands in for a slow disk and is not installed");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
+        env.remove(QString::fromLatin1(name));
+    }
+    // The leak checker refuses to run under a tracer and fails the process at its end.
+    const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+            (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_work->path());
+    const QString log = path(QStringLiteral("strace.log"));
+    process.start(QStringLiteral("strace"),
+            QStringList { QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=openat,fsync"),
+                    QStringLiteral("-e"), QStringLiteral("inject=fsync:delay_enter=1500000"), kTool }
+                    + arguments);
+    QVERIFY(process.waitForStarted());
+    // The two save files are opened unnamed, in the target's folder.
+    QTRY_VERIFY_WITH_TIMEOUT(writingAside(log), 30000);
+}
+
+bool tst_FendrillFiles::writingAside(const QString &log) const
+{
+    return readAll(log).count("O_TMPFILE") >= 2;
+}
+
+void tst_FendrillFiles::deployTemplates()
+{
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("first")));
+    for (const QString &name : QDir(m_examples).entryList(QDir::Files)) {
+        QVERIFY(QFile::copy(QDir(m_examples).filePath(name), path(QStringLiteral("first/") + name)));
+    }
+    QCOMPARE(run({ QStringLiteral("first/target.xml"), QStringLiteral("first/source.xml") }).exitCode, 0);
+}
+
+void tst_FendrillFiles::runsIntoOneFolderTakeTurns()
+{
+    deployTemplates();
+    copyExamples();
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/second_source.xml"), path(QStringLiteral("second_source.xml"))));
+
+    // Given a run that has read the target and is writing its result
+    QProcess first;
+    startSlowCommit(first, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // When a second run merges another source into the same target meanwhile
+    const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("second_source.xml") });
+    QVERIFY(first.waitForFinished(60000));
+
+    // Then the second run is applied after the first: the target has the functions of both
+    // sources, each with its coordinates in the layout file
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode, 0);
+    const QByteArray view = readAll(path(QStringLiteral("target.xml")));
+    QVERIFY(view.contains("name=\"Logger\""));
+    QVERIFY2(view.contains("name=\"Recorder\""), "the second run's function was written over");
+    const QByteArray layout = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+    QVERIFY(layout.contains("{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}"));
+    QVERIFY(layout.contains("{6c0b1f2e-0003-4a6e-9d3c-7b1e2f000020}"));
+}
+
+void tst_FendrillFiles::targetChangedDuringTheMerge_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by another file") << "replace";
+    QTest::newRow("rewritten in place") << "rewrite";
+    QTest::newRow("deleted") << "delete";
+}
+
+void tst_FendrillFiles::targetChangedDuringTheMerge()
+{
+    QFETCH(QString, change);
+    deployTemplates();
+    copyExamples();
+    const QString target = path(QStringLiteral("target.xml"));
+    const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray layoutBefore = readAll(layout);
+    const QByteArray edited = readAll(target).replace("name=\"Controller\"", "name=\"MainController\"");
+
+    // Given a run between reading the target and writing it
+    QProcess tool;
+    startSlowCommit(tool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // When another program changes the target meanwhile
+    if (change == QLatin1String("replace")) {
+        QVERIFY(writeFile(target + QStringLiteral(".new"), edited));
+        QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
+                        QFile::encodeName(target).constData())
+                == 0);
+    } else if (change == QLatin1String("rewrite")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(edited), qint64(edited.size()));
+    } else {
+        QVERIFY(QFile::remove(target));
+    }
+    QVERIFY(tool.waitForFinished(60000));
+
+    // Then the run fails, and the other program's work stays
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(failureReport(tool.readAllStandardError())
+                     .contains("\ntarget.xml was changed by another program during the merge\n"),
+            "no word of the change");
+    QCOMPARE(QFileInfo::exists(target), change != QLatin1String("delete"));
+    if (change != QLatin1String("delete")) {
+        QCOMPARE(readAll(target), edited);
+    }
+    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(QDir(m_work->path()).entryList({ QStringLiteral("*.xml*") }, QDir::Files).size(),
+            change == QLatin1String("delete") ? 3 : 4);
+}
+
+void tst_FendrillFiles::leftoversOfKilledRuns()
+{
+    // Given what killed runs left beside the target and its layout file, and files of the user's
+    copyExamples();
+    const QByteArray view = readAll(path(QStringLiteral("target.xml")));
+    const QByteArray layout = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+    const struct {
+        const char *name;
+        QByteArray content;
+        bool old;
+        bool removed;
+    } files[] = {
+        { "target.xml.Ab12Cd", view, true, true },
+        { "target.xml.Ef34Gh", "<?xml version=\"1.0\"?>\n<InterfaceView version=\"1.3\">", true, true },
+        { "interfaceview.ui.xml.x9Y8z7", layout.left(200), true, true },
+        { "target.xml.backup", view, true, false },
+        { "target.xml.Qw3rty", view, false, false }, // a running process may still write it
+        { "target.xml.Zx9876", "my notes", true, false },
+        { "target.xml.Ab-2Cd", view, true, false },
+        { "source.xml.Ab12Cd", view, true, false },
+        { "interfaceview.ui.xml.Mn5Op6", view, true, false },
+    };
+    for (const auto &file : files) {
+        const QString filePath = path(QString::fromLatin1(file.name));
+        QVERIFY(writeFile(filePath, file.content));
+        if (file.old) {
+            QFile handle(filePath);
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(
+                    QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
+        }
+    }
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then only the leftovers of this tool's runs are gone
+    QCOMPARE(result.exitCode, 0);
+    for (const auto &file : files) {
+        QVERIFY2(QFileInfo::exists(path(QString::fromLatin1(file.name))) != file.removed, file.name);
+    }
+}
+
+void tst_FendrillFiles::folderAsTarget()
+{
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("view.xml")));
+    const Run result = run({ QStringLiteral("view.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(failureReport(result.err),
+            QByteArray("Failure during merging\nInput file does not exist\nInput path is a folder\n"
+                       "Error parsing target interface view\n"));
+}
+
+void tst_FendrillFiles::misplacedInterfacesRefused_data()
+{
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("inside another interface") << QByteArray(
+            "<Provided_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000011}\" name=\"outer\">"
+            "<Required_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000012}\" name=\"inner\"/>"
+            "</Provided_Interface>") << QByteArray("The 'Required_Interface' at line 3 stands inside an object");
+    QTest::newRow("inside a comment") << QByteArray(
+            "<Comment id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000013}\" name=\"note\">"
+            "<Provided_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000014}\" name=\"inner\"/>"
+            "</Comment>") << QByteArray("The 'Provided_Interface' at line 3 stands inside an object");
+    QTest::newRow("inside a context parameter") << QByteArray(
+            "<ContextParameter name=\"period\" type=\"Timer\">"
+            "<Provided_Interface id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f000015}\" name=\"inner\"/>"
+            "</ContextParameter>") << QByteArray("The 'Provided_Interface' at line 3 stands inside an object");
+}
+
+void tst_FendrillFiles::misplacedInterfacesRefused()
+{
+    QFETCH(QByteArray, inserted);
+    QFETCH(QByteArray, expected);
+    // Given a target with an interface where no written file holds it (on the function's line)
+    copyExamples();
+    const QString target = path(QStringLiteral("target.xml"));
+    QByteArray view = readAll(target);
+    const int functionEnd = view.indexOf('>', view.indexOf("<Function ")) + 1;
+    view.insert(functionEnd, inserted);
+    QVERIFY(writeFile(target, view));
+    const QByteArray layoutBefore = readAll(path(QStringLiteral("interfaceview.ui.xml")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then the run is refused, as for a misplaced function, and the files stay
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expected), result.err.constData());
+    QCOMPARE(readAll(target), view);
+    QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutBefore);
+}
+
+void tst_FendrillFiles::costlyInputsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("definitions file with a document type")
+            << "default_attrinbutes.xml" << QByteArray("doctype")
+            << QByteArray("default_attrinbutes.xml - line 2, column 0: a document type declaration is not allowed");
+    QTest::newRow("definitions file nested too deep")
+            << "default_attrinbutes.xml" << QByteArray("deep")
+            << QByteArray("default_attrinbutes.xml - line 2, column 0: elements are nested deeper than 1000 levels");
+    QTest::newRow("4,097 attributes in the definitions file")
+            << "default_attrinbutes.xml" << QByteArray("attributes")
+            << QByteArray("default_attrinbutes.xml - line 2, column 0: an element has more than 4096 attributes");
+    QTest::newRow("4,097 attributes in the target")
+            << "target.xml" << QByteArray("attributes")
+            << QByteArray("Cannot read target.xml, line 2: an element has more than 4096 attributes");
+    QTest::newRow("4,097 attributes in the source")
+            << "source.xml" << QByteArray("attributes")
+            << QByteArray("Cannot read source.xml, line 2: an element has more than 4096 attributes");
+    QTest::newRow("4,097 attributes in the layout file")
+            << "interfaceview.ui.xml" << QByteArray("attributes")
+            << QByteArray("interfaceview.ui.xml, line 2: an element has more than 4096 attributes");
+}
+
+void tst_FendrillFiles::costlyInputsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, expected);
+    // Given an input that costs far beyond its size, its second line the costly one
+    copyExamples();
+    QVERIFY(run({ QStringLiteral("none.xml"), QStringLiteral("none.xml") }).exitCode == 1); // definitions file made
+    const QString changed = path(file);
+    if (change == "doctype") {
+        QVERIFY(QFile::remove(changed));
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/definitions_with_doctype.xml"), changed));
+    } else {
+        QByteArray text = readAll(changed);
+        const int secondLine = text.indexOf('\n') + 1;
+        QByteArray inserted;
+        if (change == "deep") {
+            inserted = QByteArray("<e>").repeated(1001) + QByteArray("</e>").repeated(1001) + "\n";
+        } else {
+            inserted = "<e";
+            for (int i = 0; i < 4097; ++i) {
+                inserted += " a" + QByteArray::number(i) + "=\"v\"";
+            }
+            inserted += "/>\n";
+        }
+        // Right after the root's start tag, which every file here has on its second line.
+        const int rootEnd = text.indexOf('>', secondLine) + 1;
+        text.insert(rootEnd, inserted);
+        QVERIFY(writeFile(changed, text));
+    }
+    QStringList names = QDir(m_work->path()).entryList(QDir::Files);
+    QHash<QString, QByteArray> before;
+    for (const QString &name : qAsConst(names)) {
+        before.insert(name, readAll(path(name)));
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then the run is refused at once, naming the file and the line, and the files stay
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expected), result.err.right(400).constData());
+    QVERIFY(timer.elapsed() < 30000);
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::Files), names);
+    for (const QString &name : qAsConst(names)) {
+        QCOMPARE(readAll(path(name)), before.value(name));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_FendrillFiles)
+
+#include "tst_fendrillfiles.moc"
