@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -293,7 +294,44 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
     }
 }
 
+void TemplateEditor::reject()
+{
+    if (!hasUnsavedEdits()) {
+        QDialog::reject();
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, tr("Unsaved changes"),
+            tr("Save the changes to the templates before closing?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.setEscapeButton(QMessageBox::Cancel);
+    const QPointer<TemplateEditor> self(this);
+    const int answer = question.exec();
+    if (!self) {
+        return;
+    }
+    if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates())) {
+        QDialog::reject();
+    }
+}
+
+bool TemplateEditor::hasUnsavedEdits() const
+{
+    // An empty page that no file was read into holds nothing to lose.
+    for (int index = 0; index < d->templateTabs->count(); ++index) {
+        if (d->isEdited(index) && !(d->readFiles.isEmpty() && d->page(index)->document()->isEmpty())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TemplateEditor::onApplyTemplate()
+{
+    saveTemplates();
+}
+
+bool TemplateEditor::saveTemplates()
 {
     // Only edited pages are written: the files of the others may have been changed meanwhile in
     // another editor, and that change is what the reload below shows.
@@ -321,11 +359,11 @@ void TemplateEditor::onApplyTemplate()
         const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
             onErrorOccurred(tr("Unable to open template file: %1").arg(path));
-            return;
+            return false;
         }
         if (!written.committed) {
             onErrorOccurred(tr("Unable to write template file: %1").arg(path));
-            return;
+            return false;
         }
         d->readFiles.insert(page, shared::TextFile::fromBytes(content));
     }
@@ -333,6 +371,7 @@ void TemplateEditor::onApplyTemplate()
     if (!keptEdits) {
         parseTemplate();
     }
+    return !keptEdits;
 }
 
 void TemplateEditor::onSaveTemplateAs()

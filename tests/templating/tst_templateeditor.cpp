@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -166,6 +167,8 @@ private Q_SLOTS:
     void editedFileKeepsItsForm_data();
     void editedFileKeepsItsForm();
     void help();
+    void closingAsksAboutUnsavedEdits_data();
+    void closingAsksAboutUnsavedEdits();
 
 private:
     std::unique_ptr<TemplateEditor> loadedEditor();
@@ -802,5 +805,101 @@ void tst_TemplateEditor::help()
 }
 
 QTEST_MAIN(tst_TemplateEditor)
+
+void tst_TemplateEditor::closingAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<bool>("edit"); // "!" typed at the end of the part's page first
+    QTest::addColumn<QString>("closeBy"); // "Escape", "Close" (the button) or "window" (its close button)
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, "Escape" or "Enter"
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Escape, question cancelled") << true << "Escape" << "Cancel" << false << false;
+    QTest::newRow("Escape, Escape on the question") << true << "Escape" << "Escape" << false << false;
+    QTest::newRow("Escape, Enter takes the default Cancel") << true << "Escape" << "Enter" << false << false;
+    QTest::newRow("Close button, Discard") << true << "Close" << "Discard" << true << false;
+    QTest::newRow("window closed, Save") << true << "window" << "Save" << true << true;
+    QTest::newRow("Escape, Save") << true << "Escape" << "Save" << true << true;
+    QTest::newRow("nothing edited: no question") << false << "Escape" << QString() << true << false;
+}
+
+// Every way of closing the editor asks before unsaved page edits go; pictures of the question go
+// to VELMORA_SCREENSHOT_DIR when it is set.
+void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, closeBy);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QSignalSpy finished(editor.get(), &QDialog::finished);
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    tabs(*editor)->setCurrentIndex(1);
+    partPage->setFocus();
+    if (edit) {
+        partPage->moveCursor(QTextCursor::End);
+        QTest::keyClicks(partPage, QStringLiteral("!"));
+    }
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen << box->windowTitle() << box->text();
+        for (QAbstractButton *b : box->buttons()) {
+            seen << b->text();
+        }
+        seen << box->defaultButton()->text() << box->escapeButton()->text();
+        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-unsaved.png")));
+            editor->grab().save(
+                    QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-behind.png")));
+        }
+        if (answer == QLatin1String("Escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answer == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == answer) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
+            }
+        }
+    });
+
+    if (closeBy == QLatin1String("Escape")) {
+        QTest::keyClick(partPage, Qt::Key_Escape);
+    } else if (closeBy == QLatin1String("Close")) {
+        const auto boxes = editor->findChildren<QDialogButtonBox *>();
+        QTest::mouseClick(boxes.at(1)->button(QDialogButtonBox::Close), Qt::LeftButton);
+    } else {
+        editor->close();
+    }
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen.mid(0, 2),
+                (QStringList { QStringLiteral("Unsaved changes"),
+                        QStringLiteral("Save the changes to the templates before closing?") }));
+        const QStringList buttons = seen.mid(2, 3).replaceInStrings(QStringLiteral("&"), QString());
+        for (const char *text : { "Save", "Discard", "Cancel" }) {
+            QVERIFY2(buttons.contains(QString::fromLatin1(text)), qPrintable(buttons.join(QLatin1Char(','))));
+        }
+        QCOMPARE(seen.mid(5).replaceInStrings(QStringLiteral("&"), QString()),
+                (QStringList { QStringLiteral("Cancel"), QStringLiteral("Cancel") }));
+    }
+    QCOMPARE(editor->isVisible(), !closed);
+    QCOMPARE(finished.size(), closed ? 1 : 0);
+    QCOMPARE(readText(partPath), saved ? kPart + QStringLiteral("!") : kPart);
+    if (!closed) {
+        // Back to editing, with the edit kept.
+        QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
+    }
+    QCOMPARE(errorTexts(), QStringList());
+}
 
 #include "tst_templateeditor.moc"
