@@ -8,6 +8,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
+#include "entitycore/overwritecheck.h"
 #include "entitycore/textfile.h"
 #include "entitycore/wheelguard.h"
 
@@ -75,7 +76,8 @@ struct TemplateEditorPrivate {
     QHash<QString, QVariant> context;
     QString templateFile;
     QHash<QString, QString> templatePaths; // file path by tab title
-    QHash<const QPlainTextEdit *, shared::TextFile> readFiles; // each page's file as it was read
+    // Each page's file as it was read or last written, and what was told about it.
+    QHash<const QPlainTextEdit *, shared::OverwriteCheck> readFiles;
     QPointer<TemplateSyntaxHelpDialog> helpDialog; // child, made on the first request
     QString resultFile;
     QFont viewFont;
@@ -91,7 +93,7 @@ struct TemplateEditorPrivate {
             return {};
         }
         const QString text = shared::documentText(edit->document());
-        const shared::TextFile read = readFiles.value(edit);
+        const shared::TextFile read = readFiles.value(edit).read();
         return read.isEdited(text) ? read.encoded(text) : read.bytes();
     }
 
@@ -100,7 +102,7 @@ struct TemplateEditorPrivate {
     {
         const QPlainTextEdit *edit = page(index);
         const auto read = readFiles.constFind(edit);
-        return read == readFiles.cend() || read->isEdited(shared::documentText(edit->document()));
+        return read == readFiles.cend() || read->read().isEdited(shared::documentText(edit->document()));
     }
 };
 
@@ -243,7 +245,7 @@ bool TemplateEditor::parseTemplate()
     const QString text = read.text();
     const QFileInfo templateInfo(d->templateFile);
     d->page(0)->setPlainText(text);
-    d->readFiles.insert(d->page(0), read);
+    d->readFiles.insert(d->page(0), shared::OverwriteCheck(read));
     d->templatePaths.insert(templateInfo.fileName(), templateInfo.absoluteFilePath());
     d->templateTabs->setTabText(0, templateInfo.fileName());
 
@@ -289,7 +291,7 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
         d->templatePaths.insert(name, path);
         QPlainTextEdit *page = addTemplateEditor(name);
         page->setPlainText(read.text());
-        d->readFiles.insert(page, read);
+        d->readFiles.insert(page, shared::OverwriteCheck(read));
         openIncludedTemplates(read.text());
     }
 }
@@ -342,30 +344,34 @@ bool TemplateEditor::saveTemplates()
         }
         const QString path = d->templatePaths.value(d->templateTabs->tabText(index));
         QPlainTextEdit *page = d->page(index);
-        const auto read = d->readFiles.constFind(page);
-        // A file that went counts as changed; something that is no file fails to be written below.
-        const QFileInfo info(path);
-        if (read != d->readFiles.cend() && (!info.exists() || info.isFile())) {
-            QFile onDisk(path);
-            if (!onDisk.open(QIODevice::ReadOnly) || onDisk.readAll() != read->bytes()) {
-                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: "
-                                   "the edits of its page are not saved")
+        auto check = d->readFiles.find(page);
+        if (check != d->readFiles.end()) {
+            const auto verdict = check->check(path, shared::documentText(page->document()));
+            if (verdict == shared::OverwriteCheck::Verdict::ChangedOnDisk) {
+                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: the edits of its page "
+                                   "are not saved. Apply and Save again to write them over that change.")
                                 .arg(path));
                 keptEdits = true;
+                continue;
+            }
+            if (verdict == shared::OverwriteCheck::Verdict::AlreadyOnDisk) {
                 continue;
             }
         }
         const QByteArray content = d->pageContent(index);
         const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
-            onErrorOccurred(tr("Unable to open template file: %1").arg(path));
+            onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
             return false;
         }
         if (!written.committed) {
-            onErrorOccurred(tr("Unable to write template file: %1").arg(path));
+            onErrorOccurred(tr("Unable to write template file: %1 (%2)").arg(path, written.errorString));
             return false;
         }
-        d->readFiles.insert(page, shared::TextFile::fromBytes(content));
+        if (check == d->readFiles.end()) {
+            check = d->readFiles.insert(page, shared::OverwriteCheck());
+        }
+        check->written(content);
     }
     // Loading again would replace the edits that were not saved by the file's new content.
     if (!keptEdits) {
@@ -384,9 +390,9 @@ void TemplateEditor::onSaveTemplateAs()
     }
     const WriteResult written = writeTextFile(fileName, d->pageContent(index));
     if (!written.opened) {
-        onErrorOccurred(tr("Unable to open template file: %1").arg(fileName));
+        onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(fileName, written.errorString));
     } else if (!written.committed) {
-        onErrorOccurred(tr("Unable to write template file: %1").arg(fileName));
+        onErrorOccurred(tr("Unable to write template file: %1 (%2)").arg(fileName, written.errorString));
     }
 }
 

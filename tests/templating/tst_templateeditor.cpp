@@ -105,6 +105,18 @@ QStringList errorTexts()
     return shared::ErrorHub::errorDescriptions();
 }
 
+// Whether the error channel holds one error: start followed by a reason in parentheses.
+bool hasOneError(const QString &start)
+{
+    const QStringList texts = errorTexts();
+    const bool found = texts.size() == 1 && texts.first().startsWith(start + QStringLiteral(" ("))
+            && texts.first().endsWith(QLatin1Char(')')) && texts.first().size() > start.size() + 3;
+    if (!found) {
+        qWarning() << "Errors:" << texts;
+    }
+    return found;
+}
+
 // Picks the given file in a file dialog, or cancels it for an empty path.
 struct FileDialogAnswer {
     explicit FileDialogAnswer(const QString &path)
@@ -167,6 +179,8 @@ private Q_SLOTS:
     void editedFileKeepsItsForm_data();
     void editedFileKeepsItsForm();
     void help();
+    void changedOnDiskToldOnce_data();
+    void changedOnDiskToldOnce();
     void closingAsksAboutUnsavedEdits_data();
     void closingAsksAboutUnsavedEdits();
 
@@ -395,7 +409,7 @@ void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
             QStringLiteral("<edited>{% include \"b.tmplt\" %}</edited>"));
     QVERIFY(QFileInfo(aPath).isDir());
     QCOMPARE(readText(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
-    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(aPath) });
+    QVERIFY(hasOneError(QStringLiteral("Unable to open template file: %1").arg(aPath)));
     QCOMPARE(editor.resultText(), rendered);
     QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
 }
@@ -405,7 +419,7 @@ void tst_TemplateEditor::applyBeforeAnyTemplate()
     TemplateEditor editor(QStringLiteral("out.xml"));
     button(editor, QStringLiteral("&Apply and Save"))->click();
 
-    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: ") });
+    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file:  (No file name specified)") });
     QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
     QCOMPARE(shared::ErrorHub::errors().constFirst().line, -1);
 }
@@ -582,7 +596,7 @@ void tst_TemplateEditor::saveTemplateAs()
         button(*editor, QStringLiteral("&Apply and Save"))->click();
         QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
     } else {
-        QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
+        QVERIFY(hasOneError(QStringLiteral("Unable to open template file: %1").arg(path)));
     }
 }
 
@@ -688,7 +702,8 @@ void tst_TemplateEditor::filesChangedOnDisk()
         QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("<!-- here -->"));
         QCOMPARE(errorTexts(),
                 QStringList { QStringLiteral("Template file %1 was changed on disk since it was read: "
-                                             "the edits of its page are not saved")
+                                             "the edits of its page are not saved. Apply and Save again to "
+                                             "write them over that change.")
                                 .arg(partPath) });
     } else {
         QCOMPARE(errorTexts(), QStringList());
@@ -805,6 +820,62 @@ void tst_TemplateEditor::help()
 }
 
 QTEST_MAIN(tst_TemplateEditor)
+
+void tst_TemplateEditor::changedOnDiskToldOnce_data()
+{
+    // What another editor writes to the part's file meanwhile: before each Apply and Save, in
+    // order (an empty entry writes nothing that time), and the errors each Apply gives.
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QList<int>>("errorsAfter");
+    QTest::addColumn<QString>("finalText"); // of the part's file at the end
+
+    const QString edited = kPart + QStringLiteral("<!-- here -->");
+    QTest::newRow("told once, the next Apply writes")
+            << QStringList { QStringLiteral("<part>outside</part>"), QString() } << QList<int> { 1, 1 } << edited;
+    QTest::newRow("changed again after being told")
+            << QStringList { QStringLiteral("<part>outside</part>"), QStringLiteral("<part>again</part>"), QString() }
+            << QList<int> { 1, 2, 2 } << edited;
+    QTest::newRow("the same text is no conflict") << QStringList { edited } << QList<int> { 0 } << edited;
+    QTest::newRow("the same text with other line ends is no conflict")
+            << QStringList { edited + QStringLiteral("\r\n") } << QList<int> { 0 } << edited + QStringLiteral("\r\n");
+}
+
+// A page refused because its file changed on disk can be saved again, after that was told once.
+void tst_TemplateEditor::changedOnDiskToldOnce()
+{
+    QFETCH(QStringList, outside);
+    QFETCH(QList<int>, errorsAfter);
+    QFETCH(QString, finalText);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClicks(partPage, QStringLiteral("<!-- here -->"));
+    if (finalText.endsWith(QLatin1Char('\n'))) {
+        QTest::keyClick(partPage, Qt::Key_Return);
+    }
+
+    for (int round = 0; round < outside.size(); ++round) {
+        if (!outside.at(round).isEmpty()) {
+            QVERIFY(testsupport::writeFile(partPath, outside.at(round).toUtf8()));
+        }
+        QTest::mouseClick(button(*editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+        QCOMPARE(errorTexts().size(), errorsAfter.at(round));
+        if (errorsAfter.at(round) > (round == 0 ? 0 : errorsAfter.at(round - 1))) {
+            QCOMPARE(testsupport::readAll(partPath), outside.at(round).toUtf8());
+            // Refused: no reload, the edits stay on their page.
+            QVERIFY(partPage->toPlainText().contains(QStringLiteral("<!-- here -->")));
+        }
+    }
+    QCOMPARE(testsupport::readAll(partPath), finalText.toUtf8());
+    // Saved: closing asks nothing, and the result shows the edit.
+    QVERIFY(editor->resultText().contains(QStringLiteral("<!-- here -->")));
+    QSignalSpy finished(editor.get(), &QDialog::finished);
+    QTest::keyClick(page(*editor, 1), Qt::Key_Escape); // the pages were read again
+    QCOMPARE(finished.size(), 1);
+}
 
 void tst_TemplateEditor::closingAsksAboutUnsavedEdits_data()
 {
