@@ -120,6 +120,8 @@ private Q_SLOTS:
     void managerCancel();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
+    void managerOkAfterChangeOnDisk_data();
+    void managerOkAfterChangeOnDisk();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -559,6 +561,66 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QCOMPARE(testsupport::readAll(path), after);
     if (!after.contains('\xE9')) {
         QVERIFY(definitionNames(*m_first).contains(QStringLiteral("alpha")));
+    }
+}
+
+void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()
+{
+    // A colleague's version written before each OK (empty: none that time), and whether that OK
+    // closes the dialog.
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QList<bool>>("accepted");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QString>("finalText");
+
+    const QString base = QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n");
+    const QString colleague = QStringLiteral("<Attrs version=\"1.0\">\n<Attr name=\"theirs\"><Type><String/></Type>"
+                                             "<Scopes/></Attr>\n</Attrs>\n");
+    const QString again = QStringLiteral("<Attrs version=\"1.0\">\n<!-- again -->\n</Attrs>\n");
+    const QString mine = base + QStringLiteral("<!-- mine -->");
+    QTest::newRow("told once, the next OK writes")
+            << QStringList { colleague, QString() } << QList<bool> { false, true } << 1 << mine;
+    QTest::newRow("changed again after being told")
+            << QStringList { colleague, again, QString() } << QList<bool> { false, false, true } << 2 << mine;
+    QTest::newRow("the file already holds the edits") << QStringList { mine } << QList<bool> { true } << 0 << mine;
+    QTest::newRow("unchanged on disk") << QStringList { QString() } << QList<bool> { true } << 0 << mine;
+}
+
+// A definitions file changed on disk while the editor had it open and edited is not overwritten
+// unasked: OK tells it once and keeps the edits; the next OK writes them.
+void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk()
+{
+    QFETCH(QStringList, outside);
+    QFETCH(QList<bool>, accepted);
+    QFETCH(int, errors);
+    QFETCH(QString, finalText);
+
+    const QString path = m_first->configPath();
+    QVERIFY(writeText(path, QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n")));
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("<!-- mine -->"));
+    manager.show();
+    QSignalSpy finished(&manager, &QDialog::finished);
+    QPushButton *ok = manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+
+    for (int round = 0; round < outside.size(); ++round) {
+        if (!outside.at(round).isEmpty()) {
+            QVERIFY(writeText(path, outside.at(round)));
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(finished.size(), accepted.at(round) ? 1 : 0);
+        if (!accepted.at(round)) {
+            QCOMPARE(readText(path), outside.at(round));
+            QCOMPARE(editor->toPlainText(), finalText);
+        }
+    }
+    QCOMPARE(readText(path), finalText);
+    QCOMPARE(shared::ErrorHub::errorDescriptions().size(), errors);
+    for (const shared::ErrorItem &error : shared::ErrorHub::errors()) {
+        QCOMPARE(error.fileName, path);
+        QVERIFY(error.description.contains(QStringLiteral("changed on disk")));
     }
 }
 
