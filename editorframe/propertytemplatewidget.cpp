@@ -275,10 +275,17 @@ bool PropertyTemplateWidget::save()
             break;
         }
     }
+    QByteArray content = text.toUtf8();
+    QString encodingError;
+    if (fromFile && !d->readFile.read().encode(text, &content, &encodingError)) {
+        const QString message = tr("Can't save file %1 - %2").arg(path, encodingError);
+        qWarning() << message;
+        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        return false;
+    }
     // Written aside and moved into place: a failed write leaves the old file whole.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray content = fromFile ? d->readFile.read().encoded(text) : text.toUtf8();
         file.write(content);
         if (shared::commitSaveFile(file)) {
             d->readPath = path;

@@ -85,16 +85,23 @@ struct TemplateEditorPrivate {
     QPlainTextEdit *page(int index) const { return qobject_cast<QPlainTextEdit *>(templateTabs->widget(index)); }
 
     // What saving a page writes: a page whose text is still the one read goes back byte for
-    // byte, an edited one with the line ends and byte-order mark of its file.
-    QByteArray pageContent(int index) const
+    // byte, an edited one in the encoding, line ends and byte-order mark of its file, with the
+    // lines it left as they were unchanged. False, with the reason, when the encoding cannot
+    // hold a character typed.
+    bool pageContent(int index, QByteArray *content, QString *errorText) const
     {
         const QPlainTextEdit *edit = page(index);
         if (!edit) {
-            return {};
+            *content = {};
+            return true;
         }
         const QString text = shared::documentText(edit->document());
         const shared::TextFile read = readFiles.value(edit).read();
-        return read.isEdited(text) ? read.encoded(text) : read.bytes();
+        if (!read.isEdited(text)) {
+            *content = read.bytes();
+            return true;
+        }
+        return read.encode(text, content, errorText);
     }
 
     // Whether the page holds text other than its file's as read; a page never read counts as edited.
@@ -358,7 +365,12 @@ bool TemplateEditor::saveTemplates()
                 continue;
             }
         }
-        const QByteArray content = d->pageContent(index);
+        QByteArray content;
+        QString encodingError;
+        if (!d->pageContent(index, &content, &encodingError)) {
+            onErrorOccurred(tr("Template file %1 is not saved: %2").arg(path, encodingError));
+            return false;
+        }
         const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
             onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
@@ -388,7 +400,13 @@ void TemplateEditor::onSaveTemplateAs()
     if (fileName.isEmpty()) {
         return;
     }
-    const WriteResult written = writeTextFile(fileName, d->pageContent(index));
+    QByteArray content;
+    QString encodingError;
+    if (!d->pageContent(index, &content, &encodingError)) {
+        onErrorOccurred(tr("Template file %1 is not saved: %2").arg(fileName, encodingError));
+        return;
+    }
+    const WriteResult written = writeTextFile(fileName, content);
     if (!written.opened) {
         onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(fileName, written.errorString));
     } else if (!written.committed) {

@@ -3,6 +3,7 @@
 #include "entitycore/errorhub.h"
 #include "filecontent.h"
 #include "modalanswer.h"
+#include "typetext.h"
 #include "wheelevents.h"
 #include "testdefinitions.h"
 
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void managerCancel();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
+    void managerOkRefusesUnencodableCharacter();
     void managerOkAfterChangeOnDisk_data();
     void managerOkAfterChangeOnDisk();
 
@@ -532,8 +534,24 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
     QTest::newRow("edited, CR LF and byte-order mark")
             << file("\r\n", mark, "A") << true << QByteArray(file("\r\n", mark, "A") + typed);
     QTest::newRow("edited, CR only") << file("\r", {}, "A") << true << QByteArray(file("\r", {}, "A") + typed);
-    QTest::newRow("edited, not UTF-8") << file("\n", {}, "\xE9") << true
-                                       << QByteArray(file("\n", {}, "\xEF\xBF\xBD") + typed);
+    // Read as ISO-8859-1, written back so: the untouched line keeps its byte.
+    QTest::newRow("edited, not UTF-8") << file("\n", {}, "\xE9") << true << QByteArray(file("\n", {}, "\xE9") + typed);
+    const QByteArray declared("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    QTest::newRow("edited, declared ISO-8859-1") << QByteArray(declared
+            + file("\n", {},
+                    "Gr\xF6\xDF"
+                    "e")) << true
+                                                 << QByteArray(declared
+                                                            + file("\n", {},
+                                                                    "Gr\xF6\xDF"
+                                                                    "e")
+                                                            + typed);
+    QTest::newRow("edited, mixed CR LF and LF")
+            << QByteArray("<Attrs version=\"1.0\">\r\n<Attr name=\"alpha\"><Type><String/></Type><Scopes/></Attr>\n"
+                          "</Attrs>\r\n")
+            << true
+            << QByteArray("<Attrs version=\"1.0\">\r\n<Attr name=\"alpha\"><Type><String/></Type><Scopes/></Attr>\n"
+                          "</Attrs>\r\n<!-- e -->");
 }
 
 // OK writes a file only when its text was edited, and then in the form it was read; the
@@ -548,7 +566,12 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QVERIFY(testsupport::writeFile(path, before));
     shared::PropertyTemplateManager manager({ m_first.get() });
     PropertyTemplateWidget *widget = manager.templateWidget();
-    QCOMPARE(editorOf(widget)->blockCount(), 4);
+    QCOMPARE(editorOf(widget)->blockCount(), before.count('\n') + before.count("\r") - before.count("\r\n") + 1);
+    // Shown as the characters the file holds, never as replacement characters.
+    QVERIFY(!editorOf(widget)->toPlainText().contains(QChar(0xFFFD)));
+    if (before.contains("Gr\xF6\xDF")) {
+        QVERIFY(editorOf(widget)->toPlainText().contains(QStringLiteral("Gr\u00F6\u00DFe")));
+    }
     if (edit) {
         editorOf(widget)->moveCursor(QTextCursor::End);
         QTest::keyClicks(editorOf(widget), QStringLiteral("<!-- e -->"));
@@ -562,6 +585,33 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     if (!after.contains('\xE9')) {
         QVERIFY(definitionNames(*m_first).contains(QStringLiteral("alpha")));
     }
+}
+
+// A character typed that the file's encoding cannot hold: nothing is written, the message names
+// the character and the encoding, and the dialog stays with the edit.
+void tst_PropertyTemplateWidget::managerOkRefusesUnencodableCharacter()
+{
+    const QString path = m_first->configPath();
+    const QByteArray before("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Attrs version=\"1.0\">\n</Attrs>\n");
+    QVERIFY(testsupport::writeFile(path, before));
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    testsupport::typeText(editor, QStringLiteral("<!-- 5 \u20AC -->"));
+    manager.show();
+    QSignalSpy finished(&manager, &QDialog::finished);
+
+    QStringList seen;
+    testsupport::closeNextMessageBox(&manager, &seen);
+    QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(seen.size(), 1);
+    QCOMPARE(seen.first(),
+            QStringLiteral("Saving...: Can't save file %1 - The character \"\u20AC\" (U+20AC) can't be written in the "
+                           "file's encoding ISO-8859-1")
+                    .arg(path));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(testsupport::readAll(path), before);
+    QVERIFY(editor->toPlainText().endsWith(QStringLiteral("<!-- 5 \u20AC -->")));
 }
 
 void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()

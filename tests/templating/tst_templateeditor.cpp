@@ -5,6 +5,7 @@
 
 #include "filecontent.h"
 #include "modalanswer.h"
+#include "typetext.h"
 #include "wheelevents.h"
 
 #include "entitycore/errorhub.h"
@@ -179,6 +180,7 @@ private Q_SLOTS:
     void editedFileKeepsItsForm_data();
     void editedFileKeepsItsForm();
     void help();
+    void unencodableCharacterRefused();
     void changedOnDiskToldOnce_data();
     void changedOnDiskToldOnce();
     void closingAsksAboutUnsavedEdits_data();
@@ -723,9 +725,13 @@ void tst_TemplateEditor::editedFileKeepsItsForm_data()
                                                << QByteArray("\xEF\xBB\xBF<part>{{ value }}</part>!\r\n<!-- x -->\r\n");
     QTest::newRow("CR only") << QByteArray("<part>{{ value }}</part>\r<!-- x -->\r")
                              << QByteArray("<part>{{ value }}</part>!\r<!-- x -->\r");
-    // Not UTF-8: written as UTF-8, the byte that was no character as U+FFFD.
-    QTest::newRow("invalid UTF-8") << QByteArray("<part>{{ value }}</part>\r\n<!-- \xE9 -->\r\n")
-                                   << QByteArray("<part>{{ value }}</part>!\r\n<!-- \xEF\xBF\xBD -->\r\n");
+    // Not UTF-8: read and written as ISO-8859-1; the untouched line keeps its byte.
+    QTest::newRow("Latin-1 byte on another line") << QByteArray("<part>{{ value }}</part>\r\n<!-- \xE9 -->\r\n")
+                                                  << QByteArray("<part>{{ value }}</part>!\r\n<!-- \xE9 -->\r\n");
+    QTest::newRow("Latin-1 byte on the edited line") << QByteArray("<part>\xE9{{ value }}</part>\n<!-- x -->\n")
+                                                     << QByteArray("<part>\xE9{{ value }}</part>!\n<!-- x -->\n");
+    QTest::newRow("mixed CR LF and LF") << QByteArray("<part>{{ value }}</part>\n<!-- x -->\r\n")
+                                        << QByteArray("<part>{{ value }}</part>!\n<!-- x -->\r\n");
 }
 
 void tst_TemplateEditor::editedFileKeepsItsForm()
@@ -820,6 +826,31 @@ void tst_TemplateEditor::help()
 }
 
 QTEST_MAIN(tst_TemplateEditor)
+
+// A page read as ISO-8859-1 and given a character that encoding cannot hold is not written.
+void tst_TemplateEditor::unencodableCharacterRefused()
+{
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    const QByteArray part("<part>{{ value }} \xB0</part>\n");
+    QVERIFY(writeText(rootPath, kRoot));
+    QVERIFY(testsupport::writeFile(partPath, part));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+    QPlainTextEdit *partPage = page(editor, 1);
+    QCOMPARE(partPage->toPlainText(), QStringLiteral("<part>{{ value }} \u00B0</part>\n"));
+
+    partPage->moveCursor(QTextCursor::End);
+    testsupport::typeText(partPage, QStringLiteral("<!-- \u20AC -->"));
+    QTest::mouseClick(button(editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+
+    QCOMPARE(errorTexts(),
+            QStringList { QStringLiteral("Template file %1 is not saved: The character \"\u20AC\" (U+20AC) can't be "
+                                         "written in the file's encoding ISO-8859-1")
+                            .arg(partPath) });
+    QCOMPARE(testsupport::readAll(partPath), part);
+    QVERIFY(partPage->toPlainText().endsWith(QStringLiteral("<!-- \u20AC -->")));
+}
 
 void tst_TemplateEditor::changedOnDiskToldOnce_data()
 {
