@@ -102,6 +102,13 @@ BoundedTemplateLoader::BoundedTemplateLoader(QSharedPointer<Grantlee::FileSystem
 
 BoundedTemplateLoader::~BoundedTemplateLoader() = default;
 
+void BoundedTemplateLoader::setBounds(int includeDepth, int blockNesting)
+{
+    m_maxIncludeDepth = includeDepth;
+    m_maxBlockNesting = blockNesting;
+    m_scans.clear();
+}
+
 bool BoundedTemplateLoader::canLoadTemplate(const QString &name) const
 {
     if (m_found.contains(name)) {
@@ -121,7 +128,7 @@ Grantlee::Template BoundedTemplateLoader::loadByName(const QString &name, const 
     if (!m_refusal.isEmpty()) {
         return {};
     }
-    if (m_active.size() > maxIncludeDepth || m_activeNesting + scanned.nesting > maxBlockNesting) {
+    if (m_active.size() > m_maxIncludeDepth || m_activeNesting + scanned.nesting > m_maxBlockNesting) {
         if (scanned.nestingLine > 0) {
             refuse(name, scanned.nestingLine);
         } else {
@@ -139,10 +146,14 @@ Grantlee::Template BoundedTemplateLoader::loadByName(const QString &name, const 
     }
     // A second handle on the cached template whose release, when the engine has rendered it,
     // closes this level; the cache keeps owning the template.
+    // A handle that outlives its rendering (kept by the engine) must not close a level of a later one.
     const int nesting = scanned.nesting;
-    return Grantlee::Template(cached.data(), [this, nesting](Grantlee::TemplateImpl *) {
-        m_activeNesting -= nesting;
-        leave();
+    const quint64 rendering = m_rendering;
+    return Grantlee::Template(cached.data(), [this, nesting, rendering](Grantlee::TemplateImpl *) {
+        if (rendering == m_rendering) {
+            m_activeNesting -= nesting;
+            leave();
+        }
     });
 }
 
@@ -151,6 +162,9 @@ void BoundedTemplateLoader::forget()
     m_found.clear();
     m_scans.clear();
     m_refusal.clear();
+    m_active.clear();
+    m_activeNesting = 0;
+    ++m_rendering;
     clear();
 }
 
@@ -167,7 +181,7 @@ const BoundedTemplateLoader::Scan &BoundedTemplateLoader::scan(const QString &na
                 break;
             }
         }
-        const BlockNesting nesting = blockNesting(result.text, maxBlockNesting);
+        const BlockNesting nesting = blockNesting(result.text, m_maxBlockNesting);
         result.nesting = nesting.depth;
         result.nestingLine = nesting.lineOverLimit;
         it = m_scans.insert(name, result);

@@ -21,16 +21,20 @@ namespace templating {
 class BoundedTemplateLoader : public Grantlee::CachingLoaderDecorator
 {
 public:
-    static constexpr int maxIncludeDepth = 32;
-    static constexpr int maxBlockNesting = 1000;
+    static constexpr int defaultMaxIncludeDepth = 32;
+    // Of all the templates rendering at once, each counted at its deepest.
+    static constexpr int defaultMaxBlockNesting = 1000;
 
     explicit BoundedTemplateLoader(QSharedPointer<Grantlee::FileSystemTemplateLoader> fileLoader);
     ~BoundedTemplateLoader() override;
 
+    void setBounds(int includeDepth, int blockNesting);
+
     bool canLoadTemplate(const QString &name) const override;
     Grantlee::Template loadByName(const QString &name, const Grantlee::Engine *engine) const override;
 
-    // Empties the caches and the refusal, so that the next rendering reads every file again.
+    // Empties the caches, the count of levels and the refusal, so that the next rendering reads
+    // every file again. Called before each rendering.
     void forget();
     // "Template %1 includes or nests too deeply at line %2" for the first load refused since
     // forget(); empty when none was.
@@ -47,11 +51,14 @@ private:
     void leave() const;
 
     QSharedPointer<Grantlee::FileSystemTemplateLoader> m_fileLoader;
+    int m_maxIncludeDepth = defaultMaxIncludeDepth;
+    int m_maxBlockNesting = defaultMaxBlockNesting;
     mutable QSet<QString> m_found;
     mutable QHash<QString, Scan> m_scans;
     mutable QStringList m_active; // the templates rendering, outermost first
     mutable int m_activeNesting = 0; // the block nesting the active templates may reach together
     mutable QString m_refusal;
+    quint64 m_rendering = 0; // counts forget() calls
 };
 
 // The deepest nesting of block tags in a template's text, and the line where the nesting first

@@ -279,6 +279,18 @@ void StringTemplate::setRequireRootElement(bool require)
     d->requireRootElement = require;
 }
 
+void StringTemplate::setNestingBounds(int includeDepth, int blockNesting)
+{
+    if (!d->engine) {
+        qWarning("StringTemplate::setNestingBounds(): the renderer is not initialised");
+        return;
+    }
+    const auto loaders = d->engine->templateLoaders();
+    if (const auto cache = loaders.isEmpty() ? nullptr : loaders.first().dynamicCast<BoundedTemplateLoader>()) {
+        cache->setBounds(includeDepth, blockNesting);
+    }
+}
+
 void StringTemplate::setEscapeCharacters(bool doEscape)
 {
     d->escapeCharacters = doEscape;

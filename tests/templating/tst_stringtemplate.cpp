@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void rootElementRequired();
     void depthBounded_data();
     void depthBounded();
+    void raisedBounds();
 
 private:
     QTemporaryDir m_dir;
@@ -410,6 +412,32 @@ void tst_StringTemplate::depthBounded()
     buffer.seek(0);
     QVERIFY(renderer->parseFile(context, dir.filePath("main.tmplt"), &buffer));
     QCOMPARE(buffer.data(), QByteArray("fine"));
+}
+
+// Renderers of deeply nested model data raise the bounds; a template past them is still refused.
+void tst_StringTemplate::raisedBounds()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Files files = includeChain(40);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(writeFile(dir.filePath(it.key()), it.value()));
+    }
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("level32.tmplt includes or nests too deeply")));
+    QVERIFY(!renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer));
+
+    renderer->setNestingBounds(40, 1000);
+    QVERIFY(renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer));
+    QCOMPARE(buffer.data(), QByteArray("end"));
+
+    QVERIFY(writeFile(dir.filePath("level40.tmplt"), "{% include \"main.tmplt\" %}"));
+    QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("level40.tmplt includes or nests too deeply")));
+    QVERIFY(!renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer));
 }
 
 #include "tst_stringtemplate.moc"

@@ -180,6 +180,7 @@ private Q_SLOTS:
     void editedFileKeepsItsForm_data();
     void editedFileKeepsItsForm();
     void help();
+    void selfIncludingTemplateReported();
     void unencodableCharacterRefused();
     void changedOnDiskToldOnce_data();
     void changedOnDiskToldOnce();
@@ -507,6 +508,25 @@ void tst_TemplateEditor::rendererErrorsArriveLater()
 
     QTRY_COMPARE(errorTexts().size(), 1);
     QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
+}
+
+// A template that includes itself once overflowed the stack and took the host with it; typing the
+// include into a page and applying it does the same as opening such a file.
+void tst_TemplateEditor::selfIncludingTemplateReported()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClick(partPage, Qt::Key_Return);
+    QTest::keyClicks(partPage, QStringLiteral("{% include \"part.tmplt\" %}"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("includes or nests too deeply")));
+    QTest::mouseClick(button(*editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+    QTRY_COMPARE(
+            errorTexts(), QStringList { QStringLiteral("Template part.tmplt includes or nests too deeply at line 2") });
+    QCOMPARE(editor->resultText(), kRendered);
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
 }
 
 void tst_TemplateEditor::saveResult_data()
