@@ -186,6 +186,7 @@ private Q_SLOTS:
     void changedOnDiskToldOnce();
     void closingAsksAboutUnsavedEdits_data();
     void closingAsksAboutUnsavedEdits();
+    void closingSavesOverAChangeToldAbout();
 
 private:
     std::unique_ptr<TemplateEditor> loadedEditor();
@@ -1022,6 +1023,35 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
         QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
     }
     QCOMPARE(errorTexts(), QStringList());
+}
+
+// Save on the closing question, while another editor changed the page's file: the change is told
+// and the editor stays with the edit; asked again, Save writes the edit over it and closes.
+void tst_TemplateEditor::closingSavesOverAChangeToldAbout()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClicks(partPage, QStringLiteral("!"));
+    QVERIFY(writeText(partPath, QStringLiteral("<part>theirs</part>")));
+
+    for (int round = 0; round < 2; ++round) {
+        testsupport::ModalAnswer<QMessageBox> question(
+                [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
+        QTest::keyClick(editor->isVisible() ? static_cast<QWidget *>(partPage) : editor.get(), Qt::Key_Escape);
+        QVERIFY(question.answered());
+        QCOMPARE(errorTexts().size(), 1);
+        if (round == 0) {
+            QVERIFY(editor->isVisible());
+            QCOMPARE(readText(partPath), QStringLiteral("<part>theirs</part>"));
+            QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
+        }
+    }
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(readText(partPath), kPart + QStringLiteral("!"));
 }
 
 #include "tst_templateeditor.moc"
