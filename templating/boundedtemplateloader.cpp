@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace templating {
 
 namespace {
@@ -26,13 +28,19 @@ QString tagName(QStringView tag)
     return (space < 0 ? trimmed : trimmed.left(space)).toString();
 }
 
+int lineFeeds(const QString &text, qsizetype from, qsizetype length)
+{
+    const QStringView part = QStringView(text).mid(from, length);
+    return int(std::count(part.begin(), part.end(), QLatin1Char('\n')));
+}
+
 // The line of the first include or extends tag that names name; 0 when there is none.
 int includeLine(const QString &text, const QString &name)
 {
     const QRegularExpression tag(
             QStringLiteral(R"(\{%\s*(include|extends)\s+["']%1["'])").arg(QRegularExpression::escape(name)));
     const QRegularExpressionMatch match = tag.match(text);
-    return match.hasMatch() ? text.leftRef(match.capturedStart()).count(QLatin1Char('\n')) + 1 : 0;
+    return match.hasMatch() ? lineFeeds(text, 0, match.capturedStart()) + 1 : 0;
 }
 
 } // namespace
@@ -56,7 +64,7 @@ BlockNesting blockNesting(const QString &text, int limit)
         if (open < 0 || open + 1 >= text.size()) {
             break;
         }
-        line += text.midRef(pos, open - pos).count(QLatin1Char('\n'));
+        line += lineFeeds(text, pos, open - pos);
         pos = open;
         const QChar kind = text.at(open + 1);
         if (kind != QLatin1Char('%') && kind != QLatin1Char('#') && kind != QLatin1Char('{')) {
@@ -88,7 +96,7 @@ BlockNesting blockNesting(const QString &text, int limit)
                 }
             }
         }
-        line += text.midRef(open, close - open).count(QLatin1Char('\n'));
+        line += lineFeeds(text, open, close - open);
         pos = close + closing.size();
     }
     return result;
