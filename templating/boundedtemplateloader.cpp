@@ -1,5 +1,7 @@
 #include "templating/boundedtemplateloader.h"
 
+#include "entitycore/textfile.h"
+
 #include <grantlee/engine.h>
 #include <grantlee/template.h>
 #include <grantlee/templateloader.h>
@@ -147,7 +149,7 @@ Grantlee::Template BoundedTemplateLoader::loadByName(const QString &name, const 
 
     m_active.append(name);
     m_activeNesting += scanned.nesting;
-    const Grantlee::Template cached = Grantlee::CachingLoaderDecorator::loadByName(name, engine);
+    const Grantlee::Template cached = parsed(name, scanned, engine);
     if (!cached) {
         leave();
         return {};
@@ -165,10 +167,29 @@ Grantlee::Template BoundedTemplateLoader::loadByName(const QString &name, const 
     });
 }
 
+// Parsed from the text as scanned, which is read in the file's own encoding (declared, else UTF-8
+// when valid, else ISO-8859-1), as the template editor reads and writes it: the engine's own
+// loader reads UTF-8 only and drops the other bytes from the output.
+Grantlee::Template BoundedTemplateLoader::parsed(
+        const QString &name, const Scan &scanned, const Grantlee::Engine *engine) const
+{
+    auto it = m_parsed.constFind(name);
+    if (it != m_parsed.cend()) {
+        return *it;
+    }
+    if (!scanned.found) {
+        return {};
+    }
+    const Grantlee::Template result = engine->newTemplate(scanned.text, name);
+    m_parsed.insert(name, result);
+    return result;
+}
+
 void BoundedTemplateLoader::forget()
 {
     m_found.clear();
     m_scans.clear();
+    m_parsed.clear();
     m_refusal.clear();
     m_active.clear();
     m_activeNesting = 0;
@@ -184,8 +205,8 @@ const BoundedTemplateLoader::Scan &BoundedTemplateLoader::scan(const QString &na
         for (const QString &dir : m_fileLoader->templateDirs()) {
             QFile file(QDir(dir).filePath(name));
             if (file.open(QIODevice::ReadOnly)) {
-                // Only tags are looked for, which are ASCII in every encoding a template may have.
-                result.text = QString::fromLatin1(file.readAll());
+                result.text = shared::TextFile::fromBytes(file.readAll()).text();
+                result.found = true;
                 break;
             }
         }

@@ -45,8 +45,10 @@ private:
         int nesting = 0; // the deepest block nesting of the file
         int nestingLine = 0; // where a nesting over the bound begins; 0 when within it
         QString text;
+        bool found = false;
     };
     const Scan &scan(const QString &name) const;
+    Grantlee::Template parsed(const QString &name, const Scan &scanned, const Grantlee::Engine *engine) const;
     void refuse(const QString &templateName, int line) const;
     void leave() const;
 
@@ -55,6 +57,7 @@ private:
     int m_maxBlockNesting = defaultMaxBlockNesting;
     mutable QSet<QString> m_found;
     mutable QHash<QString, Scan> m_scans;
+    mutable QHash<QString, Grantlee::Template> m_parsed;
     mutable QStringList m_active; // the templates rendering, outermost first
     mutable int m_activeNesting = 0; // the block nesting the active templates may reach together
     mutable QString m_refusal;

@@ -367,6 +367,10 @@ void tst_StringTemplate::depthBounded_data()
 
     // What the bounds allow renders as before; blocks inside comments do not count.
     QTest::newRow("32 includes deep") << includeChain(32) << QByteArray("end") << QString();
+    // Read in the file's own encoding, as the template editor writes it.
+    QTest::newRow("ISO-8859-1 template") << Files { { "main.tmplt", "caf\xE9 {% include \"a.tmplt\" %}" },
+        { "a.tmplt", "\xE0" } } << QByteArray("caf\xC3\xA9 \xC3\xA0")
+                                         << QString();
     QTest::newRow("1,000 nested blocks") << Files { { "main.tmplt", nestedIfs(1000) } } << QByteArray("x") << QString();
     QTest::newRow("included at many places, never deep")
             << Files { { "main.tmplt", "{% for i in list %}{% include \"a.tmplt\" %}{% endfor %}" },
