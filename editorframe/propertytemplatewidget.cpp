@@ -4,6 +4,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
+#include "entitycore/overwritecheck.h"
 #include "entitycore/propertytemplate.h"
 #include "entitycore/propertytemplateconfig.h"
 #include "entitycore/textfile.h"
@@ -164,9 +165,10 @@ public:
     bool hasError = false;
     // The chosen configuration's file when it could not be read: the text is not its content.
     QString unreadPath;
-    // The file last read into the editor, as it was read: an unedited text is not written back.
+    // The file last read into the editor, as it was read or last written: an unedited text is not
+    // written back, and an edited one does not silently replace a change made on disk meanwhile.
     QString readPath;
-    TextFile readFile;
+    OverwriteCheck readFile;
 };
 
 PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
@@ -232,8 +234,8 @@ bool PropertyTemplateWidget::readConfig(const QString &path)
         d->unreadPath.clear();
     }
     d->readPath = path;
-    d->readFile = TextFile::fromBytes(file.readAll());
-    d->textEdit->setPlainText(d->readFile.text());
+    d->readFile = OverwriteCheck(TextFile::fromBytes(file.readAll()));
+    d->textEdit->setPlainText(d->readFile.read().text());
     return true;
 }
 
@@ -253,18 +255,41 @@ bool PropertyTemplateWidget::save()
     }
     const QString text = documentText(d->textEdit->document());
     const bool fromFile = path == d->readPath;
-    if (fromFile && !d->readFile.isEdited(text)) {
+    if (fromFile && !d->readFile.read().isEdited(text)) {
         config->init(path);
         return true;
+    }
+    if (fromFile) {
+        switch (d->readFile.check(path, text)) {
+        case OverwriteCheck::Verdict::ChangedOnDisk:
+            ErrorHub::addError(ErrorItem::Error,
+                    tr("The file %1 was changed on disk since it was read: the edits are not saved. "
+                       "Press OK again to write them over that change.")
+                            .arg(path),
+                    path, -1);
+            return false;
+        case OverwriteCheck::Verdict::AlreadyOnDisk:
+            config->init(path);
+            return true;
+        case OverwriteCheck::Verdict::Write:
+            break;
+        }
+    }
+    QByteArray content = text.toUtf8();
+    QString encodingError;
+    if (fromFile && !d->readFile.read().encode(text, &content, &encodingError)) {
+        const QString message = tr("Can't save file %1 - %2").arg(path, encodingError);
+        qWarning() << message;
+        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        return false;
     }
     // Written aside and moved into place: a failed write leaves the old file whole.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray content = fromFile ? d->readFile.encoded(text) : text.toUtf8();
         file.write(content);
         if (shared::commitSaveFile(file)) {
             d->readPath = path;
-            d->readFile = TextFile::fromBytes(content);
+            d->readFile.written(content);
             config->init(path);
             return true;
         }

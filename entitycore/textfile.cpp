@@ -1,10 +1,71 @@
 #include "entitycore/textfile.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextCodec>
+
+#include <algorithm>
+
 namespace shared {
 
 namespace {
 
 const QByteArray kUtf8ByteOrderMark("\xEF\xBB\xBF");
+
+// The encoding named by an XML declaration at the start, when Qt knows it and it writes line
+// ends and ASCII as single bytes, as the line-wise writing needs.
+QTextCodec *declaredCodec(const QByteArray &body)
+{
+    if (!body.startsWith("<?xml")) {
+        return nullptr;
+    }
+    const int end = body.indexOf("?>");
+    static const QRegularExpression encoding(QStringLiteral(R"(\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(body.left(end < 0 ? 200 : end)));
+    QTextCodec *codec = match.hasMatch() ? QTextCodec::codecForName(match.captured(1).toLatin1()) : nullptr;
+    if (codec && codec->fromUnicode(QStringLiteral("<?xml\n")) != "<?xml\n") {
+        return nullptr;
+    }
+    return codec;
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// The longest common subsequence of two runs of lines, as pairs of indexes; a run too long for
+// the table gives none, and its lines are then written anew.
+QVector<QPair<int, int>> commonLines(const QStringList &a, const QStringList &b)
+{
+    QVector<QPair<int, int>> pairs;
+    const qint64 cells = qint64(a.size() + 1) * (b.size() + 1);
+    if (a.isEmpty() || b.isEmpty() || cells > 4'000'000) {
+        return pairs;
+    }
+    QVector<int> length(int(cells), 0);
+    const int width = b.size() + 1;
+    for (int i = a.size() - 1; i >= 0; --i) {
+        for (int j = b.size() - 1; j >= 0; --j) {
+            length[i * width + j] = a.at(i) == b.at(j)
+                    ? length[(i + 1) * width + j + 1] + 1
+                    : std::max(length[(i + 1) * width + j], length[i * width + j + 1]);
+        }
+    }
+    for (int i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a.at(i) == b.at(j)) {
+            pairs.append({ i++, j++ });
+        } else if (length[(i + 1) * width + j] >= length[i * width + j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pairs;
+}
 
 } // namespace
 
@@ -13,32 +74,136 @@ TextFile TextFile::fromBytes(const QByteArray &bytes)
     TextFile file;
     file.m_bytes = bytes;
     file.m_byteOrderMark = bytes.startsWith(kUtf8ByteOrderMark);
-    const QByteArray body = file.m_byteOrderMark ? bytes.mid(kUtf8ByteOrderMark.size()) : bytes;
+    const int bodyStart = file.m_byteOrderMark ? kUtf8ByteOrderMark.size() : 0;
+    const QByteArray body = bytes.mid(bodyStart);
 
-    const int lineBreak = body.indexOf('\n');
-    const int carriageReturn = body.indexOf('\r');
-    if (carriageReturn >= 0 && (lineBreak < 0 || carriageReturn < lineBreak)) {
-        file.m_lineEnd = carriageReturn + 1 == lineBreak ? LineEnd::CrLf : LineEnd::Cr;
+    QTextCodec *codec = file.m_byteOrderMark ? nullptr : declaredCodec(body);
+    if (!codec) {
+        codec = QTextCodec::codecForMib(file.m_byteOrderMark || isUtf8(body) ? 106 : 4); // UTF-8, ISO-8859-1
     }
+    file.m_encoding = codec->name();
 
-    // Every kind of line end becomes a line feed, as a text editor's document reads them.
-    QString text = QString::fromUtf8(body);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    file.m_text = text;
+    // Every kind of line end ends a line, as a text editor's document reads them.
+    QStringList texts;
+    int start = bodyStart;
+    for (int pos = bodyStart; pos <= bytes.size(); ++pos) {
+        const bool atEnd = pos == bytes.size();
+        if (!atEnd && bytes.at(pos) != '\n' && bytes.at(pos) != '\r') {
+            continue;
+        }
+        Line line;
+        line.start = start;
+        line.length = pos - start;
+        line.lineEndLength =
+                atEnd ? 0 : (bytes.at(pos) == '\r' && pos + 1 < bytes.size() && bytes.at(pos + 1) == '\n' ? 2 : 1);
+        line.text = codec->toUnicode(bytes.constData() + start, line.length);
+        if (file.m_lines.isEmpty() && line.lineEndLength > 0) {
+            file.m_lineEnd = bytes.mid(pos, line.lineEndLength);
+        }
+        texts.append(line.text);
+        file.m_lines.append(line);
+        pos += std::max(0, line.lineEndLength - 1);
+        start = pos + 1;
+        if (atEnd) {
+            break;
+        }
+    }
+    file.m_text = texts.join(QLatin1Char('\n'));
     return file;
 }
 
-QByteArray TextFile::encoded(const QString &text) const
+bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText) const
 {
-    QString withLineEnds = text;
-    if (m_lineEnd == LineEnd::CrLf) {
-        withLineEnds.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    } else if (m_lineEnd == LineEnd::Cr) {
-        withLineEnds.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    QTextCodec *codec = QTextCodec::codecForName(m_encoding);
+    const QStringList newLines = text.split(QLatin1Char('\n'));
+    QStringList oldLines;
+    for (const Line &line : m_lines) {
+        oldLines.append(line.text);
     }
-    const QByteArray content = withLineEnds.toUtf8();
-    return m_byteOrderMark ? kUtf8ByteOrderMark + content : content;
+    if (oldLines.isEmpty()) {
+        oldLines.append(QString());
+    }
+
+    // Which old line each new line is; -1 for a line written anew.
+    QVector<int> source(newLines.size(), -1);
+    int head = 0;
+    while (head < newLines.size() && head < m_lines.size() && newLines.at(head) == oldLines.at(head)) {
+        source[head] = head;
+        ++head;
+    }
+    int tail = 0;
+    while (tail < newLines.size() - head && tail < m_lines.size() - head
+            && newLines.at(newLines.size() - 1 - tail) == oldLines.at(m_lines.size() - 1 - tail)) {
+        source[newLines.size() - 1 - tail] = m_lines.size() - 1 - tail;
+        ++tail;
+    }
+    const auto middle = commonLines(
+            oldLines.mid(head, m_lines.size() - head - tail), newLines.mid(head, newLines.size() - head - tail));
+    for (const auto &pair : middle) {
+        source[head + pair.second] = head + pair.first;
+    }
+
+    // A line written anew in place of an old one takes that line's line end: the old lines
+    // between two kept ones stand, in order, for the new lines between them.
+    QVector<int> replaced(newLines.size(), -1);
+    for (int i = 0, oldStart = 0; i < newLines.size();) {
+        if (source.at(i) >= 0) {
+            oldStart = source.at(i) + 1;
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < newLines.size() && source.at(end) < 0) {
+            ++end;
+        }
+        const int oldEnd = end < newLines.size() ? source.at(end) : m_lines.size();
+        for (int k = i; k < end && oldStart + (k - i) < oldEnd; ++k) {
+            replaced[k] = oldStart + (k - i);
+        }
+        i = end;
+    }
+
+    QByteArray result = m_byteOrderMark ? kUtf8ByteOrderMark : QByteArray();
+    for (int i = 0; i < newLines.size(); ++i) {
+        const bool last = i + 1 == newLines.size();
+        if (source.at(i) >= 0 && source.at(i) < m_lines.size()) {
+            const Line &old = m_lines.at(source.at(i));
+            result += m_bytes.mid(old.start, old.length);
+            if (!last) {
+                result += old.lineEndLength > 0 ? m_bytes.mid(old.start + old.length, old.lineEndLength) : m_lineEnd;
+            }
+            continue;
+        }
+        const QString &line = newLines.at(i);
+        for (int pos = codec->canEncode(line) ? line.size() : 0; pos < line.size(); ++pos) {
+            const int size = line.at(pos).isHighSurrogate() && pos + 1 < line.size() ? 2 : 1;
+            const QString character = line.mid(pos, size);
+            if (!codec->canEncode(character)) {
+                if (errorText) {
+                    *errorText = QCoreApplication::translate("shared::TextFile",
+                            "The character \"%1\" (U+%2) can't be written in "
+                            "the file's encoding %3")
+                                         .arg(character)
+                                         .arg(QString::number(character.toUcs4().value(0), 16)
+                                                         .toUpper()
+                                                         .rightJustified(4, QLatin1Char('0')))
+                                         .arg(QString::fromLatin1(m_encoding));
+                }
+                return false;
+            }
+            pos += size - 1;
+        }
+        result += codec->fromUnicode(line);
+        if (!last) {
+            const int was = replaced.at(i);
+            const bool hadLineEnd = was >= 0 && m_lines.at(was).lineEndLength > 0;
+            result += hadLineEnd
+                    ? m_bytes.mid(m_lines.at(was).start + m_lines.at(was).length, m_lines.at(was).lineEndLength)
+                    : m_lineEnd;
+        }
+    }
+    *bytes = result;
+    return true;
 }
 
 } // namespace shared

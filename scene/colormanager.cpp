@@ -46,6 +46,8 @@ class ColorManagerPrivate
 public:
     QString sourceFile;
     QMap<ColorManager::HandledColors, ColorHandler> colors; // ordered by kind
+    QString errorString;
+    QString unloadedFile;
 };
 
 ColorManager::ColorManager(QObject *parent)
@@ -98,15 +100,34 @@ void ColorManager::loadAtStartup()
     } else {
         // The user's own file, or a copy that could not be kept, stays as it is and is tried
         // again at the next start.
+        const QString reason = d->errorString;
         setSourceFile(defaultColorsResourceFile());
+        d->unloadedFile = fileName;
+        d->errorString = reason;
     }
 }
 
 bool ColorManager::setSourceFile(const QString &path)
 {
+    const bool loaded = loadSourceFile(path);
+    if (loaded) {
+        d->errorString.clear();
+        if (path == d->unloadedFile) {
+            d->unloadedFile.clear();
+        }
+    } else if (d->errorString.isEmpty()) {
+        d->errorString = tr("The file is no complete colour scheme");
+    }
+    return loaded;
+}
+
+bool ColorManager::loadSourceFile(const QString &path)
+{
+    d->errorString.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "File open failed:" << path << file.errorString();
+        d->errorString = file.errorString();
         return false;
     }
 
@@ -114,6 +135,8 @@ bool ColorManager::setSourceFile(const QString &path)
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "JSON parsing failed:" << parseError.errorString();
+        d->errorString =
+                tr("JSON parsing failed: %1 at character %2").arg(parseError.errorString()).arg(parseError.offset);
         return false;
     }
 
@@ -186,14 +209,27 @@ bool ColorManager::save(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         qWarning() << "Can't save the colors to" << path << file.errorString();
+        d->errorString = path.isEmpty() ? tr("No file name specified") : file.errorString();
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!shared::commitSaveFile(file)) {
         qWarning() << "Can't save the colors to" << path << file.errorString();
+        d->errorString = file.errorString();
         return false;
     }
+    d->errorString.clear();
     return true;
+}
+
+QString ColorManager::errorString() const
+{
+    return d->errorString;
+}
+
+QString ColorManager::unloadedFile() const
+{
+    return d->unloadedFile;
 }
 
 ColorHandler ColorManager::colorsForItem(HandledColors kind) const

@@ -81,6 +81,11 @@ public:
     static QString handledColorTypeName(HandledColors kind);
 
     QString sourceFile() const;
+    // Why the last setSourceFile() or save() failed; empty after a success.
+    QString errorString() const;
+    // The scheme file that the settings name when it could not be loaded at start-up (the
+    // built-in scheme is then in force); empty otherwise.
+    QString unloadedFile() const;
     static QString defaultColorsResourceFile();
     // The user's copy of the built-in scheme, created when missing; empty when it cannot be.
     QString prepareDefaultSource() const;
@@ -90,6 +95,7 @@ Q_SIGNALS:
 
 private:
     void loadAtStartup();
+    bool loadSourceFile(const QString &path);
 
     std::unique_ptr<ColorManagerPrivate> const d;
 };

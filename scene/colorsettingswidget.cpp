@@ -35,6 +35,10 @@ public:
     QString filterGroup;
     ColorHandler selectedHandler;
     ColorSettingsWidget::DialogRunner dialogRunner;
+    // The scheme file that the settings name but that could not be read, shown in the path
+    // field, and why it could not be: saving the scheme in force would replace it unseen.
+    QString unreadFile;
+    QString unreadReason;
 };
 
 ColorSettingsWidget::ColorSettingsWidget(QWidget *parent)
@@ -51,7 +55,19 @@ ColorSettingsWidget::ColorSettingsWidget(QWidget *parent)
     connect(d->ui.colorHandlerEditor, &ColorHandlerEditor::colorHandlerValueChanged, ColorManager::instance(),
             &ColorManager::colorsUpdated);
 
-    openFile(ColorManager::instance()->sourceFile());
+    ColorManager *manager = ColorManager::instance();
+    const QString unloaded = manager->unloadedFile();
+    if (!manager->sourceFile().isEmpty() || unloaded.isEmpty()) {
+        openFile(manager->sourceFile());
+        return;
+    }
+    // Tried again: it may have been mended since the start.
+    d->ui.lePath->setText(unloaded);
+    if (!loadFile(unloaded)) {
+        d->unreadFile = unloaded;
+        d->unreadReason = manager->errorString();
+        listScheme();
+    }
 }
 
 ColorSettingsWidget::~ColorSettingsWidget() = default;
@@ -77,7 +93,16 @@ bool ColorSettingsWidget::loadFile(const QString &path)
     if (!manager->setSourceFile(path)) {
         return false; // the colour manager has logged why
     }
+    if (path == d->unreadFile) {
+        d->unreadFile.clear();
+    }
+    listScheme();
+    return !d->kindsByName.isEmpty();
+}
 
+void ColorSettingsWidget::listScheme()
+{
+    const ColorManager *manager = ColorManager::instance();
     d->kindsByName.clear();
     const QList<ColorManager::HandledColors> kinds = manager->handledColors();
     for (const ColorManager::HandledColors kind : kinds) {
@@ -85,7 +110,6 @@ bool ColorSettingsWidget::loadFile(const QString &path)
     }
 
     refillKeepingRow();
-    return !d->kindsByName.isEmpty();
 }
 
 void ColorSettingsWidget::setFilterGroup(const QString &group)
@@ -148,13 +172,18 @@ void ColorSettingsWidget::saveSettings()
 {
     const QString path = d->ui.lePath->text();
     ColorManager *manager = ColorManager::instance();
-    if (manager->save(path)) {
+    QString reason;
+    if (!path.isEmpty() && path == d->unreadFile) {
+        reason = tr("the file could not be read and is kept as it is (%1)").arg(d->unreadReason);
+    } else if (manager->save(path)) {
         manager->setSourceFile(path);
         return;
+    } else {
+        reason = manager->errorString();
     }
 
-    QPointer<QMessageBox> box = new QMessageBox(
-            QMessageBox::Warning, tr("Error saving"), tr("Unable to save file %1").arg(path), QMessageBox::Ok, this);
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, tr("Error saving"),
+            tr("Unable to save file %1").arg(path) + QStringLiteral(": ") + reason, QMessageBox::Ok, this);
     runDialog(box);
     delete box;
 }

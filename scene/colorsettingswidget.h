@@ -59,6 +59,8 @@ private:
     void fillModel();
     // The entry in the current row (the first when none) is current again afterwards.
     void refillKeepingRow();
+    // Lists the kinds of the scheme in force.
+    void listScheme();
     int runDialog(QDialog *dialog);
     // The local path the user chose, empty when cancelled.
     QString chooseSchemeFile(QFileDialog::AcceptMode mode);

@@ -1,10 +1,12 @@
 #include "templating/objectsexporter.h"
 
+#include "templating/boundedtemplateloader.h"
 #include "templating/stringtemplate.h"
 
 #include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/standardpaths.h"
+#include "ivfiles/ivxmlreader.h"
 
 #include <QDebug>
 #include <QDir>
@@ -79,6 +81,10 @@ bool ObjectsExporter::exportData(
     connect(renderer.get(), &StringTemplate::errorOccurred, renderer.get(),
             [](const QString &text) { shared::ErrorHub::addError(shared::ErrorItem::Error, text); });
     renderer->setRequireRootElement(m_requireRootElement);
+    // The built-in templates include one level per level of nested functions, a few blocks deep
+    // each: every nesting a model file may have must still be written.
+    const int modelDepth = ivm::IVXMLReader::maxNestingLevel() + BoundedTemplateLoader::defaultMaxIncludeDepth;
+    renderer->setNestingBounds(modelDepth, modelDepth * 4);
     return renderer->parseFile(content, path, outDevice);
 }
 

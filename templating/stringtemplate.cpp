@@ -1,5 +1,6 @@
 #include "templating/stringtemplate.h"
 
+#include "templating/boundedtemplateloader.h"
 #include "templating/noescapeoutputstream.h"
 
 #include "entitycore/exportgroupnames.h"
@@ -28,35 +29,6 @@
 namespace templating {
 
 namespace {
-
-// Remembers the names already found until forget(): the engine asks the file system again for
-// every include otherwise, which costs more than the rendering of a large file.
-class NameCachingLoader : public Grantlee::CachingLoaderDecorator
-{
-public:
-    using Grantlee::CachingLoaderDecorator::CachingLoaderDecorator;
-
-    bool canLoadTemplate(const QString &name) const override
-    {
-        if (m_found.contains(name)) {
-            return true;
-        }
-        const bool found = Grantlee::CachingLoaderDecorator::canLoadTemplate(name);
-        if (found) {
-            m_found.insert(name);
-        }
-        return found;
-    }
-
-    void forget()
-    {
-        m_found.clear();
-        clear();
-    }
-
-private:
-    mutable QSet<QString> m_found;
-};
 
 // Encodes and writes in pieces: a whole UTF-8 copy of a large text would be held next to the text
 // itself. A surrogate pair is never split, so the bytes are those of the whole text encoded at once.
@@ -148,7 +120,7 @@ void StringTemplate::init()
     d->engine->setSmartTrimEnabled(true);
 
     d->fileLoader = QSharedPointer<Grantlee::FileSystemTemplateLoader>::create();
-    auto cachedLoader = QSharedPointer<NameCachingLoader>::create(d->fileLoader);
+    auto cachedLoader = QSharedPointer<BoundedTemplateLoader>::create(d->fileLoader);
     d->engine->addTemplateLoader(cachedLoader);
 }
 
@@ -164,10 +136,9 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
 
     // Without this a template edited on disk since the last rendering would not be read again.
     const auto loaders = d->engine->templateLoaders();
-    if (!loaders.isEmpty()) {
-        if (auto cache = loaders.first().dynamicCast<NameCachingLoader>()) {
-            cache->forget();
-        }
+    const auto cache = loaders.isEmpty() ? nullptr : loaders.first().dynamicCast<BoundedTemplateLoader>();
+    if (cache) {
+        cache->forget();
     }
 
     const QFileInfo templateInfo(templateFileName);
@@ -195,6 +166,11 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
     }
 
     const Grantlee::Template tmpl = d->engine->loadByName(templateInfo.fileName());
+    if (cache && !cache->refusal().isEmpty()) {
+        qWarning().noquote() << Q_FUNC_INFO << cache->refusal();
+        Q_EMIT errorOccurred(cache->refusal());
+        return false;
+    }
     if (tmpl->error()) {
         qWarning() << Q_FUNC_INFO << tmpl->errorString();
         Q_EMIT errorOccurred(tmpl->errorString());
@@ -214,6 +190,11 @@ bool StringTemplate::parseFile(const QHash<QString, QVariant> &context, const QS
     }
     // A failure inside the rendering (a missing included template, say) leaves a
     // truncated text behind: it must not reach the device as if it were complete.
+    if (cache && !cache->refusal().isEmpty()) {
+        qWarning().noquote() << Q_FUNC_INFO << cache->refusal();
+        Q_EMIT errorOccurred(cache->refusal());
+        return false;
+    }
     if (tmpl->error()) {
         qWarning() << Q_FUNC_INFO << tmpl->errorString();
         Q_EMIT errorOccurred(tmpl->errorString());
@@ -296,6 +277,18 @@ void StringTemplate::setNeedValidateXMLDocument(bool validate)
 void StringTemplate::setRequireRootElement(bool require)
 {
     d->requireRootElement = require;
+}
+
+void StringTemplate::setNestingBounds(int includeDepth, int blockNesting)
+{
+    if (!d->engine) {
+        qWarning("StringTemplate::setNestingBounds(): the renderer is not initialised");
+        return;
+    }
+    const auto loaders = d->engine->templateLoaders();
+    if (const auto cache = loaders.isEmpty() ? nullptr : loaders.first().dynamicCast<BoundedTemplateLoader>()) {
+        cache->setBounds(includeDepth, blockNesting);
+    }
 }
 
 void StringTemplate::setEscapeCharacters(bool doEscape)

@@ -35,6 +35,10 @@ public:
     int autoFormattingIndent() const;
     // A rendering without any element (empty, or only comments) fails instead of being written.
     void setRequireRootElement(bool require);
+    // How deep templates may include one another and nest blocks (all the templates rendering at
+    // once together) before a rendering is refused: 32 and 1,000 unless set. Past the engine's
+    // reach the stack overflows; renderers of model data nested deeper raise them.
+    void setNestingBounds(int includeDepth, int blockNesting);
 
 Q_SIGNALS:
     void errorOccurred(const QString &errorString);

@@ -8,6 +8,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/documenttext.h"
 #include "entitycore/errorhub.h"
+#include "entitycore/overwritecheck.h"
 #include "entitycore/textfile.h"
 #include "entitycore/wheelguard.h"
 
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -74,7 +76,8 @@ struct TemplateEditorPrivate {
     QHash<QString, QVariant> context;
     QString templateFile;
     QHash<QString, QString> templatePaths; // file path by tab title
-    QHash<const QPlainTextEdit *, shared::TextFile> readFiles; // each page's file as it was read
+    // Each page's file as it was read or last written, and what was told about it.
+    QHash<const QPlainTextEdit *, shared::OverwriteCheck> readFiles;
     QPointer<TemplateSyntaxHelpDialog> helpDialog; // child, made on the first request
     QString resultFile;
     QFont viewFont;
@@ -82,16 +85,23 @@ struct TemplateEditorPrivate {
     QPlainTextEdit *page(int index) const { return qobject_cast<QPlainTextEdit *>(templateTabs->widget(index)); }
 
     // What saving a page writes: a page whose text is still the one read goes back byte for
-    // byte, an edited one with the line ends and byte-order mark of its file.
-    QByteArray pageContent(int index) const
+    // byte, an edited one in the encoding, line ends and byte-order mark of its file, with the
+    // lines it left as they were unchanged. False, with the reason, when the encoding cannot
+    // hold a character typed.
+    bool pageContent(int index, QByteArray *content, QString *errorText) const
     {
         const QPlainTextEdit *edit = page(index);
         if (!edit) {
-            return {};
+            *content = {};
+            return true;
         }
         const QString text = shared::documentText(edit->document());
-        const shared::TextFile read = readFiles.value(edit);
-        return read.isEdited(text) ? read.encoded(text) : read.bytes();
+        const shared::TextFile read = readFiles.value(edit).read();
+        if (!read.isEdited(text)) {
+            *content = read.bytes();
+            return true;
+        }
+        return read.encode(text, content, errorText);
     }
 
     // Whether the page holds text other than its file's as read; a page never read counts as edited.
@@ -99,7 +109,7 @@ struct TemplateEditorPrivate {
     {
         const QPlainTextEdit *edit = page(index);
         const auto read = readFiles.constFind(edit);
-        return read == readFiles.cend() || read->isEdited(shared::documentText(edit->document()));
+        return read == readFiles.cend() || read->read().isEdited(shared::documentText(edit->document()));
     }
 };
 
@@ -242,7 +252,7 @@ bool TemplateEditor::parseTemplate()
     const QString text = read.text();
     const QFileInfo templateInfo(d->templateFile);
     d->page(0)->setPlainText(text);
-    d->readFiles.insert(d->page(0), read);
+    d->readFiles.insert(d->page(0), shared::OverwriteCheck(read));
     d->templatePaths.insert(templateInfo.fileName(), templateInfo.absoluteFilePath());
     d->templateTabs->setTabText(0, templateInfo.fileName());
 
@@ -288,12 +298,49 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
         d->templatePaths.insert(name, path);
         QPlainTextEdit *page = addTemplateEditor(name);
         page->setPlainText(read.text());
-        d->readFiles.insert(page, read);
+        d->readFiles.insert(page, shared::OverwriteCheck(read));
         openIncludedTemplates(read.text());
     }
 }
 
+void TemplateEditor::reject()
+{
+    if (!hasUnsavedEdits()) {
+        QDialog::reject();
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, tr("Unsaved changes"),
+            tr("Save the changes to the templates before closing?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.setEscapeButton(QMessageBox::Cancel);
+    const QPointer<TemplateEditor> self(this);
+    const int answer = question.exec();
+    if (!self) {
+        return;
+    }
+    if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates())) {
+        QDialog::reject();
+    }
+}
+
+bool TemplateEditor::hasUnsavedEdits() const
+{
+    // An empty page that no file was read into holds nothing to lose.
+    for (int index = 0; index < d->templateTabs->count(); ++index) {
+        if (d->isEdited(index) && !(d->readFiles.isEmpty() && d->page(index)->document()->isEmpty())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TemplateEditor::onApplyTemplate()
+{
+    saveTemplates();
+}
+
+bool TemplateEditor::saveTemplates()
 {
     // Only edited pages are written: the files of the others may have been changed meanwhile in
     // another editor, and that change is what the reload below shows.
@@ -304,35 +351,45 @@ void TemplateEditor::onApplyTemplate()
         }
         const QString path = d->templatePaths.value(d->templateTabs->tabText(index));
         QPlainTextEdit *page = d->page(index);
-        const auto read = d->readFiles.constFind(page);
-        // A file that went counts as changed; something that is no file fails to be written below.
-        const QFileInfo info(path);
-        if (read != d->readFiles.cend() && (!info.exists() || info.isFile())) {
-            QFile onDisk(path);
-            if (!onDisk.open(QIODevice::ReadOnly) || onDisk.readAll() != read->bytes()) {
-                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: "
-                                   "the edits of its page are not saved")
+        auto check = d->readFiles.find(page);
+        if (check != d->readFiles.end()) {
+            const auto verdict = check->check(path, shared::documentText(page->document()));
+            if (verdict == shared::OverwriteCheck::Verdict::ChangedOnDisk) {
+                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: the edits of its page "
+                                   "are not saved. Apply and Save again to write them over that change.")
                                 .arg(path));
                 keptEdits = true;
                 continue;
             }
+            if (verdict == shared::OverwriteCheck::Verdict::AlreadyOnDisk) {
+                continue;
+            }
         }
-        const QByteArray content = d->pageContent(index);
+        QByteArray content;
+        QString encodingError;
+        if (!d->pageContent(index, &content, &encodingError)) {
+            onErrorOccurred(tr("Template file %1 is not saved: %2").arg(path, encodingError));
+            return false;
+        }
         const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
-            onErrorOccurred(tr("Unable to open template file: %1").arg(path));
-            return;
+            onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
+            return false;
         }
         if (!written.committed) {
-            onErrorOccurred(tr("Unable to write template file: %1").arg(path));
-            return;
+            onErrorOccurred(tr("Unable to write template file: %1 (%2)").arg(path, written.errorString));
+            return false;
         }
-        d->readFiles.insert(page, shared::TextFile::fromBytes(content));
+        if (check == d->readFiles.end()) {
+            check = d->readFiles.insert(page, shared::OverwriteCheck());
+        }
+        check->written(content);
     }
     // Loading again would replace the edits that were not saved by the file's new content.
     if (!keptEdits) {
         parseTemplate();
     }
+    return !keptEdits;
 }
 
 void TemplateEditor::onSaveTemplateAs()
@@ -343,11 +400,17 @@ void TemplateEditor::onSaveTemplateAs()
     if (fileName.isEmpty()) {
         return;
     }
-    const WriteResult written = writeTextFile(fileName, d->pageContent(index));
+    QByteArray content;
+    QString encodingError;
+    if (!d->pageContent(index, &content, &encodingError)) {
+        onErrorOccurred(tr("Template file %1 is not saved: %2").arg(fileName, encodingError));
+        return;
+    }
+    const WriteResult written = writeTextFile(fileName, content);
     if (!written.opened) {
-        onErrorOccurred(tr("Unable to open template file: %1").arg(fileName));
+        onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(fileName, written.errorString));
     } else if (!written.committed) {
-        onErrorOccurred(tr("Unable to write template file: %1").arg(fileName));
+        onErrorOccurred(tr("Unable to write template file: %1 (%2)").arg(fileName, written.errorString));
     }
 }
 

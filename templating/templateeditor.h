@@ -33,6 +33,9 @@ public:
     QString resultText() const;
     bool saveResultToFile(const QString &fileName);
 
+    // Escape, Close and the window's close button: with unsaved page edits, asks first.
+    void reject() override;
+
 Q_SIGNALS:
     // A save of the result was attempted; template saves are not announced.
     void fileSaved(const QString &filePath, bool ok);
@@ -49,6 +52,9 @@ private Q_SLOTS:
 
 private:
     bool parseTemplate();
+    // Writes the edited pages; false when one of them is still unsaved afterwards.
+    bool saveTemplates();
+    bool hasUnsavedEdits() const;
     QPlainTextEdit *addTemplateEditor(const QString &name);
     void openIncludedTemplates(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "entitycore/errorhub.h"
 #include "filecontent.h"
 #include "modalanswer.h"
+#include "typetext.h"
 #include "wheelevents.h"
 #include "testdefinitions.h"
 
@@ -120,6 +121,9 @@ private Q_SLOTS:
     void managerCancel();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
+    void managerOkRefusesUnencodableCharacter();
+    void managerOkAfterChangeOnDisk_data();
+    void managerOkAfterChangeOnDisk();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -530,8 +534,24 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
     QTest::newRow("edited, CR LF and byte-order mark")
             << file("\r\n", mark, "A") << true << QByteArray(file("\r\n", mark, "A") + typed);
     QTest::newRow("edited, CR only") << file("\r", {}, "A") << true << QByteArray(file("\r", {}, "A") + typed);
-    QTest::newRow("edited, not UTF-8") << file("\n", {}, "\xE9") << true
-                                       << QByteArray(file("\n", {}, "\xEF\xBF\xBD") + typed);
+    // Read as ISO-8859-1, written back so: the untouched line keeps its byte.
+    QTest::newRow("edited, not UTF-8") << file("\n", {}, "\xE9") << true << QByteArray(file("\n", {}, "\xE9") + typed);
+    const QByteArray declared("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    QTest::newRow("edited, declared ISO-8859-1") << QByteArray(declared
+            + file("\n", {},
+                    "Gr\xF6\xDF"
+                    "e")) << true
+                                                 << QByteArray(declared
+                                                            + file("\n", {},
+                                                                    "Gr\xF6\xDF"
+                                                                    "e")
+                                                            + typed);
+    QTest::newRow("edited, mixed CR LF and LF")
+            << QByteArray("<Attrs version=\"1.0\">\r\n<Attr name=\"alpha\"><Type><String/></Type><Scopes/></Attr>\n"
+                          "</Attrs>\r\n")
+            << true
+            << QByteArray("<Attrs version=\"1.0\">\r\n<Attr name=\"alpha\"><Type><String/></Type><Scopes/></Attr>\n"
+                          "</Attrs>\r\n<!-- e -->");
 }
 
 // OK writes a file only when its text was edited, and then in the form it was read; the
@@ -546,7 +566,12 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QVERIFY(testsupport::writeFile(path, before));
     shared::PropertyTemplateManager manager({ m_first.get() });
     PropertyTemplateWidget *widget = manager.templateWidget();
-    QCOMPARE(editorOf(widget)->blockCount(), 4);
+    QCOMPARE(editorOf(widget)->blockCount(), before.count('\n') + before.count("\r") - before.count("\r\n") + 1);
+    // Shown as the characters the file holds, never as replacement characters.
+    QVERIFY(!editorOf(widget)->toPlainText().contains(QChar(0xFFFD)));
+    if (before.contains("Gr\xF6\xDF")) {
+        QVERIFY(editorOf(widget)->toPlainText().contains(QStringLiteral("Gr\u00F6\u00DFe")));
+    }
     if (edit) {
         editorOf(widget)->moveCursor(QTextCursor::End);
         QTest::keyClicks(editorOf(widget), QStringLiteral("<!-- e -->"));
@@ -559,6 +584,93 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QCOMPARE(testsupport::readAll(path), after);
     if (!after.contains('\xE9')) {
         QVERIFY(definitionNames(*m_first).contains(QStringLiteral("alpha")));
+    }
+}
+
+// A character typed that the file's encoding cannot hold: nothing is written, the message names
+// the character and the encoding, and the dialog stays with the edit.
+void tst_PropertyTemplateWidget::managerOkRefusesUnencodableCharacter()
+{
+    const QString path = m_first->configPath();
+    const QByteArray before("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Attrs version=\"1.0\">\n</Attrs>\n");
+    QVERIFY(testsupport::writeFile(path, before));
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    testsupport::typeText(editor, QStringLiteral("<!-- 5 \u20AC -->"));
+    manager.show();
+    QSignalSpy finished(&manager, &QDialog::finished);
+
+    QStringList seen;
+    testsupport::closeNextMessageBox(&manager, &seen);
+    QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(seen.size(), 1);
+    QCOMPARE(seen.first(),
+            QStringLiteral("Saving...: Can't save file %1 - The character \"\u20AC\" (U+20AC) can't be written in the "
+                           "file's encoding ISO-8859-1")
+                    .arg(path));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(testsupport::readAll(path), before);
+    QVERIFY(editor->toPlainText().endsWith(QStringLiteral("<!-- 5 \u20AC -->")));
+}
+
+void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()
+{
+    // A colleague's version written before each OK (empty: none that time), and whether that OK
+    // closes the dialog.
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QList<bool>>("accepted");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QString>("finalText");
+
+    const QString base = QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n");
+    const QString colleague = QStringLiteral("<Attrs version=\"1.0\">\n<Attr name=\"theirs\"><Type><String/></Type>"
+                                             "<Scopes/></Attr>\n</Attrs>\n");
+    const QString again = QStringLiteral("<Attrs version=\"1.0\">\n<!-- again -->\n</Attrs>\n");
+    const QString mine = base + QStringLiteral("<!-- mine -->");
+    QTest::newRow("told once, the next OK writes")
+            << QStringList { colleague, QString() } << QList<bool> { false, true } << 1 << mine;
+    QTest::newRow("changed again after being told")
+            << QStringList { colleague, again, QString() } << QList<bool> { false, false, true } << 2 << mine;
+    QTest::newRow("the file already holds the edits") << QStringList { mine } << QList<bool> { true } << 0 << mine;
+    QTest::newRow("unchanged on disk") << QStringList { QString() } << QList<bool> { true } << 0 << mine;
+}
+
+// A definitions file changed on disk while the editor had it open and edited is not overwritten
+// unasked: OK tells it once and keeps the edits; the next OK writes them.
+void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk()
+{
+    QFETCH(QStringList, outside);
+    QFETCH(QList<bool>, accepted);
+    QFETCH(int, errors);
+    QFETCH(QString, finalText);
+
+    const QString path = m_first->configPath();
+    QVERIFY(writeText(path, QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n")));
+    shared::PropertyTemplateManager manager({ m_first.get() });
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("<!-- mine -->"));
+    manager.show();
+    QSignalSpy finished(&manager, &QDialog::finished);
+    QPushButton *ok = manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+
+    for (int round = 0; round < outside.size(); ++round) {
+        if (!outside.at(round).isEmpty()) {
+            QVERIFY(writeText(path, outside.at(round)));
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(finished.size(), accepted.at(round) ? 1 : 0);
+        if (!accepted.at(round)) {
+            QCOMPARE(readText(path), outside.at(round));
+            QCOMPARE(editor->toPlainText(), finalText);
+        }
+    }
+    QCOMPARE(readText(path), finalText);
+    QCOMPARE(shared::ErrorHub::errorDescriptions().size(), errors);
+    for (const shared::ErrorItem &error : shared::ErrorHub::errors()) {
+        QCOMPARE(error.fileName, path);
+        QVERIFY(error.description.contains(QStringLiteral("changed on disk")));
     }
 }
 

@@ -6,8 +6,15 @@
 #include "entitycore/sharedlibrary.h"
 #include "entitycore/standardpaths.h"
 #include "scene/colormanager.h"
+#include "scene/colormanagerdialog.h"
+#include "scene/colorsettingswidget.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -364,6 +371,8 @@ void tst_ColorManager::startup_data()
     QTest::newRow("broken default copy that cannot be kept") << "brokenDefaultCopyWithoutBackup";
     QTest::newRow("broken user's file") << "brokenUserFile";
     QTest::newRow("good user's file") << "goodUserFile";
+    QTest::newRow("scheme dialog on a user's file with a syntax error") << "dialogOnSyntaxError";
+    QTest::newRow("scheme dialog on a user's file mended since the start") << "dialogOnMendedFile";
 }
 
 void tst_ColorManager::startup()
@@ -394,6 +403,8 @@ private Q_SLOTS:
     void brokenDefaultCopyWithoutBackup();
     void brokenUserFile();
     void goodUserFile();
+    void dialogOnSyntaxError();
+    void dialogOnMendedFile();
 
 private:
     static QString defaultCopyPath()
@@ -501,6 +512,72 @@ void StartupChild::goodUserFile()
     QCOMPARE(storedSchemeFile(), path);
     QCOMPARE(manager->colorsForItem(ColorManager::Connection).penColor(), QColor(1, 2, 3));
     QCOMPARE(manager->colorsForItem(ColorManager::Iface).penColor(), kBuiltInIfacePen);
+}
+
+namespace {
+
+const QByteArray kSyntaxError =
+        R"({"version": "1.0", "colors": [{"color_type": 4, "pen_color": "#ff123456"} {"color_type": 5}]})";
+
+QString startWithSchemeFile(const QByteArray &content)
+{
+    const QString path = QDir::home().filePath(QStringLiteral("schemes/mine.json"));
+    writeFile(path, content);
+    shared::SettingsManager::store(shared::SettingsManager::Common::ColorSchemeFile, path);
+    return path;
+}
+
+QString pathShown(const QWidget &dialog)
+{
+    return dialog.findChild<QLineEdit *>(QStringLiteral("lePath"))->text();
+}
+
+// Presses OK and gives the text of the message box it shows, empty when none.
+QString pressOk(shared::ColorManagerDialog &dialog)
+{
+    QString text;
+    dialog.findChild<shared::ColorSettingsWidget *>()->setDialogRunner([&text](QDialog *shown) {
+        text = qobject_cast<QMessageBox *>(shown)->text();
+        return int(QMessageBox::Ok);
+    });
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    return text;
+}
+
+} // namespace
+
+// The dialog names the file the settings name, and OK says why it is not written: it was not read,
+// and writing the scheme in force would replace it unseen.
+void StartupChild::dialogOnSyntaxError()
+{
+    const QString path = startWithSchemeFile(kSyntaxError);
+    QCOMPARE(ColorManager::instance()->sourceFile(), QString());
+
+    shared::ColorManagerDialog dialog;
+    QCOMPARE(pathShown(dialog), path);
+    QCOMPARE(dialog.findChild<QListView *>()->model()->rowCount(), 29); // the built-in scheme in force
+    const QString text = pressOk(dialog);
+    QCOMPARE(text,
+            QStringLiteral("Unable to save file %1: the file could not be read and is kept as it is "
+                           "(JSON parsing failed: missing value separator at character 75)")
+                    .arg(path));
+    QCOMPARE(testsupport::readAll(path), kSyntaxError);
+    QCOMPARE(storedSchemeFile(), path);
+}
+
+// Mended after the start, the file is read when the dialog opens, and OK writes it.
+void StartupChild::dialogOnMendedFile()
+{
+    const QString path = startWithSchemeFile(kSyntaxError);
+    QCOMPARE(ColorManager::instance()->sourceFile(), QString());
+    QVERIFY(writeFile(path, R"({"version": "1.0", "colors": [{"color_type": 4, "pen_color": "#ff123456"}]})"));
+
+    shared::ColorManagerDialog dialog;
+    QCOMPARE(pathShown(dialog), path);
+    QCOMPARE(ColorManager::instance()->colorsForItem(ColorManager::Iface).penColor(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(pressOk(dialog), QString());
+    QCOMPARE(ColorManager::instance()->sourceFile(), path);
+    QVERIFY(testsupport::readAll(path).contains("\"version\": \"2.0\""));
 }
 
 static int runStartupChild(const QStringList &arguments)

@@ -439,7 +439,7 @@ void tst_ColorSettingsWidget::saveIntoMissingFolderWarns()
     dialogButton(dialog, QDialogButtonBox::Ok)->click();
 
     QCOMPARE(title, QStringLiteral("Error saving"));
-    QCOMPARE(text, QStringLiteral("Unable to save file %1").arg(path));
+    QCOMPARE(text, QStringLiteral("Unable to save file %1: No such file or directory").arg(path));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(ColorManager::instance()->sourceFile(), path);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void noApplicationObject();
     void rootElementRequired_data();
     void rootElementRequired();
+    void depthBounded_data();
+    void depthBounded();
+    void raisedBounds();
 
 private:
     QTemporaryDir m_dir;
@@ -308,6 +312,136 @@ void tst_StringTemplate::rootElementRequired()
     if (!ok) {
         QVERIFY(errors.first().first().toString().contains(dir.filePath("main.tmplt")));
     }
+}
+
+namespace {
+
+QByteArray nestedIfs(int depth)
+{
+    return QByteArray("{% if v %}").repeated(depth) + "x" + QByteArray("{% endif %}").repeated(depth);
+}
+
+// main.tmplt includes level1.tmplt, which includes level2.tmplt, and so on: levels includes.
+Files includeChain(int levels)
+{
+    Files files;
+    for (int level = 0; level <= levels; ++level) {
+        const QByteArray name = level == 0 ? QByteArray("main.tmplt") : "level" + QByteArray::number(level) + ".tmplt";
+        files.insert(QString::fromLatin1(name),
+                level == levels ? QByteArray("end")
+                                : "{% include \"level" + QByteArray::number(level + 1) + ".tmplt\" %}");
+    }
+    return files;
+}
+
+} // namespace
+
+void tst_StringTemplate::depthBounded_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("error");
+
+    // Each of these overflowed the stack and ended the process.
+    QTest::newRow("template including itself")
+            << Files { { "main.tmplt", "a\nb {% include \"main.tmplt\" %}" } } << QByteArray()
+            << "Template main.tmplt includes or nests too deeply at line 2";
+    QTest::newRow("templates including each other")
+            << Files { { "main.tmplt", "{% include \"a.tmplt\" %}" },
+                   { "a.tmplt", "A\n{% if v %}{% include \"b.tmplt\" %}{% endif %}" },
+                   { "b.tmplt", "B\n\n{% include \"a.tmplt\" %}" } }
+            << QByteArray() << "Template b.tmplt includes or nests too deeply at line 3";
+    QTest::newRow("template extending itself")
+            << Files { { "main.tmplt", "{% extends \"main.tmplt\" %}" } } << QByteArray()
+            << "Template main.tmplt includes or nests too deeply at line 1";
+    QTest::newRow("20,000 nested blocks") << Files { { "main.tmplt", "top\n" + nestedIfs(20000) } } << QByteArray()
+                                          << "Template main.tmplt includes or nests too deeply at line 2";
+    QTest::newRow("1,001 nested blocks") << Files { { "main.tmplt", nestedIfs(1001) } } << QByteArray()
+                                         << "Template main.tmplt includes or nests too deeply at line 1";
+    QTest::newRow("600 nested blocks in each of two templates")
+            << Files { { "main.tmplt", nestedIfs(600).replace("x", "{% include \"inner.tmplt\" %}") },
+                   { "inner.tmplt", nestedIfs(600) } }
+            << QByteArray() << "Template main.tmplt includes or nests too deeply at line 1";
+    QTest::newRow("33 includes deep") << includeChain(33) << QByteArray()
+                                      << "Template level32.tmplt includes or nests too deeply at line 1";
+
+    // What the bounds allow renders as before; blocks inside comments do not count.
+    QTest::newRow("32 includes deep") << includeChain(32) << QByteArray("end") << QString();
+    // Read in the file's own encoding, as the template editor writes it.
+    QTest::newRow("ISO-8859-1 template") << Files { { "main.tmplt", "caf\xE9 {% include \"a.tmplt\" %}" },
+        { "a.tmplt", "\xE0" } } << QByteArray("caf\xC3\xA9 \xC3\xA0")
+                                         << QString();
+    QTest::newRow("1,000 nested blocks") << Files { { "main.tmplt", nestedIfs(1000) } } << QByteArray("x") << QString();
+    QTest::newRow("included at many places, never deep")
+            << Files { { "main.tmplt", "{% for i in list %}{% include \"a.tmplt\" %}{% endfor %}" },
+                   { "a.tmplt", "{% include \"b.tmplt\" %}" }, { "b.tmplt", "b" } }
+            << QByteArray("b").repeated(100) << QString();
+    QTest::newRow("nested blocks in a comment")
+            << Files { { "main.tmplt", "{% comment %}" + nestedIfs(1500) + "{% endcomment %}ok" } } << QByteArray("ok")
+            << QString();
+}
+
+void tst_StringTemplate::depthBounded()
+{
+    QFETCH(Files, files);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(writeFile(dir.filePath(it.key()), it.value()));
+    }
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    QSignalSpy errors(renderer.get(), &StringTemplate::errorOccurred);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    const QVariantHash context { { QStringLiteral("v"), true },
+        { QStringLiteral("list"), QVariantList().toVector().fill(1, 100).toList() } };
+
+    // Twice: a refusal must not stay behind for the next rendering of a good template.
+    for (int round = 0; round < 2; ++round) {
+        buffer.buffer().clear();
+        buffer.seek(0);
+        errors.clear();
+        QCOMPARE(renderer->parseFile(context, dir.filePath("main.tmplt"), &buffer), error.isEmpty());
+        QCOMPARE(buffer.data(), output);
+        QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty()) {
+            QCOMPARE(errors.first().first().toString(), error);
+        }
+    }
+    QVERIFY(writeFile(dir.filePath("main.tmplt"), "fine"));
+    buffer.buffer().clear();
+    buffer.seek(0);
+    QVERIFY(renderer->parseFile(context, dir.filePath("main.tmplt"), &buffer));
+    QCOMPARE(buffer.data(), QByteArray("fine"));
+}
+
+// Renderers of deeply nested model data raise the bounds; a template past them is still refused.
+void tst_StringTemplate::raisedBounds()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Files files = includeChain(40);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(writeFile(dir.filePath(it.key()), it.value()));
+    }
+    std::unique_ptr<StringTemplate> renderer(StringTemplate::create());
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("level32.tmplt includes or nests too deeply")));
+    QVERIFY(!renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer));
+
+    renderer->setNestingBounds(40, 1000);
+    QVERIFY(renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer));
+    QCOMPARE(buffer.data(), QByteArray("end"));
+
+    QVERIFY(writeFile(dir.filePath("level40.tmplt"), "{% include \"main.tmplt\" %}"));
+    QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("level40.tmplt includes or nests too deeply")));
+    QVERIFY(!renderer->parseFile({}, dir.filePath("main.tmplt"), &buffer));
 }
 
 #include "tst_stringtemplate.moc"

@@ -5,6 +5,7 @@
 
 #include "filecontent.h"
 #include "modalanswer.h"
+#include "typetext.h"
 #include "wheelevents.h"
 
 #include "entitycore/errorhub.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -104,6 +106,18 @@ QStringList errorTexts()
     return shared::ErrorHub::errorDescriptions();
 }
 
+// Whether the error channel holds one error: start followed by a reason in parentheses.
+bool hasOneError(const QString &start)
+{
+    const QStringList texts = errorTexts();
+    const bool found = texts.size() == 1 && texts.first().startsWith(start + QStringLiteral(" ("))
+            && texts.first().endsWith(QLatin1Char(')')) && texts.first().size() > start.size() + 3;
+    if (!found) {
+        qWarning() << "Errors:" << texts;
+    }
+    return found;
+}
+
 // Picks the given file in a file dialog, or cancels it for an empty path.
 struct FileDialogAnswer {
     explicit FileDialogAnswer(const QString &path)
@@ -166,6 +180,13 @@ private Q_SLOTS:
     void editedFileKeepsItsForm_data();
     void editedFileKeepsItsForm();
     void help();
+    void selfIncludingTemplateReported();
+    void unencodableCharacterRefused();
+    void changedOnDiskToldOnce_data();
+    void changedOnDiskToldOnce();
+    void closingAsksAboutUnsavedEdits_data();
+    void closingAsksAboutUnsavedEdits();
+    void closingSavesOverAChangeToldAbout();
 
 private:
     std::unique_ptr<TemplateEditor> loadedEditor();
@@ -392,7 +413,7 @@ void tst_TemplateEditor::applyStopsAtTheFirstUnwritablePage()
             QStringLiteral("<edited>{% include \"b.tmplt\" %}</edited>"));
     QVERIFY(QFileInfo(aPath).isDir());
     QCOMPARE(readText(m_dir->filePath(QStringLiteral("b.tmplt"))), QStringLiteral("<b/>"));
-    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(aPath) });
+    QVERIFY(hasOneError(QStringLiteral("Unable to open template file: %1").arg(aPath)));
     QCOMPARE(editor.resultText(), rendered);
     QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt", "a.tmplt", "b.tmplt" }));
 }
@@ -402,7 +423,7 @@ void tst_TemplateEditor::applyBeforeAnyTemplate()
     TemplateEditor editor(QStringLiteral("out.xml"));
     button(editor, QStringLiteral("&Apply and Save"))->click();
 
-    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: ") });
+    QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file:  (No file name specified)") });
     QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
     QCOMPARE(shared::ErrorHub::errors().constFirst().line, -1);
 }
@@ -488,6 +509,25 @@ void tst_TemplateEditor::rendererErrorsArriveLater()
 
     QTRY_COMPARE(errorTexts().size(), 1);
     QCOMPARE(shared::ErrorHub::errors().constFirst().type, shared::ErrorItem::Error);
+}
+
+// A template that includes itself once overflowed the stack and took the host with it; typing the
+// include into a page and applying it does the same as opening such a file.
+void tst_TemplateEditor::selfIncludingTemplateReported()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClick(partPage, Qt::Key_Return);
+    QTest::keyClicks(partPage, QStringLiteral("{% include \"part.tmplt\" %}"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("includes or nests too deeply")));
+    QTest::mouseClick(button(*editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+    QTRY_COMPARE(
+            errorTexts(), QStringList { QStringLiteral("Template part.tmplt includes or nests too deeply at line 2") });
+    QCOMPARE(editor->resultText(), kRendered);
+    QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
 }
 
 void tst_TemplateEditor::saveResult_data()
@@ -579,7 +619,7 @@ void tst_TemplateEditor::saveTemplateAs()
         button(*editor, QStringLiteral("&Apply and Save"))->click();
         QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<copy/>"));
     } else {
-        QCOMPARE(errorTexts(), QStringList { QStringLiteral("Unable to open template file: %1").arg(path) });
+        QVERIFY(hasOneError(QStringLiteral("Unable to open template file: %1").arg(path)));
     }
 }
 
@@ -685,7 +725,8 @@ void tst_TemplateEditor::filesChangedOnDisk()
         QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("<!-- here -->"));
         QCOMPARE(errorTexts(),
                 QStringList { QStringLiteral("Template file %1 was changed on disk since it was read: "
-                                             "the edits of its page are not saved")
+                                             "the edits of its page are not saved. Apply and Save again to "
+                                             "write them over that change.")
                                 .arg(partPath) });
     } else {
         QCOMPARE(errorTexts(), QStringList());
@@ -705,9 +746,13 @@ void tst_TemplateEditor::editedFileKeepsItsForm_data()
                                                << QByteArray("\xEF\xBB\xBF<part>{{ value }}</part>!\r\n<!-- x -->\r\n");
     QTest::newRow("CR only") << QByteArray("<part>{{ value }}</part>\r<!-- x -->\r")
                              << QByteArray("<part>{{ value }}</part>!\r<!-- x -->\r");
-    // Not UTF-8: written as UTF-8, the byte that was no character as U+FFFD.
-    QTest::newRow("invalid UTF-8") << QByteArray("<part>{{ value }}</part>\r\n<!-- \xE9 -->\r\n")
-                                   << QByteArray("<part>{{ value }}</part>!\r\n<!-- \xEF\xBF\xBD -->\r\n");
+    // Not UTF-8: read and written as ISO-8859-1; the untouched line keeps its byte.
+    QTest::newRow("Latin-1 byte on another line") << QByteArray("<part>{{ value }}</part>\r\n<!-- \xE9 -->\r\n")
+                                                  << QByteArray("<part>{{ value }}</part>!\r\n<!-- \xE9 -->\r\n");
+    QTest::newRow("Latin-1 byte on the edited line") << QByteArray("<part>\xE9{{ value }}</part>\n<!-- x -->\n")
+                                                     << QByteArray("<part>\xE9{{ value }}</part>!\n<!-- x -->\n");
+    QTest::newRow("mixed CR LF and LF") << QByteArray("<part>{{ value }}</part>\n<!-- x -->\r\n")
+                                        << QByteArray("<part>{{ value }}</part>!\n<!-- x -->\r\n");
 }
 
 void tst_TemplateEditor::editedFileKeepsItsForm()
@@ -802,5 +847,211 @@ void tst_TemplateEditor::help()
 }
 
 QTEST_MAIN(tst_TemplateEditor)
+
+// A page read as ISO-8859-1 and given a character that encoding cannot hold is not written.
+void tst_TemplateEditor::unencodableCharacterRefused()
+{
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    const QByteArray part("<part>{{ value }} \xB0</part>\n");
+    QVERIFY(writeText(rootPath, kRoot));
+    QVERIFY(testsupport::writeFile(partPath, part));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+    QPlainTextEdit *partPage = page(editor, 1);
+    QCOMPARE(partPage->toPlainText(), QStringLiteral("<part>{{ value }} \u00B0</part>\n"));
+
+    partPage->moveCursor(QTextCursor::End);
+    testsupport::typeText(partPage, QStringLiteral("<!-- \u20AC -->"));
+    QTest::mouseClick(button(editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+
+    QCOMPARE(errorTexts(),
+            QStringList { QStringLiteral("Template file %1 is not saved: The character \"\u20AC\" (U+20AC) can't be "
+                                         "written in the file's encoding ISO-8859-1")
+                            .arg(partPath) });
+    QCOMPARE(testsupport::readAll(partPath), part);
+    QVERIFY(partPage->toPlainText().endsWith(QStringLiteral("<!-- \u20AC -->")));
+}
+
+void tst_TemplateEditor::changedOnDiskToldOnce_data()
+{
+    // What another editor writes to the part's file meanwhile: before each Apply and Save, in
+    // order (an empty entry writes nothing that time), and the errors each Apply gives.
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QList<int>>("errorsAfter");
+    QTest::addColumn<QString>("finalText"); // of the part's file at the end
+
+    const QString edited = kPart + QStringLiteral("<!-- here -->");
+    QTest::newRow("told once, the next Apply writes")
+            << QStringList { QStringLiteral("<part>outside</part>"), QString() } << QList<int> { 1, 1 } << edited;
+    QTest::newRow("changed again after being told")
+            << QStringList { QStringLiteral("<part>outside</part>"), QStringLiteral("<part>again</part>"), QString() }
+            << QList<int> { 1, 2, 2 } << edited;
+    QTest::newRow("the same text is no conflict") << QStringList { edited } << QList<int> { 0 } << edited;
+    QTest::newRow("the same text with other line ends is no conflict")
+            << QStringList { edited + QStringLiteral("\r\n") } << QList<int> { 0 } << edited + QStringLiteral("\r\n");
+}
+
+// A page refused because its file changed on disk can be saved again, after that was told once.
+void tst_TemplateEditor::changedOnDiskToldOnce()
+{
+    QFETCH(QStringList, outside);
+    QFETCH(QList<int>, errorsAfter);
+    QFETCH(QString, finalText);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClicks(partPage, QStringLiteral("<!-- here -->"));
+    if (finalText.endsWith(QLatin1Char('\n'))) {
+        QTest::keyClick(partPage, Qt::Key_Return);
+    }
+
+    for (int round = 0; round < outside.size(); ++round) {
+        if (!outside.at(round).isEmpty()) {
+            QVERIFY(testsupport::writeFile(partPath, outside.at(round).toUtf8()));
+        }
+        QTest::mouseClick(button(*editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+        QCOMPARE(errorTexts().size(), errorsAfter.at(round));
+        if (errorsAfter.at(round) > (round == 0 ? 0 : errorsAfter.at(round - 1))) {
+            QCOMPARE(testsupport::readAll(partPath), outside.at(round).toUtf8());
+            // Refused: no reload, the edits stay on their page.
+            QVERIFY(partPage->toPlainText().contains(QStringLiteral("<!-- here -->")));
+        }
+    }
+    QCOMPARE(testsupport::readAll(partPath), finalText.toUtf8());
+    // Saved: closing asks nothing, and the result shows the edit.
+    QVERIFY(editor->resultText().contains(QStringLiteral("<!-- here -->")));
+    QSignalSpy finished(editor.get(), &QDialog::finished);
+    QTest::keyClick(page(*editor, 1), Qt::Key_Escape); // the pages were read again
+    QCOMPARE(finished.size(), 1);
+}
+
+void tst_TemplateEditor::closingAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<bool>("edit"); // "!" typed at the end of the part's page first
+    QTest::addColumn<QString>("closeBy"); // "Escape", "Close" (the button) or "window" (its close button)
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, "Escape" or "Enter"
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Escape, question cancelled") << true << "Escape" << "Cancel" << false << false;
+    QTest::newRow("Escape, Escape on the question") << true << "Escape" << "Escape" << false << false;
+    QTest::newRow("Escape, Enter takes the default Cancel") << true << "Escape" << "Enter" << false << false;
+    QTest::newRow("Close button, Discard") << true << "Close" << "Discard" << true << false;
+    QTest::newRow("window closed, Save") << true << "window" << "Save" << true << true;
+    QTest::newRow("Escape, Save") << true << "Escape" << "Save" << true << true;
+    QTest::newRow("nothing edited: no question") << false << "Escape" << QString() << true << false;
+}
+
+// Every way of closing the editor asks before unsaved page edits go; pictures of the question go
+// to VELMORA_SCREENSHOT_DIR when it is set.
+void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, closeBy);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QSignalSpy finished(editor.get(), &QDialog::finished);
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    tabs(*editor)->setCurrentIndex(1);
+    partPage->setFocus();
+    if (edit) {
+        partPage->moveCursor(QTextCursor::End);
+        QTest::keyClicks(partPage, QStringLiteral("!"));
+    }
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen << box->windowTitle() << box->text();
+        for (QAbstractButton *b : box->buttons()) {
+            seen << b->text();
+        }
+        seen << box->defaultButton()->text() << box->escapeButton()->text();
+        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-unsaved.png")));
+            editor->grab().save(
+                    QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-behind.png")));
+        }
+        if (answer == QLatin1String("Escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answer == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == answer) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
+            }
+        }
+    });
+
+    if (closeBy == QLatin1String("Escape")) {
+        QTest::keyClick(partPage, Qt::Key_Escape);
+    } else if (closeBy == QLatin1String("Close")) {
+        const auto boxes = editor->findChildren<QDialogButtonBox *>();
+        QTest::mouseClick(boxes.at(1)->button(QDialogButtonBox::Close), Qt::LeftButton);
+    } else {
+        editor->close();
+    }
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen.mid(0, 2),
+                (QStringList { QStringLiteral("Unsaved changes"),
+                        QStringLiteral("Save the changes to the templates before closing?") }));
+        const QStringList buttons = seen.mid(2, 3).replaceInStrings(QStringLiteral("&"), QString());
+        for (const char *text : { "Save", "Discard", "Cancel" }) {
+            QVERIFY2(buttons.contains(QString::fromLatin1(text)), qPrintable(buttons.join(QLatin1Char(','))));
+        }
+        QCOMPARE(seen.mid(5).replaceInStrings(QStringLiteral("&"), QString()),
+                (QStringList { QStringLiteral("Cancel"), QStringLiteral("Cancel") }));
+    }
+    QCOMPARE(editor->isVisible(), !closed);
+    QCOMPARE(finished.size(), closed ? 1 : 0);
+    QCOMPARE(readText(partPath), saved ? kPart + QStringLiteral("!") : kPart);
+    if (!closed) {
+        // Back to editing, with the edit kept.
+        QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
+    }
+    QCOMPARE(errorTexts(), QStringList());
+}
+
+// Save on the closing question, while another editor changed the page's file: the change is told
+// and the editor stays with the edit; asked again, Save writes the edit over it and closes.
+void tst_TemplateEditor::closingSavesOverAChangeToldAbout()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClicks(partPage, QStringLiteral("!"));
+    QVERIFY(writeText(partPath, QStringLiteral("<part>theirs</part>")));
+
+    for (int round = 0; round < 2; ++round) {
+        testsupport::ModalAnswer<QMessageBox> question(
+                [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
+        QTest::keyClick(editor->isVisible() ? static_cast<QWidget *>(partPage) : editor.get(), Qt::Key_Escape);
+        QVERIFY(question.answered());
+        QCOMPARE(errorTexts().size(), 1);
+        if (round == 0) {
+            QVERIFY(editor->isVisible());
+            QCOMPARE(readText(partPath), QStringLiteral("<part>theirs</part>"));
+            QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
+        }
+    }
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(readText(partPath), kPart + QStringLiteral("!"));
+}
 
 #include "tst_templateeditor.moc"

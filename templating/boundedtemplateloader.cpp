@@ -1,0 +1,238 @@
+#include "templating/boundedtemplateloader.h"
+
+#include "entitycore/textfile.h"
+
+#include <grantlee/engine.h>
+#include <grantlee/template.h>
+#include <grantlee/templateloader.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace templating {
+
+namespace {
+
+// Tags that take everything up to their end tag as plain text.
+bool isRawBlock(const QString &tag)
+{
+    return tag == QLatin1String("comment") || tag == QLatin1String("verbatim");
+}
+
+QString tagName(QStringView tag)
+{
+    const QStringView trimmed = tag.trimmed();
+    const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
+    return (space < 0 ? trimmed : trimmed.left(space)).toString();
+}
+
+int lineFeeds(const QString &text, qsizetype from, qsizetype length)
+{
+    const QStringView part = QStringView(text).mid(from, length);
+    return int(std::count(part.begin(), part.end(), QLatin1Char('\n')));
+}
+
+// The line of the first include or extends tag that names name; 0 when there is none.
+int includeLine(const QString &text, const QString &name)
+{
+    const QRegularExpression tag(
+            QStringLiteral(R"(\{%\s*(include|extends)\s+["']%1["'])").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch match = tag.match(text);
+    return match.hasMatch() ? lineFeeds(text, 0, match.capturedStart()) + 1 : 0;
+}
+
+} // namespace
+
+BlockNesting blockNesting(const QString &text, int limit)
+{
+    // The tags that some end tag closes are the block tags of this text.
+    QSet<QString> blockTags;
+    static const QRegularExpression endTag(QStringLiteral(R"(\{%\s*end(\w+))"));
+    for (auto it = endTag.globalMatch(text); it.hasNext();) {
+        blockTags.insert(it.next().captured(1));
+    }
+
+    BlockNesting result;
+    int depth = 0;
+    int line = 1;
+    qsizetype pos = 0;
+    QString rawEnd; // inside a comment or verbatim block: the tag that ends it
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('{'), pos);
+        if (open < 0 || open + 1 >= text.size()) {
+            break;
+        }
+        line += lineFeeds(text, pos, open - pos);
+        pos = open;
+        const QChar kind = text.at(open + 1);
+        if (kind != QLatin1Char('%') && kind != QLatin1Char('#') && kind != QLatin1Char('{')) {
+            ++pos;
+            continue;
+        }
+        const QString closing = kind == QLatin1Char('{') ? QStringLiteral("}}") : QString(kind) + QLatin1Char('}');
+        const qsizetype close = text.indexOf(closing, open + 2);
+        if (close < 0) {
+            break;
+        }
+        if (kind == QLatin1Char('%')) {
+            const QString name = tagName(QStringView(text).mid(open + 2, close - open - 2));
+            if (!rawEnd.isEmpty()) {
+                if (name == rawEnd) {
+                    rawEnd.clear();
+                }
+            } else if (name.startsWith(QLatin1String("end"))) {
+                depth = std::max(0, depth - 1);
+            } else if (blockTags.contains(name)) {
+                ++depth;
+                result.depth = std::max(result.depth, depth);
+                if (depth > limit && result.lineOverLimit == 0) {
+                    result.lineOverLimit = line;
+                }
+                if (isRawBlock(name)) {
+                    rawEnd = QLatin1String("end") + name;
+                    --depth;
+                }
+            }
+        }
+        line += lineFeeds(text, open, close - open);
+        pos = close + closing.size();
+    }
+    return result;
+}
+
+BoundedTemplateLoader::BoundedTemplateLoader(QSharedPointer<Grantlee::FileSystemTemplateLoader> fileLoader)
+    : Grantlee::CachingLoaderDecorator(fileLoader)
+    , m_fileLoader(std::move(fileLoader))
+{
+}
+
+BoundedTemplateLoader::~BoundedTemplateLoader() = default;
+
+void BoundedTemplateLoader::setBounds(int includeDepth, int blockNesting)
+{
+    m_maxIncludeDepth = includeDepth;
+    m_maxBlockNesting = blockNesting;
+    m_scans.clear();
+}
+
+bool BoundedTemplateLoader::canLoadTemplate(const QString &name) const
+{
+    if (m_found.contains(name)) {
+        return true;
+    }
+    const bool found = Grantlee::CachingLoaderDecorator::canLoadTemplate(name);
+    if (found) {
+        m_found.insert(name);
+    }
+    return found;
+}
+
+Grantlee::Template BoundedTemplateLoader::loadByName(const QString &name, const Grantlee::Engine *engine) const
+{
+    const Scan &scanned = scan(name);
+    const QString includer = m_active.isEmpty() ? QString() : m_active.constLast();
+    if (!m_refusal.isEmpty()) {
+        return {};
+    }
+    if (m_active.size() > m_maxIncludeDepth || m_activeNesting + scanned.nesting > m_maxBlockNesting) {
+        if (scanned.nestingLine > 0) {
+            refuse(name, scanned.nestingLine);
+        } else {
+            refuse(includer, includeLine(scan(includer).text, name));
+        }
+        return {};
+    }
+
+    m_active.append(name);
+    m_activeNesting += scanned.nesting;
+    const Grantlee::Template cached = parsed(name, scanned, engine);
+    if (!cached) {
+        leave();
+        return {};
+    }
+    // A second handle on the cached template whose release, when the engine has rendered it,
+    // closes this level; the cache keeps owning the template.
+    // A handle that outlives its rendering (kept by the engine) must not close a level of a later one.
+    const int nesting = scanned.nesting;
+    const quint64 rendering = m_rendering;
+    return Grantlee::Template(cached.data(), [this, nesting, rendering](Grantlee::TemplateImpl *) {
+        if (rendering == m_rendering) {
+            m_activeNesting -= nesting;
+            leave();
+        }
+    });
+}
+
+// Parsed from the text as scanned, which is read in the file's own encoding (declared, else UTF-8
+// when valid, else ISO-8859-1), as the template editor reads and writes it: the engine's own
+// loader reads UTF-8 only and drops the other bytes from the output.
+Grantlee::Template BoundedTemplateLoader::parsed(
+        const QString &name, const Scan &scanned, const Grantlee::Engine *engine) const
+{
+    auto it = m_parsed.constFind(name);
+    if (it != m_parsed.cend()) {
+        return *it;
+    }
+    if (!scanned.found) {
+        return {};
+    }
+    const Grantlee::Template result = engine->newTemplate(scanned.text, name);
+    m_parsed.insert(name, result);
+    return result;
+}
+
+void BoundedTemplateLoader::forget()
+{
+    m_found.clear();
+    m_scans.clear();
+    m_parsed.clear();
+    m_refusal.clear();
+    m_active.clear();
+    m_activeNesting = 0;
+    ++m_rendering;
+    clear();
+}
+
+const BoundedTemplateLoader::Scan &BoundedTemplateLoader::scan(const QString &name) const
+{
+    auto it = m_scans.find(name);
+    if (it == m_scans.end()) {
+        Scan result;
+        for (const QString &dir : m_fileLoader->templateDirs()) {
+            QFile file(QDir(dir).filePath(name));
+            if (file.open(QIODevice::ReadOnly)) {
+                result.text = shared::TextFile::fromBytes(file.readAll()).text();
+                result.found = true;
+                break;
+            }
+        }
+        const BlockNesting nesting = blockNesting(result.text, m_maxBlockNesting);
+        result.nesting = nesting.depth;
+        result.nestingLine = nesting.lineOverLimit;
+        it = m_scans.insert(name, result);
+    }
+    return *it;
+}
+
+void BoundedTemplateLoader::refuse(const QString &templateName, int line) const
+{
+    if (m_refusal.isEmpty()) {
+        m_refusal = QCoreApplication::translate(
+                "templating::StringTemplate", "Template %1 includes or nests too deeply at line %2")
+                            .arg(templateName)
+                            .arg(line);
+    }
+}
+
+void BoundedTemplateLoader::leave() const
+{
+    if (!m_active.isEmpty()) {
+        m_active.removeLast();
+    }
+}
+
+} // namespace templating
