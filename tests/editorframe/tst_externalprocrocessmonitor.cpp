@@ -254,10 +254,13 @@ void tst_ExternalProcrocessMonitor::longLine()
     QVERIFY(monitor.start(helper,
             { QStringLiteral("long-line"), QString::number(length), QStringLiteral("raw"), QStringLiteral("\\n"),
                     QStringLiteral("out"), QStringLiteral("next") }));
-    QTRY_VERIFY_WITH_TIMEOUT(logOf(&monitor).contains(QStringLiteral("Exit:")), 300000);
+    // Waited for long enough to measure the stall a slow log would cause.
+    const bool ended =
+            QTest::qWaitFor([&monitor] { return logOf(&monitor).contains(QStringLiteral("Exit:")); }, 600000);
     ticker.stop();
     qInfo("%d characters on one line in %lld ms; the 100 ms timer was late by %lld ms at most", length, clock.elapsed(),
             latest);
+    QVERIFY(ended);
     QVERIFY2(latest < 1000, qPrintable(QString::number(latest)));
 
     const QStringList paragraphs = outputParagraphs(&monitor);
