@@ -36,6 +36,11 @@ PropertiesDialog::PropertiesDialog(PropertyTemplateConfig *config, ui::VEInterac
 
 PropertiesDialog::~PropertiesDialog()
 {
+    // The pages, with their editors, go before the group ends: an editor that commits what was
+    // typed as it loses the focus then commits into the group, and is rolled back with it, never
+    // into a group that is gone.
+    delete d->ui->tabWidget;
+    d->ui->tabWidget = nullptr;
     // The group ends here, before the tabs that pushed into it go.
     d->macro.reset();
 }

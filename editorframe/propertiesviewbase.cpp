@@ -109,8 +109,11 @@ void PropertiesViewBase::rowsInserted(const QModelIndex &parent, int first, int 
             if (index.isValid() && !d->ui.tableView->isPersistentEditorOpen(index)) {
                 d->ui.tableView->openPersistentEditor(index);
             }
-            d->ui.tableView->resizeColumnToContents(column);
         }
+    }
+    // Once, not per row: each resize looks at up to a thousand rows.
+    for (int column : qAsConst(d->delegatedColumns)) {
+        d->ui.tableView->resizeColumnToContents(column);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -139,7 +140,8 @@ struct TypedDialog {
     QHash<QString, EntityAttribute> before;
     std::unique_ptr<FunctionDialog> dialog; // goes first
 
-    explicit TypedDialog(double ratio = 0.125)
+    // extraProperties: that many text properties more, "p0001" onwards, as a large table has.
+    explicit TypedDialog(double ratio = 0.125, int extraProperties = 0)
     {
         using Type = EntityAttribute::Type;
         for (const EntityAttribute &attribute :
@@ -150,6 +152,9 @@ struct TypedDialog {
                         EntityAttribute(QStringLiteral("kind"), QStringLiteral("Cyclic"), Type::Attribute),
                         EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
             function.setEntityAttribute(attribute);
+        }
+        for (int i = 1; i <= extraProperties; ++i) {
+            function.setEntityProperty(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("v"));
         }
         before = function.entityAttributes();
         dialog = std::make_unique<FunctionDialog>(&config, &item, &stack);
@@ -251,6 +256,8 @@ private Q_SLOTS:
     void deletedWhileEditing();
     void clickFromEditToEdit_data();
     void clickFromEditToEdit();
+    void largeTableCancel_data();
+    void largeTableCancel();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -953,6 +960,83 @@ void tst_PropertiesDialog::clickFromEditToEdit()
     expected.remove(first);
     expected.remove(second);
     QCOMPARE(after, expected);
+}
+
+namespace {
+
+struct LargeTableTimes {
+    qint64 longestCommitMs = -1;
+    qint64 cancelMs = -1; // Cancel and the dialog's deletion
+};
+
+// Two edits committed by Tab in a table of that many properties, then Cancel and the deletion.
+LargeTableTimes cancelLargeTable(int properties)
+{
+    LargeTableTimes times;
+    TypedDialog fixture(0.125, properties);
+    if (!fixture.open()) {
+        return times;
+    }
+    QElapsedTimer clock;
+    for (const QString &row : { QStringLiteral("p0002"), QStringLiteral("p0004") }) {
+        if (!QTest::qWaitFor([&] { return fixture.editor(row) != nullptr; })) {
+            return times;
+        }
+        typeOver(fixture.editor(row), QStringLiteral("edited"));
+        clock.start();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString next = row == QStringLiteral("p0002") ? QStringLiteral("p0003") : QStringLiteral("p0005");
+        if (!QTest::qWaitFor([&] { return fixture.editor(next) && fixture.editor(next)->hasFocus(); }, 600000)) {
+            return times;
+        }
+        times.longestCommitMs = std::max(times.longestCommitMs, clock.elapsed());
+    }
+    if (fixture.stack.pushed.size() != 2) {
+        return times;
+    }
+    clock.start();
+    QTest::mouseClick(fixture.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    fixture.dialog.reset();
+    times.cancelMs = clock.elapsed();
+    if (fixture.function.entityAttributes() != fixture.before) {
+        times.cancelMs = -1;
+    }
+    return times;
+}
+
+} // namespace
+
+void tst_PropertiesDialog::largeTableCancel_data()
+{
+    QTest::addColumn<int>("properties");
+    QTest::newRow("300 properties") << 300;
+    QTest::newRow("1,500 properties") << 1500;
+    QTest::newRow("3,000 properties, against 1,500") << 3000;
+}
+
+// Cancel in a table of a real project's size takes the dialog down at once, and a table twice as
+// large takes about twice as long, not more; so does each commit.
+void tst_PropertiesDialog::largeTableCancel()
+{
+    QFETCH(int, properties);
+
+    const LargeTableTimes times = cancelLargeTable(properties);
+    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties, times.longestCommitMs,
+            times.cancelMs);
+    QVERIFY(times.cancelMs >= 0);
+    if (properties <= 1500) {
+        QVERIFY2(times.cancelMs <= 2000, qPrintable(QString::number(times.cancelMs)));
+        QVERIFY2(times.longestCommitMs <= 2000, qPrintable(QString::number(times.longestCommitMs)));
+        return;
+    }
+    const LargeTableTimes half = cancelLargeTable(properties / 2);
+    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties / 2, half.longestCommitMs,
+            half.cancelMs);
+    // Times below 200 ms say little about how they grow.
+    QVERIFY2(double(times.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(times.cancelMs).arg(half.cancelMs)));
+    QVERIFY2(double(times.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(times.longestCommitMs).arg(half.longestCommitMs)));
 }
 
 QTEST_MAIN(tst_PropertiesDialog)
