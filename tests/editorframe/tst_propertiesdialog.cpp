@@ -12,6 +12,7 @@
 #include "wheelevents.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -256,6 +258,11 @@ private Q_SLOTS:
     void deletedWhileEditing();
     void clickFromEditToEdit_data();
     void clickFromEditToEdit();
+    void clickAfterTypingActs_data();
+    void clickAfterTypingActs();
+    void keyboardCommitKeepsFocus_data();
+    void keyboardCommitKeepsFocus();
+    void tabIntoTableGoesToFirstEditor();
     void largeTableCancel_data();
     void largeTableCancel();
 
@@ -960,6 +967,127 @@ void tst_PropertiesDialog::clickFromEditToEdit()
     expected.remove(first);
     expected.remove(second);
     QCOMPARE(after, expected);
+}
+
+void tst_PropertiesDialog::clickAfterTypingActs_data()
+{
+    QTest::addColumn<QString>("typedRow");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clickedRow");
+
+    QTest::newRow("text, then a click on a flag")
+            << QStringLiteral("name") << QStringLiteral("Beta") << QStringLiteral("enabled");
+    QTest::newRow("number, then a click on a choice")
+            << QStringLiteral("count") << QStringLiteral("42") << QStringLiteral("kind");
+    QTest::newRow("real, then a click on a text")
+            << QStringLiteral("ratio") << QStringLiteral("2.5") << QStringLiteral("instance_of");
+    QTest::newRow("flag, then a click on a choice") << QString() << QString() << QStringLiteral("kind");
+}
+
+// The click that takes the focus from an edited row acts as well, as in any form: the typed edit
+// is committed, and the click toggles a flag, opens a choice's list or puts the cursor into a text.
+void tst_PropertiesDialog::clickAfterTypingActs()
+{
+    QFETCH(QString, typedRow);
+    QFETCH(QString, typed);
+    QFETCH(QString, clickedRow);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QVERIFY(testsupport::passTimerBarrier());
+    QStringList expectedCommands;
+    if (typedRow.isEmpty()) {
+        // A flag changed by a click commits at once.
+        auto flag = fixture.editor(QStringLiteral("enabled"));
+        QTest::mouseClick(flag, Qt::LeftButton, Qt::NoModifier, QPoint(8, flag->height() / 2));
+        QCOMPARE(fixture.shown(QStringLiteral("enabled")), QStringLiteral("unchecked"));
+    } else {
+        typeOver(fixture.editor(typedRow), typed);
+    }
+    expectedCommands << QStringLiteral("Change Attribute(s)");
+
+    QWidget *target = fixture.editor(clickedRow);
+    const QPoint where = qobject_cast<QCheckBox *>(target) ? QPoint(8, target->height() / 2) : target->rect().center();
+    QWidget *clicked = target->childAt(where) ? target->childAt(where) : target;
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, clicked->mapFrom(target, where));
+
+    if (!typedRow.isEmpty()) {
+        QCOMPARE(fixture.function.entityAttributeValue(typedRow).toString(), typed);
+    }
+    if (auto flag = qobject_cast<QCheckBox *>(fixture.editor(clickedRow))) {
+        QTRY_COMPARE(fixture.shown(clickedRow), QStringLiteral("unchecked"));
+        QCOMPARE(fixture.function.entityAttributeValue(clickedRow).toString(), QStringLiteral("false"));
+        expectedCommands << QStringLiteral("Change Attribute(s)");
+        QVERIFY(flag->hasFocus());
+    } else if (auto choice = qobject_cast<QComboBox *>(fixture.editor(clickedRow))) {
+        QTRY_VERIFY(choice->view()->isVisible());
+        QVERIFY(choice->hasFocus() || choice->view()->hasFocus());
+        choice->hidePopup();
+    } else {
+        QWidget *editor = fixture.editor(clickedRow);
+        QTRY_VERIFY(editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QCOMPARE(fixture.shown(clickedRow), QStringLiteral("Tx"));
+    }
+    QCOMPARE(fixture.stack.pushed, expectedCommands);
+}
+
+void tst_PropertiesDialog::keyboardCommitKeepsFocus_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("nextKey");
+
+    QTest::newRow("choice, Down") << QStringLiteral("kind") << int(Qt::Key_Down) << QStringLiteral("Sporadic")
+                                  << QStringLiteral("Sporadic") << int(Qt::Key_Up);
+    QTest::newRow("flag, Space") << QStringLiteral("enabled") << int(Qt::Key_Space) << QStringLiteral("unchecked")
+                                 << QStringLiteral("false") << int(Qt::Key_Space);
+}
+
+// A choice or a flag committed from the keyboard keeps the focus in its row, so that the next
+// key goes on from there.
+void tst_PropertiesDialog::keyboardCommitKeepsFocus()
+{
+    QFETCH(QString, row);
+    QFETCH(int, key);
+    QFETCH(QString, shownAfter);
+    QFETCH(QString, stored);
+    QFETCH(int, nextKey);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(row);
+    editor->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(fixture.function.entityAttributeValue(row).toString(), stored);
+    QCOMPARE(fixture.stack.pushed, QStringList { QStringLiteral("Change Attribute(s)") });
+    QVERIFY(testsupport::passTimerBarrier()); // whatever the commit queued has run
+    QTRY_COMPARE(fixture.shown(row), shownAfter);
+    QVERIFY2(fixture.editor(row)->hasFocus(),
+            qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none"));
+    // The next key goes on in the same row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(nextKey));
+    QCOMPARE(fixture.stack.pushed.size(), 2);
+    QCOMPARE(fixture.function.entityAttributeValue(row), fixture.before.value(row).value());
+}
+
+// Tab from the tab bar into the table goes to the editor of its first row.
+void tst_PropertiesDialog::tabIntoTableGoesToFirstEditor()
+{
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    auto tabBar = fixture.dialog->findChild<QTabBar *>();
+    QVERIFY(tabBar);
+    tabBar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tabBar->hasFocus());
+    QTest::keyClick(tabBar, Qt::Key_Tab);
+    QTRY_VERIFY2(fixture.editor(kTypedRows.first())->hasFocus(),
+            qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none"));
+    QCOMPARE(fixture.stack.pushed, QStringList());
 }
 
 namespace {

@@ -813,7 +813,7 @@ void tst_RemoteControlWebServer::pingFlood()
 }
 
 // Connections that never finish the opening handshake hold a place each until they are closed,
-// at most handshakeTimeoutMs after they came; then real clients get in again.
+// at most 5 s after they came; then real clients get in again.
 void tst_RemoteControlWebServer::handshakesWithinTheCap()
 {
     RemoteControlWebServer server;
@@ -845,7 +845,7 @@ void tst_RemoteControlWebServer::handshakesWithinTheCap()
         });
     };
     QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 10000);
-    QVERIFY2(clock.elapsed() < RemoteControlWebServer::handshakeTimeoutMs + 1500,
+    QVERIFY2(clock.elapsed() < 5000 + 1500,
             qPrintable(QString::number(clock.elapsed())));
     Client next;
     QVERIFY(next.connectTo(listeningPort(server)));
