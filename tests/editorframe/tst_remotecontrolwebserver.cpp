@@ -845,8 +845,7 @@ void tst_RemoteControlWebServer::handshakesWithinTheCap()
         });
     };
     QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 10000);
-    QVERIFY2(clock.elapsed() < 5000 + 1500,
-            qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 5000 + 1500, qPrintable(QString::number(clock.elapsed())));
     Client next;
     QVERIFY(next.connectTo(listeningPort(server)));
     QCOMPARE(server.findChildren<QWebSocket *>().size(), 1);
