@@ -16,12 +16,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -263,6 +265,8 @@ private Q_SLOTS:
     void keyboardCommitKeepsFocus_data();
     void keyboardCommitKeepsFocus();
     void tabIntoTableGoesToFirstEditor();
+    void pastedNumbers_data();
+    void pastedNumbers();
     void largeTableCancel_data();
     void largeTableCancel();
 
@@ -1088,6 +1092,46 @@ void tst_PropertiesDialog::tabIntoTableGoesToFirstEditor()
     QTRY_VERIFY2(fixture.editor(kTypedRows.first())->hasFocus(),
             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none"));
     QCOMPARE(fixture.stack.pushed, QStringList());
+}
+
+void tst_PropertiesDialog::pastedNumbers_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<bool>("committed");
+
+    QTest::newRow("0,25 into a real") << QStringLiteral("ratio") << QStringLiteral("0,25") << 0.125 << false;
+    QTest::newRow("1,000.5 into a real") << QStringLiteral("ratio") << QStringLiteral("1,000.5") << 0.125 << false;
+    QTest::newRow("0.25 into a real") << QStringLiteral("ratio") << QStringLiteral("0.25") << 0.25 << true;
+    QTest::newRow("1,5 into a number") << QStringLiteral("count") << QStringLiteral("1,5") << 1000.0 << false;
+    QTest::newRow("42 into a number") << QStringLiteral("count") << QStringLiteral("42") << 42.0 << true;
+}
+
+// Numbers are read in the form the editor shows them: text with a group separator is refused as
+// a whole, and nothing is stored.
+void tst_PropertiesDialog::pastedNumbers()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, pasted);
+    QFETCH(double, stored);
+    QFETCH(bool, committed);
+
+    QLocale::setDefault(QLocale::c());
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(row);
+    editor->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(!editor->hasFocus());
+
+    QCOMPARE(fixture.function.entityAttributeValue(row).toDouble(), stored);
+    QCOMPARE(fixture.stack.pushed, committed ? QStringList { QStringLiteral("Change Attribute(s)") } : QStringList());
+    QTRY_COMPARE(fixture.shown(row), QLocale::c().toString(stored, 'f', QLocale::FloatingPointShortest));
 }
 
 namespace {
