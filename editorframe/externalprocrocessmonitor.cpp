@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace shared {
@@ -61,6 +62,9 @@ constexpr int kAppendIntervalMs = 50;
 // it, so a line without line feeds (minified data, a progress bar) is cut into paragraphs of this
 // length: each append then costs in proportion to this, not to the length of the line.
 constexpr int kLongestParagraph = 4096;
+// The most output one append takes: more waits for the next, so that input is handled in between
+// however fast a program prints.
+constexpr int kLongestAppend = 64 * kLongestParagraph;
 constexpr int kLongestAppendIntervalMs = 1000;
 
 // Where the last maxLines lines of text begin (a line ends with a line feed or the text).
@@ -102,6 +106,8 @@ public:
     int openLineLength = 0;
     // A carriage return not followed by a line feed: the next text replaces the open line.
     bool returnPending = false;
+    // The program's end, told once the log has shown its output.
+    std::optional<std::pair<int, QProcess::ExitStatus>> finished;
 
     void closeLine()
     {
@@ -139,7 +145,7 @@ void ExternalProcrocessMonitorPrivate::writeOutput(QTextCursor &cursor, const QS
         }
         if (openLineParagraphs == 0) {
             startLine(batch);
-        } else if (openLineLength == kLongestParagraph) {
+        } else if (openLineLength >= kLongestParagraph && !c.isLowSurrogate()) {
             batch += QLatin1Char('\n');
             ++openLineParagraphs;
             openLineLength = 0;
@@ -182,7 +188,12 @@ ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::Window
     d->appendTimer = new QTimer(this);
     d->appendTimer->setSingleShot(true);
     d->appendTimer->setInterval(kAppendIntervalMs);
-    connect(d->appendTimer, &QTimer::timeout, this, [this] { flushOutput(false); });
+    connect(d->appendTimer, &QTimer::timeout, this, [this] {
+        flushOutput(false);
+        if (d->finished && d->pendingText.size() <= kLongestAppend) {
+            finishRun();
+        }
+    });
     d->process = ExternalProcess::create(this);
 
     connect(d->process.get(), &QProcess::errorOccurred, this, &ExternalProcrocessMonitor::onErrorOccurred);
@@ -309,6 +320,19 @@ void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus ex
     if (!d->pendingOutput.isEmpty()) {
         d->pendingText += decodeOutput(std::exchange(d->pendingOutput, {}));
     }
+    d->finished = std::make_pair(exitCode, exitStatus);
+    // Much output still to show goes into the log append by append, as while the program ran;
+    // the end is told after it.
+    if (d->pendingText.size() <= kLongestAppend) {
+        finishRun();
+    } else if (!d->appendTimer->isActive()) {
+        d->appendTimer->start();
+    }
+}
+
+void ExternalProcrocessMonitor::finishRun()
+{
+    const auto [exitCode, exitStatus] = *std::exchange(d->finished, std::nullopt);
     flushOutput(true);
     if (d->closeOnSuccessfulFinish && exitStatus == QProcess::NormalExit && exitCode == 0) {
         close();
@@ -375,12 +399,24 @@ void ExternalProcrocessMonitor::queueOutput(const QString &text)
 
 void ExternalProcrocessMonitor::flushOutput(bool final)
 {
+    do {
+        appendOutput(final);
+    } while (final && !d->pendingText.isEmpty());
+}
+
+void ExternalProcrocessMonitor::appendOutput(bool final)
+{
     d->appendTimer->stop();
     QString plain = std::exchange(d->pendingText, {});
+    if (plain.size() > kLongestAppend) {
+        const int cut = plain.at(kLongestAppend - 1).isHighSurrogate() ? kLongestAppend - 1 : kLongestAppend;
+        d->pendingText = plain.mid(cut);
+        plain.truncate(cut);
+    }
     // A line end split between two reads waits for its second half.
     if (!final && plain.endsWith(QLatin1Char('\r'))) {
         plain.chop(1);
-        d->pendingText = QStringLiteral("\r");
+        d->pendingText.prepend(QLatin1Char('\r'));
     }
     if (plain.isEmpty()) {
         return;
@@ -407,6 +443,9 @@ void ExternalProcrocessMonitor::flushOutput(bool final)
     }
     d->appendTimer->setInterval(
             std::clamp(static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
+    if (!final && !d->pendingText.isEmpty()) {
+        d->appendTimer->start();
+    }
 }
 
 void ExternalProcrocessMonitor::appendRichLine(const QString &html)
