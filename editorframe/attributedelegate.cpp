@@ -90,14 +90,34 @@ void focusBesideView(QAbstractItemView *view, bool forward)
 }
 
 /*
+ * Takes numbers only in the form it shows them, without group separators: Qt's spin boxes drop
+ * those from typed or pasted text, so that "0,25" was read as 25 where ',' groups digits.
+ */
+template<typename SpinBox>
+class StrictSpinBox : public SpinBox
+{
+public:
+    using SpinBox::SpinBox;
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QString separator = this->locale().groupSeparator();
+        if (!separator.isEmpty() && separator != this->locale().decimalPoint() && input.contains(separator)) {
+            return QValidator::Invalid;
+        }
+        return SpinBox::validate(input, pos);
+    }
+};
+
+/*
  * Shows every double as it is stored: as many decimals as a double can need, written in the
  * shortest form that reads back to the same value.
  */
-class ExactDoubleSpinBox : public QDoubleSpinBox
+class ExactDoubleSpinBox : public StrictSpinBox<QDoubleSpinBox>
 {
 public:
     explicit ExactDoubleSpinBox(QWidget *parent)
-        : QDoubleSpinBox(parent)
+        : StrictSpinBox<QDoubleSpinBox>(parent)
     {
         setDecimals(std::numeric_limits<double>::max_exponent10 + std::numeric_limits<double>::digits10);
     }
@@ -175,7 +195,7 @@ QWidget *AttributeDelegate::createEditor(
         break;
     }
     case QMetaType::Int:
-        editor = createSpinBox<QSpinBox, int>(parent, validator, self);
+        editor = createSpinBox<StrictSpinBox<QSpinBox>, int>(parent, validator, self);
         break;
     case QMetaType::Double:
         editor = createSpinBox<ExactDoubleSpinBox, double>(parent, validator, self);

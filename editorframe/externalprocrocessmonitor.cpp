@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextBrowser>
 #include <QTextCharFormat>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace shared {
@@ -40,6 +42,13 @@ int completeUtf8Length(const QByteArray &bytes)
     return size;
 }
 
+// Qt 5's QString::fromUtf8(QByteArray) ends the text at the first NUL byte, and the log would
+// show nothing for it: a NUL byte is shown as the symbol for NUL, and the output goes on after it.
+QString decodeOutput(QByteArray bytes)
+{
+    return QString::fromUtf8(bytes.replace('\0', "\xE2\x90\x80"));
+}
+
 // Lines the log keeps: older ones leave it. A full log lays out all its lines again whenever
 // its first ones go, so each append costs in proportion to this (measured per append: 2000
 // lines 17-40 ms, 5000 lines 40-140 ms): enough to scroll back through a build's errors, few
@@ -49,6 +58,13 @@ constexpr int kMaximumLogLines = 2000;
 // The wait after an append is twice as long as the append took, so that input is handled at
 // least two thirds of the time.
 constexpr int kAppendIntervalMs = 50;
+// The longest paragraph of the log. A paragraph is laid out again whenever output is appended to
+// it, so a line without line feeds (minified data, a progress bar) is cut into paragraphs of this
+// length: each append then costs in proportion to this, not to the length of the line.
+constexpr int kLongestParagraph = 4096;
+// The most output one append takes: more waits for the next, so that input is handled in between
+// however fast a program prints.
+constexpr int kLongestAppend = 64 * kLongestParagraph;
 constexpr int kLongestAppendIntervalMs = 1000;
 
 // Where the last maxLines lines of text begin (a line ends with a line feed or the text).
@@ -84,9 +100,83 @@ public:
     QByteArray pendingOutput; // the start of a character whose rest has not been read yet
     QString pendingText; // output read but not yet in the log
     QTimer *appendTimer = nullptr; // child of the dialog
-    // The log's last paragraph is output whose line feed has not come yet: more output goes on it.
-    bool lineOpen = false;
+    // The line whose line feed has not come yet: the paragraphs it takes at the log's end (none
+    // when no line is open), and the length of the last of them. More output goes on it.
+    int openLineParagraphs = 0;
+    int openLineLength = 0;
+    // A carriage return not followed by a line feed: the next text replaces the open line.
+    bool returnPending = false;
+    // The program's end, told once the log has shown its output.
+    std::optional<std::pair<int, QProcess::ExitStatus>> finished;
+
+    void closeLine()
+    {
+        openLineParagraphs = 0;
+        openLineLength = 0;
+        returnPending = false;
+    }
+    void writeOutput(QTextCursor &cursor, const QString &text);
+    void startLine(QString &batch);
+    void clearOpenLine(QTextCursor &cursor);
 };
+
+// Appends output at the cursor, the log's end: a paragraph per line, long lines cut into
+// paragraphs of kLongestParagraph, and a carriage return going back to the line's start as on a
+// terminal. What is written together goes into the document in one insertion.
+void ExternalProcrocessMonitorPrivate::writeOutput(QTextCursor &cursor, const QString &text)
+{
+    QString batch;
+    batch.reserve(text.size() + text.size() / kLongestParagraph + 1);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r')) {
+            returnPending = openLineParagraphs > 0;
+            continue;
+        }
+        if (c == QLatin1Char('\n')) {
+            if (openLineParagraphs == 0) {
+                startLine(batch); // an empty line
+            }
+            closeLine();
+            continue;
+        }
+        if (returnPending) {
+            cursor.insertText(std::exchange(batch, {}), QTextCharFormat());
+            clearOpenLine(cursor);
+        }
+        if (openLineParagraphs == 0) {
+            startLine(batch);
+        } else if (openLineLength >= kLongestParagraph && !c.isLowSurrogate()) {
+            batch += QLatin1Char('\n');
+            ++openLineParagraphs;
+            openLineLength = 0;
+        }
+        batch += c;
+        ++openLineLength;
+    }
+    cursor.insertText(batch, QTextCharFormat());
+}
+
+void ExternalProcrocessMonitorPrivate::startLine(QString &batch)
+{
+    if (!log->document()->isEmpty() || !batch.isEmpty()) {
+        batch += QLatin1Char('\n');
+    }
+    openLineParagraphs = 1;
+    openLineLength = 0;
+}
+
+// Empties the open line, down to its first paragraph, which stays open.
+void ExternalProcrocessMonitorPrivate::clearOpenLine(QTextCursor &cursor)
+{
+    QTextDocument *document = log->document();
+    // Paragraphs that left the log at its top took the line's start with them.
+    const int first = std::max(0, document->blockCount() - openLineParagraphs);
+    cursor.setPosition(document->findBlockByNumber(first).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    openLineParagraphs = 1;
+    openLineLength = 0;
+    returnPending = false;
+}
 
 ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::WindowFlags)
     : QDialog(parent, Qt::Window)
@@ -98,7 +188,12 @@ ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::Window
     d->appendTimer = new QTimer(this);
     d->appendTimer->setSingleShot(true);
     d->appendTimer->setInterval(kAppendIntervalMs);
-    connect(d->appendTimer, &QTimer::timeout, this, [this] { flushOutput(false); });
+    connect(d->appendTimer, &QTimer::timeout, this, [this] {
+        flushOutput(false);
+        if (d->finished && d->pendingText.size() <= kLongestAppend) {
+            finishRun();
+        }
+    });
     d->process = ExternalProcess::create(this);
 
     connect(d->process.get(), &QProcess::errorOccurred, this, &ExternalProcrocessMonitor::onErrorOccurred);
@@ -223,8 +318,21 @@ void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
 void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (!d->pendingOutput.isEmpty()) {
-        d->pendingText += QString::fromUtf8(std::exchange(d->pendingOutput, {}));
+        d->pendingText += decodeOutput(std::exchange(d->pendingOutput, {}));
     }
+    d->finished = std::make_pair(exitCode, exitStatus);
+    // Much output still to show goes into the log append by append, as while the program ran;
+    // the end is told after it.
+    if (d->pendingText.size() <= kLongestAppend) {
+        finishRun();
+    } else if (!d->appendTimer->isActive()) {
+        d->appendTimer->start();
+    }
+}
+
+void ExternalProcrocessMonitor::finishRun()
+{
+    const auto [exitCode, exitStatus] = *std::exchange(d->finished, std::nullopt);
     flushOutput(true);
     if (d->closeOnSuccessfulFinish && exitStatus == QProcess::NormalExit && exitCode == 0) {
         close();
@@ -237,7 +345,7 @@ void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus ex
 
 void ExternalProcrocessMonitor::onReadyReadStandardError()
 {
-    queueOutput(QStringLiteral("ERR: ") + QString::fromUtf8(d->process->readAllStandardError()));
+    queueOutput(QStringLiteral("ERR: ") + decodeOutput(d->process->readAllStandardError()));
 }
 
 void ExternalProcrocessMonitor::onReadyReadStandardOutput()
@@ -247,7 +355,7 @@ void ExternalProcrocessMonitor::onReadyReadStandardOutput()
     const int complete = completeUtf8Length(bytes);
     d->pendingOutput = bytes.mid(complete);
     if (complete > 0) {
-        queueOutput(QString::fromUtf8(bytes.left(complete)));
+        queueOutput(decodeOutput(bytes.left(complete)));
     }
 }
 
@@ -281,7 +389,7 @@ void ExternalProcrocessMonitor::queueOutput(const QString &text)
         const int start = startOfLastLines(d->pendingText, kMaximumLogLines);
         if (start > 0) {
             d->pendingText.remove(0, start);
-            d->lineOpen = false; // the rest of the open line went with them
+            d->closeLine(); // the rest of the open line went with them
         }
     }
     if (!d->appendTimer->isActive()) {
@@ -291,12 +399,24 @@ void ExternalProcrocessMonitor::queueOutput(const QString &text)
 
 void ExternalProcrocessMonitor::flushOutput(bool final)
 {
+    do {
+        appendOutput(final);
+    } while (final && !d->pendingText.isEmpty());
+}
+
+void ExternalProcrocessMonitor::appendOutput(bool final)
+{
     d->appendTimer->stop();
     QString plain = std::exchange(d->pendingText, {});
+    if (plain.size() > kLongestAppend) {
+        const int cut = plain.at(kLongestAppend - 1).isHighSurrogate() ? kLongestAppend - 1 : kLongestAppend;
+        d->pendingText = plain.mid(cut);
+        plain.truncate(cut);
+    }
     // A line end split between two reads waits for its second half.
     if (!final && plain.endsWith(QLatin1Char('\r'))) {
         plain.chop(1);
-        d->pendingText = QStringLiteral("\r");
+        d->pendingText.prepend(QLatin1Char('\r'));
     }
     if (plain.isEmpty()) {
         return;
@@ -304,40 +424,35 @@ void ExternalProcrocessMonitor::flushOutput(bool final)
     const int start = startOfLastLines(plain, kMaximumLogLines);
     if (start > 0) {
         plain.remove(0, start);
-        d->lineOpen = false;
+        d->closeLine();
     }
 
     // Inserted as plain text: rich text would read the output as markup and collapse its
     // white space (indentation, tabs, runs of spaces). A paragraph ends only at a line feed,
     // wherever the reads split the output.
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const bool lineEnds = plain.endsWith(QLatin1Char('\n'));
-    if (lineEnds) {
-        plain.chop(1);
-    }
     QElapsedTimer took;
     took.start();
     QScrollBar *scrollBar = d->log->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     QTextCursor cursor(d->log->document());
     cursor.movePosition(QTextCursor::End);
-    if (!d->lineOpen && !d->log->document()->isEmpty()) {
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    }
-    cursor.insertText(plain, QTextCharFormat());
-    d->lineOpen = !lineEnds;
+    d->writeOutput(cursor, plain);
     if (atBottom) {
         scrollBar->setValue(scrollBar->maximum());
     }
     d->appendTimer->setInterval(
             std::clamp(static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
+    if (!final && !d->pendingText.isEmpty()) {
+        d->appendTimer->start();
+    }
 }
 
 void ExternalProcrocessMonitor::appendRichLine(const QString &html)
 {
     flushOutput(true);
     d->log->append(html);
-    d->lineOpen = false;
+    d->closeLine();
 }
 
 } // namespace shared

@@ -58,6 +58,8 @@ private:
     void queueOutput(const QString &text);
     // final: also a carriage return that may be the first half of a line end.
     void flushOutput(bool final);
+    void appendOutput(bool final);
+    void finishRun();
     void appendRichLine(const QString &html);
 
     std::unique_ptr<ExternalProcrocessMonitorPrivate> const d;

@@ -8,7 +8,10 @@
 #include "scene/colorhandlereditor.h"
 #include "scene/veinteractiveobject.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTabBar>
 
 namespace shared {
 
@@ -32,10 +35,36 @@ PropertiesDialog::PropertiesDialog(PropertyTemplateConfig *config, ui::VEInterac
     d->config = config;
     d->ui = std::make_unique<Ui::PropertiesDialog>();
     d->ui->setupUi(this);
+    d->ui->tabWidget->tabBar()->installEventFilter(this);
+}
+
+// Tab on the tab bar goes into the page shown, whatever order its widgets were made in.
+bool PropertiesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    QTabWidget *tabs = d->ui->tabWidget;
+    if (tabs && watched == tabs->tabBar() && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab
+            && !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier)) {
+        if (QWidget *page = tabs->currentWidget()) {
+            for (QWidget *widget = page->nextInFocusChain(); widget != page; widget = widget->nextInFocusChain()) {
+                if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+                        && widget->isVisible() && widget->isEnabled() && !widget->focusProxy()) {
+                    widget->setFocus(Qt::TabFocusReason);
+                    return true;
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 PropertiesDialog::~PropertiesDialog()
 {
+    // The pages, with their editors, go before the group ends: an editor that commits what was
+    // typed as it loses the focus then commits into the group, and is rolled back with it, never
+    // into a group that is gone.
+    delete d->ui->tabWidget;
+    d->ui->tabWidget = nullptr;
     // The group ends here, before the tabs that pushed into it go.
     d->macro.reset();
 }
@@ -89,6 +118,22 @@ void PropertiesDialog::initStyleView()
 void PropertiesDialog::insertTab(QWidget *page, const QString &label, int index)
 {
     d->ui->tabWidget->insertTab(index, page, label);
+    // A page built before it was inserted comes after the buttons in the focus chain: the buttons
+    // go to its end, so that Tab goes from the tab bar into the page, then to the buttons.
+    QWidget *last = nullptr;
+    QTabWidget *tabs = d->ui->tabWidget;
+    for (QWidget *widget = tabs->nextInFocusChain(); widget != tabs; widget = widget->nextInFocusChain()) {
+        if (tabs->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus) {
+            last = widget;
+        }
+    }
+    const QList<QAbstractButton *> buttons = d->ui->buttonBox->buttons();
+    for (QAbstractButton *button : buttons) {
+        if (last) {
+            QWidget::setTabOrder(last, button);
+        }
+        last = button;
+    }
 }
 
 void PropertiesDialog::removeTab(QWidget *page)

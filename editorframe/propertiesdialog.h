@@ -57,6 +57,9 @@ public:
 public Q_SLOTS:
     void done(int r) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     std::unique_ptr<PropertiesDialogPrivate> const d;
 };

@@ -13,10 +13,12 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStandardItem>
 #include <QUndoCommand>
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace shared {
 
@@ -28,6 +30,22 @@ bool isUnset(const QVariant &value)
     return !value.isValid() || (value.userType() == QMetaType::QString && value.toString().isNull());
 }
 
+// Sets a role only when its value changes, so that the editor of an unchanged cell is left alone.
+void setRoleIfChanged(QStandardItem *item, const QVariant &value, int role)
+{
+    const QVariant current = item->data(role);
+    if (current.userType() == value.userType() && sameValue(current, value)
+            && current.toString().isNull() == value.toString().isNull()) {
+        return;
+    }
+    // QStandardItem keeps a value equal to the old one as Qt 5 compares them (reals fuzzily, a
+    // null text as an empty one).
+    if (current == value) {
+        item->setData(QVariant(), role);
+    }
+    item->setData(value, role);
+}
+
 } // namespace
 
 class PropertiesListModelPrivate
@@ -36,6 +54,9 @@ public:
     cmd::CommandsStackBase::Macro *macro = nullptr; // not owned
     PropertyTemplateConfig *config = nullptr; // not owned
     QStringList names; // of the rows, in row order
+    // The object has other rows than the table: they are brought in once control returns to the
+    // event loop, or at once by an operation of the table's own.
+    bool refreshPending = false;
     QMetaObject::Connection destroyedConnection;
 };
 
@@ -56,6 +77,7 @@ PropertiesListModel::~PropertiesListModel()
 
 void PropertiesListModel::setDataObject(VEObject *obj)
 {
+    d->refreshPending = false;
     removeRows(0, rowCount());
     d->names.clear();
 
@@ -128,6 +150,7 @@ bool PropertiesListModel::setData(const QModelIndex &index, const QVariant &valu
             if (!pushCommand(new cmd::CmdEntityPropertyRename(entity(), { { name, newName } }))) {
                 return false;
             }
+            refreshPendingRows();
             const int position = d->names.indexOf(name);
             if (position >= 0) {
                 d->names[position] = newName;
@@ -186,7 +209,10 @@ bool PropertiesListModel::createProperty(const QString &propName)
     if (!entity() || d->names.contains(propName) || entity()->hasEntityAttribute(propName)) {
         return false;
     }
-    return pushCommand(new cmd::CmdEntityPropertyCreate(entity(), { { propName, QVariant(QString()) } }));
+    const bool pushed = pushCommand(new cmd::CmdEntityPropertyCreate(entity(), { { propName, QVariant(QString()) } }));
+    // The new row is there when this returns.
+    refreshPendingRows();
+    return pushed;
 }
 
 bool PropertiesListModel::removeProperty(const QModelIndex &index)
@@ -202,6 +228,7 @@ bool PropertiesListModel::removeProperty(const QModelIndex &index)
     d->names.removeOne(name);
     removeRows(index.row(), 1);
     pushCommand(command);
+    refreshPendingRows();
     return true;
 }
 
@@ -258,9 +285,49 @@ bool PropertiesListModel::isValueValid(const QString &name, const QString &value
 
 void PropertiesListModel::invalidateAttributes(const QString &)
 {
-    if (VEObject *obj = entity()) {
+    // In place when the rows stay: a rebuild costs every row its editor, and the editor that has
+    // the focus or that a click is going to would go with them. Other rows wait: an object given
+    // a whole new table (an undo) announces each of its values, and each announcement but the last
+    // shows a part of the table.
+    if (d->refreshPending || !entity() || refreshValues()) {
+        return;
+    }
+    d->refreshPending = true;
+    QMetaObject::invokeMethod(this, &PropertiesListModel::refreshPendingRows, Qt::QueuedConnection);
+}
+
+void PropertiesListModel::refreshPendingRows()
+{
+    if (!std::exchange(d->refreshPending, false)) {
+        return;
+    }
+    if (VEObject *obj = entity(); obj && !refreshValues()) {
         setDataObject(obj);
     }
+}
+
+// Brings the rows up to date without removing or inserting any; false, with nothing changed, when
+// the object now has other rows.
+bool PropertiesListModel::refreshValues()
+{
+    const QList<RowData> rows =
+            rowsFor(d->config ? d->config->propertyTemplatesForObject(entity()) : QList<PropertyTemplate *>());
+    if (rows.size() != d->names.size() || rows.size() != rowCount()) {
+        return false;
+    }
+    for (int row = 0; row < rows.size(); ++row) {
+        const RowData &data = rows.at(row);
+        const QVariant editValue = data.editValue.isValid() ? data.editValue : data.value;
+        // Another type of edit value needs another kind of editor, which only a new row gets.
+        if (data.name != d->names.at(row)
+                || editValue.userType() != index(row, 1).data(PropertyEditValueRole).userType()) {
+            return false;
+        }
+    }
+    for (const RowData &data : rows) {
+        updateRow(data);
+    }
+    return true;
 }
 
 QStringList PropertiesListModel::sortedKeys(const QList<PropertyTemplate *> &templates) const
@@ -283,9 +350,18 @@ QStringList PropertiesListModel::sortedKeys(const QList<PropertyTemplate *> &tem
 
 void PropertiesListModel::updateRows(const QList<PropertyTemplate *> &templates)
 {
+    const QList<RowData> rows = rowsFor(templates);
+    for (const RowData &data : rows) {
+        updateRow(data);
+    }
+}
+
+QList<PropertiesListModel::RowData> PropertiesListModel::rowsFor(const QList<PropertyTemplate *> &templates) const
+{
+    QList<RowData> rows;
     VEObject *obj = entity();
     if (!obj) {
-        return;
+        return rows;
     }
     int row = 0;
     const QStringList keys = sortedKeys(templates);
@@ -317,8 +393,9 @@ void PropertiesListModel::updateRows(const QList<PropertyTemplate *> &templates)
             data.info = attribute.type() == EntityAttribute::Type::Property ? int(PropertyTemplate::Info::Property)
                                                                             : int(PropertyTemplate::Info::Attribute);
         }
-        updateRow(data);
+        rows.append(data);
     }
+    return rows;
 }
 
 void PropertiesListModel::updateRow(const RowData &data)
@@ -333,15 +410,15 @@ void PropertiesListModel::updateRow(const RowData &data)
         QFont font = QGuiApplication::font();
         font.setBold(true);
         font.setItalic(data.info == int(PropertyTemplate::Info::Property));
-        nameItem->setData(data.label, Qt::DisplayRole);
-        nameItem->setData(data.name, PropertyDataRole);
-        nameItem->setData(font, Qt::FontRole);
+        setRoleIfChanged(nameItem, data.label, Qt::DisplayRole);
+        setRoleIfChanged(nameItem, data.name, PropertyDataRole);
+        setRoleIfChanged(nameItem, font, Qt::FontRole);
     }
     if (QStandardItem *valueItem = item(row, 1)) {
-        valueItem->setData(data.value, PropertyDataRole);
-        valueItem->setData(data.editValue.isValid() ? data.editValue : data.value, PropertyEditValueRole);
-        valueItem->setData(data.validatorPattern, PropertyValidatorRole);
-        valueItem->setData(data.info, PropertyInfoRole);
+        setRoleIfChanged(valueItem, data.value, PropertyDataRole);
+        setRoleIfChanged(valueItem, data.editValue.isValid() ? data.editValue : data.value, PropertyEditValueRole);
+        setRoleIfChanged(valueItem, data.validatorPattern, PropertyValidatorRole);
+        setRoleIfChanged(valueItem, data.info, PropertyInfoRole);
     }
 }
 

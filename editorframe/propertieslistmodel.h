@@ -17,8 +17,8 @@ class PropertiesListModelPrivate;
 /*!
  * The attributes and properties of one object as rows of name and value, defined names first in
  * definition order, then the object's other names without regard to case. Every change becomes
- * an undo command pushed into the given macro; the table is rebuilt from the object whenever the
- * object announces a change.
+ * an undo command pushed into the given macro; the table follows every change that the object
+ * announces: in place while the same rows remain, rebuilt when they change.
  */
 class PropertiesListModel : public PropertiesModelBase
 {
@@ -81,6 +81,9 @@ protected:
 
 private:
     bool pushCommand(QUndoCommand *command);
+    QList<RowData> rowsFor(const QList<shared::PropertyTemplate *> &templates) const;
+    bool refreshValues();
+    void refreshPendingRows();
 
     std::unique_ptr<PropertiesListModelPrivate> const d;
 };

@@ -6,6 +6,7 @@
 #include "editorframe/propertiesmodelbase.h"
 #include "entitycore/veobject.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QPointer>
 
@@ -30,6 +31,8 @@ PropertiesViewBase::PropertiesViewBase(const QList<int> &delegatedColumns, QWidg
     d->ui.setupUi(this);
     d->ui.tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     d->ui.tableView->horizontalHeader()->setMinimumSectionSize(120);
+    // Tab into the table goes on to its first editor (Shift+Tab to its last), as into any form.
+    d->ui.tableView->installEventFilter(this);
     connect(d->ui.btnUp, &QPushButton::clicked, this, &PropertiesViewBase::moveCurrentRowUp);
     connect(d->ui.btnDown, &QPushButton::clicked, this, &PropertiesViewBase::moveCurrentRowDown);
 }
@@ -66,6 +69,39 @@ void PropertiesViewBase::setModel(PropertiesModelBase *model)
             d->ui.tableView->horizontalHeader()->setStretchLastSection(true);
         }
     }
+}
+
+bool PropertiesViewBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == d->ui.tableView && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            if (QWidget *editor = endEditor(reason == Qt::TabFocusReason)) {
+                d->ui.tableView->scrollTo(d->ui.tableView->indexAt(editor->geometry().center()));
+                editor->setFocus(reason);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The editor of the first (last) row that takes the focus from the keyboard.
+QWidget *PropertiesViewBase::endEditor(bool first) const
+{
+    if (!d->model) {
+        return nullptr;
+    }
+    const int rows = d->model->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        const int row = first ? i : rows - 1 - i;
+        for (int column : qAsConst(d->delegatedColumns)) {
+            QWidget *editor = d->ui.tableView->indexWidget(d->model->index(row, column));
+            if (editor && editor->isEnabled() && (editor->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                return editor;
+            }
+        }
+    }
+    return nullptr;
 }
 
 QTableView *PropertiesViewBase::tableView() const
@@ -109,8 +145,11 @@ void PropertiesViewBase::rowsInserted(const QModelIndex &parent, int first, int 
             if (index.isValid() && !d->ui.tableView->isPersistentEditorOpen(index)) {
                 d->ui.tableView->openPersistentEditor(index);
             }
-            d->ui.tableView->resizeColumnToContents(column);
         }
+    }
+    // Once, not per row: each resize looks at up to a thousand rows.
+    for (int column : qAsConst(d->delegatedColumns)) {
+        d->ui.tableView->resizeColumnToContents(column);
     }
 }
 

@@ -37,6 +37,7 @@ public:
 protected:
     virtual void updateButtons() = 0;
     shared::PropertiesModelBase *model() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected Q_SLOTS:
     void on_btnAdd_clicked();
@@ -48,6 +49,7 @@ protected Q_SLOTS:
 
 private:
     void moveCurrentRows(int offset);
+    QWidget *endEditor(bool first) const;
 
     std::unique_ptr<PropertiesViewBasePrivate> const d;
 };

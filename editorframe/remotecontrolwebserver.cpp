@@ -6,6 +6,9 @@
 #include <QJsonParseError>
 #include <QList>
 #include <QNetworkInterface>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -83,6 +86,7 @@ private:
 
 struct Client {
     QWebSocket *socket = nullptr; // owned by the server object
+    QPointer<QTcpSocket> connection; // the socket's own, owned by it
     QString name;
     // The answers owed, in the order of the messages they answer. An empty entry still waits for
     // the editor; the first entry always does, and the answers behind it are held until it is
@@ -90,6 +94,11 @@ struct Client {
     QList<QByteArray> answers;
     qint64 heldBytes = 0;
 };
+
+QString peerOf(const QAbstractSocket *socket)
+{
+    return socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+}
 
 QString connectionName(const QWebSocket *socket)
 {
@@ -111,11 +120,17 @@ QByteArray answer(bool result, const QString &errorString)
 class RemoteControlWebServerPrivate
 {
 public:
-    // Both children of the RemoteControlWebServer. "localhost" may resolve to either loopback
-    // address first, so both listen; the IPv6 one only where the machine has it.
-    QWebSocketServer *server = nullptr; // 127.0.0.1
-    QWebSocketServer *serverV6 = nullptr; // ::1, at the port of the first
+    // All three children of the RemoteControlWebServer. "localhost" may resolve to either loopback
+    // address first, so both listen; the IPv6 one only where the machine has it. The listeners
+    // accept the connections themselves, so that those still in their opening handshake are
+    // known and counted; the WebSocket server only does the handshakes.
+    QTcpServer *listener = nullptr; // 127.0.0.1
+    QTcpServer *listenerV6 = nullptr; // ::1, at the port of the first
+    QWebSocketServer *server = nullptr;
     QList<Client> clients; // in order of connection
+    // Connections in their opening handshake, owned by the WebSocket server, which deletes those
+    // that close or do not finish it in time.
+    QList<QPointer<QTcpSocket>> handshaking;
     // Per message (malformed text) and per connection (refused, closed, failed), so that a
     // flood of the one does not hide the other.
     std::unique_ptr<WarningLimiter> messageWarnings;
@@ -124,6 +139,15 @@ public:
 
     void giveAnswer(int index, const QByteArray &answer, bool awaited);
     void drop(int index, const QString &reason);
+    bool dropIfOverBound(QWebSocket *socket);
+    void accept(QTcpServer *from);
+    QTcpSocket *takeHandshaking(const QWebSocket *socket);
+
+    int handshakingCount()
+    {
+        handshaking.removeAll(nullptr);
+        return handshaking.size();
+    }
 
     int indexOf(const QObject *socket) const
     {
@@ -162,19 +186,72 @@ void RemoteControlWebServerPrivate::giveAnswer(int index, const QByteArray &answ
         socket->sendTextMessage(QString::fromUtf8(due));
     }
 
+    dropIfOverBound(socket);
+}
+
+// Closes the client when more than the bound is left unsent to it: answers held back and whatever
+// waits in the socket, pongs included. True when it was closed.
+bool RemoteControlWebServerPrivate::dropIfOverBound(QWebSocket *socket)
+{
     const auto unsent = [this, socket] {
         const int i = indexOf(socket);
         return i < 0 ? 0 : clients.at(i).heldBytes + socket->bytesToWrite();
     };
-    if (unsent() > qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
-        // Answers given within one pass of the event loop wait in the socket until the next one.
-        socket->flush();
-        if (unsent() > qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
-            drop(indexOf(socket),
-                    QStringLiteral("more than %1 bytes of answers unread")
-                            .arg(RemoteControlWebServer::maxUnsentAnswerBytes));
+    if (unsent() <= qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
+        return false;
+    }
+    // What was written within one pass of the event loop waits in the socket until the next one.
+    socket->flush();
+    if (unsent() <= qint64(RemoteControlWebServer::maxUnsentAnswerBytes)) {
+        return false;
+    }
+    drop(indexOf(socket),
+            QStringLiteral("more than %1 bytes of answers unread").arg(RemoteControlWebServer::maxUnsentAnswerBytes));
+    return true;
+}
+
+void RemoteControlWebServerPrivate::accept(QTcpServer *from)
+{
+    while (QTcpSocket *socket = from->nextPendingConnection()) {
+        if (clients.size() + handshakingCount() >= RemoteControlWebServer::maxClients) {
+            connectionWarnings->warn(
+                    QStringLiteral("Remote control: too many clients (%1), closing the connection of %2")
+                            .arg(RemoteControlWebServer::maxClients)
+                            .arg(peerOf(socket)));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        handshaking.append(socket);
+        server->handleConnection(socket);
+        // The WebSocket server keeps the connections it is handed without a time limit.
+        QTimer::singleShot(RemoteControlWebServer::handshakeTimeoutMs, socket, [this, socket] {
+            if (!handshaking.contains(socket)) {
+                return;
+            }
+            handshaking.removeAll(socket);
+            connectionWarnings->warn(QStringLiteral("Remote control: closing the connection of %1: no handshake "
+                                                    "within %2 ms")
+                            .arg(peerOf(socket))
+                            .arg(RemoteControlWebServer::handshakeTimeoutMs));
+            socket->abort();
+            socket->deleteLater();
+        });
+    }
+}
+
+// The connection of a socket whose handshake has just finished.
+QTcpSocket *RemoteControlWebServerPrivate::takeHandshaking(const QWebSocket *socket)
+{
+    for (int i = 0; i < handshaking.size(); ++i) {
+        QTcpSocket *connection = handshaking.at(i);
+        if (connection && connection->peerPort() == socket->peerPort()
+                && connection->peerAddress() == socket->peerAddress()) {
+            handshaking.removeAt(i);
+            return connection;
         }
     }
+    return nullptr;
 }
 
 void RemoteControlWebServerPrivate::drop(int index, const QString &reason)
@@ -191,78 +268,85 @@ RemoteControlWebServer::RemoteControlWebServer(QObject *parent)
     , d(std::make_unique<RemoteControlWebServerPrivate>())
 {
     d->server = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
-    d->serverV6 = new QWebSocketServer(QStringLiteral("Remote Control"), QWebSocketServer::NonSecureMode, this);
+    d->listener = new QTcpServer(this);
+    d->listenerV6 = new QTcpServer(this);
     d->messageWarnings = std::make_unique<WarningLimiter>(this);
     d->connectionWarnings = std::make_unique<WarningLimiter>(this);
-    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
-        // Browsers always send an Origin header; refusing it keeps web pages from driving the editor.
-        connect(server, &QWebSocketServer::originAuthenticationRequired, this,
-                [](QWebSocketCorsAuthenticator *authenticator) {
-                    authenticator->setAllowed(authenticator->origin().isEmpty());
-                });
+    for (QTcpServer *listener : { d->listener, d->listenerV6 }) {
+        connect(listener, &QTcpServer::newConnection, this, [this, listener] { d->accept(listener); });
     }
+    // Browsers always send an Origin header; refusing it keeps web pages from driving the editor.
+    connect(d->server, &QWebSocketServer::originAuthenticationRequired, this,
+            [](QWebSocketCorsAuthenticator *authenticator) {
+                authenticator->setAllowed(authenticator->origin().isEmpty());
+            });
 }
 
 RemoteControlWebServer::~RemoteControlWebServer()
 {
-    d->server->close();
-    d->serverV6->close();
+    d->listener->close();
+    d->listenerV6->close();
     // Taken out first: a socket's disconnection while it is deleted must not reach the list.
     const QList<Client> clients = std::exchange(d->clients, {});
     for (const Client &client : clients) {
         client.socket->disconnect(this);
         delete client.socket;
     }
+    for (const QPointer<QTcpSocket> &connection : std::exchange(d->handshaking, {})) {
+        delete connection.data();
+    }
     delete d->server;
     d->server = nullptr;
-    delete d->serverV6;
-    d->serverV6 = nullptr;
+    delete d->listener;
+    d->listener = nullptr;
+    delete d->listenerV6;
+    d->listenerV6 = nullptr;
 }
 
 bool RemoteControlWebServer::start(quint16 port)
 {
-    if (d->server->isListening()) {
-        if (d->server->serverPort() == port) {
+    if (d->listener->isListening()) {
+        if (d->listener->serverPort() == port) {
             return true;
         }
-        d->server->close();
+        d->listener->close();
     }
-    d->serverV6->close();
+    d->listenerV6->close();
 
     // Clients that resolve "localhost" to ::1 would reach whatever program holds the port there,
     // so a machine that has that address needs both.
     bool withoutV6 = false;
     const int attempts = port == 0 ? anyPortAttempts : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!d->server->listen(QHostAddress::LocalHost, port)) {
-            qWarning() << "Websocket server failed to start listening port:" << port << d->server->error()
-                       << d->server->errorString();
+        if (!d->listener->listen(QHostAddress::LocalHost, port)) {
+            qWarning() << "Websocket server failed to start listening port:" << port << d->listener->serverError()
+                       << d->listener->errorString();
             return false;
         }
-        const quint16 tried = d->server->serverPort();
-        if (d->serverV6->listen(QHostAddress::LocalHostIPv6, tried)) {
+        const quint16 tried = d->listener->serverPort();
+        if (d->listenerV6->listen(QHostAddress::LocalHostIPv6, tried)) {
             break;
         }
         if (!QNetworkInterface::allAddresses().contains(QHostAddress(QHostAddress::LocalHostIPv6))) {
             withoutV6 = true;
             break;
         }
-        d->server->close();
+        d->listener->close();
         if (attempt + 1 == attempts) {
             qWarning().noquote() << QStringLiteral("Websocket server failed to start listening port: %1 on [::1]: %2; "
                                                    "another program holds it there, so the remote control "
                                                    "listens on neither 127.0.0.1 nor ::1")
                                             .arg(tried)
-                                            .arg(d->serverV6->errorString());
+                                            .arg(d->listenerV6->errorString());
             return false;
         }
     }
-    const quint16 listeningPort = d->server->serverPort();
+    const quint16 listeningPort = d->listener->serverPort();
 #ifdef Q_OS_UNIX
     // Accepted connections take the listener's receive buffer.
-    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
-        if (server->isListening()) {
-            ::setsockopt(int(server->nativeDescriptor()), SOL_SOCKET, SO_RCVBUF, &receiveBufferSize,
+    for (QTcpServer *listener : { d->listener, d->listenerV6 }) {
+        if (listener->isListening()) {
+            ::setsockopt(int(listener->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &receiveBufferSize,
                     sizeof receiveBufferSize);
         }
     }
@@ -272,29 +356,20 @@ bool RemoteControlWebServer::start(quint16 port)
     }
 
     qDebug() << "Remote control server listening on port" << listeningPort;
-    for (QWebSocketServer *server : { d->server, d->serverV6 }) {
-        connect(server, &QWebSocketServer::newConnection, this, &RemoteControlWebServer::onNewConnection,
-                Qt::UniqueConnection);
-    }
+    connect(d->server, &QWebSocketServer::newConnection, this, &RemoteControlWebServer::onNewConnection,
+            Qt::UniqueConnection);
     return true;
 }
 
 void RemoteControlWebServer::onNewConnection()
 {
-    auto server = qobject_cast<QWebSocketServer *>(sender());
-    QWebSocket *socket = server ? server->nextPendingConnection() : nullptr;
-    if (!socket) {
-        // Called directly: the next connection of either listener.
-        socket = d->server->nextPendingConnection();
-        if (!socket) {
-            socket = d->serverV6->nextPendingConnection();
-        }
-    }
+    QWebSocket *socket = d->server->nextPendingConnection();
     if (!socket) {
         return;
     }
     // The server object owns the socket from here on.
     socket->setParent(this);
+    QTcpSocket *connection = d->takeHandshaking(socket);
     if (d->clients.size() >= maxClients) {
         d->connectionWarnings->warn(
                 QStringLiteral("Remote control: too many clients (%1), closing the connection of %2")
@@ -315,8 +390,18 @@ void RemoteControlWebServer::onNewConnection()
 
     Client client;
     client.socket = socket;
+    client.connection = connection;
     client.name = connectionName(socket);
     d->clients.append(client);
+    if (connection) {
+        // The library answers pings itself, with nothing to tell: what it wrote is looked at
+        // whenever the client has sent more.
+        connect(connection, &QIODevice::readyRead, this, [this, socket] {
+            if (d->indexOf(socket) >= 0) {
+                d->dropIfOverBound(socket);
+            }
+        });
+    }
 }
 
 void RemoteControlWebServer::processTextMessage(const QString &message)

@@ -28,10 +28,14 @@ public:
     static constexpr quint64 maxIncomingMessageSize = 1024 * 1024;
     // A driving program needs one connection or a few; the cap keeps a flood of them from using
     // up the process's open files. A client over it is closed at once.
+    // Connections still in their opening handshake count too, and one that has not finished it
+    // within handshakeTimeoutMs is closed.
     static constexpr int maxClients = 64;
+    static constexpr int handshakeTimeoutMs = 5000;
     // Answers are small (tens of bytes), and a burst of commands read in one go is answered in
     // one go: this much left unsent beyond what the system's socket buffers take means a client
-    // that is not reading, and it is closed. All clients together hold at most 256 MiB.
+    // that is not reading, and it is closed. The bound holds for everything sent to a client,
+    // the library's pongs to its pings included. All clients together hold at most 256 MiB.
     static constexpr quint64 maxUnsentAnswerBytes = 4 * 1024 * 1024;
 
     explicit RemoteControlWebServer(QObject *parent = nullptr);

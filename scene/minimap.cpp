@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace shared {
@@ -41,6 +42,9 @@ public:
     QPoint currentPos = kNoPosition;
     // The mouse went as far as a drag since the press: the release that ends it is no click.
     bool dragged = false;
+    // Where the last drag step centred the source view, exactly: the view scrolls by whole pixels,
+    // and reading its centre back each step would add up their rounding.
+    std::optional<QPointF> dragCentre;
     MiniMap::Location location = MiniMap::Location::NorthEast;
     bool movingMap = false;
     QGraphicsOpacityEffect *opacityEffect = nullptr; // owned by the map as its graphics effect
@@ -296,6 +300,7 @@ void MiniMap::mousePressEvent(QMouseEvent *event)
 
     setMovingMap(checkMouseEvent(event, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier));
     d->dragged = false;
+    d->dragCentre.reset();
     if (checkMouseEvent(event, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier)) {
         updateCursorInMappedViewport(event->pos(), Qt::ClosedHandCursor);
         d->pressPos = event->pos();
@@ -334,6 +339,7 @@ void MiniMap::mouseReleaseEvent(QMouseEvent *event)
     d->pressPos = kNoPosition;
     d->currentPos = kNoPosition;
     d->dragged = false;
+    d->dragCentre.reset();
     adjustGeometry();
     if (d->movingMap) {
         setMovingMap(false);
@@ -384,7 +390,18 @@ void MiniMap::processMouseInput(bool release)
     }
     // Each drag step moves the source view by the distance since the previous step.
     const QPointF delta = mapToScene(d->currentPos) - mapToScene(d->pressPos);
-    d->sourceView->centerOn(d->sourceView->mapToScene(d->sourceView->viewport()->rect().center()) + delta);
+    // The exact centre: QRect::center() of an even-sized viewport is half a pixel off, which every
+    // step would add to the view's position.
+    QGraphicsView *view = d->sourceView;
+    const QTransform toView = view->viewportTransform();
+    const QPointF viewCentre = QRectF(view->viewport()->rect()).center();
+    QPointF centre = toView.inverted().map(viewCentre);
+    // Unless something else scrolled the view since the last step, go on from where it ended.
+    if (d->dragCentre && QLineF(toView.map(*d->dragCentre), viewCentre).length() <= 1) {
+        centre = *d->dragCentre;
+    }
+    d->dragCentre = centre + delta;
+    view->centerOn(*d->dragCentre);
     d->pressPos = d->currentPos;
 }
 

@@ -10,6 +10,9 @@
 //   indented     writes lines indented by spaces and a tab, with runs of spaces inside
 //   count N      writes the numbers 1 to N, one a line, as fast as it can
 //   split-line   writes one line in two parts, with a pause between them
+//   long-line N  writes N digits (0 to 9, over and over) without a line feed, in pieces of 1,000
+//   raw TEXT     writes TEXT without a line feed added, its escapes \r, \n, \0 and \\ decoded
+//   pause        writes what is written so far and waits 300 ms
 
 #include <chrono>
 #include <cstdio>
@@ -60,6 +63,32 @@ int main(int argc, char *argv[])
             std::cout << "first half, " << std::flush;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             std::cout << "second half" << std::endl;
+        } else if (step == "long-line") {
+            const long length = std::atol(argument);
+            std::string piece;
+            for (long written = 0; written < length; written += long(piece.size())) {
+                piece.clear();
+                for (long k = written; k < length && k < written + 1000; ++k) {
+                    piece += char('0' + k % 10);
+                }
+                std::cout << piece << std::flush;
+            }
+            ++i;
+        } else if (step == "raw") {
+            std::string text;
+            for (const char *c = argument; *c; ++c) {
+                if (*c != '\\' || !c[1]) {
+                    text += *c;
+                    continue;
+                }
+                ++c;
+                text += *c == 'r' ? '\r' : *c == 'n' ? '\n' : *c == '0' ? '\0' : *c;
+            }
+            std::cout << text << std::flush;
+            ++i;
+        } else if (step == "pause") {
+            std::cout << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         } else if (step == "crash") {
             std::abort();
         } else {

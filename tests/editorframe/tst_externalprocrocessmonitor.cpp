@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -48,6 +49,36 @@ QPushButton *buttonWithText(const QWidget *parent, const QString &text)
     return nullptr;
 }
 
+// The program's output as the log shows it: the paragraphs between the start line and the exit
+// line.
+QStringList outputParagraphs(const QWidget *monitor)
+{
+    const QTextDocument *document = monitor->findChild<QTextBrowser *>()->document();
+    QStringList paragraphs;
+    bool started = false;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!started) {
+            started = text.startsWith(QLatin1String("Starting "));
+            continue;
+        }
+        if (text.startsWith(QLatin1String("Exit:"))) {
+            break;
+        }
+        paragraphs << text;
+    }
+    return paragraphs;
+}
+
+QString digits(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i) {
+        text += QChar('0' + i % 10);
+    }
+    return text;
+}
+
 } // namespace
 
 class tst_ExternalProcrocessMonitor : public QObject
@@ -61,6 +92,9 @@ private Q_SLOTS:
     void log_data();
     void log();
     void bulkOutput();
+    void longLine();
+    void controlCharacters_data();
+    void controlCharacters();
     void programNotStarted();
     void closeWhileRunning_data();
     void closeWhileRunning();
@@ -195,6 +229,93 @@ void tst_ExternalProcrocessMonitor::bulkOutput()
     QTextCursor exitLine(log->document()->lastBlock());
     exitLine.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(exitLine.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+// Half a megabyte without a line feed, arriving in many reads: the event loop goes on, and the
+// line is all there, in paragraphs short enough to lay out at once.
+void tst_ExternalProcrocessMonitor::longLine()
+{
+    const int length = 500 * 1000;
+    ExternalProcrocessMonitor monitor;
+    monitor.setCloseOnSuccessfulFinish(false);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 latest = 0;
+    QTimer ticker;
+    ticker.setInterval(100);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        latest = std::max(latest, now - lastTick - ticker.interval());
+        lastTick = now;
+    });
+    clock.start();
+    ticker.start();
+
+    QVERIFY(monitor.start(helper,
+            { QStringLiteral("long-line"), QString::number(length), QStringLiteral("raw"), QStringLiteral("\\n"),
+                    QStringLiteral("out"), QStringLiteral("next") }));
+    // Waited for long enough to measure the stall a slow log would cause.
+    const bool ended =
+            QTest::qWaitFor([&monitor] { return logOf(&monitor).contains(QStringLiteral("Exit:")); }, 600000);
+    ticker.stop();
+    qInfo("%d characters on one line in %lld ms; the 100 ms timer was late by %lld ms at most", length, clock.elapsed(),
+            latest);
+    QVERIFY(ended);
+    QVERIFY2(latest < 1000, qPrintable(QString::number(latest)));
+
+    const QStringList paragraphs = outputParagraphs(&monitor);
+    QCOMPARE(paragraphs.size(), (length + 4095) / 4096 + 1);
+    for (const QString &paragraph : paragraphs) {
+        QVERIFY(paragraph.size() <= 4096);
+    }
+    QCOMPARE(paragraphs.last(), QStringLiteral("next"));
+    QVERIFY(paragraphs.mid(0, paragraphs.size() - 1).join(QString()) == digits(length));
+    QDir pictures(qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"));
+    if (!qEnvironmentVariableIsEmpty("VELMORA_SCREENSHOT_DIR")) {
+        QVERIFY(monitor.grab().save(pictures.filePath(QStringLiteral("monitor-long-line-end.png"))));
+        monitor.findChild<QTextBrowser *>()->verticalScrollBar()->setValue(0);
+        QVERIFY(monitor.grab().save(pictures.filePath(QStringLiteral("monitor-long-line-start.png"))));
+    }
+}
+
+void tst_ExternalProcrocessMonitor::controlCharacters_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto raw = [](const char *text) { return QStringList { QStringLiteral("raw"), QString::fromLatin1(text) }; };
+    const QStringList pause { QStringLiteral("pause") };
+    QTest::newRow("NUL keeps the rest of its line") << raw(
+            "before\\0after\\nnext\\n") << QStringList { QStringLiteral("before\u2400after"), QStringLiteral("next") };
+    QTest::newRow("carriage return replaces the line")
+            << raw("step 10%\\rstep 20%\\rstep 30%\\ndone\\n")
+            << QStringList { QStringLiteral("step 30%"), QStringLiteral("done") };
+    QTest::newRow("carriage return, the rest in the next write") << raw("first line\\nstep 10%\\r") + pause
+                    + raw("step 20%\\n") << QStringList { QStringLiteral("first line"), QStringLiteral("step 20%") };
+    QTest::newRow("shorter text over a longer line") << raw("abcdef\\rXY\\n") << QStringList { QStringLiteral("XY") };
+    QTest::newRow("carriage return over a line longer than a paragraph")
+            << QStringList { QStringLiteral("long-line"), QStringLiteral("10000") } + raw("\\rshort\\nnext\\n")
+            << QStringList { QStringLiteral("short"), QStringLiteral("next") };
+    QTest::newRow("CR LF is a line end") << raw("one\\r\\ntwo\\r\\n")
+                                         << QStringList { QStringLiteral("one"), QStringLiteral("two") };
+    QTest::newRow("CR LF split between two writes")
+            << raw("one\\r") + pause + raw("\\ntwo\\n") << QStringList { QStringLiteral("one"), QStringLiteral("two") };
+    QTest::newRow("carriage return as the last output") << raw("done\\r") << QStringList { QStringLiteral("done") };
+    QTest::newRow("empty lines stay") << raw("a\\n\\nb\\n")
+                                      << QStringList { QStringLiteral("a"), QString(), QStringLiteral("b") };
+}
+
+// Output as a terminal shows it: a NUL byte does not hide what follows it, a carriage return
+// alone goes back to the line's start (progress output), and CR LF ends a line.
+void tst_ExternalProcrocessMonitor::controlCharacters()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(monitor.start(helper, arguments + QStringList { QStringLiteral("exit"), QStringLiteral("7") }));
+    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("Exit: 7")));
+    QCOMPARE(outputParagraphs(&monitor), expected);
 }
 
 void tst_ExternalProcrocessMonitor::programNotStarted()

@@ -12,18 +12,23 @@
 #include "wheelevents.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -139,7 +144,8 @@ struct TypedDialog {
     QHash<QString, EntityAttribute> before;
     std::unique_ptr<FunctionDialog> dialog; // goes first
 
-    explicit TypedDialog(double ratio = 0.125)
+    // extraProperties: that many text properties more, "p0001" onwards, as a large table has.
+    explicit TypedDialog(double ratio = 0.125, int extraProperties = 0)
     {
         using Type = EntityAttribute::Type;
         for (const EntityAttribute &attribute :
@@ -150,6 +156,9 @@ struct TypedDialog {
                         EntityAttribute(QStringLiteral("kind"), QStringLiteral("Cyclic"), Type::Attribute),
                         EntityAttribute(QStringLiteral("enabled"), true, Type::Attribute) }) {
             function.setEntityAttribute(attribute);
+        }
+        for (int i = 1; i <= extraProperties; ++i) {
+            function.setEntityProperty(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("v"));
         }
         before = function.entityAttributes();
         dialog = std::make_unique<FunctionDialog>(&config, &item, &stack);
@@ -251,6 +260,15 @@ private Q_SLOTS:
     void deletedWhileEditing();
     void clickFromEditToEdit_data();
     void clickFromEditToEdit();
+    void clickAfterTypingActs_data();
+    void clickAfterTypingActs();
+    void keyboardCommitKeepsFocus_data();
+    void keyboardCommitKeepsFocus();
+    void tabIntoTableGoesToFirstEditor();
+    void pastedNumbers_data();
+    void pastedNumbers();
+    void largeTableCancel_data();
+    void largeTableCancel();
 
 private:
     QUndoStack *undoStack() const { return m_fixture->stack.undoStack(); }
@@ -953,6 +971,244 @@ void tst_PropertiesDialog::clickFromEditToEdit()
     expected.remove(first);
     expected.remove(second);
     QCOMPARE(after, expected);
+}
+
+void tst_PropertiesDialog::clickAfterTypingActs_data()
+{
+    QTest::addColumn<QString>("typedRow");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clickedRow");
+
+    QTest::newRow("text, then a click on a flag")
+            << QStringLiteral("name") << QStringLiteral("Beta") << QStringLiteral("enabled");
+    QTest::newRow("number, then a click on a choice")
+            << QStringLiteral("count") << QStringLiteral("42") << QStringLiteral("kind");
+    QTest::newRow("real, then a click on a text")
+            << QStringLiteral("ratio") << QStringLiteral("2.5") << QStringLiteral("instance_of");
+    QTest::newRow("flag, then a click on a choice") << QString() << QString() << QStringLiteral("kind");
+}
+
+// The click that takes the focus from an edited row acts as well, as in any form: the typed edit
+// is committed, and the click toggles a flag, opens a choice's list or puts the cursor into a text.
+void tst_PropertiesDialog::clickAfterTypingActs()
+{
+    QFETCH(QString, typedRow);
+    QFETCH(QString, typed);
+    QFETCH(QString, clickedRow);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QVERIFY(testsupport::passTimerBarrier());
+    QStringList expectedCommands;
+    if (typedRow.isEmpty()) {
+        // A flag changed by a click commits at once.
+        auto flag = fixture.editor(QStringLiteral("enabled"));
+        QTest::mouseClick(flag, Qt::LeftButton, Qt::NoModifier, QPoint(8, flag->height() / 2));
+        QCOMPARE(fixture.shown(QStringLiteral("enabled")), QStringLiteral("unchecked"));
+    } else {
+        typeOver(fixture.editor(typedRow), typed);
+    }
+    expectedCommands << QStringLiteral("Change Attribute(s)");
+
+    QWidget *target = fixture.editor(clickedRow);
+    const QPoint where = qobject_cast<QCheckBox *>(target) ? QPoint(8, target->height() / 2) : target->rect().center();
+    QWidget *clicked = target->childAt(where) ? target->childAt(where) : target;
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, clicked->mapFrom(target, where));
+
+    if (!typedRow.isEmpty()) {
+        QCOMPARE(fixture.function.entityAttributeValue(typedRow).toString(), typed);
+    }
+    if (auto flag = qobject_cast<QCheckBox *>(fixture.editor(clickedRow))) {
+        QTRY_COMPARE(fixture.shown(clickedRow), QStringLiteral("unchecked"));
+        QCOMPARE(fixture.function.entityAttributeValue(clickedRow).toString(), QStringLiteral("false"));
+        expectedCommands << QStringLiteral("Change Attribute(s)");
+        QVERIFY(flag->hasFocus());
+    } else if (auto choice = qobject_cast<QComboBox *>(fixture.editor(clickedRow))) {
+        QTRY_VERIFY(choice->view()->isVisible());
+        QVERIFY(choice->hasFocus() || choice->view()->hasFocus());
+        choice->hidePopup();
+    } else {
+        QWidget *editor = fixture.editor(clickedRow);
+        QTRY_VERIFY(editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QCOMPARE(fixture.shown(clickedRow), QStringLiteral("Tx"));
+    }
+    QCOMPARE(fixture.stack.pushed, expectedCommands);
+}
+
+void tst_PropertiesDialog::keyboardCommitKeepsFocus_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("nextKey");
+
+    QTest::newRow("choice, Down") << QStringLiteral("kind") << int(Qt::Key_Down) << QStringLiteral("Sporadic")
+                                  << QStringLiteral("Sporadic") << int(Qt::Key_Up);
+    QTest::newRow("flag, Space") << QStringLiteral("enabled") << int(Qt::Key_Space) << QStringLiteral("unchecked")
+                                 << QStringLiteral("false") << int(Qt::Key_Space);
+}
+
+// A choice or a flag committed from the keyboard keeps the focus in its row, so that the next
+// key goes on from there.
+void tst_PropertiesDialog::keyboardCommitKeepsFocus()
+{
+    QFETCH(QString, row);
+    QFETCH(int, key);
+    QFETCH(QString, shownAfter);
+    QFETCH(QString, stored);
+    QFETCH(int, nextKey);
+
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(row);
+    editor->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(fixture.function.entityAttributeValue(row).toString(), stored);
+    QCOMPARE(fixture.stack.pushed, QStringList { QStringLiteral("Change Attribute(s)") });
+    QVERIFY(testsupport::passTimerBarrier()); // whatever the commit queued has run
+    QTRY_COMPARE(fixture.shown(row), shownAfter);
+    QVERIFY2(fixture.editor(row)->hasFocus(),
+            qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none"));
+    // The next key goes on in the same row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(nextKey));
+    QCOMPARE(fixture.stack.pushed.size(), 2);
+    QCOMPARE(fixture.function.entityAttributeValue(row), fixture.before.value(row).value());
+}
+
+// Tab from the tab bar into the table goes to the editor of its first row.
+void tst_PropertiesDialog::tabIntoTableGoesToFirstEditor()
+{
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    auto tabBar = fixture.dialog->findChild<QTabBar *>();
+    QVERIFY(tabBar);
+    tabBar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tabBar->hasFocus());
+    QTest::keyClick(tabBar, Qt::Key_Tab);
+    QTRY_VERIFY2(fixture.editor(kTypedRows.first())->hasFocus(),
+            qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none"));
+    QCOMPARE(fixture.stack.pushed, QStringList());
+}
+
+void tst_PropertiesDialog::pastedNumbers_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<bool>("committed");
+
+    QTest::newRow("0,25 into a real") << QStringLiteral("ratio") << QStringLiteral("0,25") << 0.125 << false;
+    QTest::newRow("1,000.5 into a real") << QStringLiteral("ratio") << QStringLiteral("1,000.5") << 0.125 << false;
+    QTest::newRow("0.25 into a real") << QStringLiteral("ratio") << QStringLiteral("0.25") << 0.25 << true;
+    QTest::newRow("1,5 into a number") << QStringLiteral("count") << QStringLiteral("1,5") << 1000.0 << false;
+    QTest::newRow("42 into a number") << QStringLiteral("count") << QStringLiteral("42") << 42.0 << true;
+}
+
+// Numbers are read in the form the editor shows them: text with a group separator is refused as
+// a whole, and nothing is stored.
+void tst_PropertiesDialog::pastedNumbers()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, pasted);
+    QFETCH(double, stored);
+    QFETCH(bool, committed);
+
+    QLocale::setDefault(QLocale::c());
+    TypedDialog fixture;
+    QVERIFY(fixture.open());
+    QWidget *editor = fixture.editor(row);
+    editor->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(!editor->hasFocus());
+
+    QCOMPARE(fixture.function.entityAttributeValue(row).toDouble(), stored);
+    QCOMPARE(fixture.stack.pushed, committed ? QStringList { QStringLiteral("Change Attribute(s)") } : QStringList());
+    QTRY_COMPARE(fixture.shown(row), QLocale::c().toString(stored, 'f', QLocale::FloatingPointShortest));
+}
+
+namespace {
+
+struct LargeTableTimes {
+    qint64 longestCommitMs = -1;
+    qint64 cancelMs = -1; // Cancel and the dialog's deletion
+};
+
+// Two edits committed by Tab in a table of that many properties, then Cancel and the deletion.
+LargeTableTimes cancelLargeTable(int properties)
+{
+    LargeTableTimes times;
+    TypedDialog fixture(0.125, properties);
+    if (!fixture.open()) {
+        return times;
+    }
+    QElapsedTimer clock;
+    for (const QString &row : { QStringLiteral("p0002"), QStringLiteral("p0004") }) {
+        if (!QTest::qWaitFor([&] { return fixture.editor(row) != nullptr; })) {
+            return times;
+        }
+        typeOver(fixture.editor(row), QStringLiteral("edited"));
+        clock.start();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString next = row == QStringLiteral("p0002") ? QStringLiteral("p0003") : QStringLiteral("p0005");
+        if (!QTest::qWaitFor([&] { return fixture.editor(next) && fixture.editor(next)->hasFocus(); }, 600000)) {
+            return times;
+        }
+        times.longestCommitMs = std::max(times.longestCommitMs, clock.elapsed());
+    }
+    if (fixture.stack.pushed.size() != 2) {
+        return times;
+    }
+    clock.start();
+    QTest::mouseClick(fixture.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    fixture.dialog.reset();
+    times.cancelMs = clock.elapsed();
+    if (fixture.function.entityAttributes() != fixture.before) {
+        times.cancelMs = -1;
+    }
+    return times;
+}
+
+} // namespace
+
+void tst_PropertiesDialog::largeTableCancel_data()
+{
+    QTest::addColumn<int>("properties");
+    QTest::newRow("300 properties") << 300;
+    QTest::newRow("1,500 properties") << 1500;
+    QTest::newRow("3,000 properties, against 1,500") << 3000;
+}
+
+// Cancel in a table of a real project's size takes the dialog down at once, and a table twice as
+// large takes about twice as long, not more; so does each commit.
+void tst_PropertiesDialog::largeTableCancel()
+{
+    QFETCH(int, properties);
+
+    const LargeTableTimes times = cancelLargeTable(properties);
+    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties, times.longestCommitMs,
+            times.cancelMs);
+    QVERIFY(times.cancelMs >= 0);
+    if (properties <= 1500) {
+        QVERIFY2(times.cancelMs <= 2000, qPrintable(QString::number(times.cancelMs)));
+        QVERIFY2(times.longestCommitMs <= 2000, qPrintable(QString::number(times.longestCommitMs)));
+        return;
+    }
+    const LargeTableTimes half = cancelLargeTable(properties / 2);
+    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties / 2, half.longestCommitMs,
+            half.cancelMs);
+    // Times below 200 ms say little about how they grow.
+    QVERIFY2(double(times.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(times.cancelMs).arg(half.cancelMs)));
+    QVERIFY2(double(times.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(times.longestCommitMs).arg(half.longestCommitMs)));
 }
 
 QTEST_MAIN(tst_PropertiesDialog)

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void equalValuePushesNothing();
     void rename_data();
     void rename();
-    void acceptedEditRebuildsRows();
+    void acceptedEditUpdatesRowInPlace();
     void createAndRemove();
     void moveKeepsNamesWithRows();
     void plainItemData();
@@ -256,26 +256,31 @@ void tst_PropertiesListModel::rename()
     QCOMPARE(m_fixture->function.entityAttributeValue(QStringLiteral("instance_of")), QVariant(QStringLiteral("T")));
 }
 
-void tst_PropertiesListModel::acceptedEditRebuildsRows()
+void tst_PropertiesListModel::acceptedEditUpdatesRowInPlace()
 {
     QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
-    QVERIFY(m_model->setData(m_model->index(rowOf(QStringLiteral("bprop")), 1), QStringLiteral("b2"),
-            PropertiesListModel::PropertyDataRole));
-    // Once per change the object announces, every time all rows.
-    QVERIFY(removed.size() >= 1);
-    for (const QList<QVariant> &removal : qAsConst(removed)) {
-        QCOMPARE(removal.at(1).toInt(), 0);
-        QCOMPARE(removal.at(2).toInt(), 7);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    const QModelIndex value = m_model->index(rowOf(QStringLiteral("bprop")), 1);
+    QVERIFY(m_model->setData(value, QStringLiteral("b2"), PropertiesListModel::PropertyDataRole));
+    // The rows stay, and with them the editors of the table: only the edited cell changes.
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant> &change : qAsConst(changed)) {
+        QCOMPARE(change.at(0).toModelIndex(), value);
+        QCOMPARE(change.at(1).toModelIndex(), value);
     }
-    QCOMPARE(inserted.size(), 8 * removed.size());
-    QCOMPARE(m_model->index(rowOf(QStringLiteral("bprop")), 1).data(PropertiesListModel::PropertyDataRole).toString(),
-            QStringLiteral("b2"));
+    QCOMPARE(value.data(PropertiesListModel::PropertyDataRole).toString(), QStringLiteral("b2"));
 
-    // Rolling the dialog's group back reaches the table through the object as well.
+    // Rolling the dialog's group back reaches the table through the object as well, once the
+    // object has its whole table back.
     m_macro.reset();
-    QCOMPARE(m_model->index(rowOf(QStringLiteral("bprop")), 1).data(PropertiesListModel::PropertyDataRole).toString(),
+    QTRY_COMPARE(
+            m_model->index(rowOf(QStringLiteral("bprop")), 1).data(PropertiesListModel::PropertyDataRole).toString(),
             QStringLiteral("b"));
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
 }
 
 void tst_PropertiesListModel::createAndRemove()

@@ -12,6 +12,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,13 @@ namespace {
 
 quint16 listeningPort(const RemoteControlWebServer &server)
 {
-    const auto webSocketServer = server.findChild<QWebSocketServer *>();
-    return webSocketServer && webSocketServer->isListening() ? webSocketServer->serverPort() : 0;
+    const auto listeners = server.findChildren<QTcpServer *>();
+    for (const QTcpServer *listener : listeners) {
+        if (listener->isListening() && listener->serverAddress() == QHostAddress(QHostAddress::LocalHost)) {
+            return listener->serverPort();
+        }
+    }
+    return 0;
 }
 
 QUrl urlOf(quint16 port)
@@ -133,6 +139,15 @@ public:
         received += socket.readAll().size();
     }
 
+    // One masked ping of the largest size a control frame may have.
+    static QByteArray largestPing()
+    {
+        QByteArray frame(1, char(0x89));
+        frame += char(0x80 | 125);
+        frame += QByteArray(4, '\0');
+        return frame + QByteArray(125, 'p');
+    }
+
     // One masked text frame (a zero mask leaves the payload as it is).
     static QByteArray textFrame(const QByteArray &payload)
     {
@@ -216,6 +231,9 @@ private Q_SLOTS:
     void answersInMessageOrder();
     void clientsOverTheCapClosed();
     void clientThatNeverReadsClosed();
+    void pingFlood_data();
+    void pingFlood();
+    void handshakesWithinTheCap();
     void burstOfMalformedMessages();
     void portHeldOnIPv6Loopback();
     void withoutIPv6Loopback();
@@ -671,12 +689,13 @@ void tst_RemoteControlWebServer::clientsOverTheCapClosed()
     }
     QTRY_COMPARE(serverSockets(), RemoteControlWebServer::maxClients);
 
-    // One more is closed at once
+    // One more is closed at once, before its handshake
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Remote control: too many clients")));
     Client extra;
+    QSignalSpy extraConnected(extra.socket.get(), &QWebSocket::connected);
     extra.socket->open(urlOf(listeningPort(server)));
     QVERIFY(extra.disconnected.wait(5000));
-    QCOMPARE(extra.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(extraConnected.size(), 0);
     QTRY_COMPARE(serverSockets(), RemoteControlWebServer::maxClients);
 
     // while those within the cap are served
@@ -736,6 +755,102 @@ void tst_RemoteControlWebServer::clientThatNeverReadsClosed()
     QCOMPARE(reader.disconnected.size(), 0);
 }
 
+void tst_RemoteControlWebServer::pingFlood_data()
+{
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("client that never reads is closed") << false;
+    QTest::newRow("client that reads its pongs stays") << true;
+}
+
+// Pings are answered by the library, not the editor: their pongs count against the same bound as
+// answers. A client that floods pings and reads nothing is closed once it owes that much; one that
+// reads keeps up and stays.
+void tst_RemoteControlWebServer::pingFlood()
+{
+    QFETCH(bool, reads);
+
+    RemoteControlWebServer server;
+    QVERIFY(server.start(0));
+    const auto serverSockets = [&server] { return server.findChildren<QWebSocket *>(); };
+    RawClient client;
+    QVERIFY(client.connectTo(listeningPort(server)));
+    if (reads) {
+        client.drain();
+    }
+    QTRY_COMPARE(serverSockets().size(), 1);
+
+    if (!reads) {
+        QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("^Remote control: closing client .* unread")));
+    }
+    const QByteArray pings = RawClient::largestPing().repeated(500);
+    const qint64 flood = 64 * 1024 * 1024;
+    qint64 sent = 0;
+    qint64 mostUnsent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent < flood && serverSockets().size() == 1 && clock.elapsed() < 60000) {
+        if (client.socket.bytesToWrite() < 4 * pings.size()) {
+            client.socket.write(pings);
+            sent += pings.size();
+        }
+        QTest::qWait(1);
+        for (const QWebSocket *socket : serverSockets()) {
+            mostUnsent = std::max(mostUnsent, socket->bytesToWrite());
+        }
+    }
+    qInfo("%lld bytes of pings sent in %lld ms; at most %lld bytes unsent", sent, clock.elapsed(), mostUnsent);
+    // Beyond the bound by what one read of the connection gives at most.
+    QVERIFY2(mostUnsent <= qint64(RemoteControlWebServer::maxUnsentAnswerBytes) + 256 * 1024,
+            qPrintable(QString::number(mostUnsent)));
+    if (reads) {
+        QVERIFY(sent >= flood);
+        QCOMPARE(serverSockets().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(client.received, sent / 131 * 127, 30000);
+    } else {
+        QTRY_COMPARE(serverSockets().size(), 0);
+    }
+}
+
+// Connections that never finish the opening handshake hold a place each until they are closed,
+// at most 5 s after they came; then real clients get in again.
+void tst_RemoteControlWebServer::handshakesWithinTheCap()
+{
+    RemoteControlWebServer server;
+    QVERIFY(server.start(0));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < RemoteControlWebServer::maxClients; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, listeningPort(server));
+    }
+    // The server accepts on this thread: wait by turning the event loop.
+    QTRY_VERIFY(std::all_of(silent.cbegin(), silent.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
+    }));
+
+    // A client over the cap is closed before its handshake
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Remote control: too many clients")));
+    Client extra;
+    QSignalSpy extraConnected(extra.socket.get(), &QWebSocket::connected);
+    extra.socket->open(urlOf(listeningPort(server)));
+    QVERIFY(extra.disconnected.wait(5000));
+    QCOMPARE(extraConnected.size(), 0);
+
+    // until the silent ones are closed, in time
+    const auto allClosed = [&silent] {
+        return std::all_of(silent.cbegin(), silent.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 10000);
+    QVERIFY2(clock.elapsed() < 5000 + 1500, qPrintable(QString::number(clock.elapsed())));
+    Client next;
+    QVERIFY(next.connectTo(listeningPort(server)));
+    QCOMPARE(server.findChildren<QWebSocket *>().size(), 1);
+}
+
 // A burst of malformed text is answered message by message, and the log gets a line a second,
 // not one per message.
 void tst_RemoteControlWebServer::burstOfMalformedMessages()
@@ -782,9 +897,9 @@ void tst_RemoteControlWebServer::portHeldOnIPv6Loopback()
                     QStringLiteral(R"(^Websocket server failed to start listening port: %1 on \[::1\])").arg(port)));
     QVERIFY(!server.start(port));
     // Neither address listens, the earlier port included.
-    const QList<QWebSocketServer *> listeners = server.findChildren<QWebSocketServer *>();
-    QCOMPARE(listeners.size(), 2);
-    for (const QWebSocketServer *listener : listeners) {
+    const QList<QTcpServer *> listeners = server.findChildren<QTcpServer *>();
+    QVERIFY(!listeners.isEmpty());
+    for (const QTcpServer *listener : listeners) {
         QVERIFY(!listener->isListening());
     }
 

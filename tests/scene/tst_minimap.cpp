@@ -96,6 +96,8 @@ private Q_SLOTS:
     void clickCentresSourceView_data();
     void clickCentresSourceView();
     void dragMovesSourceViewStepByStep();
+    void dragStepsDoNotDrift_data();
+    void dragStepsDoNotDrift();
     void shiftDragRelocatesMap();
     void shiftLetGoBeforeTheButton();
     void modifierLetGoDuringAPress();
@@ -325,6 +327,50 @@ void tst_MiniMap::dragMovesSourceViewStepByStep()
     const QPointF afterReturn = f.sourceCentre();
     QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, start);
     QCOMPARE(f.sourceCentre(), afterReturn);
+}
+
+void tst_MiniMap::dragStepsDoNotDrift_data()
+{
+    QTest::addColumn<QPoint>("step");
+    QTest::addColumn<int>("steps"); // as far as the view can scroll that way
+
+    QTest::newRow("30 px right") << QPoint(1, 0) << 30;
+    QTest::newRow("12 px down") << QPoint(0, 1) << 12;
+    QTest::newRow("12 px up and left") << QPoint(-1, -1) << 12;
+}
+
+// A drag in 1 px steps moves the source view by the dragged distance and nothing across it:
+// every step re-centres on the exact centre, so rounding does not add up step after step.
+void tst_MiniMap::dragStepsDoNotDrift()
+{
+    QFETCH(QPoint, step);
+    QFETCH(int, steps);
+    QVERIFY(QApplication::startDragDistance() < steps);
+
+    Fixture f(4.0);
+    f.view.centerOn(1000, 250);
+    const auto exactCentre = [&f] {
+        return f.view.viewportTransform().inverted().map(QRectF(f.view.viewport()->rect()).center());
+    };
+    const QPointF before = exactCentre();
+    QPoint pos(100, 25);
+    QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    const QPointF start = f.map->mapToScene(pos);
+    for (int i = 0; i < steps; ++i) {
+        pos += step;
+        f.sendMove(pos, Qt::LeftButton, Qt::NoModifier);
+    }
+    QTest::mouseRelease(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+
+    const QPointF dragged = f.map->mapToScene(pos) - start;
+    const QPointF moved = exactCentre() - before;
+    // Three view pixels at this zoom: the view scrolls by whole pixels, cut towards zero.
+    QVERIFY2(qAbs(moved.x() - dragged.x()) <= 0.75 && qAbs(moved.y() - dragged.y()) <= 0.75,
+            qPrintable(QStringLiteral("moved (%1, %2), dragged (%3, %4)")
+                            .arg(moved.x())
+                            .arg(moved.y())
+                            .arg(dragged.x())
+                            .arg(dragged.y())));
 }
 
 void tst_MiniMap::shiftDragRelocatesMap()
