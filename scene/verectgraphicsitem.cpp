@@ -23,6 +23,23 @@ using graphicsviewutils::kHelperLineExtent;
 // The margin of a top-level box re-placed within the scene's items.
 constexpr qreal kTopLevelPlacementMargin = 50.0;
 
+// The area the diagram takes: its top-level items without what they carry. The helper lines of
+// a box being dragged reach 9,999 units out, and a box placed from there is thrown that far.
+QRectF diagramItemsRect(const QGraphicsScene *scene)
+{
+    QRectF united;
+    if (!scene) {
+        return united;
+    }
+    const QList<QGraphicsItem *> items = scene->items();
+    for (const QGraphicsItem *item : items) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType) {
+            united = united.united(item->sceneBoundingRect());
+        }
+    }
+    return united;
+}
+
 bool sameRect(const QRectF &first, const QRectF &second)
 {
     return fuzzyEqual(first, second);
@@ -202,7 +219,7 @@ bool VERectGraphicsItem::doLayout()
         area = parentBox->sceneBoundingRect();
         margins = QMarginsF(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
     } else {
-        area = scene() ? scene()->itemsBoundingRect() : QRectF();
+        area = diagramItemsRect(scene());
         margins = QMarginsF(
                 kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
     }

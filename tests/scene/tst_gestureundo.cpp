@@ -230,6 +230,10 @@ public:
                 if (shown != stored) {
                     found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
                 }
+                // No step here moves a box more than a few hundred units.
+                if (!QRectF(-2000, -2000, 5000, 5000).contains(item->sceneBoundingRect())) {
+                    found << QStringLiteral("%1: thrown to %2").arg(name, text(shown));
+                }
             } else {
                 const QList<int> shown = topohelp::geom::coordinates(item->scenePos());
                 if (shown != stored) {
@@ -757,6 +761,9 @@ private:
             }
         } else if (step.midway == QLatin1String("remove")) {
             diagram.removeConnection(step.other);
+        } else if (step.midway == QLatin1String("move")) {
+            // Another editor of the model moves or resizes the box named in other.
+            diagram.byName(step.other)->setCoordinates(step.coordinates);
         }
     }
 
@@ -770,7 +777,7 @@ private:
             const QString name = m_diagram->nameOf(object);
             if ((step.isGesture() && !m_touched.contains(name))
                     || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
-                            && !m_touched.contains(name))) {
+                            && !touched(name))) {
                 names << name;
             }
         }
@@ -793,11 +800,24 @@ private:
         const QMap<QString, QList<int>> now = m_diagram->stored();
         QStringList differ;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            if (now.contains(it.key()) && !m_touched.contains(it.key()) && now.value(it.key()) != it.value()) {
+            if (now.contains(it.key()) && !touched(it.key()) && now.value(it.key()) != it.value()) {
                 differ << it.key();
             }
         }
         return differ.isEmpty() ? QString() : QStringLiteral("not as at the gesture: ") + differ.join(QLatin1Char(' '));
+    }
+
+    // Changed outside commands since the gesture: the object, or for a route an interface it
+    // ends at, which it follows.
+    bool touched(const QString &name) const
+    {
+        if (m_touched.contains(name)) {
+            return true;
+        }
+        const auto *link = dynamic_cast<const ivm::IVConnection *>(m_diagram->byName(name));
+        return link
+                && (m_touched.contains(m_diagram->nameOf(link->sourceInterface()))
+                        || m_touched.contains(m_diagram->nameOf(link->targetInterface())));
     }
 
     Diagram *m_diagram; // not owned
@@ -1066,6 +1086,16 @@ void tst_GestureUndo::interruptedGestures_data()
         QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
                 QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
                                                                       << step;
+    }
+    // Another editor puts a box too close to its sibling during a drag: it is placed anew,
+    // near the diagram.
+    for (const auto &gesture : gestures) {
+        Step step = gesture.second;
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Logger");
+        step.coordinates = { 100, 310, 400, 410 };
+        QTest::newRow(qPrintable(gesture.first + QLatin1String(", a box put beside another outside commands")))
+                << QList<Step> {} << step;
     }
     // Undo during a resize of the box whose interfaces the undone step laid out.
     Step sensorResize =
