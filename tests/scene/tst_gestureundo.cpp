@@ -8,11 +8,13 @@
 #include "ivmodel/ivpropertytemplateconfig.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
+#include "scene/gesturestate.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "testivitemmodel.h"
 #include "testviewmouse.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -134,6 +136,13 @@ public:
         }
         ivtest::loadSorted(model, m_objects);
         view.resize(1040, 740);
+        // As the editor makes them.
+        for (QAction *action : { undoAction, redoAction }) {
+            const bool redo = action == redoAction;
+            action->setShortcut(redo ? QKeySequence::Redo : QKeySequence::Undo);
+            shared::ui::GestureState::holdDuringGestures(action, stack.undoStack(), redo);
+            view.addAction(action);
+        }
         view.show();
     }
 
@@ -385,6 +394,8 @@ public:
     SceneWrites sceneWrites; // before the item model
     testsupport::IVItemModel items;
     shared::ui::GraphicsViewBase view;
+    QAction *undoAction = stack.undoStack()->createUndoAction(&view); // owned by the view
+    QAction *redoAction = stack.undoStack()->createRedoAction(&view);
 
 private:
     QStringList namesOf(ivm::IVObject::Type type) const
@@ -587,7 +598,11 @@ public:
             m_before = diagram.stored();
             m_touched.clear();
             m_shifted = 0;
+            m_undoneMidway = false;
             failure = gesture(step);
+            if (failure.isEmpty() && m_undoneMidway) {
+                failure = QStringLiteral("%1 done during the gesture").arg(step.midway);
+            }
             const int made = undoStack->index() - index - m_shifted;
             m_committed = made > 0;
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
@@ -599,13 +614,14 @@ public:
             m_after = diagram.stored();
             break;
         }
+        // After a gesture that made no command they take an earlier step: only the checks below.
         case Step::Undo:
             undoStack->undo();
-            failure = compare(m_before);
+            failure = m_committed ? compare(m_before) : QString();
             break;
         case Step::Redo:
             undoStack->redo();
-            failure = compare(m_after);
+            failure = m_committed ? compare(m_after) : QString();
             break;
         case Step::Reload:
         case Step::ReloadConnectionsFirst:
@@ -716,6 +732,10 @@ private:
         const int index = m_diagram->stack.undoStack()->index();
         breakIn(step);
         m_shifted += m_diagram->stack.undoStack()->index() - index;
+        // Undo and redo wait for the gesture's end, their actions disabled.
+        m_undoneMidway = (m_diagram->stack.undoStack()->index() != index
+                                 && (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")))
+                || m_diagram->undoAction->isEnabled() || m_diagram->redoAction->isEnabled();
         const QMap<QString, QList<int>> after = m_diagram->stored();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (before.value(it.key()) != it.value()) {
@@ -753,12 +773,11 @@ private:
         } else if (step.midway == QLatin1String("rename")) {
             diagram.byName(step.other)->setTitle(QStringLiteral("renamed"));
         } else if (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")) {
-            // As the shortcut does.
-            if (step.midway == QLatin1String("undo")) {
-                diagram.stack.undoStack()->undo();
-            } else {
-                diagram.stack.undoStack()->redo();
-            }
+            // The shortcut, as the user presses it.
+            QApplication::setActiveWindow(&diagram.view);
+            diagram.view.setFocus();
+            QTest::keySequence(
+                    &diagram.view, step.midway == QLatin1String("undo") ? QKeySequence::Undo : QKeySequence::Redo);
         } else if (step.midway == QLatin1String("remove")) {
             diagram.removeConnection(step.other);
         } else if (step.midway == QLatin1String("move")) {
@@ -826,6 +845,7 @@ private:
     QSet<QString> m_touched; // changed outside commands since the gesture
     bool m_committed = false;
     int m_shifted = 0; // steps undone or redone during the gesture
+    bool m_undoneMidway = false;
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -1087,6 +1107,12 @@ void tst_GestureUndo::interruptedGestures_data()
                 QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
                                                                       << step;
     }
+    // Ctrl+Z pressed while an end grip carries an interface off its box, released in empty space.
+    Step carried = dragGrip(QStringLiteral("near"), -1, { { 0, 60 }, { -40, 150 }, { -80, 250 } }, -1);
+    carried.relative = true;
+    carried.midway = QStringLiteral("undo");
+    QTest::newRow("end grip released in empty space, undo on the way, after a box move")
+            << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
     // Another editor puts a box too close to its sibling during a drag: it is placed anew,
     // near the diagram.
     for (const auto &gesture : gestures) {
