@@ -148,7 +148,7 @@ void ShownLayoutWriter::rerouteDetachedRoutes()
         }
         if (!isKept(connection)) {
             connection->doLayout();
-        } else if (!isKept(start) || !isKept(end)) {
+        } else if (!isKept(start) || !isKept(end) || hasDrifted(start) || hasDrifted(end)) {
             connection->updateEndPoint(start);
             connection->updateEndPoint(end);
             m_fitted.insert(connection);
@@ -156,32 +156,48 @@ void ShownLayoutWriter::rerouteDetachedRoutes()
     }
 }
 
+QList<int> ShownLayoutWriter::shownCoordinates(const VEInteractiveObject *item)
+{
+    if (auto *connection = qobject_cast<const VEConnectionGraphicsItem *>(item)) {
+        const QList<QPointF> points = connection->graphicsPoints();
+        if (points.size() < 2 || !connection->startItem() || !connection->endItem()) {
+            return {};
+        }
+        return topohelp::geom::coordinates(points);
+    }
+    if (qobject_cast<const VEConnectionEndPointGraphicsItem *>(item)) {
+        return topohelp::geom::coordinates(item->scenePos());
+    }
+    if (qobject_cast<const VERectGraphicsItem *>(item)) {
+        const QRectF rect = item->sceneBoundingRect();
+        return rect.isValid() ? topohelp::geom::coordinates(rect) : QList<int>();
+    }
+    return {};
+}
+
+bool ShownLayoutWriter::hasDrifted(const VEInteractiveObject *item)
+{
+    if (!item || !item->entity()) {
+        return false;
+    }
+    const QList<int> shown = shownCoordinates(item);
+    return !shown.isEmpty() && shown != item->entity()->coordinates();
+}
+
 void ShownLayoutWriter::writeShownCoordinates()
 {
     for (VEInteractiveObject *item : qAsConst(m_all)) {
         VEObject *object = item->entity();
-        if (!object || ((isKept(item) || m_pinned.contains(item)) && !m_fitted.contains(item))) {
+        if (!object) {
             continue;
         }
-        QList<int> shown;
-        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item)) {
-            const QList<QPointF> points = connection->graphicsPoints();
-            if (points.size() < 2 || !connection->startItem() || !connection->endItem()) {
-                continue;
-            }
-            shown = topohelp::geom::coordinates(points);
-        } else if (qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
-            shown = topohelp::geom::coordinates(item->scenePos());
-        } else if (qobject_cast<VERectGraphicsItem *>(item)) {
-            const QRectF rect = item->sceneBoundingRect();
-            if (!rect.isValid()) {
-                continue;
-            }
-            shown = topohelp::geom::coordinates(rect);
-        } else {
+        // What a step set stays as it is, unless the scene could not show it: its box changed
+        // outside commands since, or the layout placed it anew.
+        if ((isKept(item) || m_pinned.contains(item)) && !m_fitted.contains(item) && !hasDrifted(item)) {
             continue;
         }
-        if (object->coordinates() != shown) {
+        const QList<int> shown = shownCoordinates(item);
+        if (!shown.isEmpty() && object->coordinates() != shown) {
             object->setCoordinates(shown);
         }
     }

@@ -41,6 +41,10 @@ private:
     void moveCrowdedInterfacesApart();
     // A route that no longer ends at its interfaces is routed anew, or fitted to its ends.
     void rerouteDetachedRoutes();
+    // Empty for an item that shows nothing to store.
+    static QList<int> shownCoordinates(const VEInteractiveObject *item);
+    // Whether the scene shows the item elsewhere than its object stores it.
+    static bool hasDrifted(const VEInteractiveObject *item);
 
     QSet<shared::Id> m_keptIds;
     QList<VEInteractiveObject *> m_all; // not owned, in the order the work goes

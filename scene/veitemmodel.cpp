@@ -364,6 +364,15 @@ void VEItemModel::showHeldItems()
     }
 
     d->showingHeld = true;
+    // Every box takes its stored rectangle before any is checked for room: a box whose nested
+    // boxes still stand where a change outside commands put them is not out of place.
+    for (VEInteractiveObject *item : qAsConst(shown)) {
+        auto *box = itemCast<VERectGraphicsItem>(item);
+        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+        if (rect.isValid()) {
+            box->setRect(rect);
+        }
+    }
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);
     }

@@ -697,10 +697,13 @@ private:
                 QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
             }
             interrupt(step);
-            for (int i = 1; i < moves.size(); ++i) {
-                diagram.move(moves.at(i));
+            // Once a popup has taken the mouse, the moves and the release go there.
+            if (step.midway != QLatin1String("ungrab")) {
+                for (int i = 1; i < moves.size(); ++i) {
+                    diagram.move(moves.at(i));
+                }
+                diagram.release(moves.last());
             }
-            diagram.release(moves.last());
         } else {
             diagram.drag(press, moves);
         }
@@ -731,11 +734,14 @@ private:
         const QMap<QString, QList<int>> before = m_diagram->stored();
         const int index = m_diagram->stack.undoStack()->index();
         breakIn(step);
-        m_shifted += m_diagram->stack.undoStack()->index() - index;
+        // A lost grab ends the gesture: its command is the gesture's own.
+        if (step.midway != QLatin1String("ungrab")) {
+            m_shifted += m_diagram->stack.undoStack()->index() - index;
+        }
         // Undo and redo wait for the gesture's end, their actions disabled.
-        m_undoneMidway = (m_diagram->stack.undoStack()->index() != index
-                                 && (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")))
-                || m_diagram->undoAction->isEnabled() || m_diagram->redoAction->isEnabled();
+        m_undoneMidway = (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo"))
+                && (m_diagram->stack.undoStack()->index() != index || m_diagram->undoAction->isEnabled()
+                        || m_diagram->redoAction->isEnabled());
         const QMap<QString, QList<int>> after = m_diagram->stored();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (before.value(it.key()) != it.value()) {
@@ -768,6 +774,9 @@ private:
         } else if (step.midway == QLatin1String("ungrab")) {
             QEvent ungrab(QEvent::UngrabMouse);
             QCoreApplication::sendEvent(diagram.view.viewport(), &ungrab);
+            if (!step.coordinates.isEmpty()) { // and another editor then moves a box
+                diagram.byName(step.other)->setCoordinates(step.coordinates);
+            }
         } else if (step.midway == QLatin1String("reload")) {
             diagram.reload(false);
         } else if (step.midway == QLatin1String("rename")) {
@@ -794,7 +803,7 @@ private:
         const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
         for (const ivm::IVObject *object : written) {
             const QString name = m_diagram->nameOf(object);
-            if ((step.isGesture() && !m_touched.contains(name))
+            if ((step.isGesture() && !touched(name))
                     || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
                             && !touched(name))) {
                 names << name;
@@ -826,17 +835,20 @@ private:
         return differ.isEmpty() ? QString() : QStringLiteral("not as at the gesture: ") + differ.join(QLatin1Char(' '));
     }
 
-    // Changed outside commands since the gesture: the object, or for a route an interface it
-    // ends at, which it follows.
+    // Changed outside commands since the gesture: the object, for an interface its box, which
+    // carries it, or for a route an interface it ends at, which it follows.
     bool touched(const QString &name) const
     {
         if (m_touched.contains(name)) {
             return true;
         }
-        const auto *link = dynamic_cast<const ivm::IVConnection *>(m_diagram->byName(name));
-        return link
-                && (m_touched.contains(m_diagram->nameOf(link->sourceInterface()))
-                        || m_touched.contains(m_diagram->nameOf(link->targetInterface())));
+        const ivm::IVObject *object = m_diagram->byName(name);
+        if (const auto *link = dynamic_cast<const ivm::IVConnection *>(object)) {
+            return touched(m_diagram->nameOf(link->sourceInterface()))
+                    || touched(m_diagram->nameOf(link->targetInterface()));
+        }
+        return dynamic_cast<const ivm::IVInterface *>(object) && object->parentObject()
+                && m_touched.contains(m_diagram->nameOf(object->parentObject()));
     }
 
     Diagram *m_diagram; // not owned
@@ -1034,6 +1046,24 @@ void tst_GestureUndo::scripts_data()
         QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
                 << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
     }
+    // Undo and redo over boxes moved or resized outside commands since the step.
+    const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
+    QTest::newRow("interface dragged along its box, box resized outside commands, undo")
+            << Overrides {}
+            << QList<Step> { sampleAlong,
+                   simple(Step::SetCoordinates, QStringLiteral("Filter"), { 150, 150, 300, 210 }), undo, redo, reload };
+    QTest::newRow("end grip dragged, undone, a box moved near its sibling outside commands, redo")
+            << Overrides {}
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }), undo,
+                   simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 320, 400, 420 }), redo, undo, reload };
+    QTest::newRow("nested interface dragged, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { sampleAlong, simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }),
+                   undo, redo, reload };
+    QTest::newRow("nested box dragged, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
+                   simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
@@ -1113,6 +1143,16 @@ void tst_GestureUndo::interruptedGestures_data()
     carried.midway = QStringLiteral("undo");
     QTest::newRow("end grip released in empty space, undo on the way, after a box move")
             << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
+    // A popup takes the mouse mid-gesture; before any other click, another editor moves the box
+    // that holds the far end of the dragged connection, or the dragged box's neighbour.
+    for (const auto &gesture : gestures) {
+        Step step = gesture.second;
+        step.midway = QStringLiteral("ungrab");
+        step.other = QStringLiteral("Controller");
+        step.coordinates = { 620, 80, 920, 300 };
+        QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken, then a box moved outside commands")))
+                << QList<Step> {} << step;
+    }
     // Another editor puts a box too close to its sibling during a drag: it is placed anew,
     // near the diagram.
     for (const auto &gesture : gestures) {
