@@ -354,6 +354,23 @@ public:
         m_added.insert(name, added);
         ivtest::loadSorted(model, { added, link });
     }
+    // A box Probe nested in Logger, with an interface that a connection from Sensor.close
+    // reaches, added in one batch in the given order of the three.
+    void addProbe(const QList<int> &order)
+    {
+        auto *logger = static_cast<ivm::IVFunction *>(byName(QStringLiteral("Logger")));
+        ivm::IVFunction *probe = function(QStringLiteral("Probe"), { 150, 475, 250, 525 }, logger);
+        ivm::IVInterface *input = iface(builder.pi(probe, QStringLiteral("probe")), { 150, 500 });
+        auto *link =
+                new ivm::IVConnection(static_cast<ivm::IVInterface *>(byName(QStringLiteral("Sensor.close"))), input);
+        connection(QStringLiteral("probe"), link);
+        const QList<ivm::IVObject *> made { probe, input, link };
+        QList<ivm::IVObject *> batch;
+        for (int index : order) {
+            batch << made.at(index);
+        }
+        model.addObjects(batch);
+    }
     // Removes a connection added by addConnection, and its interface.
     void removeConnection(const QString &name)
     {
@@ -889,6 +906,8 @@ private Q_SLOTS:
     void interruptedGestures();
     void randomGesturesUndoRedo_data();
     void randomGesturesUndoRedo();
+    void unsortedBatch_data();
+    void unsortedBatch();
 
 private:
     QTemporaryDir m_home;
@@ -1423,6 +1442,34 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         failure = run(simple(Step::Redo));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+}
+
+void tst_GestureUndo::unsortedBatch_data()
+{
+    QTest::addColumn<QList<int>>("order"); // of the box, its interface and the connection
+
+    QTest::newRow("parents first") << QList<int> { 0, 1, 2 };
+    QTest::newRow("connection, interface, box") << QList<int> { 2, 1, 0 };
+    QTest::newRow("interface before its box") << QList<int> { 1, 0, 2 };
+}
+
+// A batch handed to the model in any order is added parents first: the new box and its interface
+// keep what they were given, the connection ends at the interface.
+void tst_GestureUndo::unsortedBatch()
+{
+    QFETCH(QList<int>, order);
+
+    Diagram diagram;
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
+    const QMap<QString, QList<int>> before = diagram.stored();
+    diagram.addProbe(order);
+    QCoreApplication::processEvents();
+    VERIFY_SHOWS_THE_MODEL(diagram);
+    QCOMPARE(diagram.byName(QStringLiteral("Probe"))->coordinates(), (QList<int> { 150, 475, 250, 525 }));
+    QCOMPARE(diagram.byName(QStringLiteral("Probe.probe"))->coordinates(), (QList<int> { 150, 500 }));
+    for (const QString &box : diagram.boxNames()) {
+        QCOMPARE(diagram.byName(box)->coordinates(), before.value(box, diagram.byName(box)->coordinates()));
     }
 }
 
