@@ -364,14 +364,23 @@ void VEItemModel::showHeldItems()
     }
 
     d->showingHeld = true;
-    // Every box takes its stored rectangle before any is checked for room: a box whose nested
-    // boxes still stand where a change outside commands put them is not out of place.
-    for (VEInteractiveObject *item : qAsConst(shown)) {
+    // Every box of the step and every box nested in one takes its stored rectangle before any
+    // is checked for room: nested boxes that the step left as they were are not carried along
+    // by their parent's move, and none is judged by where another still stands.
+    const std::function<void(QGraphicsItem *)> showStoredRects = [&](QGraphicsItem *item) {
         auto *box = itemCast<VERectGraphicsItem>(item);
         const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
-        if (rect.isValid()) {
-            box->setRect(rect);
+        if (!rect.isValid()) {
+            return;
         }
+        box->setRect(rect);
+        const QList<QGraphicsItem *> children = box->childItems();
+        for (QGraphicsItem *child : children) {
+            showStoredRects(child);
+        }
+    };
+    for (VEInteractiveObject *item : qAsConst(shown)) {
+        showStoredRects(item);
     }
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);

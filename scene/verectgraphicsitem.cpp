@@ -1,5 +1,6 @@
 #include "scene/verectgraphicsitem.h"
 
+#include "scene/boxplacement.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
@@ -205,7 +206,12 @@ void VERectGraphicsItem::updateFromEntity()
 bool VERectGraphicsItem::layoutShouldBeChanged() const
 {
     const QRectF rect = sceneBoundingRect();
-    return !rect.isValid() || !fitsWhereItIs();
+    if (!rect.isValid() || graphicsviewutils::isCollided(this, rect)) {
+        return true;
+    }
+    // A top-level box whose nested boxes lack room takes them along wherever it goes: placing it
+    // anew would only move what nobody moved.
+    return parentItem() && !graphicsviewutils::isBounded(this, rect);
 }
 
 bool VERectGraphicsItem::doLayout()
@@ -572,8 +578,9 @@ void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &fr
     }
     const QRectF rect = graphicsviewutils::snappedRect(scene(), movedRect(from, to));
     if (const QGraphicsItem *parent = parentItem()) {
+        // A box that stands too close to its parent's border already may keep that closeness.
         const QRectF inner = parent->sceneBoundingRect().adjusted(kBoxMargin, kBoxMargin, -kBoxMargin, -kBoxMargin);
-        if (!topohelp::geom::isRectBounded(inner, rect)) {
+        if (!topohelp::geom::isRectBounded(inner.united(sceneBoundingRect()), rect)) {
             return;
         }
     }
@@ -603,13 +610,32 @@ bool VERectGraphicsItem::fitsWhereItIs() const
     return !graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect);
 }
 
+bool VERectGraphicsItem::keepsRulesOfStoredPlace() const
+{
+    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
+    if (!stored.isValid()) {
+        return fitsWhereItIs();
+    }
+    QRectF storedNested;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *box = itemCast<VERectGraphicsItem>(child);
+        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+        if (rect.isValid()) {
+            storedNested = storedNested.united(rect);
+        }
+    }
+    const BoxPlacement before(this, stored, storedNested);
+    return !BoxPlacement(this, sceneBoundingRect(), nestedItemsSceneBoundingRect()).breaksRuleKeptBy(before);
+}
+
 void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     Q_UNUSED(grip)
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    if (fitsWhereItIs()) {
+    if (keepsRulesOfStoredPlace()) {
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         updateEntity();
     } else {
@@ -634,7 +660,7 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    const bool accepted = fitsWhereItIs();
+    const bool accepted = keepsRulesOfStoredPlace();
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);

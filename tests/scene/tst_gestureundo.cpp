@@ -266,18 +266,19 @@ public:
         return found;
     }
 
-    // Whether the named box may take the rectangle (as the model holds the others): 22 units
-    // inside its parent, 22 units from its siblings, its nested boxes 22 units inside it.
-    bool mayTake(const QString &name, const QRectF &rect) const
+    // Whether the named box may take the rectangle (as the model holds the others): the margin
+    // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
+    bool mayTake(const QString &name, const QRectF &rect, qreal margin = 22) const
     {
         const ivm::IVObject *box = byName(name);
         const auto rectOf = [](const ivm::IVObject *object) { return topohelp::geom::rect(object->coordinates()); };
         if (rect.width() < 60 || rect.height() < 60) {
             return false;
         }
-        const QRectF inner = rect.adjusted(22, 22, -22, -22);
-        const QRectF outer = rect.adjusted(-22, -22, 22, 22);
-        if (box->parentObject() && !rectOf(box->parentObject()).adjusted(22, 22, -22, -22).contains(rect)) {
+        const QRectF inner = rect.adjusted(margin, margin, -margin, -margin);
+        const QRectF outer = rect.adjusted(-margin, -margin, margin, margin);
+        if (box->parentObject()
+                && !rectOf(box->parentObject()).adjusted(margin, margin, -margin, -margin).contains(rect)) {
             return false;
         }
         for (const ivm::IVObject *object : m_objects) {
@@ -1065,6 +1066,22 @@ void tst_GestureUndo::scripts_data()
         QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
                 << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
     }
+    // A nested box stored closer to its parent's border than the margin, as a file may have it:
+    // the boxes of that chain still move and resize, and are taken back only for a rule they kept.
+    const Overrides tooClose { { QStringLiteral("Filter"), { 110, 110, 390, 290 } },
+        { QStringLiteral("Filter.sample"), { 220, 290 } } };
+    QTest::newRow("too close to its parent: the parent moves")
+            << tooClose << QList<Step> { drag({ { 110, 200 }, { 130, 200 }, { 150, 200 } }), undo, redo, reload };
+    QTest::newRow("too close to its parent: it moves")
+            << tooClose << QList<Step> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
+    Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
+    parentWider.relative = true;
+    QTest::newRow("too close to its parent: the parent grows") << tooClose << QList<Step> { parentWider, undo, redo };
+    QTest::newRow("too close to its parent: dropped on a sibling, taken back")
+            << tooClose
+            << QList<Step> { drag({ { 110, 200 }, { 110, 300 }, { 110, 340 } }, 0),
+                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
+
     // Undo and redo over boxes moved or resized outside commands since the step.
     const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
     QTest::newRow("interface dragged along its box, box resized outside commands, undo")
@@ -1233,16 +1250,23 @@ void tst_GestureUndo::interruptedGestures()
 void tst_GestureUndo::randomGesturesUndoRedo_data()
 {
     QTest::addColumn<quint32>("seed");
-    // More seeds, off the suite: VELMORA_GESTURE_SEEDS=first:count.
+    QTest::addColumn<bool>("breakIns"); // things breaking into some gestures
+    // More seeds, off the suite: VELMORA_GESTURE_SEEDS=first:count, with break-ins when
+    // VELMORA_GESTURE_BREAKINS=1.
     const QStringList range = qEnvironmentVariable("VELMORA_GESTURE_SEEDS").split(QLatin1Char(':'));
     if (range.size() == 2) {
+        const bool breakIns = qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
         for (quint32 seed = range.at(0).toUInt(); seed < range.at(0).toUInt() + range.at(1).toUInt(); ++seed) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << breakIns;
         }
         return;
     }
     for (quint32 seed : { 7u, 42u, 107u, 156u, 199u, 1234u }) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+    }
+    // Seeds whose break-ins once threw a box 9,800 units away or left detached routes.
+    for (quint32 seed : { 50u, 2060u, 2072u, 2265u }) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
 
@@ -1327,6 +1351,23 @@ Step randomGesture(Diagram &diagram, QRandomGenerator &random)
     }
 }
 
+// A rectangle near the named box's own that another editor may give it: mostly one within the
+// rules (inside the parent, off the siblings, around the children), now and then one closer than
+// the scene's margin; empty when the one drawn breaks even that.
+QList<int> randomPlace(const Diagram &diagram, QRandomGenerator &random, const QString &name)
+{
+    QList<int> rect = diagram.byName(name)->coordinates();
+    const int dx = 10 * random.bounded(-4, 5);
+    const int dy = 10 * random.bounded(-4, 5);
+    const bool resize = random.bounded(2);
+    const bool close = random.bounded(4) == 0;
+    rect[0] += resize ? 0 : dx;
+    rect[1] += resize ? 0 : dy;
+    rect[2] += dx;
+    rect[3] += dy;
+    return diagram.mayTake(name, topohelp::geom::rect(rect), close ? 8 : 22) ? rect : QList<int>();
+}
+
 // A random change outside commands: a reload, a rename, a connection added or removed, or a box
 // moved or resized.
 Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
@@ -1359,20 +1400,10 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
         const QPointF at = corners.at(side) + (corners.at((side + 1) % 4) - corners.at(side)) * random.bounded(1.0);
         return addConnection(QStringLiteral("added%1").arg(++*added), from, function, topohelp::geom::coordinates(at));
     }
-    default: { // another editor moves or resizes a box to a place the box may take
+    default: { // another editor moves or resizes a box
         const QString name = boxes.at(random.bounded(boxes.size()));
-        QList<int> rect = diagram.byName(name)->coordinates();
-        const int dx = 10 * random.bounded(-4, 5);
-        const int dy = 10 * random.bounded(-4, 5);
-        const bool resize = random.bounded(2);
-        rect[0] += resize ? 0 : dx;
-        rect[1] += resize ? 0 : dy;
-        rect[2] += dx;
-        rect[3] += dy;
-        if (!diagram.mayTake(name, topohelp::geom::rect(rect))) {
-            return simple(Step::Expect);
-        }
-        return simple(Step::SetCoordinates, name, rect);
+        const QList<int> rect = randomPlace(diagram, random, name);
+        return rect.isEmpty() ? simple(Step::Expect) : simple(Step::SetCoordinates, name, rect);
     }
     }
 }
@@ -1380,17 +1411,18 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
 } // namespace
 
 // Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
-// the way (which cancels nothing) or something else breaking in, each followed by its undo and its redo, mixed with
-// changes outside commands; after every step the scene shows what the model holds.
+// the way (which cancels nothing) or something else breaking in, each followed by its undo and
+// its redo, mixed with changes outside commands (boxes moved and resized among them); after every
+// step the scene shows what the model holds.
 void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, breakIns);
     constexpr int kGestures = 24;
     QRandomGenerator random(seed);
-    // Apart, so that a seed makes the same gestures and changes as without them.
-    QRandomGenerator breakIns(seed ^ 0x5bd1e995u);
-    // Off the suite (VELMORA_GESTURE_BREAKINS=1): some of them still leave a detached route.
-    const bool withBreakIns = qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
+    // Apart, so that a seed draws its gestures as without them.
+    QRandomGenerator breakInRandom(seed ^ 0x5bd1e995u);
+    const bool withBreakIns = breakIns;
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     QCOMPARE(diagram.disagreements(), QStringList());
@@ -1413,11 +1445,27 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         }
         Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
-        if (withBreakIns && breakIns.bounded(5) == 0) {
-            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo" };
-            gesture.midway = kinds.at(breakIns.bounded(kinds.size()));
+        if (withBreakIns && breakInRandom.bounded(5) == 0) {
+            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo", "redo",
+                "remove", "move" };
+            gesture.midway = kinds.at(breakInRandom.bounded(kinds.size()));
             const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();
-            gesture.other = names.at(breakIns.bounded(names.size()));
+            gesture.other = names.at(breakInRandom.bounded(names.size()));
+            const QStringList addedLines = diagram.lineNames().filter(QStringLiteral("added"));
+            if (gesture.midway == QLatin1String("remove")) {
+                if (addedLines.isEmpty()) {
+                    gesture.midway = QStringLiteral("rename");
+                } else {
+                    gesture.other = addedLines.at(breakInRandom.bounded(addedLines.size()));
+                }
+            } else if (gesture.midway == QLatin1String("move")) {
+                const QStringList boxes = diagram.boxNames();
+                gesture.other = boxes.at(breakInRandom.bounded(boxes.size()));
+                gesture.coordinates = randomPlace(diagram, breakInRandom, gesture.other);
+                if (gesture.coordinates.isEmpty()) {
+                    gesture.midway = QStringLiteral("wheel");
+                }
+            }
         }
         if (!gesture.isGesture()) {
             continue;
