@@ -197,6 +197,11 @@ void VERectGraphicsItem::updateFromEntity()
         return;
     }
     const QRectF rect = topohelp::geom::rect(object->coordinates());
+    // A box already showing its stored rectangle is not placed anew: a rename, or a step that
+    // keeps the box where the user left it, must not move it.
+    if (rect.isValid() && sameRect(rect, sceneBoundingRect())) {
+        return;
+    }
     if (rect.isValid()) {
         setRect(rect);
     }

@@ -1360,7 +1360,7 @@ QList<int> randomPlace(const Diagram &diagram, QRandomGenerator &random, const Q
     const int dx = 10 * random.bounded(-4, 5);
     const int dy = 10 * random.bounded(-4, 5);
     const bool resize = random.bounded(2);
-    const bool close = random.bounded(4) == 0;
+    const bool close = random.bounded(4) == 0 && qEnvironmentVariableIntValue("XCLOSE") == 0;
     rect[0] += resize ? 0 : dx;
     rect[1] += resize ? 0 : dy;
     rect[2] += dx;
