@@ -9,10 +9,11 @@ namespace ui {
 class VERectGraphicsItem;
 
 /*!
- * Which placement rules a box keeps at a rectangle: inside its parent box with the margin, the
- * margin from each sibling, and at the top level room around its nested boxes. A gesture is
- * taken back only where its new place breaks a rule that the old place kept, so a box that a
- * file stores too close already can still be moved.
+ * How well a box keeps the placement rules at a rectangle: inside its parent box, apart from
+ * each sibling, and at the top level around its nested boxes, each with the margin to spare,
+ * closer than the margin, or not at all. A gesture is taken back only where its new place keeps
+ * a rule less well than the old place did, so a box that a file stores too close already can
+ * still be moved, but not onto a sibling or out of its parent.
  */
 class BoxPlacement
 {
@@ -23,9 +24,9 @@ public:
     bool breaksRuleKeptBy(const BoxPlacement &before) const;
 
 private:
-    bool m_inParent = true;
-    bool m_roomAroundNested = true;
-    QList<bool> m_apartFrom; // per sibling, in the order siblingItemsRects gives them
+    int m_inParent = 2;
+    int m_roomAroundNested = 2;
+    QList<int> m_apartFrom; // per sibling, in the order siblingItemsRects gives them
 };
 
 } // namespace ui
