@@ -665,7 +665,9 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    const bool accepted = keepsRulesOfStoredPlace();
+    // A nested box is resized within the rules: a place closer than the margin would be
+    // placed anew the moment it is shown from the model.
+    const bool accepted = parentItem() ? fitsWhereItIs() : keepsRulesOfStoredPlace();
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);
