@@ -5,6 +5,7 @@
 #include "entitycore/datamodel.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/sharedlibrary.h"
+#include "scene/gesturestate.h"
 #include "scene/minimap.h"
 
 #include <QAction>
@@ -210,6 +211,7 @@ QAction *EditorCore::actionUndo()
             d->undo->setShortcuts(QKeySequence::Undo);
         }
         d->undo->setIcon(themeIcon("edit-undo", ":/sharedresources/icons/undo.svg"));
+        ui::GestureState::holdDuringGestures(d->undo, undoStack(), false);
     }
     return d->undo;
 }
@@ -222,6 +224,7 @@ QAction *EditorCore::actionRedo()
             d->redo->setShortcuts(QKeySequence::Redo);
         }
         d->redo->setIcon(themeIcon("edit-redo", ":/sharedresources/icons/redo.svg"));
+        ui::GestureState::holdDuringGestures(d->redo, undoStack(), true);
     }
     return d->redo;
 }

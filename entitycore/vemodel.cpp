@@ -144,8 +144,54 @@ bool VEModel::addObject(VEObject *object)
     return false;
 }
 
-void VEModel::addObjectList(const QVector<VEObject *> &objects)
+namespace {
+int treeDepth(const VEObject *object)
 {
+    int depth = 0;
+    for (const VEObject *ancestor = object->parentObject(); ancestor; ancestor = ancestor->parentObject()) {
+        ++depth;
+    }
+    return depth;
+}
+
+// Parents first, so that whoever follows the additions meets a parent before its children. A
+// batch that already has them so keeps its order; another is sorted, stably, by depth.
+QVector<VEObject *> parentsFirst(const QVector<VEObject *> &objects)
+{
+    const QSet<const VEObject *> batch(objects.cbegin(), objects.cend());
+    QSet<const VEObject *> seen;
+    bool sorted = true;
+    for (const VEObject *object : objects) {
+        for (const VEObject *ancestor = object ? object->parentObject() : nullptr; ancestor && sorted;
+                ancestor = ancestor->parentObject()) {
+            sorted = !batch.contains(ancestor) || seen.contains(ancestor);
+        }
+        seen.insert(object);
+    }
+    if (sorted) {
+        return objects;
+    }
+    QVector<std::pair<int, VEObject *>> keyed;
+    keyed.reserve(objects.size());
+    for (VEObject *object : objects) {
+        keyed.append({ object ? treeDepth(object) : 0, object });
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+            [](const std::pair<int, VEObject *> &lhs, const std::pair<int, VEObject *> &rhs) {
+                return lhs.first < rhs.first;
+            });
+    QVector<VEObject *> ordered;
+    ordered.reserve(objects.size());
+    for (const auto &entry : qAsConst(keyed)) {
+        ordered.append(entry.second);
+    }
+    return ordered;
+}
+} // namespace
+
+void VEModel::addObjectList(const QVector<VEObject *> &unordered)
+{
+    const QVector<VEObject *> objects = parentsFirst(unordered);
     // Guarded: a failed object is deleted with its children, which may stand later in the batch.
     QList<QPointer<VEObject>> accepted;
     for (VEObject *object : objects) {

@@ -57,8 +57,8 @@ public:
     // does not call postInit().
     virtual bool addObjectImpl(shared::VEObject *object);
 
-    // Adds a batch, handed parents first. Objects whose postInit() fails are deleted, with
-    // their children. Lets an InconsistentModelException pass to the caller.
+    // Adds a batch, parents first (a batch in another order is sorted by depth). Objects whose postInit() fails are
+    // deleted, with their children. Lets an InconsistentModelException pass to the caller.
     template<typename C>
     void addObjects(const C &objects)
     {

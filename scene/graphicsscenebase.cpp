@@ -1,5 +1,6 @@
 #include "scene/graphicsscenebase.h"
 
+#include "scene/gesturestate.h"
 #include "scene/veinteractiveobject.h"
 
 #include <QGraphicsItem>
@@ -21,7 +22,10 @@ GraphicsSceneBase::GraphicsSceneBase(QObject *parent)
 {
 }
 
-GraphicsSceneBase::~GraphicsSceneBase() = default;
+GraphicsSceneBase::~GraphicsSceneBase()
+{
+    GestureState::instance()->setUnderway(this, false);
+}
 
 bool GraphicsSceneBase::mousePressed() const
 {
@@ -34,6 +38,7 @@ void GraphicsSceneBase::setMousePressed(bool mousePressed)
         return;
     }
     d->mousePressed = mousePressed;
+    GestureState::instance()->setUnderway(this, mousePressed);
     Q_EMIT mousePressedChanged(d->mousePressed);
 }
 

@@ -1,11 +1,14 @@
 #include "scene/graphicsviewbase.h"
 
 #include "scene/dropdata.h"
+#include "scene/graphicsscenebase.h"
 #include "scene/scenesettings.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -41,6 +44,9 @@ public:
     bool panning = false;
     QPointF lastPanPosition;
     bool interactive = true;
+    // Where the last press or move was, for the release that a lost grab stands for.
+    QPointF lastMousePosition;
+    Qt::MouseButtons pressedButtons;
 };
 
 GraphicsViewBase::GraphicsViewBase(QWidget *parent)
@@ -160,8 +166,27 @@ void GraphicsViewBase::translateView(const QPointF &delta)
     setTransformationAnchor(anchor);
 }
 
+bool GraphicsViewBase::viewportEvent(QEvent *event)
+{
+    // A popup or another window took the mouse mid-gesture: the release goes there, so the
+    // gesture ends here as that release would have ended it, at once.
+    auto *sceneBase = qobject_cast<GraphicsSceneBase *>(scene());
+    if (event->type() == QEvent::UngrabMouse && sceneBase && sceneBase->mousePressed()) {
+        const Qt::MouseButton button =
+                d->pressedButtons.testFlag(Qt::LeftButton) ? Qt::LeftButton : Qt::MouseButton(int(d->pressedButtons));
+        QMouseEvent release(QEvent::MouseButtonRelease, d->lastMousePosition,
+                QPointF(viewport()->mapToGlobal(d->lastMousePosition.toPoint())),
+                button == Qt::NoButton ? Qt::LeftButton : button, Qt::NoButton, QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(viewport(), &release);
+        sceneBase->setMousePressed(false);
+    }
+    return QGraphicsView::viewportEvent(event);
+}
+
 void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
 {
+    d->lastMousePosition = event->localPos();
+    d->pressedButtons = event->buttons();
     if (event->buttons() == Qt::MiddleButton) {
         d->panning = true;
         d->lastPanPosition = event->localPos();
@@ -175,6 +200,7 @@ void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
 
 void GraphicsViewBase::mouseMoveEvent(QMouseEvent *event)
 {
+    d->lastMousePosition = event->localPos();
     if (d->panning) {
         translateView(event->localPos() - d->lastPanPosition);
         d->lastPanPosition = event->localPos();
@@ -201,6 +227,7 @@ void GraphicsViewBase::mouseMoveEvent(QMouseEvent *event)
 void GraphicsViewBase::mouseReleaseEvent(QMouseEvent *event)
 {
     d->panning = false;
+    d->pressedButtons = event->buttons();
     if (d->interactive) {
         QGraphicsView::mouseReleaseEvent(event);
     }

@@ -70,6 +70,7 @@ Q_SIGNALS:
     void instantiateEntity(const shared::Id &id, const QPointF &scenePos);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

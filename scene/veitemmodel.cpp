@@ -8,6 +8,7 @@
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewutils.h"
+#include "scene/shownlayoutwriter.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 #include "scene/veconnectiongraphicsitem.h"
 #include "scene/veinteractiveobject.h"
@@ -303,155 +304,11 @@ void VEItemModel::storeLayoutAfterGesture()
 
 void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, const QList<Id> &kept)
 {
-    // Sets for look-ups only: the work goes in the order of the lists.
-    const QSet<Id> keptIds(kept.cbegin(), kept.cend());
-    const auto isKept = [&keptIds](const VEInteractiveObject *item) {
-        return !keptIds.isEmpty() && item && item->entity() && keptIds.contains(item->entity()->id());
-    };
-    // The items, everything nested in them, the connections of their interfaces, the ends of
-    // their connections and the other interfaces of those ends' boxes, which they may crowd.
-    QList<VEInteractiveObject *> all;
-    QSet<VEInteractiveObject *> collected;
-    const auto add = [&all, &collected](VEInteractiveObject *item) {
-        if (item && !collected.contains(item)) {
-            collected.insert(item);
-            all.append(item);
-        }
-    };
-    const std::function<void(VEInteractiveObject *)> addNested = [&](VEInteractiveObject *item) {
-        add(item);
-        const QList<QGraphicsItem *> children = item->childItems();
-        for (QGraphicsItem *child : children) {
-            if (auto *object = itemCast<VEInteractiveObject>(child)) {
-                addNested(object);
-            }
-        }
-    };
-    for (VEInteractiveObject *item : items) {
-        if (item) {
-            addNested(item);
-        }
-    }
-    for (int i = 0; i < all.size(); ++i) {
-        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i))) {
-            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
-            for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
-                add(connection.data());
-            }
-        }
-    }
-    for (int i = 0; i < all.size(); ++i) {
-        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(all.at(i))) {
-            for (VEConnectionEndPointGraphicsItem *endPoint : { connection->startItem(), connection->endItem() }) {
-                add(endPoint);
-                if (VERectGraphicsItem *box = endPoint ? endPoint->targetItem() : nullptr) {
-                    const QList<QGraphicsItem *> children = box->childItems();
-                    for (QGraphicsItem *child : children) {
-                        add(itemCast<VEConnectionEndPointGraphicsItem>(child));
-                    }
-                }
-            }
-        }
-    }
-    // An interface that a kept item relies on stays where it is: the interface itself, or one
-    // of its connections, is what the command set.
-    const auto isPinned = [&isKept](VEConnectionEndPointGraphicsItem *endPoint) {
-        if (isKept(endPoint)) {
-            return true;
-        }
-        const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
-        return std::any_of(attached.cbegin(), attached.cend(),
-                [&isKept](const QPointer<VEConnectionGraphicsItem> &connection) { return isKept(connection); });
-    };
-
-    // Interfaces that their box's new border brought together move apart, as after a resize.
-    // Around a command's step only those that stand on another one move: the others stand
-    // where the model had them before the step.
-    const auto onAnother = [](VEConnectionEndPointGraphicsItem *endPoint) {
-        const QRectF spot = endPoint->ifaceShape().boundingRect();
-        const QList<QGraphicsItem *> siblings = endPoint->parentItem()->childItems();
-        return std::any_of(siblings.cbegin(), siblings.cend(), [endPoint, &spot](QGraphicsItem *sibling) {
-            auto *other = itemCast<VEConnectionEndPointGraphicsItem>(sibling);
-            return other && other != endPoint && other->ifaceShape().boundingRect().intersects(spot);
-        });
-    };
-    QSet<VEInteractiveObject *> pinned;
-    for (VEInteractiveObject *item : qAsConst(all)) {
-        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
-            if (isPinned(endPoint)) {
-                pinned.insert(endPoint);
-            } else if (keptIds.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
-                endPoint->adjustItem();
-            }
-        }
-    }
-    // Those that moved routed their connections anew.
-    for (int i = 0; i < all.size(); ++i) {
-        if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(all.at(i))) {
-            const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
-            for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
-                add(connection.data());
-            }
-        }
-    }
-    // A route that no longer ends at its interfaces (their box moved them along) is routed anew.
-    // One that a step put back while an end of it has moved since (outside commands) is only
-    // fitted to its ends, as a route read from the model is.
-    QSet<VEInteractiveObject *> fitted;
-    for (VEInteractiveObject *item : qAsConst(all)) {
-        auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item);
-        if (!connection) {
-            continue;
-        }
-        const QList<QPointF> points = connection->graphicsPoints();
-        VEConnectionEndPointGraphicsItem *start = connection->startItem();
-        VEConnectionEndPointGraphicsItem *end = connection->endItem();
-        if (points.size() < 2 || !start || !end) {
-            continue;
-        }
-        const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
-        if (rounded(points.first()) == rounded(start->connectionEndPoint(connection))
-                && rounded(points.last()) == rounded(end->connectionEndPoint(connection))) {
-            continue;
-        }
-        if (!isKept(connection)) {
-            connection->doLayout();
-        } else if (!isKept(start) || !isKept(end)) {
-            connection->updateEndPoint(start);
-            connection->updateEndPoint(end);
-            fitted.insert(connection);
-        }
-    }
-
+    ShownLayoutWriter writer(items, kept);
+    writer.layOut();
     const bool storing = d->storingLayout;
     d->storingLayout = true;
-    for (VEInteractiveObject *item : qAsConst(all)) {
-        VEObject *object = item->entity();
-        if (!object || ((isKept(item) || pinned.contains(item)) && !fitted.contains(item))) {
-            continue;
-        }
-        QList<int> shown;
-        if (auto *connection = qobject_cast<VEConnectionGraphicsItem *>(item)) {
-            const QList<QPointF> points = connection->graphicsPoints();
-            if (points.size() < 2 || !connection->startItem() || !connection->endItem()) {
-                continue;
-            }
-            shown = topohelp::geom::coordinates(points);
-        } else if (qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
-            shown = topohelp::geom::coordinates(item->scenePos());
-        } else if (qobject_cast<VERectGraphicsItem *>(item)) {
-            const QRectF rect = item->sceneBoundingRect();
-            if (!rect.isValid()) {
-                continue;
-            }
-            shown = topohelp::geom::coordinates(rect);
-        } else {
-            continue;
-        }
-        if (object->coordinates() != shown) {
-            object->setCoordinates(shown);
-        }
-    }
+    writer.writeShownCoordinates();
     d->storingLayout = storing;
 }
 
@@ -507,6 +364,24 @@ void VEItemModel::showHeldItems()
     }
 
     d->showingHeld = true;
+    // Every box of the step and every box nested in one takes its stored rectangle before any
+    // is checked for room: nested boxes that the step left as they were are not carried along
+    // by their parent's move, and none is judged by where another still stands.
+    const std::function<void(QGraphicsItem *)> showStoredRects = [&](QGraphicsItem *item) {
+        auto *box = itemCast<VERectGraphicsItem>(item);
+        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+        if (!rect.isValid()) {
+            return;
+        }
+        box->setRect(rect);
+        const QList<QGraphicsItem *> children = box->childItems();
+        for (QGraphicsItem *child : children) {
+            showStoredRects(child);
+        }
+    };
+    for (VEInteractiveObject *item : qAsConst(shown)) {
+        showStoredRects(item);
+    }
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);
     }

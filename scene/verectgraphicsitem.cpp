@@ -1,5 +1,6 @@
 #include "scene/verectgraphicsitem.h"
 
+#include "scene/boxplacement.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
@@ -23,6 +24,23 @@ using graphicsviewutils::kBoxMargin;
 using graphicsviewutils::kHelperLineExtent;
 // The margin of a top-level box re-placed within the scene's items.
 constexpr qreal kTopLevelPlacementMargin = 50.0;
+
+// The area the diagram takes: its top-level items without what they carry. The helper lines of
+// a box being dragged reach 9,999 units out, and a box placed from there is thrown that far.
+QRectF diagramItemsRect(const QGraphicsScene *scene)
+{
+    QRectF united;
+    if (!scene) {
+        return united;
+    }
+    const QList<QGraphicsItem *> items = scene->items();
+    for (const QGraphicsItem *item : items) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType) {
+            united = united.united(item->sceneBoundingRect());
+        }
+    }
+    return united;
+}
 
 bool sameRect(const QRectF &first, const QRectF &second)
 {
@@ -210,6 +228,11 @@ void VERectGraphicsItem::updateFromEntity()
         return;
     }
     const QRectF rect = topohelp::geom::rect(object->coordinates());
+    // A box already showing its stored rectangle is not placed anew: a rename, or a step that
+    // keeps the box where the user left it, must not move it.
+    if (rect.isValid() && sameRect(rect, sceneBoundingRect())) {
+        return;
+    }
     if (rect.isValid()) {
         setRect(rect);
     }
@@ -219,7 +242,12 @@ void VERectGraphicsItem::updateFromEntity()
 bool VERectGraphicsItem::layoutShouldBeChanged() const
 {
     const QRectF rect = sceneBoundingRect();
-    return !rect.isValid() || !fitsWhereItIs();
+    if (!rect.isValid() || graphicsviewutils::isCollided(this, rect)) {
+        return true;
+    }
+    // A top-level box whose nested boxes lack room takes them along wherever it goes: placing it
+    // anew would only move what nobody moved.
+    return parentItem() && !graphicsviewutils::isBounded(this, rect);
 }
 
 bool VERectGraphicsItem::doLayout()
@@ -233,7 +261,7 @@ bool VERectGraphicsItem::doLayout()
         area = parentBox->sceneBoundingRect();
         margins = QMarginsF(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
     } else {
-        area = scene() ? scene()->itemsBoundingRect() : QRectF();
+        area = diagramItemsRect(scene());
         margins = QMarginsF(
                 kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
     }
@@ -587,8 +615,9 @@ void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &fr
     }
     const QRectF rect = graphicsviewutils::snappedRect(scene(), movedRect(from, to));
     if (const QGraphicsItem *parent = parentItem()) {
+        // A box that stands too close to its parent's border already may keep that closeness.
         const QRectF inner = parent->sceneBoundingRect().adjusted(kBoxMargin, kBoxMargin, -kBoxMargin, -kBoxMargin);
-        if (!topohelp::geom::isRectBounded(inner, rect)) {
+        if (!topohelp::geom::isRectBounded(inner.united(sceneBoundingRect()), rect)) {
             return;
         }
     }
@@ -618,13 +647,32 @@ bool VERectGraphicsItem::fitsWhereItIs() const
     return !graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect);
 }
 
+bool VERectGraphicsItem::keepsRulesOfStoredPlace() const
+{
+    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
+    if (!stored.isValid()) {
+        return fitsWhereItIs();
+    }
+    QRectF storedNested;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *box = itemCast<VERectGraphicsItem>(child);
+        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+        if (rect.isValid()) {
+            storedNested = storedNested.united(rect);
+        }
+    }
+    const BoxPlacement before(this, stored, storedNested);
+    return !BoxPlacement(this, sceneBoundingRect(), nestedItemsSceneBoundingRect()).breaksRuleKeptBy(before);
+}
+
 void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     Q_UNUSED(grip)
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    if (fitsWhereItIs()) {
+    if (keepsRulesOfStoredPlace()) {
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         updateEntity();
     } else {
@@ -649,7 +697,9 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    const bool accepted = fitsWhereItIs();
+    // A nested box is resized within the rules: a place closer than the margin would be
+    // placed anew the moment it is shown from the model.
+    const bool accepted = parentItem() ? fitsWhereItIs() : keepsRulesOfStoredPlace();
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);

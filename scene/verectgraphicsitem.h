@@ -94,6 +94,8 @@ private:
     bool endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt);
     // Neither too close to a sibling nor outside its bounds.
     bool fitsWhereItIs() const;
+    // Where a gesture ends: breaks no placement rule that the stored place kept.
+    bool keepsRulesOfStoredPlace() const;
 
     std::unique_ptr<VERectGraphicsItemPrivate> const d;
 };

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void batchAddWithFailingParent();
     void batchAddWithFailingParentDeletesUnparentedChildren();
     void batchAddLetsExceptionPass();
+    void batchAddParentsFirst_data();
+    void batchAddParentsFirst();
     void removeObject();
     void orderAfterRemovals_data();
     void orderAfterRemovals();
@@ -284,6 +286,48 @@ void tst_VEModel::batchAddLetsExceptionPass()
     QCOMPARE(added.count(), 0);
 }
 
+void tst_VEModel::batchAddParentsFirst_data()
+{
+    // Of a tree: top (child "mid", grandchild "low") and a second root "other".
+    QTest::addColumn<QStringList>("handed");
+    QTest::addColumn<QStringList>("added");
+
+    QTest::newRow("parents first: kept as handed")
+            << QStringList { "other", "top", "mid", "low" } << QStringList { "other", "top", "mid", "low" };
+    QTest::newRow("roots after their children: kept stable by depth")
+            << QStringList { "low", "other", "mid", "top" } << QStringList { "other", "top", "mid", "low" };
+    QTest::newRow("only a grandchild early")
+            << QStringList { "top", "low", "other", "mid" } << QStringList { "top", "other", "mid", "low" };
+}
+
+void tst_VEModel::batchAddParentsFirst()
+{
+    QFETCH(QStringList, handed);
+    QFETCH(QStringList, added);
+
+    QStringList log;
+    VEModel model;
+    logSignals(&model, &log);
+    QHash<QString, RecordingObject *> made;
+    made.insert("top", logged(new RecordingObject("top"), &log));
+    made.insert("mid", logged(new RecordingObject("mid", made.value("top")), &log));
+    made.insert("low", logged(new RecordingObject("low", made.value("mid")), &log));
+    made.insert("other", logged(new RecordingObject("other"), &log));
+    QList<RecordingObject *> batch;
+    for (const QString &name : handed) {
+        batch.append(made.value(name));
+    }
+
+    model.addObjects(batch);
+
+    QCOMPARE(log.last(), QStringLiteral("objectsAdded:") + added.join(QLatin1Char(',')));
+    QStringList order;
+    for (const shared::Id &id : model.objectsOrder()) {
+        order.append(model.getObject(id)->title());
+    }
+    QCOMPARE(order, added);
+}
+
 void tst_VEModel::removeObject()
 {
     QObject owner;
@@ -449,7 +493,9 @@ void tst_VEModel::clearSkipsObjectsDestroyedElsewhere()
     QPointer<RecordingObject> child = new RecordingObject("child", parent);
     auto owner = new QObject;
     auto foreign = new RecordingObject("foreign", owner);
-    model.addObjects(QList<RecordingObject *>({ child, foreign, parent }));
+    // (a batch is added parents first: the child comes alone, before)
+    QVERIFY(model.addObject(child));
+    model.addObjects(QList<RecordingObject *>({ foreign, parent }));
     QCOMPARE(model.objectsOrder().size(), 3);
     delete owner;
 

@@ -8,11 +8,13 @@
 #include "ivmodel/ivpropertytemplateconfig.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
+#include "scene/gesturestate.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/grippointshandler.h"
 #include "testivitemmodel.h"
 #include "testviewmouse.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -134,6 +136,13 @@ public:
         }
         ivtest::loadSorted(model, m_objects);
         view.resize(1040, 740);
+        // As the editor makes them.
+        for (QAction *action : { undoAction, redoAction }) {
+            const bool redo = action == redoAction;
+            action->setShortcut(redo ? QKeySequence::Redo : QKeySequence::Undo);
+            shared::ui::GestureState::holdDuringGestures(action, stack.undoStack(), redo);
+            view.addAction(action);
+        }
         view.show();
     }
 
@@ -230,6 +239,10 @@ public:
                 if (shown != stored) {
                     found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
                 }
+                // No step here moves a box more than a few hundred units.
+                if (!QRectF(-2000, -2000, 5000, 5000).contains(item->sceneBoundingRect())) {
+                    found << QStringLiteral("%1: thrown to %2").arg(name, text(shown));
+                }
             } else {
                 const QList<int> shown = topohelp::geom::coordinates(item->scenePos());
                 if (shown != stored) {
@@ -253,18 +266,19 @@ public:
         return found;
     }
 
-    // Whether the named box may take the rectangle (as the model holds the others): 22 units
-    // inside its parent, 22 units from its siblings, its nested boxes 22 units inside it.
-    bool mayTake(const QString &name, const QRectF &rect) const
+    // Whether the named box may take the rectangle (as the model holds the others): the margin
+    // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
+    bool mayTake(const QString &name, const QRectF &rect, qreal margin = 22) const
     {
         const ivm::IVObject *box = byName(name);
         const auto rectOf = [](const ivm::IVObject *object) { return topohelp::geom::rect(object->coordinates()); };
         if (rect.width() < 60 || rect.height() < 60) {
             return false;
         }
-        const QRectF inner = rect.adjusted(22, 22, -22, -22);
-        const QRectF outer = rect.adjusted(-22, -22, 22, 22);
-        if (box->parentObject() && !rectOf(box->parentObject()).adjusted(22, 22, -22, -22).contains(rect)) {
+        const QRectF inner = rect.adjusted(margin, margin, -margin, -margin);
+        const QRectF outer = rect.adjusted(-margin, -margin, margin, margin);
+        if (box->parentObject()
+                && !rectOf(box->parentObject()).adjusted(margin, margin, -margin, -margin).contains(rect)) {
             return false;
         }
         for (const ivm::IVObject *object : m_objects) {
@@ -341,6 +355,23 @@ public:
         m_added.insert(name, added);
         ivtest::loadSorted(model, { added, link });
     }
+    // A box Probe nested in Logger, with an interface that a connection from Sensor.close
+    // reaches, added in one batch in the given order of the three.
+    void addProbe(const QList<int> &order)
+    {
+        auto *logger = static_cast<ivm::IVFunction *>(byName(QStringLiteral("Logger")));
+        ivm::IVFunction *probe = function(QStringLiteral("Probe"), { 150, 475, 250, 525 }, logger);
+        ivm::IVInterface *input = iface(builder.pi(probe, QStringLiteral("probe")), { 150, 500 });
+        auto *link =
+                new ivm::IVConnection(static_cast<ivm::IVInterface *>(byName(QStringLiteral("Sensor.close"))), input);
+        connection(QStringLiteral("probe"), link);
+        const QList<ivm::IVObject *> made { probe, input, link };
+        QList<ivm::IVObject *> batch;
+        for (int index : order) {
+            batch << made.at(index);
+        }
+        model.addObjects(batch);
+    }
     // Removes a connection added by addConnection, and its interface.
     void removeConnection(const QString &name)
     {
@@ -381,6 +412,8 @@ public:
     SceneWrites sceneWrites; // before the item model
     testsupport::IVItemModel items;
     shared::ui::GraphicsViewBase view;
+    QAction *undoAction = stack.undoStack()->createUndoAction(&view); // owned by the view
+    QAction *redoAction = stack.undoStack()->createRedoAction(&view);
 
 private:
     QStringList namesOf(ivm::IVObject::Type type) const
@@ -583,7 +616,11 @@ public:
             m_before = diagram.stored();
             m_touched.clear();
             m_shifted = 0;
+            m_undoneMidway = false;
             failure = gesture(step);
+            if (failure.isEmpty() && m_undoneMidway) {
+                failure = QStringLiteral("%1 done during the gesture").arg(step.midway);
+            }
             const int made = undoStack->index() - index - m_shifted;
             m_committed = made > 0;
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
@@ -595,13 +632,14 @@ public:
             m_after = diagram.stored();
             break;
         }
+        // After a gesture that made no command they take an earlier step: only the checks below.
         case Step::Undo:
             undoStack->undo();
-            failure = compare(m_before);
+            failure = m_committed ? compare(m_before) : QString();
             break;
         case Step::Redo:
             undoStack->redo();
-            failure = compare(m_after);
+            failure = m_committed ? compare(m_after) : QString();
             break;
         case Step::Reload:
         case Step::ReloadConnectionsFirst:
@@ -677,10 +715,13 @@ private:
                 QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
             }
             interrupt(step);
-            for (int i = 1; i < moves.size(); ++i) {
-                diagram.move(moves.at(i));
+            // Once a popup has taken the mouse, the moves and the release go there.
+            if (step.midway != QLatin1String("ungrab")) {
+                for (int i = 1; i < moves.size(); ++i) {
+                    diagram.move(moves.at(i));
+                }
+                diagram.release(moves.last());
             }
-            diagram.release(moves.last());
         } else {
             diagram.drag(press, moves);
         }
@@ -711,7 +752,14 @@ private:
         const QMap<QString, QList<int>> before = m_diagram->stored();
         const int index = m_diagram->stack.undoStack()->index();
         breakIn(step);
-        m_shifted += m_diagram->stack.undoStack()->index() - index;
+        // A lost grab ends the gesture: its command is the gesture's own.
+        if (step.midway != QLatin1String("ungrab")) {
+            m_shifted += m_diagram->stack.undoStack()->index() - index;
+        }
+        // Undo and redo wait for the gesture's end, their actions disabled.
+        m_undoneMidway = (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo"))
+                && (m_diagram->stack.undoStack()->index() != index || m_diagram->undoAction->isEnabled()
+                        || m_diagram->redoAction->isEnabled());
         const QMap<QString, QList<int>> after = m_diagram->stored();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (before.value(it.key()) != it.value()) {
@@ -744,19 +792,24 @@ private:
         } else if (step.midway == QLatin1String("ungrab")) {
             QEvent ungrab(QEvent::UngrabMouse);
             QCoreApplication::sendEvent(diagram.view.viewport(), &ungrab);
+            if (!step.coordinates.isEmpty()) { // and another editor then moves a box
+                diagram.byName(step.other)->setCoordinates(step.coordinates);
+            }
         } else if (step.midway == QLatin1String("reload")) {
             diagram.reload(false);
         } else if (step.midway == QLatin1String("rename")) {
             diagram.byName(step.other)->setTitle(QStringLiteral("renamed"));
         } else if (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")) {
-            // As the shortcut does.
-            if (step.midway == QLatin1String("undo")) {
-                diagram.stack.undoStack()->undo();
-            } else {
-                diagram.stack.undoStack()->redo();
-            }
+            // The shortcut, as the user presses it.
+            QApplication::setActiveWindow(&diagram.view);
+            diagram.view.setFocus();
+            QTest::keySequence(
+                    &diagram.view, step.midway == QLatin1String("undo") ? QKeySequence::Undo : QKeySequence::Redo);
         } else if (step.midway == QLatin1String("remove")) {
             diagram.removeConnection(step.other);
+        } else if (step.midway == QLatin1String("move")) {
+            // Another editor of the model moves or resizes the box named in other.
+            diagram.byName(step.other)->setCoordinates(step.coordinates);
         }
     }
 
@@ -768,9 +821,9 @@ private:
         const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
         for (const ivm::IVObject *object : written) {
             const QString name = m_diagram->nameOf(object);
-            if ((step.isGesture() && !m_touched.contains(name))
+            if ((step.isGesture() && !touched(name))
                     || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
-                            && !m_touched.contains(name))) {
+                            && !touched(name))) {
                 names << name;
             }
         }
@@ -793,11 +846,27 @@ private:
         const QMap<QString, QList<int>> now = m_diagram->stored();
         QStringList differ;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            if (now.contains(it.key()) && !m_touched.contains(it.key()) && now.value(it.key()) != it.value()) {
+            if (now.contains(it.key()) && !touched(it.key()) && now.value(it.key()) != it.value()) {
                 differ << it.key();
             }
         }
         return differ.isEmpty() ? QString() : QStringLiteral("not as at the gesture: ") + differ.join(QLatin1Char(' '));
+    }
+
+    // Changed outside commands since the gesture: the object, for an interface its box, which
+    // carries it, or for a route an interface it ends at, which it follows.
+    bool touched(const QString &name) const
+    {
+        if (m_touched.contains(name)) {
+            return true;
+        }
+        const ivm::IVObject *object = m_diagram->byName(name);
+        if (const auto *link = dynamic_cast<const ivm::IVConnection *>(object)) {
+            return touched(m_diagram->nameOf(link->sourceInterface()))
+                    || touched(m_diagram->nameOf(link->targetInterface()));
+        }
+        return dynamic_cast<const ivm::IVInterface *>(object) && object->parentObject()
+                && m_touched.contains(m_diagram->nameOf(object->parentObject()));
     }
 
     Diagram *m_diagram; // not owned
@@ -806,6 +875,7 @@ private:
     QSet<QString> m_touched; // changed outside commands since the gesture
     bool m_committed = false;
     int m_shifted = 0; // steps undone or redone during the gesture
+    bool m_undoneMidway = false;
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -837,6 +907,8 @@ private Q_SLOTS:
     void interruptedGestures();
     void randomGesturesUndoRedo_data();
     void randomGesturesUndoRedo();
+    void unsortedBatch_data();
+    void unsortedBatch();
 
 private:
     QTemporaryDir m_home;
@@ -994,6 +1066,40 @@ void tst_GestureUndo::scripts_data()
         QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
                 << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
     }
+    // A nested box stored closer to its parent's border than the margin, as a file may have it:
+    // the boxes of that chain still move and resize, and are taken back only for a rule they kept.
+    const Overrides tooClose { { QStringLiteral("Filter"), { 110, 110, 390, 290 } },
+        { QStringLiteral("Filter.sample"), { 220, 290 } } };
+    QTest::newRow("too close to its parent: the parent moves")
+            << tooClose << QList<Step> { drag({ { 110, 200 }, { 130, 200 }, { 150, 200 } }), undo, redo, reload };
+    QTest::newRow("too close to its parent: it moves")
+            << tooClose << QList<Step> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
+    Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
+    parentWider.relative = true;
+    QTest::newRow("too close to its parent: the parent grows") << tooClose << QList<Step> { parentWider, undo, redo };
+    QTest::newRow("too close to its parent: dropped on a sibling, taken back")
+            << tooClose
+            << QList<Step> { drag({ { 110, 200 }, { 110, 300 }, { 110, 340 } }, 0),
+                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
+
+    // Undo and redo over boxes moved or resized outside commands since the step.
+    const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
+    QTest::newRow("interface dragged along its box, box resized outside commands, undo")
+            << Overrides {}
+            << QList<Step> { sampleAlong,
+                   simple(Step::SetCoordinates, QStringLiteral("Filter"), { 150, 150, 300, 210 }), undo, redo, reload };
+    QTest::newRow("end grip dragged, undone, a box moved near its sibling outside commands, redo")
+            << Overrides {}
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }), undo,
+                   simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 320, 400, 420 }), redo, undo, reload };
+    QTest::newRow("nested interface dragged, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { sampleAlong, simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }),
+                   undo, redo, reload };
+    QTest::newRow("nested box dragged, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
+                   simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
@@ -1067,6 +1173,32 @@ void tst_GestureUndo::interruptedGestures_data()
                 QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
                                                                       << step;
     }
+    // Ctrl+Z pressed while an end grip carries an interface off its box, released in empty space.
+    Step carried = dragGrip(QStringLiteral("near"), -1, { { 0, 60 }, { -40, 150 }, { -80, 250 } }, -1);
+    carried.relative = true;
+    carried.midway = QStringLiteral("undo");
+    QTest::newRow("end grip released in empty space, undo on the way, after a box move")
+            << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
+    // A popup takes the mouse mid-gesture; before any other click, another editor moves the box
+    // that holds the far end of the dragged connection, or the dragged box's neighbour.
+    for (const auto &gesture : gestures) {
+        Step step = gesture.second;
+        step.midway = QStringLiteral("ungrab");
+        step.other = QStringLiteral("Controller");
+        step.coordinates = { 620, 80, 920, 300 };
+        QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken, then a box moved outside commands")))
+                << QList<Step> {} << step;
+    }
+    // Another editor puts a box too close to its sibling during a drag: it is placed anew,
+    // near the diagram.
+    for (const auto &gesture : gestures) {
+        Step step = gesture.second;
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Logger");
+        step.coordinates = { 100, 310, 400, 410 };
+        QTest::newRow(qPrintable(gesture.first + QLatin1String(", a box put beside another outside commands")))
+                << QList<Step> {} << step;
+    }
     // Undo during a resize of the box whose interfaces the undone step laid out.
     Step sensorResize =
             dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
@@ -1118,16 +1250,23 @@ void tst_GestureUndo::interruptedGestures()
 void tst_GestureUndo::randomGesturesUndoRedo_data()
 {
     QTest::addColumn<quint32>("seed");
-    // More seeds, off the suite: VELMORA_GESTURE_SEEDS=first:count.
+    QTest::addColumn<bool>("breakIns"); // things breaking into some gestures
+    // More seeds, off the suite: VELMORA_GESTURE_SEEDS=first:count, with break-ins when
+    // VELMORA_GESTURE_BREAKINS=1.
     const QStringList range = qEnvironmentVariable("VELMORA_GESTURE_SEEDS").split(QLatin1Char(':'));
     if (range.size() == 2) {
+        const bool breakIns = qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
         for (quint32 seed = range.at(0).toUInt(); seed < range.at(0).toUInt() + range.at(1).toUInt(); ++seed) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << breakIns;
         }
         return;
     }
     for (quint32 seed : { 7u, 42u, 107u, 156u, 199u, 1234u }) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+    }
+    // Seeds whose break-ins once threw a box 9,800 units away or left detached routes.
+    for (quint32 seed : { 50u, 2060u, 2072u, 2265u }) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
 
@@ -1212,6 +1351,23 @@ Step randomGesture(Diagram &diagram, QRandomGenerator &random)
     }
 }
 
+// A rectangle near the named box's own that another editor may give it: mostly one within the
+// rules (inside the parent, off the siblings, around the children), now and then one closer than
+// the scene's margin; empty when the one drawn breaks even that.
+QList<int> randomPlace(const Diagram &diagram, QRandomGenerator &random, const QString &name)
+{
+    QList<int> rect = diagram.byName(name)->coordinates();
+    const int dx = 10 * random.bounded(-4, 5);
+    const int dy = 10 * random.bounded(-4, 5);
+    const bool resize = random.bounded(2);
+    const bool close = random.bounded(4) == 0 && qEnvironmentVariableIntValue("XCLOSE") == 0;
+    rect[0] += resize ? 0 : dx;
+    rect[1] += resize ? 0 : dy;
+    rect[2] += dx;
+    rect[3] += dy;
+    return diagram.mayTake(name, topohelp::geom::rect(rect), close ? 8 : 22) ? rect : QList<int>();
+}
+
 // A random change outside commands: a reload, a rename, a connection added or removed, or a box
 // moved or resized.
 Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
@@ -1244,20 +1400,10 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
         const QPointF at = corners.at(side) + (corners.at((side + 1) % 4) - corners.at(side)) * random.bounded(1.0);
         return addConnection(QStringLiteral("added%1").arg(++*added), from, function, topohelp::geom::coordinates(at));
     }
-    default: { // another editor moves or resizes a box to a place the box may take
+    default: { // another editor moves or resizes a box
         const QString name = boxes.at(random.bounded(boxes.size()));
-        QList<int> rect = diagram.byName(name)->coordinates();
-        const int dx = 10 * random.bounded(-4, 5);
-        const int dy = 10 * random.bounded(-4, 5);
-        const bool resize = random.bounded(2);
-        rect[0] += resize ? 0 : dx;
-        rect[1] += resize ? 0 : dy;
-        rect[2] += dx;
-        rect[3] += dy;
-        if (!diagram.mayTake(name, topohelp::geom::rect(rect))) {
-            return simple(Step::Expect);
-        }
-        return simple(Step::SetCoordinates, name, rect);
+        const QList<int> rect = randomPlace(diagram, random, name);
+        return rect.isEmpty() ? simple(Step::Expect) : simple(Step::SetCoordinates, name, rect);
     }
     }
 }
@@ -1265,17 +1411,18 @@ Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
 } // namespace
 
 // Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
-// the way (which cancels nothing) or something else breaking in, each followed by its undo and its redo, mixed with
-// changes outside commands; after every step the scene shows what the model holds.
+// the way (which cancels nothing) or something else breaking in, each followed by its undo and
+// its redo, mixed with changes outside commands (boxes moved and resized among them); after every
+// step the scene shows what the model holds.
 void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, breakIns);
     constexpr int kGestures = 24;
     QRandomGenerator random(seed);
-    // Apart, so that a seed makes the same gestures and changes as without them.
-    QRandomGenerator breakIns(seed ^ 0x5bd1e995u);
-    // Off the suite (VELMORA_GESTURE_BREAKINS=1): some of them still leave a detached route.
-    const bool withBreakIns = qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
+    // Apart, so that a seed draws its gestures as without them.
+    QRandomGenerator breakInRandom(seed ^ 0x5bd1e995u);
+    const bool withBreakIns = breakIns;
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     QCOMPARE(diagram.disagreements(), QStringList());
@@ -1298,11 +1445,27 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         }
         Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
-        if (withBreakIns && breakIns.bounded(5) == 0) {
-            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo" };
-            gesture.midway = kinds.at(breakIns.bounded(kinds.size()));
+        if (withBreakIns && breakInRandom.bounded(5) == 0) {
+            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo", "redo",
+                "remove", "move" };
+            gesture.midway = kinds.at(breakInRandom.bounded(kinds.size()));
             const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();
-            gesture.other = names.at(breakIns.bounded(names.size()));
+            gesture.other = names.at(breakInRandom.bounded(names.size()));
+            const QStringList addedLines = diagram.lineNames().filter(QStringLiteral("added"));
+            if (gesture.midway == QLatin1String("remove")) {
+                if (addedLines.isEmpty()) {
+                    gesture.midway = QStringLiteral("rename");
+                } else {
+                    gesture.other = addedLines.at(breakInRandom.bounded(addedLines.size()));
+                }
+            } else if (gesture.midway == QLatin1String("move")) {
+                const QStringList boxes = diagram.boxNames();
+                gesture.other = boxes.at(breakInRandom.bounded(boxes.size()));
+                gesture.coordinates = randomPlace(diagram, breakInRandom, gesture.other);
+                if (gesture.coordinates.isEmpty()) {
+                    gesture.midway = QStringLiteral("wheel");
+                }
+            }
         }
         if (!gesture.isGesture()) {
             continue;
@@ -1327,6 +1490,34 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         failure = run(simple(Step::Redo));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+}
+
+void tst_GestureUndo::unsortedBatch_data()
+{
+    QTest::addColumn<QList<int>>("order"); // of the box, its interface and the connection
+
+    QTest::newRow("parents first") << QList<int> { 0, 1, 2 };
+    QTest::newRow("connection, interface, box") << QList<int> { 2, 1, 0 };
+    QTest::newRow("interface before its box") << QList<int> { 1, 0, 2 };
+}
+
+// A batch handed to the model in any order is added parents first: the new box and its interface
+// keep what they were given, the connection ends at the interface.
+void tst_GestureUndo::unsortedBatch()
+{
+    QFETCH(QList<int>, order);
+
+    Diagram diagram;
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
+    const QMap<QString, QList<int>> before = diagram.stored();
+    diagram.addProbe(order);
+    QCoreApplication::processEvents();
+    VERIFY_SHOWS_THE_MODEL(diagram);
+    QCOMPARE(diagram.byName(QStringLiteral("Probe"))->coordinates(), (QList<int> { 150, 475, 250, 525 }));
+    QCOMPARE(diagram.byName(QStringLiteral("Probe.probe"))->coordinates(), (QList<int> { 150, 500 }));
+    for (const QString &box : diagram.boxNames()) {
+        QCOMPARE(diagram.byName(box)->coordinates(), before.value(box, diagram.byName(box)->coordinates()));
     }
 }
 
