@@ -183,6 +183,7 @@ private Q_SLOTS:
     void unreadableLabelPageKeepsTags();
     void dialogFollowsListing();
     void projectChangedWhileDialogOpen();
+    void listingCostFollowsThePage();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -1210,6 +1211,73 @@ void tst_RequirementsWidget::projectChangedWhileDialogOpen()
     }
     QVERIFY(m_server.issues(kProject + 1).isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+namespace {
+
+// Counts what the table and its filters ask of the rows.
+class CountingModel : public RequirementsModelBase
+{
+public:
+    using RequirementsModelBase::RequirementsModelBase;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        ++asked;
+        return RequirementsModelBase::data(index, role);
+    }
+
+    mutable qint64 asked = 0;
+};
+
+} // namespace
+
+// A page of a listing costs the panel as much as the first did, however many rows came before
+// it; the rows listed are still fitted to their contents.
+void tst_RequirementsWidget::listingCostFollowsThePage()
+{
+    m_server.reset();
+    m_server.addProject(kProject, "alpha", kProjectUrl);
+    constexpr int kIssues = 800; // ten pages of the client's 80
+    for (int n = 0; n < kIssues; ++n) {
+        const QString title = n == kIssues - 1 ? QStringLiteral("Last\nof all") : QStringLiteral("Row %1").arg(n);
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", title }, { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
+    RequirementsManager manager;
+    CountingModel model(&manager);
+    RequirementsWidget widget;
+    widget.setManager(&manager);
+    widget.setModel(&model);
+    widget.resize(600, 450);
+    widget.show();
+    QList<qint64> perPage;
+    qint64 before = 0;
+    connect(&manager, &RequirementsManager::listOfRequirements, this, [&]() {
+        perPage << model.asked - before;
+        before = model.asked;
+    });
+    QSignalSpy ended(&manager, &RequirementsManager::fetchingRequirementsEnded);
+    widget.setUrl(QUrl(kProjectUrl));
+    widget.setToken(kToken);
+    QTest::mouseClick(widget.findChild<QPushButton *>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+    QCOMPARE(model.rowCount(), kIssues);
+    QCOMPARE(perPage.size(), kIssues / 80);
+    // The first page is asked for what it shows; painting between pages adds a little.
+    QVERIFY2(perPage.last() < 2 * perPage.first(),
+            qPrintable(QStringLiteral("first page %1, last page %2").arg(perPage.first()).arg(perPage.last())));
+
+    const auto *table = widget.findChild<QTableView *>("allRequirements");
+    const QAbstractItemModel *shown = table->model();
+    int twoLines = -1;
+    int oneLine = -1;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        (shown->index(row, 1).data().toString().contains('\n') ? twoLines : oneLine) = row;
+    }
+    QVERIFY(twoLines >= 0 && oneLine >= 0);
+    QVERIFY(table->rowHeight(twoLines) > table->rowHeight(oneLine));
 }
 
 QTEST_MAIN(tst_RequirementsWidget)
