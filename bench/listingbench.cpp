@@ -36,7 +36,8 @@ Item item(int n)
     Item made;
     made.id = QStringLiteral("ITEM-%1").arg(n);
     made.title = QStringLiteral("Item number %1 of the listing").arg(n);
-    made.description = QStringLiteral("#id ITEM-%1\nWhat the item asks for, in a sentence or two of plain text.").arg(n);
+    made.description =
+            QStringLiteral("#id ITEM-%1\nWhat the item asks for, in a sentence or two of plain text.").arg(n);
     made.issueID = n + 1;
     made.tags = QStringList { QStringLiteral("label-%1").arg(n % kLabels), QStringLiteral("minor") };
     made.issueLink = QUrl(QStringLiteral("https://127.0.0.1/team/alpha/-/issues/%1").arg(n + 1));
@@ -79,9 +80,8 @@ double listRequirements(int count)
     QCoreApplication::processEvents();
     const double start = processorSeconds();
     Q_EMIT manager.startingFetchingRequirements();
-    deliver<requirement::Requirement>(manager, count, [&](const QList<requirement::Requirement> &page) {
-        Q_EMIT manager.listOfRequirements(page);
-    });
+    deliver<requirement::Requirement>(manager, count,
+            [&](const QList<requirement::Requirement> &page) { Q_EMIT manager.listOfRequirements(page); });
     Q_EMIT manager.fetchingRequirementsEnded();
     QCoreApplication::processEvents();
     const double spent = processorSeconds() - start;
