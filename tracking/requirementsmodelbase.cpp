@@ -70,7 +70,7 @@ int RequirementsModelBase::columnCount(const QModelIndex &) const
     return 3;
 }
 
-QVariant RequirementsModelBase::itemData(const Requirement &requirement, int column, int role) const
+QVariant RequirementsModelBase::itemRoleData(const Requirement &requirement, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:

@@ -51,7 +51,7 @@ public:
     Requirement requirementFromIndex(const QModelIndex &index) const;
 
 protected:
-    QVariant itemData(const Requirement &requirement, int column, int role) const override;
+    QVariant itemRoleData(const Requirement &requirement, int column, int role) const override;
 
     QStringList m_selectedRequirements;
     QPointer<RequirementsManager> m_manager;

@@ -68,7 +68,7 @@ int ReviewsModelBase::columnCount(const QModelIndex &) const
     return 4;
 }
 
-QVariant ReviewsModelBase::itemData(const Review &review, int column, int role) const
+QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:

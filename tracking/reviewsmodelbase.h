@@ -41,7 +41,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
-    QVariant itemData(const Review &review, int column, int role) const override;
+    QVariant itemRoleData(const Review &review, int column, int role) const override;
 
 private:
     QPointer<ReviewsManager> m_manager;

@@ -10,7 +10,7 @@ namespace tracecommon {
 /*!
  * A tracker table over the items listed, one row each. It answers the row count and the roles
  * every tracker row answers alike, in every column; each table answers its own roles in
- * itemData().
+ * itemRoleData().
  */
 template<typename Item>
 class TrackerItemsModel : public TraceCommonModelBase
@@ -44,13 +44,13 @@ public:
         case ItemIdRole:
             return item.id;
         default:
-            return itemData(item, index.column(), role);
+            return itemRoleData(item, index.column(), role);
         }
     }
 
 protected:
     // The table's own roles for the listed \a item; no value for a role it does not know.
-    virtual QVariant itemData(const Item &item, int column, int role) const = 0;
+    virtual QVariant itemRoleData(const Item &item, int column, int role) const = 0;
 
     QList<Item> m_items;
 };
