@@ -6,6 +6,7 @@
 
 #include "entitycore/settingsmanager.h"
 #include "gitlabstandin.h"
+#include "sentinel.h"
 #include "testhome.h"
 
 #include <QDialogButtonBox>
@@ -446,8 +447,11 @@ void tst_BugreportDialog::answerLostOffersNoSecondSend()
     field(&dialog, "accessTokenLineEdit")->setText(kToken);
     field(&dialog, "titleLineEdit")->setText("Crash on save");
     QVERIFY(!applyButton(&dialog)->isEnabled());
+    const QString said = status(&dialog)->text();
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
-    QTest::qWait(300);
+    // A report would have started at once; ruled out too: one still on its way to the server.
+    QCOMPARE(status(&dialog)->text(), said);
+    QVERIFY(testsupport::passSentinel(m_server));
     int issuePosts = 0;
     for (const RecordedRequest &request : m_server.requests()) {
         issuePosts += request.decodedPath().endsWith("/issues") ? 1 : 0;

@@ -8,6 +8,7 @@
 
 #include "httpsstandin.h"
 #include "panelchecks.h"
+#include "sentinel.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -817,8 +818,8 @@ void tst_RequirementsWidget::createAnswerLost()
         // Said in words: the transport gave up the POST rather than send it again.
         QVERIFY2(boxes.first().contains("The connection closed before the server answered"), qPrintable(boxes.first()));
     }
-    // Give a re-send, a box or a dialog the time to come.
-    QTest::qWait(300);
+    // Ruled out: the transport sending the create again, and a box or dialog still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
     int posts = 0;
     for (const RecordedRequest &request : m_server.requests()) {
         posts += request.method == "POST" ? 1 : 0;
@@ -872,8 +873,8 @@ void tst_RequirementsWidget::createAnswerLostListingCut()
     QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith(said),
             qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
     QTRY_VERIFY(!panel.manager.isBusy());
-    // Give a re-send, a box or a dialog the time to come.
-    QTest::qWait(300);
+    // Ruled out: the transport sending the create again, and a box or dialog still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
     QVERIFY(reopened.isEmpty());
     QCOMPARE(boxes.size(), 1);
     QVERIFY(!QApplication::activeModalWidget());
@@ -1000,8 +1001,9 @@ void tst_RequirementsWidget::deletedWhileModalOpen()
     QTest::mouseClick(panel->button(button.toLatin1().constData()), Qt::LeftButton);
     QVERIFY(answered);
     QVERIFY(!panel);
-    QTest::qWait(200);
-    QVERIFY(m_server.requests().isEmpty());
+    // Ruled out: a request from the panel's last steps, sent or queued.
+    QVERIFY(testsupport::passSentinel(m_server));
+    QVERIFY(testsupport::sentBeforeSentinel(m_server).isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -1165,7 +1167,8 @@ void tst_RequirementsWidget::dialogFollowsListing()
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QVERIFY(!okAfter);
     QVERIFY(notUniqueShown);
-    QTest::qWait(200);
+    // Ruled out: a create sent or queued after the dialog closed.
+    QVERIFY(testsupport::passSentinel(m_server));
     for (const RecordedRequest &request : m_server.requests()) {
         QCOMPARE(request.method, QByteArray("GET"));
     }
@@ -1205,7 +1208,8 @@ void tst_RequirementsWidget::projectChangedWhileDialogOpen()
     QVERIFY(found);
     QTRY_COMPARE(reopenedIn, "Creates in: " + betaUrl);
     QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7" }));
-    QTest::qWait(200);
+    // Ruled out: a create sent or queued into either project.
+    QVERIFY(testsupport::passSentinel(m_server));
     for (const RecordedRequest &request : m_server.requests()) {
         QCOMPARE(request.method, QByteArray("GET"));
     }
