@@ -8,6 +8,7 @@
 
 #include "httpsstandin.h"
 #include "panelchecks.h"
+#include "fades.h"
 #include "sentinel.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
@@ -290,6 +291,8 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QCOMPARE(panel.shownIds(), QStringList { "R-1" });
     panel.child<QLineEdit>("filterLineEdit")->clear();
     QCOMPARE(panel.shownIds().size(), 3);
+    // The cleared filter's fade outlives the panel otherwise.
+    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 void tst_RequirementsWidget::refreshWithoutCredentialsSendsNothing_data()

@@ -7,6 +7,7 @@
 
 #include "httpsstandin.h"
 #include "panelchecks.h"
+#include "fades.h"
 #include "sentinel.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
@@ -254,6 +255,8 @@ void tst_ReviewsWidget::filters()
         }
     }
     QCOMPARE(panel.shownIds(), QStringList { "RID-1" });
+    // The cleared filter's fade outlives the panel otherwise.
+    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 void tst_ReviewsWidget::refreshLooksUpOnlyForNewCredentials()
