@@ -255,6 +255,7 @@ void tst_BugreportDialog::largeLogDoesNotBlock()
     QFile log(path);
     QVERIFY(log.open(QIODevice::WriteOnly));
     QByteArray written;
+    written.reserve(20 * 1024 * 1024 + 256); // appends of built pieces would reallocate each time
     const QByteArray line = "2026-12-16 12:00:00 [debug] a line of the application's log, written often\n";
     for (int i = 0; written.size() < 20 * 1024 * 1024; ++i) {
         written += line;

@@ -463,6 +463,7 @@ protected:
 void tst_BugReportHandler::largeBodyReadAsSent()
 {
     QByteArray content;
+    content.reserve(8 * 1024 * 1024 + 64); // appends of built pieces would reallocate each time
     for (int i = 0; content.size() < 8 * 1024 * 1024; ++i) {
         content += "log line " + QByteArray::number(i) + '\n';
     }
