@@ -6,14 +6,10 @@
 #include "entitycore/settingsmanager.h"
 #include "tracking/bugreporthandler.h"
 #include "tracking/credentialstore.h"
+#include "tracking/logloader.h"
 
-#include <QFile>
-#include <QFutureWatcher>
-#include <QTextDocument>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QHostAddress>
+#include <QLocale>
 #include <QPushButton>
 #include <QUrl>
 
@@ -63,8 +59,12 @@ public:
     QString maybeFiled;
     // A report is under way: another Apply would drop it, its outcome untold.
     bool sending = false;
-    // The log, read and laid out on the thread pool; null once it is shown.
-    QFutureWatcher<QTextDocument *> *logLoader = nullptr; // child of the dialog
+    // Null without a log file.
+    LogLoader *log = nullptr; // child of the dialog
+    // Says that the whole log is sent where only its tail is shown.
+    QString logNotice;
+    // Applied before the log was in: it goes as soon as it is.
+    QSharedPointer<BugReport> waitingForLog;
 };
 
 BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap> &images, QWidget *parent)
@@ -88,19 +88,10 @@ BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap
         d->ui.logTextEdit->hide();
         d->ui.logTextEditLabel->hide();
     } else {
-        // A log of many megabytes takes seconds to lay out: the dialog answers meanwhile.
-        d->logLoader = new QFutureWatcher<QTextDocument *>(this);
-        connect(d->logLoader, &QFutureWatcherBase::finished, this, &BugreportDialog::showLog);
-        QThread *guiThread = thread();
-        d->logLoader->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [logFilePath, guiThread]() {
-            auto *document = new QTextDocument; // handed to the log field, which owns it
-            QFile log(logFilePath);
-            if (log.open(QIODevice::ReadOnly)) {
-                document->setPlainText(QString::fromUtf8(log.readAll()));
-            }
-            document->moveToThread(guiThread);
-            return document;
-        }));
+        // A log of many megabytes takes seconds to read and lay out: the dialog answers meanwhile.
+        d->log = new LogLoader(d->ui.logTextEdit, this);
+        connect(d->log, &LogLoader::done, this, &BugreportDialog::showLog);
+        d->log->load(logFilePath);
     }
 
     connect(d->ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
@@ -121,11 +112,8 @@ BugreportDialog::BugreportDialog(const QList<QPixmap> &images, QWidget *parent)
 
 BugreportDialog::~BugreportDialog()
 {
-    if (d->logLoader) {
-        // Its document is not wanted any more.
-        disconnect(d->logLoader, nullptr, this, nullptr);
-        d->logLoader->waitForFinished();
-        delete d->logLoader->result();
+    if (d->log) {
+        disconnect(d->log, nullptr, this, nullptr);
     }
     // Deleting the handler aborts its request, which ends in its error signal.
     dropHandler();
@@ -143,15 +131,22 @@ void BugreportDialog::dropHandler()
 
 void BugreportDialog::showLog()
 {
-    if (!d->logLoader) {
-        return;
+    if (d->log->showsTail()) {
+        d->logNotice = tr("The log shows its last %1; the whole file (%2) will be sent.")
+                               .arg(locale().formattedDataSize(LogLoader::tailLimit()),
+                                       locale().formattedDataSize(d->log->fileSize()));
+        if (d->sending) {
+            d->ui.statusLabel->setText(tr("Sending report...") + QLatin1Char('\n') + d->logNotice);
+        } else if (!d->statusShowsRule) {
+            d->ui.statusLabel->setTextFormat(Qt::PlainText);
+            d->ui.statusLabel->setText(d->logNotice);
+        }
     }
-    d->logLoader->waitForFinished();
-    QTextDocument *document = d->logLoader->result();
-    d->logLoader->deleteLater();
-    d->logLoader = nullptr;
-    document->setParent(d->ui.logTextEdit); // the log field owns it
-    d->ui.logTextEdit->setDocument(document);
+    if (d->waitingForLog && d->handler) {
+        const QSharedPointer<BugReport> report = std::move(d->waitingForLog);
+        report->log = d->log->logToSend();
+        d->handler->sendReport(report);
+    }
 }
 
 void BugreportDialog::onHostChanged()
@@ -185,7 +180,7 @@ void BugreportDialog::updateButtonBox()
         d->ui.statusLabel->setText(rule);
         d->statusShowsRule = true;
     } else if (d->statusShowsRule) {
-        d->ui.statusLabel->clear();
+        d->ui.statusLabel->setText(d->logNotice);
         d->statusShowsRule = false;
     }
     const bool filled = !host.isEmpty() && !project.isEmpty() && !d->ui.accessTokenLineEdit->text().isEmpty()
@@ -215,18 +210,22 @@ void BugreportDialog::sendReport()
     connect(d->handler, &BugReportHandler::mayHaveBeenFiled, this, &BugreportDialog::mayHaveBeenFiled);
     connect(d->handler, &BugReportHandler::filedWithoutLink, this, &BugreportDialog::filedWithoutLink);
 
-    // The log goes as it is shown: one still being read is waited for.
-    showLog();
     auto report = QSharedPointer<BugReport>::create();
     report->title = d->ui.titleLineEdit->text();
-    report->log =
-            d->ui.logTextEdit->isHidden() ? QByteArray() : shared::documentText(d->ui.logTextEdit->document()).toUtf8();
     report->description = shared::documentText(d->ui.descriptionTextEdit->document());
     report->images = d->images;
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
-    d->ui.statusLabel->setText(tr("Sending report..."));
+    d->ui.statusLabel->setText(d->logNotice.isEmpty() ? tr("Sending report...")
+                                                      : tr("Sending report...") + QLatin1Char('\n') + d->logNotice);
     d->statusShowsRule = false;
     d->sending = true;
+    // A log still being read goes once it is in; the window answers meanwhile.
+    d->waitingForLog.reset();
+    if (d->log && !d->log->isDone()) {
+        d->waitingForLog = report;
+        return;
+    }
+    report->log = d->log ? d->log->logToSend() : QByteArray();
     d->handler->sendReport(report);
 }
 

@@ -35,7 +35,7 @@ private:
     BugreportDialogPrivate *const d;
 
     void onHostChanged();
-    // Puts the log read on the thread pool into the log field.
+    // The log is in its field: a report waiting for it goes.
     void showLog();
     // What makes a report the same report: server, project, title and description.
     QString reportKey() const;

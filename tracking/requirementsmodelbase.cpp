@@ -5,7 +5,7 @@
 namespace requirement {
 
 RequirementsModelBase::RequirementsModelBase(RequirementsManager *manager, QObject *parent)
-    : tracecommon::TraceCommonModelBase(parent)
+    : tracecommon::TrackerItemsModel<Requirement>(parent)
     , m_manager(manager)
 {
     if (m_manager) {
@@ -25,7 +25,11 @@ void RequirementsModelBase::clearRequirements()
 void RequirementsModelBase::setRequirements(const QList<Requirement> &requirements)
 {
     beginResetModel();
-    m_requirements = requirements;
+    m_items = requirements;
+    m_listedIds.clear();
+    for (const Requirement &requirement : requirements) {
+        m_listedIds.insert(requirement.id);
+    }
     endResetModel();
 }
 
@@ -33,7 +37,7 @@ void RequirementsModelBase::addRequirements(const QList<Requirement> &requiremen
 {
     QList<Requirement> collected;
     for (const Requirement &requirement : requirements) {
-        if (!m_requirements.contains(requirement)) {
+        if (!m_listedIds.contains(requirement.id)) {
             collected.append(requirement);
         }
     }
@@ -41,8 +45,11 @@ void RequirementsModelBase::addRequirements(const QList<Requirement> &requiremen
     if (collected.isEmpty()) {
         return;
     }
-    beginInsertRows(QModelIndex(), m_requirements.size(), m_requirements.size() + collected.size() - 1);
-    m_requirements.append(collected);
+    beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + collected.size() - 1);
+    m_items.append(collected);
+    for (const Requirement &requirement : qAsConst(collected)) {
+        m_listedIds.insert(requirement.id);
+    }
     endInsertRows();
 }
 
@@ -58,49 +65,27 @@ void RequirementsModelBase::setSelectedRequirements(const QStringList &ids)
     endResetModel();
 }
 
-int RequirementsModelBase::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_requirements.size();
-}
-
 int RequirementsModelBase::columnCount(const QModelIndex &) const
 {
     return 3;
 }
 
-QVariant RequirementsModelBase::data(const QModelIndex &index, int role) const
+QVariant RequirementsModelBase::itemRoleData(const Requirement &requirement, int column, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_requirements.size()) {
-        return QVariant();
-    }
-    const Requirement &requirement = m_requirements.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        if (index.column() == IdColumn) {
+        if (column == IdColumn) {
             return requirement.id;
         }
-        if (index.column() == TitleColumn) {
+        if (column == TitleColumn) {
             return requirement.title;
         }
         return QVariant();
     case Qt::CheckStateRole:
-        if (index.column() == CheckColumn) {
+        if (column == CheckColumn) {
             return m_selectedRequirements.contains(requirement.id) ? Qt::Checked : Qt::Unchecked;
         }
         return QVariant();
-    case Qt::ToolTipRole:
-    case DescriptionRole:
-        return requirement.description;
-    case IssueLinkRole:
-        return requirement.issueLink;
-    case IssueIdRole:
-        return requirement.issueID;
-    case TagsRole:
-        return requirement.tags;
-    case TitleRole:
-        return requirement.title;
-    case ItemIdRole:
-        return requirement.id;
     default:
         return QVariant();
     }
@@ -154,17 +139,12 @@ QString RequirementsModelBase::getReqIfIdFromModelIndex(const QModelIndex &index
 
 bool RequirementsModelBase::reqIfIDExists(const QString &id) const
 {
-    for (const Requirement &requirement : m_requirements) {
-        if (requirement.id == id) {
-            return true;
-        }
-    }
-    return false;
+    return m_listedIds.contains(id);
 }
 
 Requirement RequirementsModelBase::requirementFromId(const QString &id) const
 {
-    for (const Requirement &requirement : m_requirements) {
+    for (const Requirement &requirement : m_items) {
         if (requirement.id == id) {
             return requirement;
         }
@@ -175,7 +155,7 @@ Requirement RequirementsModelBase::requirementFromId(const QString &id) const
 Requirement RequirementsModelBase::requirementFromIndex(const QModelIndex &index) const
 {
     const int issueID = this->index(index.row(), IdColumn).data(IssueIdRole).toInt();
-    for (const Requirement &requirement : m_requirements) {
+    for (const Requirement &requirement : m_items) {
         if (requirement.issueID == issueID) {
             return requirement;
         }

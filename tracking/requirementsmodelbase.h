@@ -1,9 +1,10 @@
 #pragma once
 
 #include "tracking/requirement.h"
-#include "tracking/tracecommonmodelbase.h"
+#include "tracking/trackeritemsmodel.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 namespace requirement {
@@ -15,7 +16,7 @@ class RequirementsManager;
  * box. The check boxes read and write a list of selected ids, which may name requirements that
  * are not listed; it survives clearing and refilling.
  */
-class RequirementsModelBase : public tracecommon::TraceCommonModelBase
+class RequirementsModelBase : public tracecommon::TrackerItemsModel<Requirement>
 {
     Q_OBJECT
 
@@ -38,9 +39,7 @@ public:
     virtual QStringList selectedRequirements() const;
     virtual void setSelectedRequirements(const QStringList &ids);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -52,9 +51,14 @@ public:
     Requirement requirementFromIndex(const QModelIndex &index) const;
 
 protected:
-    QList<Requirement> m_requirements;
+    QVariant itemRoleData(const Requirement &requirement, int column, int role) const override;
+
     QStringList m_selectedRequirements;
     QPointer<RequirementsManager> m_manager;
+
+private:
+    // The ids listed, so that a page is checked against them at the cost of its own size.
+    QSet<QString> m_listedIds;
 };
 
 } // namespace requirement

@@ -41,6 +41,24 @@ QModelIndex toSource(QModelIndex index)
     return index;
 }
 
+// \a source seen through the proxies that lead from it to \a shown; invalid where a filter hides it.
+QModelIndex requirementShownAt(const QAbstractItemModel *shown, const QModelIndex &source)
+{
+    QList<const QAbstractProxyModel *> chain;
+    for (auto *proxy = qobject_cast<const QAbstractProxyModel *>(shown); proxy;
+            proxy = qobject_cast<const QAbstractProxyModel *>(proxy->sourceModel())) {
+        chain.prepend(proxy);
+    }
+    QModelIndex index = source;
+    for (const QAbstractProxyModel *proxy : qAsConst(chain)) {
+        if (!index.isValid()) {
+            break;
+        }
+        index = proxy->mapFromSource(index);
+    }
+    return index;
+}
+
 } // namespace
 
 class RequirementsWidgetPrivate : public tracecommon::PanelCore
@@ -64,6 +82,19 @@ public:
     QString requirementsUrl;
 
     RequirementsManager *requirementsManager() const { return static_cast<RequirementsManager *>(manager()); }
+
+    // Only the rows just listed: the heights of the others are already fitted, and fitting every
+    // row on every page made a listing slow down with the square of its length.
+    void fitInsertedRows(int first, int last)
+    {
+        QTableView *table = ui.allRequirements;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex shown = requirementShownAt(table->model(), model->index(row, 0));
+            if (shown.isValid()) {
+                table->resizeRowToContents(shown.row());
+            }
+        }
+    }
 
 protected:
     bool hasModel() const override { return model; }
@@ -261,7 +292,8 @@ void RequirementsWidget::setModel(RequirementsModelBase *model)
         fitTitleColumn();
     }
     if (model) {
-        connect(model, &QAbstractItemModel::rowsInserted, d->ui.allRequirements, &QTableView::resizeRowsToContents);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { d->fitInsertedRows(first, last); });
     }
 }
 

@@ -5,7 +5,7 @@
 namespace reviews {
 
 ReviewsModelBase::ReviewsModelBase(ReviewsManager *manager, QObject *parent)
-    : tracecommon::TraceCommonModelBase(parent)
+    : tracecommon::TrackerItemsModel<Review>(parent)
     , m_manager(manager)
 {
     if (m_manager) {
@@ -24,7 +24,7 @@ void ReviewsModelBase::clearReviews()
 void ReviewsModelBase::setReviews(const QList<Review> &reviews)
 {
     beginResetModel();
-    m_reviews = reviews;
+    m_items = reviews;
     endResetModel();
 }
 
@@ -34,14 +34,14 @@ void ReviewsModelBase::addReviews(const QList<Review> &reviews)
     if (reviews.isEmpty()) {
         return;
     }
-    beginInsertRows(QModelIndex(), m_reviews.size(), m_reviews.size() + reviews.size() - 1);
-    m_reviews.append(reviews);
+    beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + reviews.size() - 1);
+    m_items.append(reviews);
     endInsertRows();
 }
 
 bool ReviewsModelBase::reviewIDExists(const QString &id) const
 {
-    for (const Review &review : m_reviews) {
+    for (const Review &review : m_items) {
         if (review.id == id) {
             return true;
         }
@@ -55,7 +55,7 @@ Review ReviewsModelBase::reviewFromIndex(const QModelIndex &index) const
         return Review();
     }
     const int issueID = index.data(IssueIdRole).toInt();
-    for (const Review &review : m_reviews) {
+    for (const Review &review : m_items) {
         if (review.issueID == issueID) {
             return review;
         }
@@ -63,25 +63,16 @@ Review ReviewsModelBase::reviewFromIndex(const QModelIndex &index) const
     return Review();
 }
 
-int ReviewsModelBase::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_reviews.size();
-}
-
 int ReviewsModelBase::columnCount(const QModelIndex &) const
 {
     return 4;
 }
 
-QVariant ReviewsModelBase::data(const QModelIndex &index, int role) const
+QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_reviews.size()) {
-        return QVariant();
-    }
-    const Review &review = m_reviews.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
+        switch (column) {
         case IdColumn:
             return review.id;
         case TitleColumn:
@@ -93,21 +84,8 @@ QVariant ReviewsModelBase::data(const QModelIndex &index, int role) const
         default:
             return QVariant();
         }
-    case Qt::ToolTipRole:
-    case DescriptionRole:
-        return review.description;
-    case IssueLinkRole:
-        return review.issueLink;
-    case IssueIdRole:
-        return review.issueID;
-    case TagsRole:
-        return review.tags;
-    case TitleRole:
-        return review.title;
     case AuthorRole:
         return review.author;
-    case ItemIdRole:
-        return review.id;
     default:
         return QVariant();
     }

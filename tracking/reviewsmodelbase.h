@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tracking/review.h"
-#include "tracking/tracecommonmodelbase.h"
+#include "tracking/trackeritemsmodel.h"
 
 #include <QPointer>
 
@@ -10,7 +10,7 @@ namespace reviews {
 class ReviewsManager;
 
 // The review items of the tracker project, one row each, in order of arrival.
-class ReviewsModelBase : public tracecommon::TraceCommonModelBase
+class ReviewsModelBase : public tracecommon::TrackerItemsModel<Review>
 {
     Q_OBJECT
 
@@ -37,13 +37,13 @@ public:
     // works too; a default review when none matches.
     Review reviewFromIndex(const QModelIndex &index) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+protected:
+    QVariant itemRoleData(const Review &review, int column, int role) const override;
+
 private:
-    QList<Review> m_reviews;
     QPointer<ReviewsManager> m_manager;
 };
 

@@ -1,11 +1,13 @@
 #include "tracking/bugreportdialog.h"
 #include "tracking/bugreporthandler.h"
+#include "tracking/logloader.h"
 #include "tracking/memorycredentialstore.h"
 #include "tracking/requesttimeout.h"
 
 #include "entitycore/settingsmanager.h"
 #include "gitlabstandin.h"
 #include "panelchecks.h"
+#include "sentinel.h"
 #include "testhome.h"
 
 #include <QDialogButtonBox>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void applyRules_data();
     void applyRules();
     void logFile();
+    void largeLogDoesNotBlock_data();
     void largeLogDoesNotBlock();
     void failureEnablesApplyAgain();
     void closedWhileSending();
@@ -246,25 +249,41 @@ void tst_BugreportDialog::logFile()
     QVERIFY(!withLog.findChild<QTextEdit *>("logTextEdit")->isHidden());
     QTRY_COMPARE(
             withLog.findChild<QTextEdit *>("logTextEdit")->toPlainText(), QString::fromUtf8("Grüße\nsecond line\n"));
+    // A log shown whole may be edited before it is sent.
+    QTRY_VERIFY(!withLog.findChild<QTextEdit *>("logTextEdit")->isReadOnly());
+    QVERIFY(status(&withLog)->text().isEmpty());
 
     BugreportDialog unreadable(folder.filePath("missing.log"), {});
     QVERIFY(!unreadable.findChild<QTextEdit *>("logTextEdit")->isHidden());
     QVERIFY(unreadable.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
 }
 
-// A log of many megabytes is read and shown while the dialog already answers.
+void tst_BugreportDialog::largeLogDoesNotBlock_data()
+{
+    QTest::addColumn<bool>("applyFirst");
+    QTest::newRow("log arrives on its own") << false;
+    QTest::newRow("Apply before the log is in") << true;
+}
+
+// A log of many megabytes is read and shown while the shown dialog keeps answering; only its
+// tail is shown, read-only, and the whole file is what is sent.
 void tst_BugreportDialog::largeLogDoesNotBlock()
 {
+    QFETCH(bool, applyFirst);
     QTemporaryDir folder;
     const QString path = folder.filePath("velmora.log");
     QFile log(path);
     QVERIFY(log.open(QIODevice::WriteOnly));
+    QByteArray written;
+    written.reserve(20 * 1024 * 1024 + 256); // appends of built pieces would reallocate each time
     const QByteArray line = "2026-12-16 12:00:00 [debug] a line of the application's log, written often\n";
-    const int lines = 20 * 1024 * 1024 / line.size();
-    for (int i = 0; i < lines; ++i) {
-        log.write(line);
+    for (int i = 0; written.size() < 20 * 1024 * 1024; ++i) {
+        written += line;
+        written += QByteArray::number(i) + " Grüße\n";
     }
+    log.write(written);
     log.close();
+    const int uploadsBefore = m_server.uploads().size();
 
     // The event loop keeps turning: the longest pause between two timer ticks is measured.
     QElapsedTimer clock;
@@ -278,13 +297,45 @@ void tst_BugreportDialog::largeLogDoesNotBlock()
     ticks.start(10);
     clock.start();
     BugreportDialog dialog(path, {});
+    // Up to the moment the log is in and handed on: the stand-in reads the upload on this
+    // thread too.
+    QObject::connect(dialog.findChild<reports::LogLoader *>(), &reports::LogLoader::done, &ticks, &QTimer::stop);
+    dialog.show();
+    fill(&dialog);
+    if (applyFirst) {
+        // Its answer waits until the status is read.
+        m_server.setHoldReplies(true);
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    }
     longest = qMax(longest, clock.elapsed() - last);
     last = clock.elapsed();
     auto *edit = dialog.findChild<QTextEdit *>("logTextEdit");
-    QTRY_COMPARE_WITH_TIMEOUT(edit->document()->characterCount() - 1, lines * line.size(), 30000);
-    ticks.stop();
-    QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
-    QCOMPARE(edit->toPlainText().left(line.size()), QString::fromUtf8(line));
+    QTRY_VERIFY_WITH_TIMEOUT(status(&dialog)->text().contains("the whole file"), 30000);
+    QVERIFY(!ticks.isActive());
+    // Far above the few tens of milliseconds a slice takes, far below the seconds a 20 MB log
+    // laid out at once takes.
+    QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
+
+    const QString shown = edit->toPlainText();
+    QVERIFY(shown.toUtf8().size() <= 2 * 1024 * 1024);
+    QVERIFY(shown.toUtf8().size() > 2 * 1024 * 1024 - 2 * line.size());
+    QVERIFY(QString::fromUtf8(written).endsWith(shown));
+    QVERIFY2(shown.startsWith("2026-12-16") || shown.front().isDigit(), "the tail starts at a line");
+    QVERIFY(edit->isReadOnly());
+    const QString notice =
+            QStringLiteral("The log shows its last %1; the whole file (%2) will be sent.")
+                    .arg(QLocale().formattedDataSize(2 * 1024 * 1024), QLocale().formattedDataSize(written.size()));
+    QCOMPARE(status(&dialog)->text(), applyFirst ? QStringLiteral("Sending report...\n") + notice : notice);
+
+    if (applyFirst) {
+        m_server.setHoldReplies(false);
+        m_server.releaseHeld();
+    } else {
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->textFormat(), Qt::RichText, 30000);
+    QCOMPARE(m_server.uploads().size() - uploadsBefore, 1);
+    QVERIFY(m_server.uploads().last().content == written);
 }
 
 void tst_BugreportDialog::failureEnablesApplyAgain()
@@ -417,8 +468,11 @@ void tst_BugreportDialog::answerLostOffersNoSecondSend()
     field(&dialog, "accessTokenLineEdit")->setText(kToken);
     field(&dialog, "titleLineEdit")->setText("Crash on save");
     QVERIFY(!applyButton(&dialog)->isEnabled());
+    const QString said = status(&dialog)->text();
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
-    QTest::qWait(300);
+    // A report would have started at once; ruled out too: one still on its way to the server.
+    QCOMPARE(status(&dialog)->text(), said);
+    QVERIFY(testsupport::passSentinel(m_server));
     int issuePosts = 0;
     for (const RecordedRequest &request : m_server.requests()) {
         issuePosts += request.decodedPath().endsWith("/issues") ? 1 : 0;

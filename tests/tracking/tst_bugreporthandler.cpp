@@ -1,15 +1,19 @@
 #include "tracking/bugreporthandler.h"
 #include "tracking/requesttimeout.h"
+#include "tracking/sendoncenetworkaccessmanager.h"
 
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QThreadPool>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +82,7 @@ private Q_SLOTS:
     void clearedWhileFiling();
     void failureSaysWhatHappened_data();
     void failureSaysWhatHappened();
+    void largeBodyReadAsSent();
 
 private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
@@ -483,6 +488,47 @@ void tst_BugReportHandler::failureSaysWhatHappened()
     QCOMPARE(failed.first().first().toString(), text);
     QVERIFY(maybe.isEmpty());
     QCOMPARE(m_server.requests().size(), path == "/uploads" ? 1 : 2);
+namespace {
+
+// Counts the bytes read out of it.
+class CountingBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = QBuffer::readData(data, maxSize);
+        taken += qMax<qint64>(0, count);
+        return count;
+    }
+};
+
+} // namespace
+
+// A body of many megabytes (the whole log of a report) is read as it goes out, not copied whole
+// on the window's thread before the request starts; it arrives whole, in one request.
+void tst_BugReportHandler::largeBodyReadAsSent()
+{
+    QByteArray content;
+    content.reserve(8 * 1024 * 1024 + 64); // appends of built pieces would reallocate each time
+    for (int i = 0; content.size() < 8 * 1024 * 1024; ++i) {
+        content += "log line " + QByteArray::number(i) + '\n';
+    }
+    CountingBuffer body;
+    body.setData(content);
+    QVERIFY(body.open(QIODevice::ReadOnly));
+    tracecommon::SendOnceNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_server.rootUrl().toString() + "/api/v4/projects/328/anything"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, &body));
+    QCOMPARE(body.taken, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+    QCOMPARE(body.taken, qint64(content.size()));
+    QCOMPARE(m_server.requests().size(), 1);
+    QVERIFY(m_server.requests().first().body == content);
 }
 
 QTEST_MAIN(tst_BugReportHandler)

@@ -3,6 +3,7 @@
 
 #include "gitlabstandin.h"
 #include "messagecollector.h"
+#include "sentinel.h"
 #include "signalrecorder.h"
 
 #include <QJsonArray>
@@ -547,8 +548,8 @@ void tst_QGitlabClient::createSentOnceWhenAnswerIsLost()
     MessageCollector log;
     QCOMPARE(m_client->createIssue(kProject, "second", "d", { "requirement" }), false);
     QTRY_VERIFY(m_recorder->sawAny({ "created:*", "error" }));
-    // Give a re-send its chance to arrive.
-    QTest::qWait(500);
+    // Ruled out: the transport sending the create again.
+    QVERIFY(testsupport::passSentinel(*m_server));
     QCOMPARE(m_recorder->events, (QStringList { "busy", "idle", "error" }));
     QList<RecordedRequest> posts;
     for (const RecordedRequest &request : m_server->requests()) {

@@ -8,6 +8,8 @@
 
 #include "httpsstandin.h"
 #include "panelchecks.h"
+#include "fades.h"
+#include "sentinel.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -189,6 +191,7 @@ private Q_SLOTS:
     void createRefusedWhole();
     void createFailsAfterProjectLeft();
     void malformedEntriesSkipped();
+    void listingCostFollowsThePage();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -294,6 +297,8 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QCOMPARE(panel.shownIds(), QStringList { "R-1" });
     panel.child<QLineEdit>("filterLineEdit")->clear();
     QCOMPARE(panel.shownIds().size(), 3);
+    // The cleared filter's fade outlives the panel otherwise.
+    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 void tst_RequirementsWidget::refreshWithoutCredentialsSendsNothing_data()
@@ -822,8 +827,8 @@ void tst_RequirementsWidget::createAnswerLost()
         // Said in words: the transport gave up the POST rather than send it again.
         QVERIFY2(boxes.first().contains("The connection closed before the server answered"), qPrintable(boxes.first()));
     }
-    // Give a re-send, a box or a dialog the time to come.
-    QTest::qWait(300);
+    // Ruled out: the transport sending the create again, and a box or dialog still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
     int posts = 0;
     for (const RecordedRequest &request : m_server.requests()) {
         posts += request.method == "POST" ? 1 : 0;
@@ -877,8 +882,8 @@ void tst_RequirementsWidget::createAnswerLostListingCut()
     QVERIFY2(panel.child<QLabel>("serverStatusLabel")->toolTip().startsWith(said),
             qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
     QTRY_VERIFY(!panel.manager.isBusy());
-    // Give a re-send, a box or a dialog the time to come.
-    QTest::qWait(300);
+    // Ruled out: the transport sending the create again, and a box or dialog still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
     QVERIFY(reopened.isEmpty());
     QCOMPARE(boxes.size(), 1);
     QVERIFY(!QApplication::activeModalWidget());
@@ -1005,8 +1010,9 @@ void tst_RequirementsWidget::deletedWhileModalOpen()
     QTest::mouseClick(panel->button(button.toLatin1().constData()), Qt::LeftButton);
     QVERIFY(answered);
     QVERIFY(!panel);
-    QTest::qWait(200);
-    QVERIFY(m_server.requests().isEmpty());
+    // Ruled out: a request from the panel's last steps, sent or queued.
+    QVERIFY(testsupport::passSentinel(m_server));
+    QVERIFY(testsupport::sentBeforeSentinel(m_server).isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -1170,7 +1176,8 @@ void tst_RequirementsWidget::dialogFollowsListing()
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QVERIFY(!okAfter);
     QVERIFY(notUniqueShown);
-    QTest::qWait(200);
+    // Ruled out: a create sent or queued after the dialog closed.
+    QVERIFY(testsupport::passSentinel(m_server));
     for (const RecordedRequest &request : m_server.requests()) {
         QCOMPARE(request.method, QByteArray("GET"));
     }
@@ -1210,7 +1217,8 @@ void tst_RequirementsWidget::projectChangedWhileDialogOpen()
     QVERIFY(found);
     QTRY_COMPARE(reopenedIn, "Creates in: " + betaUrl);
     QCOMPARE(typed, (QStringList { "Shut down cleanly", "R-7" }));
-    QTest::qWait(200);
+    // Ruled out: a create sent or queued into either project.
+    QVERIFY(testsupport::passSentinel(m_server));
     for (const RecordedRequest &request : m_server.requests()) {
         QCOMPARE(request.method, QByteArray("GET"));
     }
@@ -1355,6 +1363,71 @@ void tst_RequirementsWidget::malformedEntriesSkipped()
     QCOMPARE(panel.shownIds(), (QStringList { "R-2", "R-2" }));
     QTRY_COMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
             QStringLiteral("2 malformed entries of the listing were skipped"));
+namespace {
+
+// Counts what the table and its filters ask of the rows.
+class CountingModel : public RequirementsModelBase
+{
+public:
+    using RequirementsModelBase::RequirementsModelBase;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        ++asked;
+        return RequirementsModelBase::data(index, role);
+    }
+
+    mutable qint64 asked = 0;
+};
+
+} // namespace
+
+// A page of a listing costs the panel as much as the first did, however many rows came before
+// it; the rows listed are still fitted to their contents.
+void tst_RequirementsWidget::listingCostFollowsThePage()
+{
+    m_server.reset();
+    m_server.addProject(kProject, "alpha", kProjectUrl);
+    constexpr int kIssues = 800; // ten pages of the client's 80
+    for (int n = 0; n < kIssues; ++n) {
+        const QString title = n == kIssues - 1 ? QStringLiteral("Last\nof all") : QStringLiteral("Row %1").arg(n);
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", title }, { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
+    RequirementsManager manager;
+    CountingModel model(&manager);
+    RequirementsWidget widget;
+    widget.setManager(&manager);
+    widget.setModel(&model);
+    widget.resize(600, 450);
+    widget.show();
+    QList<qint64> perPage;
+    qint64 before = 0;
+    connect(&manager, &RequirementsManager::listOfRequirements, this, [&]() {
+        perPage << model.asked - before;
+        before = model.asked;
+    });
+    QSignalSpy ended(&manager, &RequirementsManager::fetchingRequirementsEnded);
+    widget.setUrl(QUrl(kProjectUrl));
+    widget.setToken(kToken);
+    QTest::mouseClick(widget.findChild<QPushButton *>("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+    QCOMPARE(model.rowCount(), kIssues);
+    QCOMPARE(perPage.size(), kIssues / 80);
+    // The first page is asked for what it shows; painting between pages adds a little.
+    QVERIFY2(perPage.last() < 2 * perPage.first(),
+            qPrintable(QStringLiteral("first page %1, last page %2").arg(perPage.first()).arg(perPage.last())));
+
+    const auto *table = widget.findChild<QTableView *>("allRequirements");
+    const QAbstractItemModel *shown = table->model();
+    int twoLines = -1;
+    int oneLine = -1;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        (shown->index(row, 1).data().toString().contains('\n') ? twoLines : oneLine) = row;
+    }
+    QVERIFY(twoLines >= 0 && oneLine >= 0);
+    QVERIFY(table->rowHeight(twoLines) > table->rowHeight(oneLine));
 }
 
 QTEST_MAIN(tst_RequirementsWidget)

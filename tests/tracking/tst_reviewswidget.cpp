@@ -7,6 +7,8 @@
 
 #include "httpsstandin.h"
 #include "panelchecks.h"
+#include "fades.h"
+#include "sentinel.h"
 #include "modalanswer.h"
 #include "urlcatcher.h"
 
@@ -254,6 +256,8 @@ void tst_ReviewsWidget::filters()
         }
     }
     QCOMPARE(panel.shownIds(), QStringList { "RID-1" });
+    // The cleared filter's fade outlives the panel otherwise.
+    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 void tst_ReviewsWidget::refreshLooksUpOnlyForNewCredentials()
@@ -714,7 +718,9 @@ void tst_ReviewsWidget::createAnswerLostIsFound()
     QTRY_COMPARE(
             panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The review item RID-9 was created"));
     QTRY_VERIFY(!panel.manager.isBusy());
-    QTest::qWait(300);
+    // Ruled out: the create sent again, and a second announcement or listing still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
+    QTRY_VERIFY(!panel.manager.isBusy());
     QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2", "RID-9" }));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
@@ -764,7 +770,8 @@ void tst_ReviewsWidget::createAnswerLostListingCut()
             qPrintable(panel.child<QLabel>("serverStatusLabel")->toolTip()));
     QVERIFY(panel.child<QLabel>("serverStatusLabel")->toolTip().endsWith("Refresh before creating it again."));
     QTRY_VERIFY(!panel.manager.isBusy());
-    QTest::qWait(300);
+    // Ruled out: the transport sending the create again, and a box or dialog still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
     QCOMPARE(reopened, 0);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(added.size(), 0);
@@ -812,7 +819,8 @@ void tst_ReviewsWidget::removeOfRowListedAgain()
     });
     QTest::mouseClick(panel.button("removeReviewButton"), Qt::LeftButton);
     QVERIFY(listed);
-    QTest::qWait(200);
+    // Ruled out: a close sent or queued for the row asked about.
+    QVERIFY(testsupport::passSentinel(m_server));
     QTRY_VERIFY(!panel.manager.isBusy());
     for (const RecordedRequest &request : m_server.requests()) {
         QCOMPARE(request.method, QByteArray("GET"));

@@ -1,0 +1,136 @@
+// Times a listing of N issues through a tracker panel as its manager delivers them: a start, pages
+// of 80 (the client's page size) with the event loop running between them as between replies,
+// the end and the project's tags. Prints the processor time (user + system) of the best of the
+// runs, in seconds.
+//
+//   QT_QPA_PLATFORM=offscreen listingbench requirements|reviews <count> [runs]
+
+#include "tracking/requirementsmanager.h"
+#include "tracking/requirementsmodelbase.h"
+#include "tracking/requirementswidget.h"
+#include "tracking/reviewsmanager.h"
+#include "tracking/reviewsmodelbase.h"
+#include "tracking/reviewswidget.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QUrl>
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+constexpr int kPageSize = 80;
+constexpr int kLabels = 40;
+
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+template<typename Item>
+Item item(int n)
+{
+    Item made;
+    made.id = QStringLiteral("ITEM-%1").arg(n);
+    made.title = QStringLiteral("Item number %1 of the listing").arg(n);
+    made.description =
+            QStringLiteral("#id ITEM-%1\nWhat the item asks for, in a sentence or two of plain text.").arg(n);
+    made.issueID = n + 1;
+    made.tags = QStringList { QStringLiteral("label-%1").arg(n % kLabels), QStringLiteral("minor") };
+    made.issueLink = QUrl(QStringLiteral("https://127.0.0.1/team/alpha/-/issues/%1").arg(n + 1));
+    return made;
+}
+
+QStringList labels()
+{
+    QStringList names;
+    for (int n = 0; n < kLabels; ++n) {
+        names << QStringLiteral("label-%1").arg(n);
+    }
+    return names << QStringLiteral("minor");
+}
+
+template<typename Item, typename Manager, typename Emit>
+void deliver(Manager &manager, int count, Emit emitPage)
+{
+    for (int first = 0; first < count; first += kPageSize) {
+        QList<Item> page;
+        for (int n = first; n < std::min(count, first + kPageSize); ++n) {
+            page << item<Item>(n);
+        }
+        emitPage(page);
+        QCoreApplication::processEvents();
+    }
+    Q_EMIT manager.listOfTags(labels());
+    QCoreApplication::processEvents();
+}
+
+double listRequirements(int count)
+{
+    requirement::RequirementsManager manager;
+    requirement::RequirementsModelBase model(&manager);
+    requirement::RequirementsWidget widget;
+    widget.setManager(&manager);
+    widget.setModel(&model);
+    widget.resize(600, 450);
+    widget.show();
+    QCoreApplication::processEvents();
+    const double start = processorSeconds();
+    Q_EMIT manager.startingFetchingRequirements();
+    deliver<requirement::Requirement>(manager, count,
+            [&](const QList<requirement::Requirement> &page) { Q_EMIT manager.listOfRequirements(page); });
+    Q_EMIT manager.fetchingRequirementsEnded();
+    QCoreApplication::processEvents();
+    const double spent = processorSeconds() - start;
+    if (model.rowCount() != count) {
+        qFatal("listed %d rows of %d", model.rowCount(), count);
+    }
+    return spent;
+}
+
+double listReviews(int count)
+{
+    reviews::ReviewsManager manager;
+    reviews::ReviewsModelBase model(&manager);
+    reviews::ReviewsWidget widget;
+    widget.setManager(&manager);
+    widget.setModel(&model);
+    widget.resize(600, 450);
+    widget.show();
+    QCoreApplication::processEvents();
+    const double start = processorSeconds();
+    Q_EMIT manager.startingFetchingReviews();
+    deliver<reviews::Review>(
+            manager, count, [&](const QList<reviews::Review> &page) { Q_EMIT manager.listOfReviews(page); });
+    Q_EMIT manager.fetchingReviewsEnded();
+    QCoreApplication::processEvents();
+    const double spent = processorSeconds() - start;
+    if (model.rowCount() != count) {
+        qFatal("listed %d rows of %d", model.rowCount(), count);
+    }
+    return spent;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3 || (args.at(1) != QLatin1String("requirements") && args.at(1) != QLatin1String("reviews"))) {
+        QTextStream(stderr) << "usage: listingbench requirements|reviews <count> [runs]\n";
+        return 2;
+    }
+    const int count = args.at(2).toInt();
+    const int runs = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
+    double best = -1;
+    for (int run = 0; run < runs; ++run) {
+        const double spent = args.at(1) == QLatin1String("requirements") ? listRequirements(count) : listReviews(count);
+        best = best < 0 ? spent : std::min(best, spent);
+    }
+    QTextStream(stdout) << args.at(1) << ' ' << count << ' ' << QString::number(best, 'f', 2) << '\n';
+    return 0;
+}
