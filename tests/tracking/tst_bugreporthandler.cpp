@@ -488,6 +488,8 @@ void tst_BugReportHandler::failureSaysWhatHappened()
     QCOMPARE(failed.first().first().toString(), text);
     QVERIFY(maybe.isEmpty());
     QCOMPARE(m_server.requests().size(), path == "/uploads" ? 1 : 2);
+}
+
 namespace {
 
 // Counts the bytes read out of it.

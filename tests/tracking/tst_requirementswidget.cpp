@@ -1363,6 +1363,8 @@ void tst_RequirementsWidget::malformedEntriesSkipped()
     QCOMPARE(panel.shownIds(), (QStringList { "R-2", "R-2" }));
     QTRY_COMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
             QStringLiteral("2 malformed entries of the listing were skipped"));
+}
+
 namespace {
 
 // Counts what the table and its filters ask of the rows.
