@@ -72,6 +72,34 @@ QByteArray nestedView(int deepestLevel)
     return text + "</InterfaceView>\n";
 }
 
+// A flat view of the given number of functions, each with an interface of either direction, its
+// properties, and a connection to its left neighbour.
+QByteArray flatView(int functions)
+{
+    QByteArray text = "<InterfaceView version=\"1.3\">\n";
+    const auto id = [](int kind, int n) -> QByteArray {
+        return "{" + QByteArray::number(kind).rightJustified(8, '0') + "-0000-4000-8000-"
+                + QByteArray::number(n).rightJustified(12, '0') + "}";
+    };
+    for (int n = 0; n < functions; ++n) {
+        const QByteArray x = QByteArray::number(n * 300);
+        const QByteArray name = QByteArray::number(n);
+        text += "<Function id=\"" + id(1, n) + "\" name=\"F" + name + "\" is_type=\"NO\">\n"
+                + "<Property name=\"Korvo::coordinates\" value=\"" + x + " 0 " + QByteArray::number(n * 300 + 200)
+                + " 100\"/>\n<Provided_Interface id=\"" + id(2, n) + "\" name=\"p\" kind=\"Sporadic\">"
+                + "<Property name=\"Korvo::coordinates\" value=\"" + x + " 50\"/></Provided_Interface>\n"
+                + "<Required_Interface id=\"" + id(3, n) + "\" name=\"r\" kind=\"Sporadic\">"
+                + "<Property name=\"Korvo::coordinates\" value=\"" + QByteArray::number(n * 300 + 200)
+                + " 50\"/></Required_Interface>\n</Function>\n";
+        if (n > 0) {
+            text += "<Connection id=\"" + id(4, n) + "\">\n<Source iface_id=\"" + id(3, n - 1) + "\" func_name=\"F"
+                    + QByteArray::number(n - 1) + "\" ri_name=\"r\"/>\n<Target iface_id=\"" + id(2, n)
+                    + "\" func_name=\"F" + name + "\" pi_name=\"p\"/>\n</Connection>\n";
+        }
+    }
+    return text + "</InterfaceView>\n";
+}
+
 // What the tool reports on failure; diagnostics of the Qt log may come before it.
 QByteArray failureReport(const QByteArray &err)
 {
@@ -157,9 +185,11 @@ private Q_SLOTS:
     void groupThatCannotBeKept();
     void inputEncodings_data();
     void inputEncodings();
+    void manyTopLevelFunctions();
 
 private:
-    Run run(const QStringList &arguments, const QString &home = QString());
+    // The tool, or the given program with the arguments (a launcher of the tool).
+    Run run(const QStringList &arguments, const QString &home = QString(), const QString &program = QString());
     void copyExamples(const QString &folder);
 
     QTemporaryDir m_definitions;
@@ -183,7 +213,7 @@ void tst_FendrillCli::init()
     QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
 }
 
-Run tst_FendrillCli::run(const QStringList &arguments, const QString &home)
+Run tst_FendrillCli::run(const QStringList &arguments, const QString &home, const QString &program)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -193,7 +223,7 @@ Run tst_FendrillCli::run(const QStringList &arguments, const QString &home)
     }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_work->path());
-    process.start(kTool, arguments);
+    process.start(program.isEmpty() ? kTool : program, arguments);
     Run result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         return result;
@@ -1149,6 +1179,30 @@ static int runChildCase(const QStringList &args)
 int main(int argc, char *argv[])
 {
     return testsupport::testMainWithChildCases<tst_FendrillCli>(argc, argv, runChildCase);
+}
+
+void tst_FendrillCli::manyTopLevelFunctions()
+{
+    // What the rendering keeps per object must not pile up: the 8 MiB stack a user's shell
+    // gives by default once overflowed at about 6,000 functions, whatever they held.
+    const int functions = 20000;
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    QVERIFY(writeFile(target, flatView(functions)));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000009-0000-4000-8000-000000000001}\" name=\"New\""
+            " is_type=\"NO\"/>\n</InterfaceView>\n"));
+
+    const Run result = run(
+            { QStringLiteral("--stack=8388608"), kTool, QStringLiteral("target.xml"), QStringLiteral("source.xml") },
+            QString(), QStringLiteral("prlimit"));
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    const QByteArray written = readAll(target);
+    QCOMPARE(written.count("<Function id="), functions + 1);
+    QCOMPARE(written.count("<Connection id="), functions - 1);
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))).count("<Entity id="),
+            3 * functions + functions - 1 + 1);
 }
 
 #include "tst_fendrillcli.moc"
