@@ -278,6 +278,22 @@ bool IVConnection::postInit()
     return true;
 }
 
+bool IVConnection::findEndById(const EndPointInfo &info, IVFunction *&function, IVInterface *&iface) const
+{
+    const IVModel *ivModel = model();
+    if (!ivModel || info.m_interfaceId.isNull()) {
+        return false;
+    }
+    IVInterface *named = ivModel->getInterface(info.m_interfaceId);
+    IVFunctionType *holder = named ? named->function() : nullptr;
+    if (!holder || !holder->isFunction()) {
+        return false;
+    }
+    function = static_cast<IVFunction *>(holder);
+    iface = named;
+    return true;
+}
+
 IVFunction *IVConnection::findFunction(const EndPointInfo &info) const
 {
     const IVModel *ivModel = model();
@@ -364,10 +380,20 @@ bool IVConnection::resolvePostponedEndpoints()
         return false;
     }
 
-    IVFunction *sourceFunction = findFunction(d->delayedStart);
-    IVInterface *sourceIface = findInterface(d->delayedStart, sourceFunction);
-    IVFunction *targetFunction = findFunction(d->delayedEnd);
-    IVInterface *targetIface = findInterface(d->delayedEnd, targetFunction);
+    // The id first: the function names are unique per level only, so a name search may find a
+    // function of that name elsewhere and connect across levels.
+    IVFunction *sourceFunction = nullptr;
+    IVInterface *sourceIface = nullptr;
+    if (!findEndById(d->delayedStart, sourceFunction, sourceIface)) {
+        sourceFunction = findFunction(d->delayedStart);
+        sourceIface = findInterface(d->delayedStart, sourceFunction);
+    }
+    IVFunction *targetFunction = nullptr;
+    IVInterface *targetIface = nullptr;
+    if (!findEndById(d->delayedEnd, targetFunction, targetIface)) {
+        targetFunction = findFunction(d->delayedEnd);
+        targetIface = findInterface(d->delayedEnd, targetFunction);
+    }
     if (!sourceFunction || !sourceIface || !targetFunction || !targetIface) {
         return false;
     }

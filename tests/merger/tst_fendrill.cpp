@@ -89,6 +89,15 @@ QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QSt
             .arg(uuid(id), sourceFn, sourceRi, targetFn, targetPi, extra);
 }
 
+// A connection whose ends name their interfaces by id as well.
+QString idConn(int id, int sourceIface, const QString &sourceFn, const QString &sourceRi, int targetIface,
+        const QString &targetFn, const QString &targetPi, const QString &content = QString())
+{
+    return QStringLiteral("<Connection id=\"%1\"><Source iface_id=\"%2\" func_name=\"%3\" ri_name=\"%4\"/>"
+                          "<Target iface_id=\"%5\" func_name=\"%6\" pi_name=\"%7\"/>%8</Connection>\n")
+            .arg(uuid(id), uuid(sourceIface), sourceFn, sourceRi, uuid(targetIface), targetFn, targetPi, content);
+}
+
 QString comment(int id, const QRect &rect)
 {
     return QStringLiteral("<Comment id=\"%1\" name=\"note\">%2</Comment>\n")
@@ -148,6 +157,8 @@ private Q_SLOTS:
     void libraryReferences_data();
     void libraryReferences();
     void groupsSharingANameSurvive();
+    void connectionEndsFollowTheirIds_data();
+    void connectionEndsFollowTheirIds();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -829,6 +840,41 @@ void tst_Fendrill::groupsSharingANameSurvive()
                 QStringList(
                         { "g in -: 01-02 [A.r -> B.p]", "g in -: 03-04 [C.r -> D.p]", "g in F: 06-07 [X.r -> Y.p]" }));
     }
+}
+
+void tst_Fendrill::connectionEndsFollowTheirIds_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("sourceIface");
+    QTest::addColumn<int>("targetIface");
+
+    // Function names are unique per level only: a nested B beside a top-level B.
+    const QString nested = fn(1, "A", QRect(0, 0, 1000, 1000),
+            fn(2, "B", QRect(100, 100, 100, 100), pi(21, "x", QPoint(100, 150)))
+                    + fn(3, "C", QRect(500, 100, 100, 100), ri(31, "x", QPoint(600, 150)))
+                    + idConn(9, 31, "C", "x", 21, "B", "x"));
+    const QString topLevelB = fn(4, "B", QRect(2000, 0, 100, 100), pi(41, "x", QPoint(2000, 50)));
+    QTest::newRow("nested end named like a top-level function") << nested + topLevelB << 31 << 21;
+    QTest::newRow("top-level function listed first") << topLevelB + nested << 31 << 21;
+
+    // An id that names no interface leaves the names to find the end.
+    const QString pair = fn(5, "P", QRect(0, 0, 100, 100), ri(51, "r", QPoint(100, 50)))
+            + fn(6, "Q", QRect(300, 0, 100, 100), pi(61, "p", QPoint(300, 50)));
+    QTest::newRow("unknown id, found by names") << pair + idConn(9, 77, "P", "r", 61, "Q", "p") << 51 << 61;
+}
+
+void tst_Fendrill::connectionEndsFollowTheirIds()
+{
+    QFETCH(QString, target);
+    QFETCH(int, sourceIface);
+    QFETCH(int, targetIface);
+
+    QVERIFY(merge(target, fn(8, "Unrelated", QRect(0, 0, 100, 100))));
+    auto connection = qobject_cast<IVConnection *>(m_result->getObject(QUuid(uuid(9))));
+    QVERIFY(connection);
+    QVERIFY(connection->sourceInterface() && connection->targetInterface());
+    QCOMPARE(connection->sourceInterface()->id(), QUuid(uuid(sourceIface)));
+    QCOMPARE(connection->targetInterface()->id(), QUuid(uuid(targetIface)));
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)
