@@ -1,4 +1,5 @@
 #include "merger/fendrill.h"
+#include "merger/savedconnection.h"
 
 #include "ivmodel/ivlibrary.h"
 
@@ -40,6 +41,10 @@ int main(int argc, char *argv[])
     static fendrill::Fendrill *const merger = new fendrill::Fendrill;
     if (merger->mergeInterfaceViews(targetFileName, sourceFileName)) {
         print(stdout, "Merging successful!\n");
+        // What the user drew and the merge could not keep; nothing else of a successful run.
+        for (const QString &dropped : fendrill::SavedConnection::droppedReports()) {
+            print(stderr, dropped.toUtf8() + '\n');
+        }
         return 0;
     }
 

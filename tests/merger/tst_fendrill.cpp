@@ -1,5 +1,6 @@
 #include "merger/fendrill.h"
 #include "merger/fullivexporter.h"
+#include "merger/savedconnection.h"
 
 #include "filecontent.h"
 
@@ -115,6 +116,42 @@ bool writeFile(const QString &path, const QString &content)
     return testsupport::writeFile(path, content.toUtf8());
 }
 
+// Every object of the model with all it carries (kind, id, parent, attributes and properties,
+// the interfaces at a connection's ends), one line each, sorted.
+QStringList objectsOf(const IVModel &model)
+{
+    QStringList lines;
+    for (const IVObject *object : model.allObjectsByType<IVObject>()) {
+        // Made by the reader with a fresh id on each read.
+        if (object->type() == IVObject::Type::InterfaceGroup) {
+            continue;
+        }
+        QStringList values;
+        const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            values << QStringLiteral("%1=%2").arg(it.key(), it.value().value().toString());
+        }
+        values.sort();
+        const IVObject *parent = object->parentObject();
+        QString line = QStringLiteral("%1 %2 in %3: %4")
+                               .arg(IVObject::typeToString(object->type()), object->id().toString(),
+                                       parent ? parent->id().toString() : QStringLiteral("-"), values.join(' '));
+        if (auto connection = qobject_cast<const IVConnection *>(object)) {
+            const auto idOf = [](const IVInterface *iface) {
+                if (iface && iface->type() == IVObject::Type::InterfaceGroup) {
+                    return QStringLiteral("group %1 of %2").arg(iface->groupName(), iface->function()->id().toString());
+                }
+                return iface ? iface->id().toString() : QStringLiteral("none");
+            };
+            line += QStringLiteral(" [%1 -> %2]")
+                            .arg(idOf(connection->sourceInterface()), idOf(connection->targetInterface()));
+        }
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
 // One connection as "Function.iface -> Function.iface", from the required end.
 QString describe(const IVConnection *connection)
 {
@@ -159,6 +196,10 @@ private Q_SLOTS:
     void groupsSharingANameSurvive();
     void connectionEndsFollowTheirIds_data();
     void connectionEndsFollowTheirIds();
+    void unchangedCopyKeepsItsConnections_data();
+    void unchangedCopyKeepsItsConnections();
+    void droppedConnectionsAreNamed_data();
+    void droppedConnectionsAreNamed();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -299,11 +340,11 @@ void tst_Fendrill::replacement()
     QVERIFY(!m_result->getObject(QUuid(uuid(21))));
     QCOMPARE(m_result->getFunction(QUuid(uuid(2)))->title(), QStringLiteral("S"));
 
-    // The connection to "In" comes back to "IN", with a new id and a route around W; the one
-    // to "gone" is dropped.
+    // The connection to "In" comes back to "IN", with its id and a new route around W, as its
+    // end moved; the one to "gone" is dropped.
     QCOMPARE(connectionList(), QStringList { QStringLiteral("F.out -> S.IN") });
     const IVConnection *connection = m_result->allObjectsByType<IVConnection>().first();
-    QVERIFY(connection->id() != QUuid(uuid(51)));
+    QCOMPARE(connection->id(), QUuid(uuid(51)));
     const QList<QPointF> route = topohelp::geom::polygon(connection->coordinates());
     QVERIFY(route.size() >= 2);
     QCOMPARE(route.first(), QPointF(100, 50));
@@ -363,11 +404,10 @@ void tst_Fendrill::connections()
     QVERIFY(merge(target, source));
     QCOMPARE(connectionList(), expected);
     QVERIFY(m_result->allObjectsByType<IVConnectionGroup>().isEmpty());
-    // Re-created connections carry new ids; a connection the merge did not touch keeps its own.
-    const bool untouched = QByteArray(QTest::currentDataTag()) == "untouched target connections stay";
+    // Re-created connections keep the ids they had, as those the merge did not touch do.
     for (const IVConnection *connection : m_result->allObjectsByType<IVConnection>()) {
         QVERIFY(!connection->isNested());
-        QCOMPARE(target.contains(connection->id().toString()), untouched);
+        QVERIFY(target.contains(connection->id().toString()) || source.contains(connection->id().toString()));
     }
 }
 
@@ -682,8 +722,9 @@ void tst_Fendrill::movedObjectsReplaceTheirIds()
         ids << match.next().captured(1);
     }
     QCOMPARE(ids.size(), QSet<QString>(ids.cbegin(), ids.cend()).size());
-    // Nor anything else the file should not hold: it reads back without a single warning.
-    QVERIFY2(shared::ErrorHub::errors().isEmpty(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+    // Nor anything else the file should not hold: it reads back without a single warning. The
+    // merge names only the connections it drops.
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), fendrill::SavedConnection::droppedReports());
 
     QStringList read;
     for (const IVFunctionType *function : m_result->allObjectsByType<IVFunctionType>()) {
@@ -711,6 +752,19 @@ void tst_Fendrill::refusedRuns_data()
             << a << fn(11, "N", QRect(0, 0, 10, 10))
             << QStringLiteral("The id %1 is held by a Function in the source and by a ProvidedInterface in the target")
                        .arg(uuid(11));
+    // An instance would name what is no longer a type.
+    const QString instance = QStringLiteral("<Function id=\"%1\" name=\"inst\" is_type=\"NO\" instance_of=\"Kind\">"
+                                            "%2</Function>\n")
+                                     .arg(uuid(3), coordinates({ 300, 0, 400, 100 }));
+    QTest::newRow("a function type replaced by a plain function")
+            << type(2, "Kind", QRect(0, 0, 100, 100)) + instance << fn(2, "Kind", QRect(0, 0, 100, 100))
+            << QStringLiteral("Function type Kind is replaced by a function, but inst is an instance of it");
+    // Names are unique in a view: the next read would connect only one of the two.
+    QTest::newRow("a new function named like a nested target function")
+            << fn(1, "Outer", QRect(0, 0, 500, 500), fn(2, "Twin", QRect(10, 10, 100, 100)))
+            << fn(5, "Twin", QRect(0, 0, 100, 100))
+            << QStringLiteral("The source's new function Twin (%1) has the name of the target's function %2")
+                       .arg(uuid(5), uuid(2));
     QTest::newRow("a moved comment has the id of a target function")
             << a << fn(5, "N", QRect(0, 0, 10, 10), comment(1, QRect(0, 0, 5, 5)))
             << QStringLiteral("The id %1 is held by a Comment in the source and by a Function in the target")
@@ -875,6 +929,99 @@ void tst_Fendrill::connectionEndsFollowTheirIds()
     QVERIFY(connection->sourceInterface() && connection->targetInterface());
     QCOMPARE(connection->sourceInterface()->id(), QUuid(uuid(sourceIface)));
     QCOMPARE(connection->targetInterface()->id(), QUuid(uuid(targetIface)));
+}
+
+void tst_Fendrill::unchangedCopyKeepsItsConnections_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("copy");
+
+    const QString route = coordinates({ 100, 50, 200, 50, 200, 150, 300, 150 });
+    const QString f = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)));
+    const QString g = fn(3, "G", QRect(600, 0, 100, 100), pi(31, "in", QPoint(600, 50)));
+    const QString carried = QStringLiteral(" required_system_element=\"YES\"");
+    const QString t = fn(2, "T", QRect(300, 0, 100, 200), pi(21, "In", QPoint(300, 150)));
+    QTest::newRow("id, attributes, properties and route") << f + t
+                    + idConn(51, 11, "F", "out", 21, "T", "In",
+                            route + QStringLiteral("<Property name=\"owner\" value=\"team A\"/>"))
+                              .replace(QStringLiteral("<Connection id=\"%1\"").arg(uuid(51)),
+                                      QStringLiteral("<Connection id=\"%1\"%2").arg(uuid(51), carried))
+                                                          << t;
+
+    // Two interfaces of one name, one in each direction: each connection keeps its own.
+    const QString twoWays =
+            fn(2, "T", QRect(300, 0, 100, 200), pi(21, "x", QPoint(300, 50)) + ri(22, "x", QPoint(400, 150)));
+    QTest::newRow("provided and required of one name")
+            << f + twoWays + g + conn(51, "F", "out", "T", "x") + conn(52, "T", "x", "G", "in") << twoWays;
+    const QString byCase =
+            fn(2, "T", QRect(300, 0, 100, 200), pi(21, "X", QPoint(300, 50)) + ri(22, "x", QPoint(400, 150)));
+    const QString groupedB = fn(2, "B", QRect(300, 0, 100, 100),
+            pi(21, "p1", QPoint(300, 20), " group_name=\"G\"") + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""));
+    QTest::newRow("connection group") << fn(1, "A", QRect(0, 0, 100, 100),
+                                                 ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
+                                                         + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+                    + groupedB + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\" owner=\"team B\">").arg(uuid(80))
+                    + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
+                    + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"") + QStringLiteral("</ConnectionGroup>\n")
+                                      << groupedB;
+    QTest::newRow("names differing in case only")
+            << f + byCase + g + conn(51, "F", "out", "T", "x") + conn(52, "T", "x", "G", "in") << byCase;
+}
+
+void tst_Fendrill::unchangedCopyKeepsItsConnections()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, copy);
+
+    // Given the target as read
+    const QString targetPath = m_dir->filePath(QStringLiteral("before.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    IVModel before(IVPropertyTemplateConfig::instance());
+    QVERIFY(fendrill::Fendrill().parseInterfaceView(&before, targetPath));
+
+    // When an unchanged copy of one of its functions is merged back
+    QVERIFY(merge(target, copy));
+
+    // Then every object is written back as it was
+    QCOMPARE(objectsOf(*m_result), objectsOf(before));
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+}
+
+void tst_Fendrill::droppedConnectionsAreNamed_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("connections");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString removed = QStringLiteral("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5");
+    const QString f = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)));
+    const QString t = fn(2, "T", QRect(300, 0, 100, 100), pi(21, "in", QPoint(300, 50)));
+    QTest::newRow("interface the replacing function lacks")
+            << f + t + conn(51, "F", "out", "T", "in") << fn(2, "T", QRect(300, 0, 100, 100)) << QStringList()
+            << QStringList { removed.arg("F", "out", "T", "in", "T has no interface in") };
+    QTest::newRow("top-level end moved inside another function")
+            << f + t + conn(51, "F", "out", "T", "in")
+            << fn(9, "Holder", QRect(0, 0, 500, 500),
+                       fn(2, "T", QRect(300, 0, 100, 100), pi(21, "in", QPoint(300, 50))))
+            << QStringList()
+            << QStringList { removed.arg("F", "out", "T", "in", "F and T no longer stand at one level") };
+    // A nested function pulled out by a top-level copy of it.
+    QTest::newRow("nested end pulled out")
+            << fn(9, "Holder", QRect(0, 0, 1000, 500), f + t + conn(51, "F", "out", "T", "in")) << t << QStringList()
+            << QStringList { removed.arg("F", "out", "T", "in", "F and T no longer stand at one level") };
+}
+
+void tst_Fendrill::droppedConnectionsAreNamed()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QStringList, connections);
+    QFETCH(QStringList, warnings);
+
+    QVERIFY(merge(target, source));
+    QCOMPARE(connectionList(), connections);
+    QCOMPARE(fendrill::SavedConnection::droppedReports(), warnings);
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)

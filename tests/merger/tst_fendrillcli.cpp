@@ -186,6 +186,7 @@ private Q_SLOTS:
     void inputEncodings_data();
     void inputEncodings();
     void manyTopLevelFunctions();
+    void droppedConnectionsOnStderr();
 
 private:
     // The tool, or the given program with the arguments (a launcher of the tool).
@@ -627,8 +628,8 @@ void tst_FendrillCli::twoRunsSameOutput()
     const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
     QCOMPARE(maskNewIds(outputs[1][0], inputs), maskNewIds(outputs[0][0], inputs));
     QCOMPARE(maskNewIds(outputs[1][1], inputs), maskNewIds(outputs[0][1], inputs));
-    // Only the re-created connections are new.
-    QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 4);
+    // Re-created connections keep their ids: nothing is new.
+    QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 0);
 }
 
 void tst_FendrillCli::parallelRunsShareOneHome()
@@ -1040,7 +1041,10 @@ void tst_FendrillCli::groupAndOwnerKept()
 
     // Then: the replaced files keep owner, group and mode.
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    // The replacing Actuator's interfaces are of no group: only the group is named as dropped.
+    QCOMPARE(result.err,
+            QByteArray("Connection 'Controller'.'commands' -> 'Actuator'.'commands' removed - Reason: The group's "
+                       "interfaces are gone; its connections stay\n"));
     for (const QString &file : files) {
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
@@ -1203,6 +1207,31 @@ void tst_FendrillCli::manyTopLevelFunctions()
     QCOMPARE(written.count("<Connection id="), functions - 1);
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))).count("<Entity id="),
             3 * functions + functions - 1 + 1);
+}
+
+void tst_FendrillCli::droppedConnectionsOnStderr()
+{
+    // Given: F.out -> T.in, and a source whose T has no interface "in"
+    const QByteArray t = "<Function id=\"{00000000-0000-0000-0000-000000000002}\" name=\"T\" is_type=\"NO\">";
+    const QByteArray target = "<InterfaceView version=\"1.3\">\n"
+                              "<Function id=\"{00000000-0000-0000-0000-000000000001}\" name=\"F\" is_type=\"NO\">"
+                              "<Required_Interface id=\"{00000000-0000-0000-0000-000000000011}\" name=\"out\" "
+                              "kind=\"Sporadic\"/></Function>\n"
+            + t
+            + "<Provided_Interface id=\"{00000000-0000-0000-0000-000000000021}\" name=\"in\" kind=\"Sporadic\"/>"
+              "</Function>\n<Connection id=\"{00000000-0000-0000-0000-000000000051}\"><Source func_name=\"F\" "
+              "ri_name=\"out\"/><Target func_name=\"T\" pi_name=\"in\"/></Connection>\n"
+              "</InterfaceView>\n";
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("target.xml")), target));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+            "<InterfaceView version=\"1.3\">\n" + t + "</Function>\n</InterfaceView>\n"));
+
+    // When merged, the run succeeds as before
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("Merging successful!\n"));
+    // and names the dropped connection on the error stream
+    QCOMPARE(result.err, QByteArray("Connection 'F'.'out' -> 'T'.'in' removed - Reason: T has no interface in\n"));
 }
 
 #include "tst_fendrillcli.moc"
