@@ -99,6 +99,9 @@ private:
     bool findEndById(const EndPointInfo &info, IVFunction *&function, IVInterface *&iface) const;
     IVFunction *findFunction(const EndPointInfo &info) const;
     IVInterface *findInterface(const EndPointInfo &info, IVFunction *function) const;
+    IVInterface *findInterfaceQuietly(const EndPointInfo &info, IVFunction *function) const;
+    // Whether the end lies in a function written as a reference, where its interface is not.
+    bool endsInReference(const EndPointInfo &info) const;
     bool resolvePostponedEndpoints();
 
     std::unique_ptr<ConnectionHolder> const d;

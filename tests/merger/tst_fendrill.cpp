@@ -200,6 +200,7 @@ private Q_SLOTS:
     void unchangedCopyKeepsItsConnections();
     void droppedConnectionsAreNamed_data();
     void droppedConnectionsAreNamed();
+    void connectionsToAReferenceKept();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -1022,6 +1023,34 @@ void tst_Fendrill::droppedConnectionsAreNamed()
     QVERIFY(merge(target, source));
     QCOMPARE(connectionList(), connections);
     QCOMPARE(fendrill::SavedConnection::droppedReports(), warnings);
+}
+
+void tst_Fendrill::connectionsToAReferenceKept()
+{
+    // Given: G.r -> F.p, F a reference, which is written without its interfaces
+    const QString target = fn(1, "F", QRect(0, 0, 100, 100), pi(11, "p", QPoint(0, 50)))
+                                   .replace("is_type=\"NO\"", "is_type=\"NO\" reference=\"true\"")
+            + fn(2, "G", QRect(300, 0, 100, 100), ri(21, "r", QPoint(300, 50)))
+            + idConn(51, 21, "G", "r", 11, "F", "p", QStringLiteral("<Property name=\"owner\" value=\"team A\"/>"));
+    QVERIFY(merge(target, fn(8, "N", QRect(0, 0, 100, 100))));
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const auto connectionElement = [&targetPath]() {
+        const QString written = QString::fromUtf8(testsupport::readAll(targetPath));
+        const int start = written.indexOf(QStringLiteral("<Connection "));
+        const int end = written.indexOf(QStringLiteral("</Connection>"), start);
+        return start < 0 || end < 0 ? QString() : written.mid(start, end - start);
+    };
+    const QString first = connectionElement();
+    QVERIFY(first.contains(QStringLiteral("<Target iface_id=\"%1\" func_name=\"F\" pi_name=\"p\" />").arg(uuid(11))));
+
+    // When the written view is merged again, twice
+    for (int run = 0; run < 2; ++run) {
+        shared::ErrorHub::clearErrors();
+        QVERIFY(fendrill::Fendrill().mergeInterfaceViews(targetPath, m_dir->filePath(QStringLiteral("source.xml"))));
+        // Then the connection is written as it was read, without a word
+        QCOMPARE(connectionElement(), first);
+        QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)

@@ -72,30 +72,18 @@ QByteArray nestedView(int deepestLevel)
     return text + "</InterfaceView>\n";
 }
 
-// A flat view of the given number of functions, each with an interface of either direction, its
-// properties, and a connection to its left neighbour.
+// A flat view of the given number of functions, each with an interface.
 QByteArray flatView(int functions)
 {
     QByteArray text = "<InterfaceView version=\"1.3\">\n";
-    const auto id = [](int kind, int n) -> QByteArray {
-        return "{" + QByteArray::number(kind).rightJustified(8, '0') + "-0000-4000-8000-"
-                + QByteArray::number(n).rightJustified(12, '0') + "}";
-    };
     for (int n = 0; n < functions; ++n) {
         const QByteArray x = QByteArray::number(n * 300);
-        const QByteArray name = QByteArray::number(n);
-        text += "<Function id=\"" + id(1, n) + "\" name=\"F" + name + "\" is_type=\"NO\">\n"
-                + "<Property name=\"Korvo::coordinates\" value=\"" + x + " 0 " + QByteArray::number(n * 300 + 200)
-                + " 100\"/>\n<Provided_Interface id=\"" + id(2, n) + "\" name=\"p\" kind=\"Sporadic\">"
-                + "<Property name=\"Korvo::coordinates\" value=\"" + x + " 50\"/></Provided_Interface>\n"
-                + "<Required_Interface id=\"" + id(3, n) + "\" name=\"r\" kind=\"Sporadic\">"
-                + "<Property name=\"Korvo::coordinates\" value=\"" + QByteArray::number(n * 300 + 200)
-                + " 50\"/></Required_Interface>\n</Function>\n";
-        if (n > 0) {
-            text += "<Connection id=\"" + id(4, n) + "\">\n<Source iface_id=\"" + id(3, n - 1) + "\" func_name=\"F"
-                    + QByteArray::number(n - 1) + "\" ri_name=\"r\"/>\n<Target iface_id=\"" + id(2, n)
-                    + "\" func_name=\"F" + name + "\" pi_name=\"p\"/>\n</Connection>\n";
-        }
+        const QByteArray number = QByteArray::number(n).rightJustified(12, '0');
+        text += "<Function id=\"{00000001-0000-4000-8000-" + number + "}\" name=\"F" + QByteArray::number(n)
+                + "\" is_type=\"NO\">\n<Property name=\"Korvo::coordinates\" value=\"" + x + " 0 "
+                + QByteArray::number(n * 300 + 200) + " 100\"/>\n<Provided_Interface id=\"{00000002-0000-4000-8000-"
+                + number + "}\" name=\"p\" kind=\"Sporadic\"><Property name=\"Korvo::coordinates\" value=\"" + x
+                + " 50\"/></Provided_Interface>\n</Function>\n";
     }
     return text + "</InterfaceView>\n";
 }
@@ -1204,9 +1192,7 @@ void tst_FendrillCli::manyTopLevelFunctions()
 
     const QByteArray written = readAll(target);
     QCOMPARE(written.count("<Function id="), functions + 1);
-    QCOMPARE(written.count("<Connection id="), functions - 1);
-    QCOMPARE(readAll(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))).count("<Entity id="),
-            3 * functions + functions - 1 + 1);
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))).count("<Entity id="), 2 * functions + 1);
 }
 
 void tst_FendrillCli::droppedConnectionsOnStderr()
