@@ -21,10 +21,13 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace ivm;
 
@@ -126,6 +129,14 @@ QStringList objectsOf(const IVModel &model)
         if (object->type() == IVObject::Type::InterfaceGroup) {
             continue;
         }
+        // A reference is written as its id alone, by design.
+        bool inReference = false;
+        for (const IVObject *owner = object; owner && !inReference; owner = owner->parentObject()) {
+            inReference = owner->isReference();
+        }
+        if (inReference) {
+            continue;
+        }
         QStringList values;
         const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
         for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
@@ -143,8 +154,12 @@ QStringList objectsOf(const IVModel &model)
                 }
                 return iface ? iface->id().toString() : QStringLiteral("none");
             };
-            line += QStringLiteral(" [%1 -> %2]")
-                            .arg(idOf(connection->sourceInterface()), idOf(connection->targetInterface()));
+            // An end kept as read (in a reference) by the id it was read with.
+            const QString from = connection->sourceInterface() ? idOf(connection->sourceInterface())
+                                                               : connection->delayedStart().m_interfaceId.toString();
+            const QString to = connection->targetInterface() ? idOf(connection->targetInterface())
+                                                             : connection->delayedEnd().m_interfaceId.toString();
+            line += QStringLiteral(" [%1 -> %2]").arg(from, to);
         }
         lines << line;
     }
@@ -201,6 +216,8 @@ private Q_SLOTS:
     void droppedConnectionsAreNamed_data();
     void droppedConnectionsAreNamed();
     void connectionsToAReferenceKept();
+    void untouchedViewWrittenBackEqual_data();
+    void untouchedViewWrittenBackEqual();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -1051,6 +1068,114 @@ void tst_Fendrill::connectionsToAReferenceKept()
         QCOMPARE(connectionElement(), first);
         QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
     }
+}
+
+void tst_Fendrill::untouchedViewWrittenBackEqual_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+void tst_Fendrill::untouchedViewWrittenBackEqual()
+{
+    // Given: a generated view with nested functions named like top-level ones, interfaces of one
+    // name in both directions, connections at two levels, a group, a reference and comments
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    int next = 1000;
+    const auto id = [&next]() { return next++; };
+    const int count = 3 + int(random.bounded(4));
+    const auto name = [count](int i) { return QStringLiteral("T%1").arg(i % count); };
+    QString body;
+    QList<int> pis;
+    QList<int> ris;
+    for (int i = 0; i < count; ++i) {
+        const int x = i * 2000;
+        const int pi1 = id();
+        const int ri1 = id();
+        QString content = pi(pi1, "x", QPoint(x, 100)) + ri(ri1, "x", QPoint(x + 1000, 100))
+                + pi(id(), "y", QPoint(x, 300)) + comment(id(), QRect(x + 50, 50, 20, 20));
+        // Nested functions named like top-level ones, connected inside.
+        const int nested = int(random.bounded(3));
+        QList<std::pair<int, int>> inner;
+        for (int n = 0; n < nested; ++n) {
+            const int npi = id();
+            const int nri = id();
+            const int nx = x + 100 + n * 400;
+            content += fn(id(), name(i + n + 1), QRect(nx, 400, 300, 300),
+                    pi(npi, "x", QPoint(nx, 500)) + ri(nri, "x", QPoint(nx + 300, 500))
+                            + comment(id(), QRect(nx + 50, 450, 10, 10)));
+            inner.append({ npi, nri });
+        }
+        if (inner.size() == 2) {
+            content += idConn(id(), inner[0].second, name(i + 1), "x", inner[1].first, name(i + 2), "x",
+                    coordinates({ x + 400, 500, x + 450, 500, x + 500, 500 }));
+        }
+        body += fn(i + 1, name(i), QRect(x, 0, 1000, 1000), content);
+        pis << pi1;
+        ris << ri1;
+    }
+    // One call out of each function to its right neighbour, some with a route and a property.
+    for (int i = 0; i < count; ++i) {
+        const int to = (i + 1) % count;
+        QString extra;
+        if (random.bounded(2)) {
+            extra = coordinates({ i * 2000 + 1000, 100, i * 2000 + 1500, 100, to * 2000, 100 })
+                    + QStringLiteral("<Property name=\"owner\" value=\"team %1\"/>").arg(i);
+        }
+        body += idConn(id(), ris[i], name(i), "x", pis[to], name(to), "x", extra);
+    }
+    // A group between two more functions.
+    const int groupX = count * 2000;
+    body += fn(id(), "GA", QRect(groupX, 0, 500, 500),
+                    ri(id(), "g1", QPoint(groupX + 500, 100), " group_name=\"G\"")
+                            + ri(id(), "g2", QPoint(groupX + 500, 200), " group_name=\"G\""))
+            + fn(id(), "GB", QRect(groupX + 1000, 0, 500, 500),
+                    pi(id(), "g1", QPoint(groupX + 1000, 100), " group_name=\"G\"")
+                            + pi(id(), "g2", QPoint(groupX + 1000, 200), " group_name=\"G\""))
+            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\">").arg(uuid(id()))
+            + conn(id(), "GA", "g1", "GB", "g1", " group_name=\"G\"")
+            + conn(id(), "GA", "g2", "GB", "g2", " group_name=\"G\"") + QStringLiteral("</ConnectionGroup>\n");
+    // A reference, called from another function.
+    const int referencePi = id();
+    const int callerRi = id();
+    body += fn(id(), "Ref", QRect(groupX + 2000, 0, 500, 500), pi(referencePi, "served", QPoint(groupX + 2000, 100)))
+                    .replace(QStringLiteral("is_type=\"NO\""), QStringLiteral("is_type=\"NO\" reference=\"true\""))
+            + fn(id(), "Caller", QRect(groupX + 3000, 0, 500, 500), ri(callerRi, "call", QPoint(groupX + 3000, 100)))
+            + idConn(id(), callerRi, "Caller", "call", referencePi, "Ref", "served")
+            + comment(id(), QRect(-500, -500, 100, 100));
+
+    const QString beforePath = m_dir->filePath(QStringLiteral("before.xml"));
+    QVERIFY(writeFile(beforePath, view(body)));
+    IVModel before(IVPropertyTemplateConfig::instance());
+    QVERIFY(fendrill::Fendrill().parseInterfaceView(&before, beforePath));
+    QVERIFY2(shared::ErrorHub::errors().isEmpty(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+
+    // When a source that touches none of it is merged
+    QVERIFY(merge(body, fn(9, "Unrelated", QRect(0, 0, 100, 100))));
+
+    // Then every object of the target is written back equal, and nothing is reported
+    QStringList after = objectsOf(*m_result);
+    const QString added = uuid(9) + QStringLiteral(" in");
+    after.erase(
+            std::remove_if(after.begin(), after.end(), [&added](const QString &line) { return line.contains(added); }),
+            after.end());
+    QCOMPARE(after, objectsOf(before));
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+
+    // And so again when the written view is merged once more
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    QVERIFY(fendrill::Fendrill().mergeInterfaceViews(targetPath, m_dir->filePath(QStringLiteral("source.xml"))));
+    IVModel again(IVPropertyTemplateConfig::instance());
+    QVERIFY(fendrill::Fendrill().parseInterfaceView(&again, targetPath));
+    after = objectsOf(again);
+    after.erase(
+            std::remove_if(after.begin(), after.end(), [&added](const QString &line) { return line.contains(added); }),
+            after.end());
+    QCOMPARE(after, objectsOf(before));
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)
