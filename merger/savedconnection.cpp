@@ -2,7 +2,6 @@
 
 #include "merger/mergewalk.h"
 
-#include "ivmodel/connectioncreationvalidator.h"
 #include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivconnectiongroup.h"
@@ -153,15 +152,6 @@ bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, iv
         reportDropped(
                 tr("%1 has no interface %2").arg(lacking->title(), fromIface ? target.ifaceName : source.ifaceName));
         return false;
-    }
-    auto fromFunction = qobject_cast<ivm::IVFunction *>(from);
-    auto toFunction = qobject_cast<ivm::IVFunction *>(to);
-    if (fromFunction && toFunction) {
-        const auto reason = ivm::ConnectionCreationValidator::canConnect(fromFunction, toFunction, fromIface, toIface);
-        if (reason != ivm::ConnectionCreationValidator::FailReason::NotFail) {
-            reportDropped(shared::typeName(reason));
-            return false;
-        }
     }
 
     // A group between a function and itself is made, as its interface groups are not searched,

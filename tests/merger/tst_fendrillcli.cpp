@@ -7,6 +7,7 @@
 #include "ivfiles/ivxmlreader.h"
 #include "ivfiles/uireader.h"
 
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -175,6 +177,7 @@ private Q_SLOTS:
     void inputEncodings();
     void manyTopLevelFunctions();
     void droppedConnectionsOnStderr();
+    void mergedAgainKeepsEverything();
 
 private:
     // The tool, or the given program with the arguments (a launcher of the tool).
@@ -1218,6 +1221,27 @@ void tst_FendrillCli::droppedConnectionsOnStderr()
     QCOMPARE(result.out, QByteArray("Merging successful!\n"));
     // and names the dropped connection on the error stream
     QCOMPARE(result.err, QByteArray("Connection 'F'.'out' -> 'T'.'in' removed - Reason: T has no interface in\n"));
+}
+
+void tst_FendrillCli::mergedAgainKeepsEverything()
+{
+    // The tool's everyday use: the same source merged again into the merged target.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    QCOMPARE(run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }).exitCode, 0);
+    // The replaced functions move to the end of the file: the lines are compared, not their order.
+    const auto lines = [&target]() {
+        QByteArrayList result = readAll(target).split('\n');
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    const QByteArrayList first = lines();
+    for (int again = 0; again < 2; ++again) {
+        const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(lines(), first);
+    }
 }
 
 #include "tst_fendrillcli.moc"
