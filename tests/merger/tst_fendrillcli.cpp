@@ -33,6 +33,13 @@ using testsupport::writeFile;
 namespace {
 
 const QString kTool = QStringLiteral(FENDRILL_PATH);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 const QByteArray kUsage = "Usage: fendrill <inputTargetFilename> <inputSourceFilename>\n";
 
 struct Run {
@@ -1180,16 +1187,18 @@ void tst_FendrillCli::manyTopLevelFunctions()
 {
     // What the rendering keeps per object must not pile up: the 8 MiB stack a user's shell
     // gives by default once overflowed at about 6,000 functions, whatever they held.
-    const int functions = 20000;
+    // Under the sanitizers fewer on a quarter of the stack: what grew with each function
+    // overflowed that at well under 3,000.
+    const int functions = kSanitized ? 3000 : 20000;
+    const QString stack = kSanitized ? QStringLiteral("--stack=2097152") : QStringLiteral("--stack=8388608");
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     QVERIFY(writeFile(target, flatView(functions)));
     QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
             "<InterfaceView version=\"1.3\">\n<Function id=\"{00000009-0000-4000-8000-000000000001}\" name=\"New\""
             " is_type=\"NO\"/>\n</InterfaceView>\n"));
 
-    const Run result = run(
-            { QStringLiteral("--stack=8388608"), kTool, QStringLiteral("target.xml"), QStringLiteral("source.xml") },
-            QString(), QStringLiteral("prlimit"));
+    const Run result = run({ stack, kTool, QStringLiteral("target.xml"), QStringLiteral("source.xml") }, QString(),
+            QStringLiteral("prlimit"));
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
 
