@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace ivm {
 
 struct ConnectionHolder {
@@ -278,6 +280,22 @@ bool IVConnection::postInit()
     return true;
 }
 
+bool IVConnection::findEndById(const EndPointInfo &info, IVFunction *&function, IVInterface *&iface) const
+{
+    const IVModel *ivModel = model();
+    if (!ivModel || info.m_interfaceId.isNull()) {
+        return false;
+    }
+    IVInterface *named = ivModel->getInterface(info.m_interfaceId);
+    IVFunctionType *holder = named ? named->function() : nullptr;
+    if (!holder || !holder->isFunction()) {
+        return false;
+    }
+    function = static_cast<IVFunction *>(holder);
+    iface = named;
+    return true;
+}
+
 IVFunction *IVConnection::findFunction(const EndPointInfo &info) const
 {
     const IVModel *ivModel = model();
@@ -312,7 +330,43 @@ IVFunction *IVConnection::findFunction(const EndPointInfo &info) const
     return function;
 }
 
+bool IVConnection::endsInReference(const EndPointInfo &info) const
+{
+    const IVModel *ivModel = model();
+    if (!ivModel || !info.isReady()) {
+        return false;
+    }
+    IVFunction *function = nullptr;
+    IVInterface *iface = nullptr;
+    if (findEndById(info, function, iface)) {
+        return false;
+    }
+    function = qobject_cast<IVFunction *>(
+            ivModel->getObjectByName(info.m_functionName, IVObject::Type::Function, Qt::CaseInsensitive));
+    if (function) {
+        return function->isReference() && !findInterfaceQuietly(info, function);
+    }
+    // Written as a reference, a function keeps only its id: an end that names nothing of the
+    // view may lie in any such function, whatever name it was given on reading.
+    if (!info.m_interfaceId.isNull() && ivModel->getObject(info.m_interfaceId)) {
+        return false;
+    }
+    const QList<IVFunction *> functions = ivModel->allObjectsByType<IVFunction>();
+    return std::any_of(
+            functions.cbegin(), functions.cend(), [](const IVFunction *candidate) { return candidate->isReference(); });
+}
+
 IVInterface *IVConnection::findInterface(const EndPointInfo &info, IVFunction *function) const
+{
+    IVInterface *iface = findInterfaceQuietly(info, function);
+    if (!iface && info.isReady() && model()) {
+        shared::ErrorHub::addError(shared::ErrorItem::Warning,
+                tr("Connection removed - Unable to find interface %1").arg(info.m_interfaceName), QString(), -1);
+    }
+    return iface;
+}
+
+IVInterface *IVConnection::findInterfaceQuietly(const EndPointInfo &info, IVFunction *function) const
 {
     const IVModel *ivModel = model();
     if (!info.isReady() || !ivModel) {
@@ -344,10 +398,6 @@ IVInterface *IVConnection::findInterface(const EndPointInfo &info, IVFunction *f
             }
         }
     }
-    if (!iface) {
-        shared::ErrorHub::addError(shared::ErrorItem::Warning,
-                tr("Connection removed - Unable to find interface %1").arg(info.m_interfaceName), QString(), -1);
-    }
     return iface;
 }
 
@@ -364,10 +414,26 @@ bool IVConnection::resolvePostponedEndpoints()
         return false;
     }
 
-    IVFunction *sourceFunction = findFunction(d->delayedStart);
-    IVInterface *sourceIface = findInterface(d->delayedStart, sourceFunction);
-    IVFunction *targetFunction = findFunction(d->delayedEnd);
-    IVInterface *targetIface = findInterface(d->delayedEnd, targetFunction);
+    // A function written as a reference is written without its interfaces: a connection to one
+    // of them is kept as read, and written back so.
+    if (endsInReference(d->delayedStart) || endsInReference(d->delayedEnd)) {
+        return true;
+    }
+
+    // The id first: the function names are unique per level only, so a name search may find a
+    // function of that name elsewhere and connect across levels.
+    IVFunction *sourceFunction = nullptr;
+    IVInterface *sourceIface = nullptr;
+    if (!findEndById(d->delayedStart, sourceFunction, sourceIface)) {
+        sourceFunction = findFunction(d->delayedStart);
+        sourceIface = findInterface(d->delayedStart, sourceFunction);
+    }
+    IVFunction *targetFunction = nullptr;
+    IVInterface *targetIface = nullptr;
+    if (!findEndById(d->delayedEnd, targetFunction, targetIface)) {
+        targetFunction = findFunction(d->delayedEnd);
+        targetIface = findInterface(d->delayedEnd, targetFunction);
+    }
     if (!sourceFunction || !sourceIface || !targetFunction || !targetIface) {
         return false;
     }

@@ -94,8 +94,14 @@ protected:
     IVConnection(IVObject::Type type, IVInterface *source, IVInterface *target, QObject *parent, const shared::Id &id);
 
 private:
+    // The interface the end's id names, with its function, wherever it stands in the model;
+    // false (and nothing reported) when the id is null or names no interface of a function.
+    bool findEndById(const EndPointInfo &info, IVFunction *&function, IVInterface *&iface) const;
     IVFunction *findFunction(const EndPointInfo &info) const;
     IVInterface *findInterface(const EndPointInfo &info, IVFunction *function) const;
+    IVInterface *findInterfaceQuietly(const EndPointInfo &info, IVFunction *function) const;
+    // Whether the end lies in a function written as a reference, where its interface is not.
+    bool endsInReference(const EndPointInfo &info) const;
     bool resolvePostponedEndpoints();
 
     std::unique_ptr<ConnectionHolder> const d;

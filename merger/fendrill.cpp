@@ -1,6 +1,10 @@
 #include "merger/fendrill.h"
 
+#include "merger/connectionindex.h"
+#include "merger/heldobjectdisplacer.h"
 #include "merger/interfaceviewfiles.h"
+#include "merger/mergewalk.h"
+#include "merger/savedconnection.h"
 
 #include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivcommonprops.h"
@@ -39,45 +43,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("fendrill::Fendrill", text);
 }
 
-// Removed objects are no longer owned by anybody; the model keeps them until it dies.
-void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
-{
-    if (model.removeObject(object) && !object->parent()) {
-        object->setParent(&model);
-    }
-}
-
-// Every object below the function, deepest first.
-void collectDescendants(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
-{
-    const QList<ivm::IVObject *> children = function->children();
-    for (ivm::IVObject *child : children) {
-        if (auto nested = qobject_cast<const ivm::IVFunctionType *>(child)) {
-            collectDescendants(nested, result);
-        }
-        result.append(child);
-    }
-}
-
-// Every object inside the function, each before what it holds, grouped connections included.
-void collectContentParentsFirst(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
-{
-    const QList<ivm::IVObject *> children = function->children();
-    for (ivm::IVObject *child : children) {
-        result.append(child);
-        if (auto nested = qobject_cast<const ivm::IVFunctionType *>(child)) {
-            collectContentParentsFirst(nested, result);
-        } else if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(child)) {
-            const QList<QPointer<ivm::IVConnection>> grouped = group->groupedConnections();
-            for (const QPointer<ivm::IVConnection> &connection : grouped) {
-                if (connection) {
-                    result.append(connection);
-                }
-            }
-        }
-    }
-}
-
 // Objects that may stand in each other's place: a function and a function type, or two
 // interfaces of either direction; anything else only in the place of its own kind.
 int kindOf(const ivm::IVObject *object)
@@ -92,47 +57,6 @@ int kindOf(const ivm::IVObject *object)
     }
 }
 
-bool isInside(const ivm::IVObject *object, const ivm::IVObject *container)
-{
-    for (const ivm::IVObject *owner = object->parentObject(); owner; owner = owner->parentObject()) {
-        if (owner == container) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// An instance names its type by title: one left naming the replaced title would lose its type
-// when the file is read again.
-void instancesFollowReplacingType(
-        ivm::IVModel &target, const ivm::IVFunctionType *replaced, const ivm::IVFunctionType *replacing)
-{
-    if (!replaced->isFunctionType() || !replacing->isFunctionType() || replaced->title() == replacing->title()) {
-        return;
-    }
-    const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
-    for (ivm::IVFunction *instance : functions) {
-        if (instance->instanceOf() == replaced) {
-            instance->setEntityAttribute(
-                    ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), replacing->title());
-        }
-    }
-}
-
-QRectF functionRect(const ivm::IVObject *object)
-{
-    return topohelp::geom::rect(object->coordinates());
-}
-
-// The connection's two ends as saved: function id and interface name of each.
-Fendrill::Entry entryOf(const ivm::IVConnection *connection)
-{
-    const ivm::IVFunctionType *sourceFn = connection->source();
-    const ivm::IVFunctionType *targetFn = connection->target();
-    return { { sourceFn ? sourceFn->id() : shared::Id(), connection->sourceInterfaceName() },
-        { targetFn ? targetFn->id() : shared::Id(), connection->targetInterfaceName() } };
-}
-
 void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset)
 {
     const QList<ivm::IVInterface *> interfaces = function->interfaces();
@@ -145,118 +69,6 @@ void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset)
 QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
 {
     return model.allObjectsByType<ivm::IVFunctionType>();
-}
-
-/*
-  The connections of each function of a model, in the model's order, made once per merge: asking
-  the model scans every object, once per replaced or added function. Connections removed since
-  are skipped; none is added before the merge stops asking.
- */
-class ConnectionIndex
-{
-public:
-    explicit ConnectionIndex(const ivm::IVModel &model)
-        : m_model(model)
-    {
-        const QList<ivm::IVConnection *> connections = model.allObjectsByType<ivm::IVConnection>();
-        for (ivm::IVConnection *connection : connections) {
-            const ivm::IVFunctionType *source = connection->source();
-            const ivm::IVFunctionType *target = connection->target();
-            if (source) {
-                m_byFunction[source->id()].append(connection);
-            }
-            if (target && target != source) {
-                m_byFunction[target->id()].append(connection);
-            }
-        }
-    }
-
-    const ivm::IVModel &model() const { return m_model; }
-
-    QList<ivm::IVConnection *> connectionsForFunction(const shared::Id &id) const
-    {
-        QList<ivm::IVConnection *> result;
-        const QList<ivm::IVConnection *> listed = m_byFunction.value(id);
-        for (ivm::IVConnection *connection : listed) {
-            if (m_model.getObject(connection->id()) == connection) {
-                result.append(connection);
-            }
-        }
-        return result;
-    }
-
-private:
-    const ivm::IVModel &m_model;
-    QHash<shared::Id, QList<ivm::IVConnection *>> m_byFunction;
-};
-
-// The indexes of the merge under way; outside a merge the models are asked directly.
-const ConnectionIndex *s_targetIndex = nullptr;
-const ConnectionIndex *s_sourceIndex = nullptr;
-
-QList<ivm::IVConnection *> connectionsForFunction(const ivm::IVModel &model, const shared::Id &id)
-{
-    for (const ConnectionIndex *index : { s_targetIndex, s_sourceIndex }) {
-        if (index && &index->model() == &model) {
-            return index->connectionsForFunction(id);
-        }
-    }
-    return model.getConnectionsForFunction(id);
-}
-
-class IndexScope
-{
-public:
-    IndexScope(const ivm::IVModel &target, const ivm::IVModel &source)
-        : m_target(target)
-        , m_source(source)
-    {
-        s_targetIndex = &m_target;
-        s_sourceIndex = &m_source;
-    }
-    ~IndexScope()
-    {
-        s_targetIndex = nullptr;
-        s_sourceIndex = nullptr;
-    }
-
-private:
-    ConnectionIndex m_target;
-    ConnectionIndex m_source;
-};
-
-QList<QRectF> obstaclesOf(const QList<ivm::IVFunctionType *> &functions)
-{
-    QList<QRectF> obstacles;
-    obstacles.reserve(functions.size());
-    for (const ivm::IVFunctionType *function : functions) {
-        obstacles.append(functionRect(function));
-    }
-    return obstacles;
-}
-
-// Re-creates one connection between the named interfaces, routed around the router's obstacles.
-void addRoutedConnection(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
-        ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
-        const QString &targetIfaceName)
-{
-    ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
-    ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
-    if (!sourceIface || !targetIface) {
-        return;
-    }
-
-    const QList<QPointF> route =
-            router.path(functionRect(sourceFunction), topohelp::geom::pos(sourceIface->coordinates()),
-                    functionRect(targetFunction), topohelp::geom::pos(targetIface->coordinates()));
-
-    // Owned by the target model once added.
-    auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
-    if (!target.addObject(connection)) {
-        delete connection;
-        return;
-    }
-    connection->setCoordinates(topohelp::geom::coordinates(route));
 }
 
 } // namespace
@@ -303,10 +115,12 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     QList<ivm::IVFunctionType *> sourceTopLevel;
     collectTopLevelFunctions(sourceAll, sourceTopLevel);
 
-    m_movedContentIds.clear();
-    m_displacedConnections.clear();
+    SavedConnection::clearDroppedReports();
+    HeldObjectDisplacer displacer;
+    const HeldObjectDisplacer::Scope displacing(displacer);
     // Refused before either model changes.
-    if (!checkIdClashes(target, sourceTopLevel)) {
+    if (!checkIdClashes(target, sourceTopLevel) || !checkReplacedTypes(target, sourceTopLevel)
+            || !checkNewFunctionNames(target, sourceTopLevel)) {
         return false;
     }
 
@@ -339,9 +153,7 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     targetTopLevel.clear();
     collectTopLevelFunctions(targetAll, targetTopLevel);
     restoreConnections(target, targetTopLevel, connections);
-    restoreDisplacedConnections(target);
-    m_movedContentIds.clear();
-    m_displacedConnections.clear();
+    displacer.restoreDisplacedConnections(target);
     return true;
 }
 
@@ -402,7 +214,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
         if (connection->isNested()) {
             continue;
         }
-        entries.append(entryOf(connection));
+        entries.append(SavedConnection(connection));
         removeFromModel(target, connection);
     }
 
@@ -421,7 +233,9 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
 
     instancesFollowReplacingType(target, targetFunction, sourceFunction);
     removeFunctionAndItsChildren(target, targetFunction);
-    displaceHeldContent(target, sourceFunction);
+    if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
+        displacer->displaceHeldContent(target, sourceFunction, *this);
+    }
     shiftInterfaces(sourceFunction, offset);
     reparentRecursive(target, sourceFunction);
     sourceFunction->setCoordinates(topohelp::geom::coordinates(QRectF(targetRect.topLeft(), sourceRect.size())));
@@ -430,9 +244,14 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
 void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)
 {
     // A connection beside the function (inside its parent) would be written with an end that
-    // is gone; the top-level ones were saved and removed before.
+    // is gone: it is made again after the merge where its ends still stand at one level, else
+    // named. The top-level ones were saved and removed before; those inside leave with it.
+    HeldObjectDisplacer *displacer = HeldObjectDisplacer::current();
     const QList<ivm::IVConnection *> connections = connectionsForFunction(model, function->id());
     for (ivm::IVConnection *connection : connections) {
+        if (displacer && !isInside(connection, function)) {
+            displacer->saveConnection(connection);
+        }
         removeFromModel(model, connection);
     }
     // The whole content leaves: what stayed registered would be written as top-level elements.
@@ -452,7 +271,7 @@ void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object)
             reparentRecursive(model, child);
         }
     }
-    // The target's objects of the same ids have left before (displaceHeldContent).
+    // The target's objects of the same ids have left before (HeldObjectDisplacer).
     model.addObject(object);
 }
 
@@ -509,11 +328,13 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
             if (connection->isNested()) {
                 continue;
             }
-            entries.append(entryOf(connection));
+            entries.append(SavedConnection(connection));
             removeFromModel(source, connection);
         }
 
-        displaceHeldContent(target, function);
+        if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
+            displacer->displaceHeldContent(target, function, *this);
+        }
         reparentRecursive(target, function);
 
         const QRectF rect = functionRect(function);
@@ -603,6 +424,59 @@ void Fendrill::carryOverLibraryReferences(
     }
 }
 
+bool Fendrill::checkReplacedTypes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
+{
+    // An instance names its type: one whose type became a plain function would name nothing.
+    const QList<ivm::IVFunction *> targetFunctions = target.allObjectsByType<ivm::IVFunction>();
+    for (ivm::IVFunctionType *function : sourceTopLevel) {
+        QList<ivm::IVObject *> moved { function };
+        collectContentParentsFirst(function, moved);
+        for (const ivm::IVObject *object : qAsConst(moved)) {
+            const ivm::IVObject *held = target.getObject(object->id());
+            if (!held || !held->isFunctionType() || !object->isFunction()) {
+                continue;
+            }
+            for (const ivm::IVFunction *instance : targetFunctions) {
+                if (instance->instanceOf() == held) {
+                    shared::ErrorHub::addError(shared::ErrorItem::Error,
+                            tr("Function type %1 is replaced by a function, but %2 is an instance of it")
+                                    .arg(held->title(), instance->title()));
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
+{
+    // Names are unique in a view: the next read would connect only one of the two.
+    QSet<shared::Id> leaving;
+    for (const ivm::IVFunctionType *function : sourceTopLevel) {
+        QList<ivm::IVObject *> moved { const_cast<ivm::IVFunctionType *>(function) };
+        collectContentParentsFirst(function, moved);
+        for (const ivm::IVObject *object : qAsConst(moved)) {
+            leaving.insert(object->id());
+        }
+    }
+    for (const ivm::IVFunctionType *function : sourceTopLevel) {
+        if (target.getObject(function->id())) {
+            continue; // replaces a function, whatever its name
+        }
+        const ivm::IVFunctionType *named = function->isFunctionType()
+                ? static_cast<const ivm::IVFunctionType *>(target.getFunctionType(function->title(), Qt::CaseSensitive))
+                : target.getFunction(function->title(), Qt::CaseSensitive);
+        if (named && !leaving.contains(named->id())) {
+            shared::ErrorHub::addError(shared::ErrorItem::Error,
+                    tr("The source's new function %1 (%2) has the name of the target's function %3")
+                            .arg(function->title(), function->id().toString(), named->id().toString()));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
 {
     for (ivm::IVFunctionType *function : sourceTopLevel) {
@@ -610,7 +484,9 @@ bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFun
         collectContentParentsFirst(function, moved);
         for (const ivm::IVObject *object : qAsConst(moved)) {
             if (object != function) {
-                m_movedContentIds.insert(object->id());
+                if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
+                    displacer->noteMovedContent(object->id());
+                }
             }
             const ivm::IVObject *held = target.getObject(object->id());
             if (held && kindOf(held) != kindOf(object)) {
@@ -625,135 +501,6 @@ bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFun
     return true;
 }
 
-void Fendrill::displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction)
-{
-    // Outer objects first: what leaves with an outer one is not looked at again.
-    QList<ivm::IVObject *> content;
-    collectContentParentsFirst(movedFunction, content);
-    for (ivm::IVObject *moved : qAsConst(content)) {
-        ivm::IVObject *held = target.getObject(moved->id());
-        if (held && held != moved) {
-            displaceObject(target, held, moved);
-        }
-    }
-}
-
-void Fendrill::displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved)
-{
-    // A moved connection of the same id takes the place of a saved one.
-    const auto keepsItsPlace = [this](const ivm::IVConnection *connection) {
-        return !m_movedContentIds.contains(connection->id());
-    };
-    if (auto function = qobject_cast<ivm::IVFunctionType *>(held)) {
-        const QList<ivm::IVConnection *> connections = connectionsForFunction(target, function->id());
-        for (const ivm::IVConnection *connection : connections) {
-            // Connections inside the function leave with it.
-            if (!isInside(connection, function) && keepsItsPlace(connection)) {
-                m_displacedConnections.append(entryOf(connection));
-            }
-        }
-        instancesFollowReplacingType(target, function, static_cast<ivm::IVFunctionType *>(moved));
-        removeFunctionAndItsChildren(target, function);
-        return;
-    }
-    if (auto iface = qobject_cast<ivm::IVInterface *>(held)) {
-        // The saved end moves to the moved interface, on the function that holds it.
-        const ivm::IVObject *movedOwner = moved->parentObject();
-        const End movedEnd { movedOwner ? movedOwner->id() : shared::Id(), moved->title() };
-        const ivm::IVObject *owner = iface->parentObject();
-        const QList<ivm::IVConnection *> connections =
-                owner ? connectionsForFunction(target, owner->id()) : QList<ivm::IVConnection *>();
-        for (ivm::IVConnection *connection : connections) {
-            if (connection->sourceInterface() != iface && connection->targetInterface() != iface) {
-                continue;
-            }
-            if (keepsItsPlace(connection)) {
-                Entry entry = entryOf(connection);
-                if (connection->sourceInterface() == iface) {
-                    entry.first = movedEnd;
-                }
-                if (connection->targetInterface() == iface) {
-                    entry.second = movedEnd;
-                }
-                m_displacedConnections.append(entry);
-            }
-            // A group that stays would still write it.
-            if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
-                group->removeConnection(connection);
-            }
-            removeFromModel(target, connection);
-        }
-    }
-    removeFromModel(target, held);
-}
-
-void Fendrill::restoreDisplacedConnections(ivm::IVModel &target)
-{
-    if (m_displacedConnections.isEmpty()) {
-        return;
-    }
-    // Every function of the merged view by id, also those that only their parent lists.
-    QHash<shared::Id, ivm::IVFunctionType *> functions;
-    QList<ivm::IVFunctionType *> topLevel;
-    QList<ivm::IVFunctionType *> all = allFunctions(target);
-    collectTopLevelFunctions(all, topLevel);
-    for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
-        functions.insert(function->id(), function);
-        QList<ivm::IVObject *> content;
-        collectContentParentsFirst(function, content);
-        for (ivm::IVObject *object : qAsConst(content)) {
-            if (auto nested = qobject_cast<ivm::IVFunctionType *>(object)) {
-                functions.insert(nested->id(), nested);
-            }
-        }
-    }
-    const topohelp::connection::ConnectionRouter topLevelRouter(obstaclesOf(topLevel));
-
-    for (const Entry &entry : qAsConst(m_displacedConnections)) {
-        ivm::IVFunctionType *from = functions.value(entry.first.first);
-        ivm::IVFunctionType *to = functions.value(entry.second.first);
-        if (!from || !to) {
-            continue;
-        }
-        // Written inside the function that holds both ends, or that is one end and holds the
-        // other; ends further apart cannot be connected.
-        ivm::IVObject *fromOwner = from->parentObject();
-        ivm::IVObject *toOwner = to->parentObject();
-        ivm::IVObject *owner = nullptr;
-        if (fromOwner == toOwner) {
-            owner = fromOwner;
-        } else if (fromOwner == to || toOwner == from) {
-            owner = fromOwner == to ? to : from;
-        } else {
-            continue;
-        }
-        auto ownerFunction = qobject_cast<ivm::IVFunctionType *>(owner);
-        if (!ownerFunction) {
-            addRoutedConnection(target, topLevelRouter, from, entry.first.second, to, entry.second.second);
-            continue;
-        }
-        ivm::IVInterface *fromIface = from->getInterfaceByName(entry.first.second, Qt::CaseInsensitive);
-        ivm::IVInterface *toIface = to->getInterfaceByName(entry.second.second, Qt::CaseInsensitive);
-        if (!fromIface || !toIface) {
-            continue;
-        }
-        QList<ivm::IVFunctionType *> siblings = ownerFunction->functionTypes();
-        for (ivm::IVFunction *nested : ownerFunction->functions()) {
-            siblings.append(nested);
-        }
-        const topohelp::connection::ConnectionRouter router(obstaclesOf(siblings));
-        const QList<QPointF> route = router.path(functionRect(from), topohelp::geom::pos(fromIface->coordinates()),
-                functionRect(to), topohelp::geom::pos(toIface->coordinates()));
-        // Owned by the function that holds it; listed by the target only where that function is.
-        auto connection = new ivm::IVConnection(fromIface, toIface, nullptr, shared::InvalidId);
-        ownerFunction->addChild(connection);
-        if (target.getObject(ownerFunction->id()) == ownerFunction) {
-            target.addObject(connection);
-        }
-        connection->setCoordinates(topohelp::geom::coordinates(route));
-    }
-}
-
 void Fendrill::restoreConnections(
         ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections)
 {
@@ -763,20 +510,31 @@ void Fendrill::restoreConnections(
     for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
         topLevelById[function->id()].append(function);
     }
-    for (const SavedConnections &saved : qAsConst(connections)) {
-        ivm::IVFunctionType *function = saved.function;
-        for (const Entry &entry : saved.entries) {
-            if (entry.first.first == function->id()) {
-                const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.second.first);
-                for (ivm::IVFunctionType *other : others) {
-                    addRoutedConnection(target, router, function, entry.first.second, other, entry.second.second);
-                }
-            } else if (entry.second.first == function->id()) {
-                const QList<ivm::IVFunctionType *> others = topLevelById.value(entry.first.first);
-                for (ivm::IVFunctionType *other : others) {
-                    addRoutedConnection(target, router, other, entry.first.second, function, entry.second.second);
-                }
-            }
+    // Groups after all plain connections: a group gathers its members as they came back.
+    for (const bool groups : { false, true }) {
+        for (const SavedConnections &saved : qAsConst(connections)) {
+            restoreSaved(target, router, topLevelById, saved, groups);
+        }
+    }
+}
+
+void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
+        const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups)
+{
+    ivm::IVFunctionType *function = saved.function;
+    for (const Entry &entry : saved.entries) {
+        const bool fromHere = entry.source.functionId == function->id();
+        if (entry.isGroup() != groups || (!fromHere && entry.target.functionId != function->id())) {
+            continue;
+        }
+        const SavedEnd &far = fromHere ? entry.target : entry.source;
+        const QList<ivm::IVFunctionType *> others = topLevelById.value(far.functionId);
+        if (others.isEmpty()) {
+            entry.reportDropped(tr("%1 is no longer a top-level function").arg(far.functionName));
+            continue;
+        }
+        for (ivm::IVFunctionType *other : others) {
+            entry.restore(target, fromHere ? function : other, fromHere ? other : function, nullptr, router);
         }
     }
 }
@@ -785,8 +543,22 @@ void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFuncti
         ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
         const QString &targetIfaceName)
 {
-    addRoutedConnection(target, topohelp::connection::ConnectionRouter(obstaclesOf(topLevel)), sourceFunction,
-            sourceIfaceName, targetFunction, targetIfaceName);
+    ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
+    ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
+    if (!sourceIface || !targetIface) {
+        return;
+    }
+    const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
+    const QList<QPointF> route =
+            router.path(functionRect(sourceFunction), topohelp::geom::pos(sourceIface->coordinates()),
+                    functionRect(targetFunction), topohelp::geom::pos(targetIface->coordinates()));
+    // Owned by the target model once added.
+    auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
+    if (!target.addObject(connection)) {
+        delete connection;
+        return;
+    }
+    connection->setCoordinates(topohelp::geom::coordinates(route));
 }
 
 } // namespace fendrill

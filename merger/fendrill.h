@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merger/savedconnection.h"
+
 #include "entitycore/common.h"
 
 #include <QHash>
@@ -20,6 +22,10 @@ class IVModel;
 class IVObject;
 } // namespace ivm
 
+namespace topohelp::connection {
+class ConnectionRouter;
+}
+
 namespace fendrill {
 
 /*!
@@ -38,9 +44,8 @@ public:
     Fendrill(const Fendrill &) = delete;
     Fendrill &operator=(const Fendrill &) = delete;
 
-    // A saved connection: (function id, interface name) of its source and of its target end.
-    using End = std::pair<QUuid, QString>;
-    using Entry = std::pair<End, End>;
+    // A saved connection: its two ends as they stood, and what it carried.
+    using Entry = SavedConnection;
     // The saved connections of one moved source function, in the order they were saved.
     struct SavedConnections {
         ivm::IVFunctionType *function = nullptr; // not owned
@@ -88,20 +93,20 @@ public:
             const QString &targetIfaceName);
 
 private:
+    // Makes the saved connections of one moved function again: its plain ones, or its groups.
+    void restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
+            const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved,
+            bool groups);
+
     // False, with an error item, when a moved source object has the id of a target object of
     // another kind.
     bool checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
-    // Takes out of the target, whole, every object that has the id of an object inside the moved
-    // function, saving the target connections that lose an end.
-    void displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction);
-    void displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved);
-    // Makes the saved connections of displaced objects again where both ends can be found.
-    void restoreDisplacedConnections(ivm::IVModel &target);
-
-    // During one merge of models: the ids of every object moved inside a source function, and
-    // the connections that lost an end when the target's object of such an id was taken out.
-    QSet<shared::Id> m_movedContentIds;
-    QList<Entry> m_displacedConnections;
+    // False, with an error item, when a moved plain function takes the place of a function
+    // type that target functions are instances of.
+    bool checkReplacedTypes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
+    // False, with an error item, when a new source function bears the name of a target function
+    // that stays.
+    bool checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
 };
 
 } // namespace fendrill

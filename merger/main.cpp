@@ -1,4 +1,5 @@
 #include "merger/fendrill.h"
+#include "merger/savedconnection.h"
 
 #include "ivmodel/ivlibrary.h"
 
@@ -81,6 +82,10 @@ int main(int argc, char *argv[])
     }
     if (merged) {
         print(stdout, "Merging successful!\n");
+        // What the user drew and the merge could not keep; nothing else of a successful run.
+        for (const QString &dropped : fendrill::SavedConnection::droppedReports()) {
+            print(stderr, dropped.toUtf8() + '\n');
+        }
         return 0;
     }
     return reportFailure(outOfMemory);

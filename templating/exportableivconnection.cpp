@@ -21,6 +21,22 @@ QString interfaceId(const ivm::IVInterface *iface)
     return iface ? iface->id().toString(QUuid::WithBraces) : QString();
 }
 
+// The end as read, for a connection kept unresolved (an end in a function written as a
+// reference): it is written back as it was read.
+const ivm::IVConnection::EndPointInfo *keptEnd(const ivm::IVConnection *connection, bool source)
+{
+    if (!connection || (source ? connection->sourceInterface() : connection->targetInterface())) {
+        return nullptr;
+    }
+    const ivm::IVConnection::EndPointInfo &end = source ? connection->delayedStart() : connection->delayedEnd();
+    return end.isReady() ? &end : nullptr;
+}
+
+QString keptId(const ivm::IVConnection::EndPointInfo &end)
+{
+    return end.m_interfaceId.isNull() ? QString() : end.m_interfaceId.toString(QUuid::WithBraces);
+}
+
 } // namespace
 
 ExportableIVConnection::ExportableIVConnection(const ivm::IVConnection *connection)
@@ -38,12 +54,18 @@ QString ExportableIVConnection::groupName() const
 QString ExportableIVConnection::sourceName() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, true)) {
+        return kept->m_functionName;
+    }
     return connection ? connection->sourceName() : QString();
 }
 
 QString ExportableIVConnection::targetName() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, false)) {
+        return kept->m_functionName;
+    }
     return connection ? connection->targetName() : QString();
 }
 
@@ -62,48 +84,72 @@ QString ExportableIVConnection::targetPath() const
 QString ExportableIVConnection::sourceInterfaceName() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, true)) {
+        return kept->m_interfaceName;
+    }
     return connection ? connection->sourceInterfaceName() : QString();
 }
 
 QString ExportableIVConnection::targetInterfaceName() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, false)) {
+        return kept->m_interfaceName;
+    }
     return connection ? connection->targetInterfaceName() : QString();
 }
 
 QString ExportableIVConnection::sourceInterfaceId() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, true)) {
+        return keptId(*kept);
+    }
     return connection ? interfaceId(connection->sourceInterface()) : QString();
 }
 
 QString ExportableIVConnection::targetInterfaceId() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, false)) {
+        return keptId(*kept);
+    }
     return connection ? interfaceId(connection->targetInterface()) : QString();
 }
 
 bool ExportableIVConnection::sourceInterfaceIsRequired() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, true)) {
+        return kept->m_ifaceDirection == ivm::IVInterface::InterfaceType::Required;
+    }
     return connection && connection->sourceInterface() && connection->sourceInterface()->isRequired();
 }
 
 bool ExportableIVConnection::sourceInterfaceIsProvided() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, true)) {
+        return kept->m_ifaceDirection == ivm::IVInterface::InterfaceType::Provided;
+    }
     return connection && connection->sourceInterface() && connection->sourceInterface()->isProvided();
 }
 
 bool ExportableIVConnection::targetInterfaceIsRequired() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, false)) {
+        return kept->m_ifaceDirection == ivm::IVInterface::InterfaceType::Required;
+    }
     return connection && connection->targetInterface() && connection->targetInterface()->isRequired();
 }
 
 bool ExportableIVConnection::targetInterfaceIsProvided() const
 {
     const ivm::IVConnection *connection = exportedObject<ivm::IVConnection>();
+    if (const auto kept = keptEnd(connection, false)) {
+        return kept->m_ifaceDirection == ivm::IVInterface::InterfaceType::Provided;
+    }
     return connection && connection->targetInterface() && connection->targetInterface()->isProvided();
 }
 

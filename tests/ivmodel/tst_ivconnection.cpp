@@ -210,8 +210,9 @@ void tst_IVConnection::resolution_data()
                                         << "Alpha.call" << "Beta.serve" << QStringList();
     QTest::newRow("id before a wrong name") << end("Alpha", "nothing", ri, kCallId) << end("Beta", "serve", pi) << false
                                             << "Alpha.call" << "Beta.serve" << QStringList();
-    QTest::newRow("id of another function's interface: found by name")
-            << end("Alpha", "call", ri, kAskId) << end("Beta", "serve", pi) << false << "Alpha.call" << "Beta.serve"
+    // Function names are unique per level only: the id names the end wherever it stands.
+    QTest::newRow("id of another function's interface: that interface")
+            << end("Alpha", "call", ri, kAskId) << end("Alpha", "serve", pi) << false << "Beta.ask" << "Alpha.serve"
             << QStringList();
     QTest::newRow("name before inheritance") << end("Inner", "out", ri) << end("Alpha", "call", ri) << true
                                              << "Inner.out" << "Alpha.call" << QStringList();

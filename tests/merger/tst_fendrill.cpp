@@ -1,5 +1,6 @@
 #include "merger/fendrill.h"
 #include "merger/fullivexporter.h"
+#include "merger/savedconnection.h"
 
 #include "filecontent.h"
 
@@ -20,10 +21,13 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace ivm;
 
@@ -89,6 +93,15 @@ QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QSt
             .arg(uuid(id), sourceFn, sourceRi, targetFn, targetPi, extra);
 }
 
+// A connection whose ends name their interfaces by id as well.
+QString idConn(int id, int sourceIface, const QString &sourceFn, const QString &sourceRi, int targetIface,
+        const QString &targetFn, const QString &targetPi, const QString &content = QString())
+{
+    return QStringLiteral("<Connection id=\"%1\"><Source iface_id=\"%2\" func_name=\"%3\" ri_name=\"%4\"/>"
+                          "<Target iface_id=\"%5\" func_name=\"%6\" pi_name=\"%7\"/>%8</Connection>\n")
+            .arg(uuid(id), uuid(sourceIface), sourceFn, sourceRi, uuid(targetIface), targetFn, targetPi, content);
+}
+
 QString comment(int id, const QRect &rect)
 {
     return QStringLiteral("<Comment id=\"%1\" name=\"note\">%2</Comment>\n")
@@ -104,6 +117,54 @@ QString view(const QString &body)
 bool writeFile(const QString &path, const QString &content)
 {
     return testsupport::writeFile(path, content.toUtf8());
+}
+
+// Every object of the model with all it carries (kind, id, parent, attributes and properties,
+// the interfaces at a connection's ends), one line each, sorted.
+QStringList objectsOf(const IVModel &model)
+{
+    QStringList lines;
+    for (const IVObject *object : model.allObjectsByType<IVObject>()) {
+        // Made by the reader with a fresh id on each read.
+        if (object->type() == IVObject::Type::InterfaceGroup) {
+            continue;
+        }
+        // A reference is written as its id alone, by design.
+        bool inReference = false;
+        for (const IVObject *owner = object; owner && !inReference; owner = owner->parentObject()) {
+            inReference = owner->isReference();
+        }
+        if (inReference) {
+            continue;
+        }
+        QStringList values;
+        const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            values << QStringLiteral("%1=%2").arg(it.key(), it.value().value().toString());
+        }
+        values.sort();
+        const IVObject *parent = object->parentObject();
+        QString line = QStringLiteral("%1 %2 in %3: %4")
+                               .arg(IVObject::typeToString(object->type()), object->id().toString(),
+                                       parent ? parent->id().toString() : QStringLiteral("-"), values.join(' '));
+        if (auto connection = qobject_cast<const IVConnection *>(object)) {
+            const auto idOf = [](const IVInterface *iface) {
+                if (iface && iface->type() == IVObject::Type::InterfaceGroup) {
+                    return QStringLiteral("group %1 of %2").arg(iface->groupName(), iface->function()->id().toString());
+                }
+                return iface ? iface->id().toString() : QStringLiteral("none");
+            };
+            // An end kept as read (in a reference) by the id it was read with.
+            const QString from = connection->sourceInterface() ? idOf(connection->sourceInterface())
+                                                               : connection->delayedStart().m_interfaceId.toString();
+            const QString to = connection->targetInterface() ? idOf(connection->targetInterface())
+                                                             : connection->delayedEnd().m_interfaceId.toString();
+            line += QStringLiteral(" [%1 -> %2]").arg(from, to);
+        }
+        lines << line;
+    }
+    lines.sort();
+    return lines;
 }
 
 // One connection as "Function.iface -> Function.iface", from the required end.
@@ -148,6 +209,15 @@ private Q_SLOTS:
     void libraryReferences_data();
     void libraryReferences();
     void groupsSharingANameSurvive();
+    void connectionEndsFollowTheirIds_data();
+    void connectionEndsFollowTheirIds();
+    void unchangedCopyKeepsItsConnections_data();
+    void unchangedCopyKeepsItsConnections();
+    void droppedConnectionsAreNamed_data();
+    void droppedConnectionsAreNamed();
+    void connectionsToAReferenceKept();
+    void untouchedViewWrittenBackEqual_data();
+    void untouchedViewWrittenBackEqual();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -288,11 +358,11 @@ void tst_Fendrill::replacement()
     QVERIFY(!m_result->getObject(QUuid(uuid(21))));
     QCOMPARE(m_result->getFunction(QUuid(uuid(2)))->title(), QStringLiteral("S"));
 
-    // The connection to "In" comes back to "IN", with a new id and a route around W; the one
-    // to "gone" is dropped.
+    // The connection to "In" comes back to "IN", with its id and a new route around W, as its
+    // end moved; the one to "gone" is dropped.
     QCOMPARE(connectionList(), QStringList { QStringLiteral("F.out -> S.IN") });
     const IVConnection *connection = m_result->allObjectsByType<IVConnection>().first();
-    QVERIFY(connection->id() != QUuid(uuid(51)));
+    QCOMPARE(connection->id(), QUuid(uuid(51)));
     const QList<QPointF> route = topohelp::geom::polygon(connection->coordinates());
     QVERIFY(route.size() >= 2);
     QCOMPARE(route.first(), QPointF(100, 50));
@@ -352,11 +422,10 @@ void tst_Fendrill::connections()
     QVERIFY(merge(target, source));
     QCOMPARE(connectionList(), expected);
     QVERIFY(m_result->allObjectsByType<IVConnectionGroup>().isEmpty());
-    // Re-created connections carry new ids; a connection the merge did not touch keeps its own.
-    const bool untouched = QByteArray(QTest::currentDataTag()) == "untouched target connections stay";
+    // Re-created connections keep the ids they had, as those the merge did not touch do.
     for (const IVConnection *connection : m_result->allObjectsByType<IVConnection>()) {
         QVERIFY(!connection->isNested());
-        QCOMPARE(target.contains(connection->id().toString()), untouched);
+        QVERIFY(target.contains(connection->id().toString()) || source.contains(connection->id().toString()));
     }
 }
 
@@ -671,8 +740,9 @@ void tst_Fendrill::movedObjectsReplaceTheirIds()
         ids << match.next().captured(1);
     }
     QCOMPARE(ids.size(), QSet<QString>(ids.cbegin(), ids.cend()).size());
-    // Nor anything else the file should not hold: it reads back without a single warning.
-    QVERIFY2(shared::ErrorHub::errors().isEmpty(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+    // Nor anything else the file should not hold: it reads back without a single warning. The
+    // merge names only the connections it drops.
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), fendrill::SavedConnection::droppedReports());
 
     QStringList read;
     for (const IVFunctionType *function : m_result->allObjectsByType<IVFunctionType>()) {
@@ -700,6 +770,19 @@ void tst_Fendrill::refusedRuns_data()
             << a << fn(11, "N", QRect(0, 0, 10, 10))
             << QStringLiteral("The id %1 is held by a Function in the source and by a ProvidedInterface in the target")
                        .arg(uuid(11));
+    // An instance would name what is no longer a type.
+    const QString instance = QStringLiteral("<Function id=\"%1\" name=\"inst\" is_type=\"NO\" instance_of=\"Kind\">"
+                                            "%2</Function>\n")
+                                     .arg(uuid(3), coordinates({ 300, 0, 400, 100 }));
+    QTest::newRow("a function type replaced by a plain function")
+            << type(2, "Kind", QRect(0, 0, 100, 100)) + instance << fn(2, "Kind", QRect(0, 0, 100, 100))
+            << QStringLiteral("Function type Kind is replaced by a function, but inst is an instance of it");
+    // Names are unique in a view: the next read would connect only one of the two.
+    QTest::newRow("a new function named like a nested target function")
+            << fn(1, "Outer", QRect(0, 0, 500, 500), fn(2, "Twin", QRect(10, 10, 100, 100)))
+            << fn(5, "Twin", QRect(0, 0, 100, 100))
+            << QStringLiteral("The source's new function Twin (%1) has the name of the target's function %2")
+                       .arg(uuid(5), uuid(2));
     QTest::newRow("a moved comment has the id of a target function")
             << a << fn(5, "N", QRect(0, 0, 10, 10), comment(1, QRect(0, 0, 5, 5)))
             << QStringLiteral("The id %1 is held by a Comment in the source and by a Function in the target")
@@ -829,6 +912,270 @@ void tst_Fendrill::groupsSharingANameSurvive()
                 QStringList(
                         { "g in -: 01-02 [A.r -> B.p]", "g in -: 03-04 [C.r -> D.p]", "g in F: 06-07 [X.r -> Y.p]" }));
     }
+}
+
+void tst_Fendrill::connectionEndsFollowTheirIds_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("sourceIface");
+    QTest::addColumn<int>("targetIface");
+
+    // Function names are unique per level only: a nested B beside a top-level B.
+    const QString nested = fn(1, "A", QRect(0, 0, 1000, 1000),
+            fn(2, "B", QRect(100, 100, 100, 100), pi(21, "x", QPoint(100, 150)))
+                    + fn(3, "C", QRect(500, 100, 100, 100), ri(31, "x", QPoint(600, 150)))
+                    + idConn(9, 31, "C", "x", 21, "B", "x"));
+    const QString topLevelB = fn(4, "B", QRect(2000, 0, 100, 100), pi(41, "x", QPoint(2000, 50)));
+    QTest::newRow("nested end named like a top-level function") << nested + topLevelB << 31 << 21;
+    QTest::newRow("top-level function listed first") << topLevelB + nested << 31 << 21;
+
+    // An id that names no interface leaves the names to find the end.
+    const QString pair = fn(5, "P", QRect(0, 0, 100, 100), ri(51, "r", QPoint(100, 50)))
+            + fn(6, "Q", QRect(300, 0, 100, 100), pi(61, "p", QPoint(300, 50)));
+    QTest::newRow("unknown id, found by names") << pair + idConn(9, 77, "P", "r", 61, "Q", "p") << 51 << 61;
+}
+
+void tst_Fendrill::connectionEndsFollowTheirIds()
+{
+    QFETCH(QString, target);
+    QFETCH(int, sourceIface);
+    QFETCH(int, targetIface);
+
+    QVERIFY(merge(target, fn(8, "Unrelated", QRect(0, 0, 100, 100))));
+    auto connection = qobject_cast<IVConnection *>(m_result->getObject(QUuid(uuid(9))));
+    QVERIFY(connection);
+    QVERIFY(connection->sourceInterface() && connection->targetInterface());
+    QCOMPARE(connection->sourceInterface()->id(), QUuid(uuid(sourceIface)));
+    QCOMPARE(connection->targetInterface()->id(), QUuid(uuid(targetIface)));
+}
+
+void tst_Fendrill::unchangedCopyKeepsItsConnections_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("copy");
+
+    const QString route = coordinates({ 100, 50, 200, 50, 200, 150, 300, 150 });
+    const QString f = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)));
+    const QString g = fn(3, "G", QRect(600, 0, 100, 100), pi(31, "in", QPoint(600, 50)));
+    const QString carried = QStringLiteral(" required_system_element=\"YES\"");
+    const QString t = fn(2, "T", QRect(300, 0, 100, 200), pi(21, "In", QPoint(300, 150)));
+    QTest::newRow("id, attributes, properties and route") << f + t
+                    + idConn(51, 11, "F", "out", 21, "T", "In",
+                            route + QStringLiteral("<Property name=\"owner\" value=\"team A\"/>"))
+                              .replace(QStringLiteral("<Connection id=\"%1\"").arg(uuid(51)),
+                                      QStringLiteral("<Connection id=\"%1\"%2").arg(uuid(51), carried))
+                                                          << t;
+
+    // Two interfaces of one name, one in each direction: each connection keeps its own.
+    const QString twoWays =
+            fn(2, "T", QRect(300, 0, 100, 200), pi(21, "x", QPoint(300, 50)) + ri(22, "x", QPoint(400, 150)));
+    QTest::newRow("provided and required of one name")
+            << f + twoWays + g + conn(51, "F", "out", "T", "x") + conn(52, "T", "x", "G", "in") << twoWays;
+    const QString byCase =
+            fn(2, "T", QRect(300, 0, 100, 200), pi(21, "X", QPoint(300, 50)) + ri(22, "x", QPoint(400, 150)));
+    const QString groupedB = fn(2, "B", QRect(300, 0, 100, 100),
+            pi(21, "p1", QPoint(300, 20), " group_name=\"G\"") + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""));
+    QTest::newRow("connection group") << fn(1, "A", QRect(0, 0, 100, 100),
+                                                 ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
+                                                         + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+                    + groupedB + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\" owner=\"team B\">").arg(uuid(80))
+                    + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
+                    + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"") + QStringLiteral("</ConnectionGroup>\n")
+                                      << groupedB;
+    QTest::newRow("names differing in case only")
+            << f + byCase + g + conn(51, "F", "out", "T", "x") + conn(52, "T", "x", "G", "in") << byCase;
+}
+
+void tst_Fendrill::unchangedCopyKeepsItsConnections()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, copy);
+
+    // Given the target as read
+    const QString targetPath = m_dir->filePath(QStringLiteral("before.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    IVModel before(IVPropertyTemplateConfig::instance());
+    QVERIFY(fendrill::Fendrill().parseInterfaceView(&before, targetPath));
+
+    // When an unchanged copy of one of its functions is merged back
+    QVERIFY(merge(target, copy));
+
+    // Then every object is written back as it was
+    QCOMPARE(objectsOf(*m_result), objectsOf(before));
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+}
+
+void tst_Fendrill::droppedConnectionsAreNamed_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("connections");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString removed = QStringLiteral("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5");
+    const QString f = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)));
+    const QString t = fn(2, "T", QRect(300, 0, 100, 100), pi(21, "in", QPoint(300, 50)));
+    QTest::newRow("interface the replacing function lacks")
+            << f + t + conn(51, "F", "out", "T", "in") << fn(2, "T", QRect(300, 0, 100, 100)) << QStringList()
+            << QStringList { removed.arg("F", "out", "T", "in", "T has no interface in") };
+    QTest::newRow("top-level end moved inside another function")
+            << f + t + conn(51, "F", "out", "T", "in")
+            << fn(9, "Holder", QRect(0, 0, 500, 500),
+                       fn(2, "T", QRect(300, 0, 100, 100), pi(21, "in", QPoint(300, 50))))
+            << QStringList()
+            << QStringList { removed.arg("F", "out", "T", "in", "F and T no longer stand at one level") };
+    // A nested function pulled out by a top-level copy of it.
+    QTest::newRow("nested end pulled out")
+            << fn(9, "Holder", QRect(0, 0, 1000, 500), f + t + conn(51, "F", "out", "T", "in")) << t << QStringList()
+            << QStringList { removed.arg("F", "out", "T", "in", "F and T no longer stand at one level") };
+}
+
+void tst_Fendrill::droppedConnectionsAreNamed()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QStringList, connections);
+    QFETCH(QStringList, warnings);
+
+    QVERIFY(merge(target, source));
+    QCOMPARE(connectionList(), connections);
+    QCOMPARE(fendrill::SavedConnection::droppedReports(), warnings);
+}
+
+void tst_Fendrill::connectionsToAReferenceKept()
+{
+    // Given: G.r -> F.p, F a reference, which is written without its interfaces
+    const QString target = fn(1, "F", QRect(0, 0, 100, 100), pi(11, "p", QPoint(0, 50)))
+                                   .replace("is_type=\"NO\"", "is_type=\"NO\" reference=\"true\"")
+            + fn(2, "G", QRect(300, 0, 100, 100), ri(21, "r", QPoint(300, 50)))
+            + idConn(51, 21, "G", "r", 11, "F", "p", QStringLiteral("<Property name=\"owner\" value=\"team A\"/>"));
+    QVERIFY(merge(target, fn(8, "N", QRect(0, 0, 100, 100))));
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const auto connectionElement = [&targetPath]() {
+        const QString written = QString::fromUtf8(testsupport::readAll(targetPath));
+        const int start = written.indexOf(QStringLiteral("<Connection "));
+        const int end = written.indexOf(QStringLiteral("</Connection>"), start);
+        return start < 0 || end < 0 ? QString() : written.mid(start, end - start);
+    };
+    const QString first = connectionElement();
+    QVERIFY(first.contains(QStringLiteral("<Target iface_id=\"%1\" func_name=\"F\" pi_name=\"p\" />").arg(uuid(11))));
+
+    // When the written view is merged again, twice
+    for (int run = 0; run < 2; ++run) {
+        shared::ErrorHub::clearErrors();
+        QVERIFY(fendrill::Fendrill().mergeInterfaceViews(targetPath, m_dir->filePath(QStringLiteral("source.xml"))));
+        // Then the connection is written as it was read, without a word
+        QCOMPARE(connectionElement(), first);
+        QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+    }
+}
+
+void tst_Fendrill::untouchedViewWrittenBackEqual_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+void tst_Fendrill::untouchedViewWrittenBackEqual()
+{
+    // Given: a generated view with nested functions named like top-level ones, interfaces of one
+    // name in both directions, connections at two levels, a group, a reference and comments
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    int next = 1000;
+    const auto id = [&next]() { return next++; };
+    const int count = 3 + int(random.bounded(4));
+    const auto name = [count](int i) { return QStringLiteral("T%1").arg(i % count); };
+    QString body;
+    QList<int> pis;
+    QList<int> ris;
+    for (int i = 0; i < count; ++i) {
+        const int x = i * 2000;
+        const int pi1 = id();
+        const int ri1 = id();
+        QString content = pi(pi1, "x", QPoint(x, 100)) + ri(ri1, "x", QPoint(x + 1000, 100))
+                + pi(id(), "y", QPoint(x, 300)) + comment(id(), QRect(x + 50, 50, 20, 20));
+        // Nested functions named like top-level ones, connected inside.
+        const int nested = int(random.bounded(3));
+        QList<std::pair<int, int>> inner;
+        for (int n = 0; n < nested; ++n) {
+            const int npi = id();
+            const int nri = id();
+            const int nx = x + 100 + n * 400;
+            content += fn(id(), name(i + n + 1), QRect(nx, 400, 300, 300),
+                    pi(npi, "x", QPoint(nx, 500)) + ri(nri, "x", QPoint(nx + 300, 500))
+                            + comment(id(), QRect(nx + 50, 450, 10, 10)));
+            inner.append({ npi, nri });
+        }
+        if (inner.size() == 2) {
+            content += idConn(id(), inner[0].second, name(i + 1), "x", inner[1].first, name(i + 2), "x",
+                    coordinates({ x + 400, 500, x + 450, 500, x + 500, 500 }));
+        }
+        body += fn(i + 1, name(i), QRect(x, 0, 1000, 1000), content);
+        pis << pi1;
+        ris << ri1;
+    }
+    // One call out of each function to its right neighbour, some with a route and a property.
+    for (int i = 0; i < count; ++i) {
+        const int to = (i + 1) % count;
+        QString extra;
+        if (random.bounded(2)) {
+            extra = coordinates({ i * 2000 + 1000, 100, i * 2000 + 1500, 100, to * 2000, 100 })
+                    + QStringLiteral("<Property name=\"owner\" value=\"team %1\"/>").arg(i);
+        }
+        body += idConn(id(), ris[i], name(i), "x", pis[to], name(to), "x", extra);
+    }
+    // A group between two more functions.
+    const int groupX = count * 2000;
+    body += fn(id(), "GA", QRect(groupX, 0, 500, 500),
+                    ri(id(), "g1", QPoint(groupX + 500, 100), " group_name=\"G\"")
+                            + ri(id(), "g2", QPoint(groupX + 500, 200), " group_name=\"G\""))
+            + fn(id(), "GB", QRect(groupX + 1000, 0, 500, 500),
+                    pi(id(), "g1", QPoint(groupX + 1000, 100), " group_name=\"G\"")
+                            + pi(id(), "g2", QPoint(groupX + 1000, 200), " group_name=\"G\""))
+            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\">").arg(uuid(id()))
+            + conn(id(), "GA", "g1", "GB", "g1", " group_name=\"G\"")
+            + conn(id(), "GA", "g2", "GB", "g2", " group_name=\"G\"") + QStringLiteral("</ConnectionGroup>\n");
+    // A reference, called from another function.
+    const int referencePi = id();
+    const int callerRi = id();
+    body += fn(id(), "Ref", QRect(groupX + 2000, 0, 500, 500), pi(referencePi, "served", QPoint(groupX + 2000, 100)))
+                    .replace(QStringLiteral("is_type=\"NO\""), QStringLiteral("is_type=\"NO\" reference=\"true\""))
+            + fn(id(), "Caller", QRect(groupX + 3000, 0, 500, 500), ri(callerRi, "call", QPoint(groupX + 3000, 100)))
+            + idConn(id(), callerRi, "Caller", "call", referencePi, "Ref", "served")
+            + comment(id(), QRect(-500, -500, 100, 100));
+
+    const QString beforePath = m_dir->filePath(QStringLiteral("before.xml"));
+    QVERIFY(writeFile(beforePath, view(body)));
+    IVModel before(IVPropertyTemplateConfig::instance());
+    QVERIFY(fendrill::Fendrill().parseInterfaceView(&before, beforePath));
+    QVERIFY2(shared::ErrorHub::errors().isEmpty(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));
+
+    // When a source that touches none of it is merged
+    QVERIFY(merge(body, fn(9, "Unrelated", QRect(0, 0, 100, 100))));
+
+    // Then every object of the target is written back equal, and nothing is reported
+    QStringList after = objectsOf(*m_result);
+    const QString added = uuid(9) + QStringLiteral(" in");
+    after.erase(
+            std::remove_if(after.begin(), after.end(), [&added](const QString &line) { return line.contains(added); }),
+            after.end());
+    QCOMPARE(after, objectsOf(before));
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+
+    // And so again when the written view is merged once more
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    QVERIFY(fendrill::Fendrill().mergeInterfaceViews(targetPath, m_dir->filePath(QStringLiteral("source.xml"))));
+    IVModel again(IVPropertyTemplateConfig::instance());
+    QVERIFY(fendrill::Fendrill().parseInterfaceView(&again, targetPath));
+    after = objectsOf(again);
+    after.erase(
+            std::remove_if(after.begin(), after.end(), [&added](const QString &line) { return line.contains(added); }),
+            after.end());
+    QCOMPARE(after, objectsOf(before));
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)

@@ -7,6 +7,7 @@
 #include "ivfiles/ivxmlreader.h"
 #include "ivfiles/uireader.h"
 
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,13 @@ using testsupport::writeFile;
 namespace {
 
 const QString kTool = QStringLiteral(FENDRILL_PATH);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 const QByteArray kUsage = "Usage: fendrill <inputTargetFilename> <inputSourceFilename>\n";
 
 struct Run {
@@ -71,6 +80,22 @@ QByteArray nestedView(int deepestLevel)
     }
     for (int level = 0; level <= deepestLevel; ++level) {
         text += "</Function>\n";
+    }
+    return text + "</InterfaceView>\n";
+}
+
+// A flat view of the given number of functions, each with an interface.
+QByteArray flatView(int functions)
+{
+    QByteArray text = "<InterfaceView version=\"1.3\">\n";
+    for (int n = 0; n < functions; ++n) {
+        const QByteArray x = QByteArray::number(n * 300);
+        const QByteArray number = QByteArray::number(n).rightJustified(12, '0');
+        text += "<Function id=\"{00000001-0000-4000-8000-" + number + "}\" name=\"F" + QByteArray::number(n)
+                + "\" is_type=\"NO\">\n<Property name=\"Korvo::coordinates\" value=\"" + x + " 0 "
+                + QByteArray::number(n * 300 + 200) + " 100\"/>\n<Provided_Interface id=\"{00000002-0000-4000-8000-"
+                + number + "}\" name=\"p\" kind=\"Sporadic\"><Property name=\"Korvo::coordinates\" value=\"" + x
+                + " 50\"/></Provided_Interface>\n</Function>\n";
     }
     return text + "</InterfaceView>\n";
 }
@@ -160,9 +185,13 @@ private Q_SLOTS:
     void groupThatCannotBeKept();
     void inputEncodings_data();
     void inputEncodings();
+    void manyTopLevelFunctions();
+    void droppedConnectionsOnStderr();
+    void mergedAgainKeepsEverything();
 
 private:
-    Run run(const QStringList &arguments, const QString &home = QString());
+    // The tool, or the given program with the arguments (a launcher of the tool).
+    Run run(const QStringList &arguments, const QString &home = QString(), const QString &program = QString());
     void copyExamples(const QString &folder);
 
     QTemporaryDir m_definitions;
@@ -186,7 +215,7 @@ void tst_FendrillCli::init()
     QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
 }
 
-Run tst_FendrillCli::run(const QStringList &arguments, const QString &home)
+Run tst_FendrillCli::run(const QStringList &arguments, const QString &home, const QString &program)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -196,7 +225,7 @@ Run tst_FendrillCli::run(const QStringList &arguments, const QString &home)
     }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_work->path());
-    process.start(kTool, arguments);
+    process.start(program.isEmpty() ? kTool : program, arguments);
     Run result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         return result;
@@ -600,8 +629,8 @@ void tst_FendrillCli::twoRunsSameOutput()
     const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
     QCOMPARE(maskNewIds(outputs[1][0], inputs), maskNewIds(outputs[0][0], inputs));
     QCOMPARE(maskNewIds(outputs[1][1], inputs), maskNewIds(outputs[0][1], inputs));
-    // Only the re-created connections are new.
-    QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 4);
+    // Re-created connections keep their ids: nothing is new.
+    QCOMPARE(maskNewIds(outputs[0][0], inputs).count("<Connection id=\"{new}\""), 0);
 }
 
 void tst_FendrillCli::parallelRunsShareOneHome()
@@ -1013,7 +1042,10 @@ void tst_FendrillCli::groupAndOwnerKept()
 
     // Then: the replaced files keep owner, group and mode.
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    // The replacing Actuator's interfaces are of no group: only the group is named as dropped.
+    QCOMPARE(result.err,
+            QByteArray("Connection 'Controller'.'commands' -> 'Actuator'.'commands' removed - Reason: The group's "
+                       "interfaces are gone; its connections stay\n"));
     for (const QString &file : files) {
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
@@ -1152,6 +1184,76 @@ static int runChildCase(const QStringList &args)
 int main(int argc, char *argv[])
 {
     return testsupport::testMainWithChildCases<tst_FendrillCli>(argc, argv, runChildCase);
+}
+
+void tst_FendrillCli::manyTopLevelFunctions()
+{
+    // What the rendering keeps per object must not pile up: the 8 MiB stack a user's shell
+    // gives by default once overflowed at about 6,000 functions, whatever they held.
+    // Under the sanitizers fewer on a quarter of the stack: what grew with each function
+    // overflowed that at well under 3,000.
+    const int functions = kSanitized ? 3000 : 20000;
+    const QString stack = kSanitized ? QStringLiteral("--stack=2097152") : QStringLiteral("--stack=8388608");
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    QVERIFY(writeFile(target, flatView(functions)));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000009-0000-4000-8000-000000000001}\" name=\"New\""
+            " is_type=\"NO\"/>\n</InterfaceView>\n"));
+
+    const Run result = run({ stack, kTool, QStringLiteral("target.xml"), QStringLiteral("source.xml") }, QString(),
+            QStringLiteral("prlimit"));
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    const QByteArray written = readAll(target);
+    QCOMPARE(written.count("<Function id="), functions + 1);
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))).count("<Entity id="), 2 * functions + 1);
+}
+
+void tst_FendrillCli::droppedConnectionsOnStderr()
+{
+    // Given: F.out -> T.in, and a source whose T has no interface "in"
+    const QByteArray t = "<Function id=\"{00000000-0000-0000-0000-000000000002}\" name=\"T\" is_type=\"NO\">";
+    const QByteArray target = "<InterfaceView version=\"1.3\">\n"
+                              "<Function id=\"{00000000-0000-0000-0000-000000000001}\" name=\"F\" is_type=\"NO\">"
+                              "<Required_Interface id=\"{00000000-0000-0000-0000-000000000011}\" name=\"out\" "
+                              "kind=\"Sporadic\"/></Function>\n"
+            + t
+            + "<Provided_Interface id=\"{00000000-0000-0000-0000-000000000021}\" name=\"in\" kind=\"Sporadic\"/>"
+              "</Function>\n<Connection id=\"{00000000-0000-0000-0000-000000000051}\"><Source func_name=\"F\" "
+              "ri_name=\"out\"/><Target func_name=\"T\" pi_name=\"in\"/></Connection>\n"
+              "</InterfaceView>\n";
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("target.xml")), target));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+            "<InterfaceView version=\"1.3\">\n" + t + "</Function>\n</InterfaceView>\n"));
+
+    // When merged, the run succeeds as before
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("Merging successful!\n"));
+    // and names the dropped connection on the error stream
+    QCOMPARE(result.err, QByteArray("Connection 'F'.'out' -> 'T'.'in' removed - Reason: T has no interface in\n"));
+}
+
+void tst_FendrillCli::mergedAgainKeepsEverything()
+{
+    // The tool's everyday use: the same source merged again into the merged target.
+    copyExamples(m_work->path());
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    QCOMPARE(run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }).exitCode, 0);
+    // The replaced functions move to the end of the file: the lines are compared, not their order.
+    const auto lines = [&target]() {
+        QByteArrayList result = readAll(target).split('\n');
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    const QByteArrayList first = lines();
+    for (int again = 0; again < 2; ++again) {
+        const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(lines(), first);
+    }
 }
 
 #include "tst_fendrillcli.moc"

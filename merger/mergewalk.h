@@ -1,0 +1,105 @@
+#pragma once
+
+// Walks over the objects of a view that the merger's units share.
+
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivmodel.h"
+
+#include "geometry/geometry.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+
+namespace fendrill {
+
+// Removed objects are no longer owned by anybody; the model keeps them until it dies.
+inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
+{
+    if (model.removeObject(object) && !object->parent()) {
+        object->setParent(&model);
+    }
+}
+
+// Every object below the function, deepest first.
+inline void collectDescendants(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
+{
+    const QList<ivm::IVObject *> children = function->children();
+    for (ivm::IVObject *child : children) {
+        if (auto nested = qobject_cast<const ivm::IVFunctionType *>(child)) {
+            collectDescendants(nested, result);
+        }
+        result.append(child);
+    }
+}
+
+// Every object inside the function, each before what it holds, grouped connections included.
+inline void collectContentParentsFirst(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
+{
+    const QList<ivm::IVObject *> children = function->children();
+    for (ivm::IVObject *child : children) {
+        result.append(child);
+        if (auto nested = qobject_cast<const ivm::IVFunctionType *>(child)) {
+            collectContentParentsFirst(nested, result);
+        } else if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(child)) {
+            const QList<QPointer<ivm::IVConnection>> grouped = group->groupedConnections();
+            for (const QPointer<ivm::IVConnection> &connection : grouped) {
+                if (connection) {
+                    result.append(connection);
+                }
+            }
+        }
+    }
+}
+
+inline bool isInside(const ivm::IVObject *object, const ivm::IVObject *container)
+{
+    for (const ivm::IVObject *owner = object->parentObject(); owner; owner = owner->parentObject()) {
+        if (owner == container) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline QRectF functionRect(const ivm::IVObject *object)
+{
+    return topohelp::geom::rect(object->coordinates());
+}
+
+inline QList<QRectF> obstaclesOf(const QList<ivm::IVFunctionType *> &functions)
+{
+    QList<QRectF> obstacles;
+    obstacles.reserve(functions.size());
+    for (const ivm::IVFunctionType *function : functions) {
+        obstacles.append(functionRect(function));
+    }
+    return obstacles;
+}
+
+// An instance names its type by title: one left naming the replaced title would lose its type
+// when the file is read again.
+inline void instancesFollowReplacingType(
+        ivm::IVModel &target, const ivm::IVFunctionType *replaced, const ivm::IVFunctionType *replacing)
+{
+    if (!replaced->isFunctionType() || !replacing->isFunctionType() || replaced->title() == replacing->title()) {
+        return;
+    }
+    const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
+    for (ivm::IVFunction *instance : functions) {
+        if (instance->instanceOf() == replaced) {
+            instance->setEntityAttribute(
+                    ivm::meta::Props::token(ivm::meta::Props::Token::instance_of), replacing->title());
+        }
+    }
+}
+
+// The connections of the function of that id: from the index of the merge under way, else from
+// the model (connectionindex.cpp).
+QList<ivm::IVConnection *> connectionsForFunction(const ivm::IVModel &model, const shared::Id &id);
+
+} // namespace fendrill

@@ -1,0 +1,226 @@
+#include "merger/savedconnection.h"
+
+#include "merger/mergewalk.h"
+
+#include "ivmodel/ivcommonprops.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterfacegroup.h"
+#include "ivmodel/ivmodel.h"
+
+#include "geometry/connection.h"
+#include "geometry/geometry.h"
+
+#include "entitycore/common.h"
+#include "entitycore/errorhub.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace fendrill {
+
+namespace {
+
+QStringList &droppedList()
+{
+    static QStringList reports;
+    return reports;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("fendrill::SavedConnection", text);
+}
+
+} // namespace
+
+SavedEnd SavedEnd::of(const ivm::IVInterface *iface)
+{
+    SavedEnd end;
+    if (!iface) {
+        return end;
+    }
+    if (const ivm::IVFunctionType *function = iface->function()) {
+        end.functionId = function->id();
+        end.functionName = function->title();
+    }
+    end.ifaceId = iface->id();
+    // An interface group has no name of its own: it is known by its group's.
+    end.ifaceName = iface->type() == ivm::IVObject::Type::InterfaceGroup ? iface->groupName() : iface->title();
+    end.direction = iface->direction();
+    end.position = topohelp::geom::pos(iface->coordinates());
+    return end;
+}
+
+SavedConnection::SavedConnection(ivm::IVConnection *connection)
+    : source(SavedEnd::of(connection->sourceInterface()))
+    , target(SavedEnd::of(connection->targetInterface()))
+    , m_connection(connection)
+{
+    if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection)) {
+        const QList<QPointer<ivm::IVConnection>> members = group->groupedConnections();
+        for (const QPointer<ivm::IVConnection> &member : members) {
+            if (member) {
+                m_memberIds.append(member->id());
+            }
+        }
+    }
+}
+
+bool SavedConnection::isGroup() const
+{
+    return qobject_cast<ivm::IVConnectionGroup *>(m_connection.data());
+}
+
+void SavedConnection::carryOver(ivm::IVConnection *connection) const
+{
+    // Grouping is given by the group that gathers it, if one comes back.
+    static const QString groupToken = ivm::meta::Props::token(ivm::meta::Props::Token::group_name);
+    const QList<EntityAttribute> values = connection->sortedAttributesValues(m_connection->entityAttributes());
+    for (const EntityAttribute &value : values) {
+        if (value.name() != groupToken) {
+            connection->setEntityAttribute(value);
+        }
+    }
+}
+
+bool SavedConnection::restoreGroup(
+        ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner) const
+{
+    // Its members, as made again between the same two functions.
+    QList<QPointer<ivm::IVConnection>> members;
+    for (const shared::Id &id : m_memberIds) {
+        ivm::IVConnection *member = model.getConnection(id);
+        if (member
+                && ((member->source() == from && member->target() == to)
+                        || (member->source() == to && member->target() == from))) {
+            members.append(member);
+        }
+    }
+    if (members.isEmpty()) {
+        reportDropped(tr("None of its connections is left"));
+        return false;
+    }
+    // Its interface groups stand where both functions still have interfaces of the group.
+    const QString name = m_connection->title();
+    const auto hasGroup = [&name](const ivm::IVFunctionType *function) {
+        const QList<ivm::IVInterface *> interfaces = function->interfaces();
+        return std::any_of(interfaces.cbegin(), interfaces.cend(),
+                [&name](const ivm::IVInterface *iface) { return iface->groupName() == name; });
+    };
+    if (!hasGroup(from) || !hasGroup(to)) {
+        reportDropped(tr("The group's interfaces are gone; its connections stay"));
+        return false;
+    }
+    const auto interfaceGroup = [&name](ivm::IVFunctionType *function) {
+        // Made as the reader makes them: an interface group belongs to its function alone.
+        auto group = new ivm::IVInterfaceGroup(ivm::IVInterface::CreationInfo(nullptr, nullptr, QPointF(0, 0),
+                ivm::IVInterface::InterfaceType::Required, QUuid::createUuid(), {},
+                ivm::IVInterface::OperationKind::Sporadic, nullptr, QString(),
+                ivm::IVInterface::CreationInfo::Policy::Init, nullptr));
+        function->addChild(group);
+        group->setGroupName(name);
+        return group;
+    };
+    const bool idFree = !model.getObject(m_connection->id());
+    auto group = new ivm::IVConnectionGroup(name, interfaceGroup(from), interfaceGroup(to), members, nullptr,
+            idFree ? m_connection->id() : shared::InvalidId);
+    carryOver(group);
+    if (owner) {
+        owner->addChild(group);
+    }
+    if (!model.addObject(group)) {
+        delete group;
+        return false;
+    }
+    return true;
+}
+
+bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
+        ivm::IVFunctionType *owner, const topohelp::connection::ConnectionRouter &router) const
+{
+    if (isGroup() && from != to) {
+        return restoreGroup(model, from, to, owner);
+    }
+    ivm::IVInterface *fromIface = matchInterface(from, source);
+    ivm::IVInterface *toIface = matchInterface(to, target);
+    if (!fromIface || !toIface) {
+        const ivm::IVFunctionType *lacking = fromIface ? to : from;
+        reportDropped(
+                tr("%1 has no interface %2").arg(lacking->title(), fromIface ? target.ifaceName : source.ifaceName));
+        return false;
+    }
+
+    // A group between a function and itself is made, as its interface groups are not searched,
+    // as a plain connection of its own: nothing of the group's is carried over.
+    const bool plain = m_connection && !qobject_cast<ivm::IVConnectionGroup *>(m_connection.data());
+    const bool idFree = plain && !model.getObject(m_connection->id());
+    auto connection =
+            new ivm::IVConnection(fromIface, toIface, nullptr, idFree ? m_connection->id() : shared::InvalidId);
+    if (plain) {
+        carryOver(connection);
+    }
+    // Owned by the function that holds it, or by the model once added; listed by the model only
+    // where the function is.
+    if (owner) {
+        owner->addChild(connection);
+    }
+    if (!owner || model.getObject(owner->id()) == owner) {
+        if (!model.addObject(connection)) {
+            delete connection;
+            return false;
+        }
+    }
+    const QPointF fromPos = topohelp::geom::pos(fromIface->coordinates());
+    const QPointF toPos = topohelp::geom::pos(toIface->coordinates());
+    const bool endsStayed = plain && fromPos == source.position && toPos == target.position;
+    if (!endsStayed) {
+        connection->setCoordinates(
+                topohelp::geom::coordinates(router.path(functionRect(from), fromPos, functionRect(to), toPos)));
+    }
+    return true;
+}
+
+void SavedConnection::reportDropped(const QString &reason) const
+{
+    const QString text =
+            tr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
+                    .arg(source.functionName, source.ifaceName, target.functionName, target.ifaceName, reason);
+    droppedList().append(text);
+    shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
+}
+
+ivm::IVInterface *SavedConnection::matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end)
+{
+    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    if (!end.ifaceId.isNull()) {
+        for (ivm::IVInterface *iface : interfaces) {
+            if (iface->id() == end.ifaceId) {
+                return iface;
+            }
+        }
+    }
+    for (const Qt::CaseSensitivity sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
+        for (ivm::IVInterface *iface : interfaces) {
+            if (iface->direction() == end.direction && iface->title().compare(end.ifaceName, sensitivity) == 0) {
+                return iface;
+            }
+        }
+    }
+    return function->getInterfaceByName(end.ifaceName, Qt::CaseInsensitive);
+}
+
+QStringList SavedConnection::droppedReports()
+{
+    return droppedList();
+}
+
+void SavedConnection::clearDroppedReports()
+{
+    droppedList().clear();
+}
+
+} // namespace fendrill

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ivmodel/ivinterface.h"
+
+#include "entitycore/common.h"
+
+#include <QPointF>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+namespace ivm {
+class IVConnection;
+class IVFunctionType;
+class IVModel;
+} // namespace ivm
+
+namespace topohelp::connection {
+class ConnectionRouter;
+}
+
+namespace fendrill {
+
+// One end of a saved connection as it stood when it was taken out.
+struct SavedEnd {
+    shared::Id functionId;
+    QString functionName;
+    shared::Id ifaceId;
+    QString ifaceName;
+    ivm::IVInterface::InterfaceType direction = ivm::IVInterface::InterfaceType::Required;
+    QPointF position;
+
+    static SavedEnd of(const ivm::IVInterface *iface);
+};
+
+/*!
+ * A connection taken out of the merged view while its ends move, to be made again between the
+ * functions that stand at its ends afterwards. What the user gave it (id, attributes,
+ * properties, route) is read from the removed connection, which the model it left keeps alive.
+ */
+class SavedConnection
+{
+public:
+    explicit SavedConnection(ivm::IVConnection *connection);
+
+    SavedEnd source;
+    SavedEnd target;
+
+    // Makes the connection again between the two functions, inside the owner (none: top level),
+    // routed with the router where its ends moved. False, with a warning naming why, when the
+    // interfaces are not there or cannot be connected.
+    bool restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner,
+            const topohelp::connection::ConnectionRouter &router) const;
+    // The warning of a connection that is not made again.
+    void reportDropped(const QString &reason) const;
+    // A group is made again after its members, around those that came back.
+    bool isGroup() const;
+
+    // The function's interface for a saved end: by id, then by direction and name, then by
+    // direction ignoring case, then by name ignoring case, provided ones first.
+    static ivm::IVInterface *matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end);
+
+    // The warnings of the connections dropped since the last clear, in order: a successful
+    // run shows them, and nothing else.
+    static QStringList droppedReports();
+    static void clearDroppedReports();
+
+private:
+    bool restoreGroup(
+            ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner) const;
+    void carryOver(ivm::IVConnection *connection) const;
+
+    QPointer<ivm::IVConnection> m_connection; // not owned: the model it left keeps it
+    QList<shared::Id> m_memberIds; // of a group
+};
+
+} // namespace fendrill
