@@ -203,7 +203,7 @@ void tst_UIReader::depthBound_data()
 
     QTest::newRow("at the bound") << UIReader::maxNestingLevel() << true << true;
     QTest::newRow("one level deeper") << UIReader::maxNestingLevel() + 1 << false << false;
-    // Each level's names hold every name above it: unbounded, this took gigabytes.
+    // The full name of a value this deep holds every name above it, so the bound stays.
     QTest::newRow("20,000 levels, each with an attribute") << 20000 << true << false;
 }
 
