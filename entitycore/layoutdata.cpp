@@ -17,14 +17,13 @@ LayoutData LayoutData::fromTables(const QHash<Id, QHash<QString, EntityAttribute
 
 int LayoutData::node(int parent, const QString &name)
 {
-    const NestedKey key(parent, name);
-    const auto found = m_children.constFind(key);
+    const auto found = m_children.constFind(qMakePair(parent, name));
     if (found != m_children.constEnd()) {
         return found.value();
     }
     m_nodes.append(Node { parent, sharedName(name) });
     const int added = m_nodes.size() - 1;
-    m_children.insert(NestedKey(parent, m_nodes.last().name), added);
+    m_children.insert(qMakePair(parent, m_nodes.last().name), added);
     return added;
 }
 
@@ -99,18 +98,18 @@ QHash<Id, QHash<QString, EntityAttribute>> LayoutData::tables() const
 QHash<QString, EntityAttribute> LayoutData::tableOf(const Entry &entry) const
 {
     QHash<QString, EntityAttribute> table = entry.values;
-    for (auto value = entry.nested.cbegin(); value != entry.nested.cend(); ++value) {
-        const QString name = fullName(value.key());
-        table.insert(name, EntityAttribute(name, value.value(), EntityAttribute::Type::Property));
+    for (const NestedValue &value : entry.nested) {
+        const QString name = fullName(value);
+        table.insert(name, EntityAttribute(name, value.value, EntityAttribute::Type::Property));
     }
     return table;
 }
 
 // Made afresh for every value: each costs its own length, as the table that holds it does.
-QString LayoutData::fullName(const NestedKey &key) const
+QString LayoutData::fullName(const NestedValue &value) const
 {
-    QStringList parts { key.second };
-    for (int node = key.first; node != kNoNode; node = m_nodes.at(node).parent) {
+    QStringList parts { value.name };
+    for (int node = value.node; node != kNoNode; node = m_nodes.at(node).parent) {
         parts.append(m_nodes.at(node).name);
     }
     std::reverse(parts.begin(), parts.end());

@@ -22,15 +22,19 @@ namespace shared {
 class LayoutData
 {
 public:
-    // A value stored under a path: the path's node and the value's own name.
-    using NestedKey = QPair<int, QString>;
+    // A text value of kind property under a path: the path's node and the value's own name.
+    struct NestedValue {
+        int node = -1;
+        QString name;
+        QString value;
+    };
 
     // The values gathered for one id.
     struct Entry {
         // Under their own names; a nested value of the same full name replaces one of these.
         QHash<QString, EntityAttribute> values;
-        // Text values of kind property, under their path and own name.
-        QHash<NestedKey, QString> nested;
+        // In the order read: of two with the same path and name, the later one counts.
+        QVector<NestedValue> nested;
     };
 
     static constexpr int kNoNode = -1;
@@ -65,11 +69,11 @@ private:
     };
 
     QHash<QString, EntityAttribute> tableOf(const Entry &entry) const;
-    QString fullName(const NestedKey &key) const;
+    QString fullName(const NestedValue &value) const;
 
     QHash<Id, Entry> m_entries;
     QVector<Node> m_nodes;
-    QHash<NestedKey, int> m_children;
+    QHash<QPair<int, QString>, int> m_children;
     QSet<QString> m_names;
 };
 

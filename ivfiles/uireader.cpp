@@ -68,8 +68,8 @@ bool UIReader::processTagOpen(QXmlStreamReader &xml)
     m_elementPath.append(node);
     // Document order, so that the last of two equal names wins as it does between elements.
     for (const QXmlStreamAttribute &attribute : xmlAttributes) {
-        const LayoutData::NestedKey key(node, m_data.sharedName(attribute.name().toString()));
-        m_currentValues.nested.insert(key, attribute.value().toString());
+        m_currentValues.nested.append(LayoutData::NestedValue {
+                node, m_data.sharedName(attribute.name().toString()), attribute.value().toString() });
     }
     return true;
 }
@@ -79,6 +79,7 @@ bool UIReader::processTagClose(QXmlStreamReader &xml)
     const QString name = xml.name().toString();
 
     if (name == kEntityTagName) {
+        m_currentValues.nested.squeeze();
         m_data.insert(m_currentId, m_currentValues);
         m_currentId = QUuid();
         m_currentValues = LayoutData::Entry();
