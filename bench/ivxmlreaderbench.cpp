@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
                 ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
                 ivm::IVObject::sortObjectList(list);
                 model.addObjects(list);
-                model.setExtAttributes(reader->externalAttributes());
+                model.setExtAttributes(reader->externalLayoutData());
                 loadTimes.push_back(timer.nsecsElapsed() / 1e6);
                 reader.reset();
             }

@@ -77,7 +77,8 @@ struct VEModelPrivate {
     // Keyed by the id at the time of adding. Not owning: an object destroyed while it is listed
     // (with its owner, say) drops out of objects and objectsOrder, so nothing touches it afterwards.
     QHash<Id, VEObject *> objects;
-    QHash<Id, QHash<QString, EntityAttribute>> extAttributes;
+    // Kept with nested names unjoined: a deep layout entry costs what it cost in the file.
+    LayoutData extAttributes;
     QHash<Id, QMetaObject::Connection> destroyedConnections;
 };
 
@@ -328,17 +329,22 @@ const QList<Id> &VEModel::objectsOrder() const
 
 void VEModel::setExtAttributes(const QHash<Id, QHash<QString, EntityAttribute>> &attrs)
 {
+    d->extAttributes = LayoutData::fromTables(attrs);
+}
+
+void VEModel::setExtAttributes(const LayoutData &attrs)
+{
     d->extAttributes = attrs;
 }
 
 QHash<Id, QHash<QString, EntityAttribute>> VEModel::extAttributes() const
 {
-    return d->extAttributes;
+    return d->extAttributes.tables();
 }
 
 QHash<QString, EntityAttribute> VEModel::extEntityAttributes(const Id &id) const
 {
-    return d->extAttributes.value(id);
+    return d->extAttributes.table(id);
 }
 
 } // namespace shared

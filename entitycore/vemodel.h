@@ -3,6 +3,7 @@
 #include "entitycore/common.h"
 #include "entitycore/datamodel.h"
 #include "entitycore/entityattribute.h"
+#include "entitycore/layoutdata.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -89,6 +90,8 @@ public:
     const QList<shared::Id> &objectsOrder() const;
 
     void setExtAttributes(const QHash<shared::Id, QHash<QString, EntityAttribute>> &attrs);
+    // As a layout reader keeps them: full names are made only when a table is asked for.
+    void setExtAttributes(const shared::LayoutData &attrs);
     QHash<shared::Id, QHash<QString, EntityAttribute>> extAttributes() const;
     QHash<QString, EntityAttribute> extEntityAttributes(const shared::Id &id) const;
 

@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // must not happen.
         __builtin_trap();
     }
-    model.setExtAttributes(reader.externalAttributes());
+    model.setExtAttributes(reader.externalLayoutData());
     return 0;
 }

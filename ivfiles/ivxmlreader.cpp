@@ -233,6 +233,11 @@ QHash<QUuid, QHash<QString, EntityAttribute>> IVXMLReader::externalAttributes() 
     return d->uiReader->data();
 }
 
+const shared::LayoutData &IVXMLReader::externalLayoutData() const
+{
+    return d->uiReader->layoutData();
+}
+
 QString IVXMLReader::uiFileNameTag() const
 {
     return shared::UIReader::filePathAttributeName();
@@ -841,11 +846,13 @@ void IVXMLReader::processUIFile(const QString &fileName)
 
 void IVXMLReader::processUIData()
 {
-    const QHash<QUuid, QHash<QString, EntityAttribute>> data = d->uiReader->data();
+    // Full names are made only for the objects read: entries of other ids may nest deep.
+    const shared::LayoutData &data = d->uiReader->layoutData();
     // Applied in reading order, so that objects see their values in the same order every run.
     QVector<int> positions;
-    for (auto entry = data.cbegin(); entry != data.cend(); ++entry) {
-        const auto position = d->parsedIndex.constFind(entry.key());
+    const QList<QUuid> ids = data.ids();
+    for (const QUuid &id : ids) {
+        const auto position = d->parsedIndex.constFind(id);
         if (position != d->parsedIndex.constEnd()) {
             positions.append(position.value());
         }
@@ -853,7 +860,7 @@ void IVXMLReader::processUIData()
     std::sort(positions.begin(), positions.end());
     for (const int position : qAsConst(positions)) {
         IVObject *object = d->parsedObjects.at(position);
-        const QList<EntityAttribute> values = object->sortedAttributesValues(data.value(object->id()));
+        const QList<EntityAttribute> values = object->sortedAttributesValues(data.table(object->id()));
         for (const EntityAttribute &value : values) {
             object->setEntityAttribute(value);
         }

@@ -5,6 +5,7 @@
 #include "ivmodel/ivobject.h"
 
 #include "entitycore/entityattribute.h"
+#include "entitycore/layoutdata.h"
 #include "entitycore/xmlreader.h"
 
 #include <QHash>
@@ -72,6 +73,8 @@ public:
     QList<IVObject *> parsedLayers() const;
     // Per object id, its layout values.
     QHash<QUuid, QHash<QString, EntityAttribute>> externalAttributes() const;
+    // The same without full names, for VEModel::setExtAttributes: costs what the file costs.
+    const shared::LayoutData &externalLayoutData() const;
 
     // The layout files the view names that are there but could not be read, and its embedded
     // layout elements that could not be read (named by file and line), each with the reason, in

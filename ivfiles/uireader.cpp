@@ -20,10 +20,15 @@ QString UIReader::filePathAttributeName()
 
 QHash<QString, EntityAttribute> UIReader::entityData(const QUuid &id) const
 {
-    return m_data.value(id);
+    return m_data.table(id);
 }
 
 QHash<QUuid, QHash<QString, EntityAttribute>> UIReader::data() const
+{
+    return m_data.tables();
+}
+
+const LayoutData &UIReader::layoutData() const
 {
     return m_data;
 }
@@ -35,7 +40,8 @@ QString UIReader::rootElementName() const
 
 int UIReader::maxNestingLevel()
 {
-    // Real layouts nest two or three levels ("Style::Pen::width").
+    // Real layouts nest two or three levels ("Style::Pen::width"); the bound keeps the
+    // path tree and the names made from it within what a real layout needs.
     return 1000;
 }
 
@@ -48,7 +54,7 @@ bool UIReader::processTagOpen(QXmlStreamReader &xml)
         QHash<QString, EntityAttribute> values = attributes(xmlAttributes);
         const EntityAttribute id = values.take(QStringLiteral("id"));
         m_currentId = QUuid::fromString(id.value().toString());
-        m_currentValues = values;
+        m_currentValues = LayoutData::Entry { values, {} };
         return true;
     }
 
@@ -58,13 +64,12 @@ bool UIReader::processTagOpen(QXmlStreamReader &xml)
                         .arg(xml.lineNumber()));
         return false;
     }
-    m_elementPath.append(name);
-    const QString prefix = m_elementPath.join(kStringDelemiter);
+    const int node = m_data.node(m_elementPath.isEmpty() ? LayoutData::kNoNode : m_elementPath.last(), name);
+    m_elementPath.append(node);
     // Document order, so that the last of two equal names wins as it does between elements.
     for (const QXmlStreamAttribute &attribute : xmlAttributes) {
-        const QString propertyName = prefix + kStringDelemiter + attribute.name().toString();
-        m_currentValues.insert(propertyName,
-                EntityAttribute(propertyName, attribute.value().toString(), EntityAttribute::Type::Property));
+        m_currentValues.nested.append(LayoutData::NestedValue {
+                node, m_data.sharedName(attribute.name().toString()), attribute.value().toString() });
     }
     return true;
 }
@@ -74,14 +79,15 @@ bool UIReader::processTagClose(QXmlStreamReader &xml)
     const QString name = xml.name().toString();
 
     if (name == kEntityTagName) {
+        m_currentValues.nested.squeeze();
         m_data.insert(m_currentId, m_currentValues);
         m_currentId = QUuid();
-        m_currentValues.clear();
+        m_currentValues = LayoutData::Entry();
         m_elementPath.clear();
         return true;
     }
 
-    if (!m_elementPath.isEmpty() && m_elementPath.last() == name) {
+    if (!m_elementPath.isEmpty() && m_data.nodeName(m_elementPath.last()) == name) {
         m_elementPath.removeLast();
         return true;
     }

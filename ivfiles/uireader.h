@@ -1,13 +1,14 @@
 #pragma once
 
 #include "entitycore/entityattribute.h"
+#include "entitycore/layoutdata.h"
 #include "entitycore/xmlreader.h"
 
 #include <QHash>
 #include <QMetaType>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
+#include <QVector>
 
 namespace shared {
 
@@ -17,7 +18,8 @@ inline const QString kEntityTagName = QStringLiteral("Entity");
  * Reads diagram layout data: one table of named values per object id. The
  * attributes of an "Entity" element become attributes; those of elements nested
  * in it become properties named by the element path, "Style::Pen::width".
- * Names and values pass through as text.
+ * Names and values pass through as text. The paths are kept as a tree (LayoutData), so
+ * deep nesting costs no more than the file; full names are made for the tables asked for.
  */
 class UIReader : public XmlReader
 {
@@ -31,11 +33,13 @@ public:
 
     QHash<QString, EntityAttribute> entityData(const QUuid &id) const;
     QHash<QUuid, QHash<QString, EntityAttribute>> data() const;
+    // The same without full names: what a caller that keeps the data should take.
+    const shared::LayoutData &layoutData() const;
 
     QString rootElementName() const override;
 
     // The deepest nesting of elements inside an "Entity" that a read accepts; a deeper one
-    // fails the read, as every level makes each name below it longer.
+    // fails the read.
     static int maxNestingLevel();
 
 protected:
@@ -43,10 +47,11 @@ protected:
     bool processTagClose(QXmlStreamReader &xml) override;
 
 private:
-    QHash<QUuid, QHash<QString, EntityAttribute>> m_data;
+    shared::LayoutData m_data;
     QUuid m_currentId;
-    QHash<QString, EntityAttribute> m_currentValues;
-    QStringList m_elementPath;
+    shared::LayoutData::Entry m_currentValues;
+    // Nodes of m_data's path tree, outermost first.
+    QVector<int> m_elementPath;
 };
 
 } // namespace shared

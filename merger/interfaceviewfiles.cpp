@@ -161,14 +161,14 @@ bool refuseLossyReading(const ivm::IVXMLReader &reader, const QString &fileName)
 // A layout element in the view gives its values only to the objects read before it, yet the
 // layout file is rewritten from the objects: the others take theirs here, as they would from a
 // layout file named by the root.
-void applyLayout(const QList<ivm::IVObject *> &objects, const QHash<QUuid, QHash<QString, EntityAttribute>> &layout)
+// Full names are made for the objects read only: the layout may hold deep entries of other ids.
+void applyLayout(const QList<ivm::IVObject *> &objects, const shared::LayoutData &layout)
 {
     for (ivm::IVObject *object : objects) {
-        const auto values = layout.constFind(object->id());
-        if (values == layout.constEnd()) {
+        if (!layout.contains(object->id())) {
             continue;
         }
-        const QList<EntityAttribute> sorted = object->sortedAttributesValues(values.value());
+        const QList<EntityAttribute> sorted = object->sortedAttributesValues(layout.table(object->id()));
         for (const EntityAttribute &value : sorted) {
             const EntityAttribute current = object->entityAttribute(value.name());
             if (current.name() != value.name() || current.type() != value.type() || current.value() != value.value()) {
@@ -194,7 +194,7 @@ bool addToModel(
 {
     ivm::IVObject::sortObjectList(objects);
     model->clear();
-    model->setExtAttributes(reader.externalAttributes());
+    model->setExtAttributes(reader.externalLayoutData());
     try {
         model->addObjects(objects);
     } catch (const InconsistentModelException &e) {
@@ -365,7 +365,7 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     }
 
     const QList<ivm::IVObject *> objects = reader.parsedObjects();
-    applyLayout(objects, reader.externalAttributes());
+    applyLayout(objects, reader.externalLayoutData());
     if (details.functionOrder) {
         recordFunctionOrder(objects, details.functionOrder);
     }

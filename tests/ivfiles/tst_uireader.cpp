@@ -1,5 +1,7 @@
 #include "ivfiles/uireader.h"
 
+#include "entitycore/vemodel.h"
+
 #include <QBuffer>
 #include <QObject>
 #include <QTest>
@@ -85,6 +87,17 @@ void tst_UIReader::readFile_data()
             << "repeated_id.ui.xml" << true << QStringList { kA + " second a=2" } << QString();
     QTest::newRow("same property twice in one entity: last wins")
             << "repeated_property.ui.xml" << true << QStringList { kA + " Style::Pen::color p=blue" } << QString();
+    QTest::newRow("equal names under other elements and in other entities stay apart")
+            << "shared_paths.ui.xml" << true
+            << QStringList {
+                   kA + " Korvo::Pen::Style::width p=1",
+                   kA + " Korvo::Pen::color p=green",
+                   kA + " Pen a=flat",
+                   kA + " Style::Pen::color p=red",
+                   kB + " Style::Pen::color p=blue",
+                   kB + " Style::Pen::width p=3",
+               }
+            << QString();
     QTest::newRow("values outside any entity dropped")
             << "outside_entity.ui.xml" << true << QStringList { kA + " (empty)" } << QString();
     QTest::newRow("entity inside entity")
@@ -114,6 +127,10 @@ void tst_UIReader::readFile()
     UIReader reader;
     QCOMPARE(reader.readFile(path), ok);
     QCOMPARE(describe(reader.data()), expected);
+    // Handed over as the tool does, without full names, the model gives the same tables.
+    shared::VEModel model;
+    model.setExtAttributes(reader.layoutData());
+    QCOMPARE(describe(model.extAttributes()), expected);
     if (error == QLatin1String("*")) {
         QVERIFY(!reader.errorString().isEmpty());
     } else {
@@ -186,7 +203,7 @@ void tst_UIReader::depthBound_data()
 
     QTest::newRow("at the bound") << UIReader::maxNestingLevel() << true << true;
     QTest::newRow("one level deeper") << UIReader::maxNestingLevel() + 1 << false << false;
-    // Each level's names hold every name above it: unbounded, this took gigabytes.
+    // The full name of a value this deep holds every name above it, so the bound stays.
     QTest::newRow("20,000 levels, each with an attribute") << 20000 << true << false;
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,32 @@ int modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
+// Ids that none of the inputs holds (those of re-created connections) numbered in order of
+// appearance, so that the files of two runs compare.
+QByteArray withFreshIdsNumbered(const QByteArray &text, const QByteArray &inputs)
+{
+    static const QRegularExpression uuid(QStringLiteral("\\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}"));
+    const QString input = QString::fromUtf8(inputs);
+    const QString written = QString::fromUtf8(text);
+    QHash<QString, QString> fresh;
+    QString result;
+    int done = 0;
+    for (auto match = uuid.globalMatch(written); match.hasNext();) {
+        const QRegularExpressionMatch id = match.next();
+        result += written.mid(done, id.capturedStart() - done);
+        done = id.capturedEnd();
+        if (input.contains(id.captured())) {
+            result += id.captured();
+        } else {
+            if (!fresh.contains(id.captured())) {
+                fresh.insert(id.captured(), QStringLiteral("{fresh %1}").arg(fresh.size()));
+            }
+            result += fresh.value(id.captured());
+        }
+    }
+    return (result + written.mid(done)).toUtf8();
+}
+
 QString templatesFolder(const QString &home)
 {
     return home + QStringLiteral("/.local/share/export_templates/aadl_xml");
@@ -60,6 +87,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void outOfMemory();
+    void deepLayoutEntries();
     void newFileModes_data();
     void newFileModes();
     void replacedFileKeepsItsMode();
@@ -167,6 +195,45 @@ void tst_FendrillFiles::outOfMemory()
     QVERIFY(result.out.isEmpty());
     QCOMPARE(readAll(target), view);
     QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutBefore);
+}
+
+void tst_FendrillFiles::deepLayoutEntries()
+{
+#if FENDRILL_SANITIZED
+    QSKIP("The sanitizers reserve more address space than any limit that would show this leaves.");
+#endif
+    // Given the files that merging the examples writes
+    copyExamples();
+    const QString target = path(QStringLiteral("target.xml"));
+    const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
+    const QStringList arguments { QStringLiteral("target.xml"), QStringLiteral("source.xml") };
+    const QByteArray inputs = readAll(target) + readAll(path(QStringLiteral("source.xml"))) + readAll(layout);
+    const Run plain = run(arguments);
+    QCOMPARE(plain.exitCode, 0);
+    const QByteArray plainView = withFreshIdsNumbered(readAll(target), inputs);
+    const QByteArray plainLayout = withFreshIdsNumbered(readAll(layout), inputs);
+
+    // and a layout file that also holds 400 entries of no object, each 999 elements deep (5.2 MB)
+    copyExamples();
+    QByteArray entries;
+    for (int entry = 0; entry < 400; ++entry) {
+        entries += QStringLiteral("<Entity id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f%1}\">")
+                           .arg(entry, 6, 16, QLatin1Char('0'))
+                           .toUtf8();
+        entries += QByteArray("<a x=\"1\">").repeated(999) + QByteArray("</a>").repeated(999) + "</Entity>\n";
+    }
+    QByteArray deepLayout = readAll(layout);
+    QVERIFY(deepLayout.contains("</UI>"));
+    QVERIFY(writeFile(layout, deepLayout.replace("</UI>", entries + "</UI>")));
+
+    // When merged with far less memory than the full names of all those values (1.26 GB)
+    const Run deep = run(arguments, QStringLiteral("ulimit -v 300000"));
+
+    // Then the merge goes as without them
+    QVERIFY2(deep.exitCode == 0, deep.err.right(300).constData());
+    QCOMPARE(deep.out, plain.out);
+    QCOMPARE(withFreshIdsNumbered(readAll(target), inputs), plainView);
+    QCOMPARE(withFreshIdsNumbered(readAll(layout), inputs), plainLayout);
 }
 
 void tst_FendrillFiles::newFileModes_data()
