@@ -53,6 +53,8 @@ QByteArray nestedView(int deepestLevel)
 QByteArray flatView(int functions)
 {
     QByteArray text = "<InterfaceView version=\"1.3\">\n";
+    // Room made first, as in nestedView(): appending would copy the whole text for each function.
+    text.reserve(512 * (functions + 1));
     for (int n = 0; n < functions; ++n) {
         const QByteArray x = QByteArray::number(n * 300);
         const QByteArray number = QByteArray::number(n).rightJustified(12, '0');
