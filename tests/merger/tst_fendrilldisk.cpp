@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -178,12 +180,7 @@ void tst_FendrillDisk::parallelRunsShareOneHome()
             copyExamples(folder);
             folders.append(folder);
             auto process = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HOME"), m_work->filePath(QStringLiteral("home")));
-            for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
-                env.remove(QString::fromLatin1(name));
-            }
-            process->setProcessEnvironment(env);
+            process->setProcessEnvironment(toolEnvironment(m_work->filePath(QStringLiteral("home"))));
             process->setWorkingDirectory(folder);
             processes.push_back(std::move(process));
         }
