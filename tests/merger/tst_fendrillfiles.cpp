@@ -1,4 +1,4 @@
-#include "ivtestsupport.h"
+#include "toolrun.h"
 
 #include "filecontent.h"
 
@@ -8,36 +8,18 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 #include <sys/stat.h>
 
 using testsupport::readAll;
 using testsupport::writeFile;
+using namespace toolrun;
 
 namespace {
-
-const QString kTool = QStringLiteral(FENDRILL_PATH);
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// What the tool reports on failure; diagnostics of the Qt log may come before it.
-QByteArray failureReport(const QByteArray &err)
-{
-    const int at = err.indexOf("Failure during merging\n");
-    return at < 0 ? QByteArray() : err.mid(at);
-}
 
 int modeOf(const QString &path)
 {
@@ -79,13 +61,13 @@ QString templatesFolder(const QString &home)
 } // namespace
 
 // The tool and the files around its target: limits, modes, other programs and other runs.
-class tst_FendrillFiles : public QObject
+class tst_FendrillFiles : public toolrun::ToolTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
+    void initTestCase() { setUpTool(); }
+    void init() { newScratchFolder(); }
     void outOfMemory();
     void deepLayoutEntries();
     void newFileModes_data();
@@ -109,67 +91,7 @@ private:
     bool writingAside(const QString &log) const;
     // A first run, so that deploying the templates does not slow down the runs that follow.
     void deployTemplates();
-    // The tool in the scratch folder; a shell line given as prefix runs first (a limit).
-    Run run(const QStringList &arguments, const QString &shellPrefix = QString());
-    void copyExamples();
-    QString path(const QString &name) const { return m_work->filePath(name); }
-
-    QTemporaryDir m_definitions;
-    std::unique_ptr<QTemporaryDir> m_work;
-    QString m_examples;
 };
-
-void tst_FendrillFiles::initTestCase()
-{
-    QVERIFY(QFile::exists(kTool));
-    m_examples = QFileInfo(QFINDTESTDATA("../../examples/target.xml")).absolutePath();
-    QVERIFY(!m_examples.isEmpty());
-    QVERIFY(m_definitions.isValid());
-    ivtest::loadDefinitions(m_definitions.path());
-}
-
-void tst_FendrillFiles::init()
-{
-    m_work = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_work->isValid());
-    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
-}
-
-Run tst_FendrillFiles::run(const QStringList &arguments, const QString &shellPrefix)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-    for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
-        env.remove(QString::fromLatin1(name));
-    }
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(m_work->path());
-    if (shellPrefix.isEmpty()) {
-        process.start(kTool, arguments);
-    } else {
-        process.start(QStringLiteral("/bin/sh"),
-                QStringList { QStringLiteral("-c"), shellPrefix + QStringLiteral("; exec \"$0\" \"$@\""), kTool }
-                        + arguments);
-    }
-    Run result;
-    if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit) {
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-void tst_FendrillFiles::copyExamples()
-{
-    for (const QString &name : QDir(m_examples).entryList(QDir::Files)) {
-        QFile::remove(path(name));
-        QVERIFY(QFile::copy(QDir(m_examples).filePath(name), path(name)));
-        QVERIFY(QFile::setPermissions(path(name), QFile::permissions(path(name)) | QFileDevice::WriteOwner));
-    }
-}
 
 void tst_FendrillFiles::outOfMemory()
 {
@@ -186,8 +108,8 @@ void tst_FendrillFiles::outOfMemory()
     QVERIFY(writeFile(target, view));
     const QByteArray layoutBefore = readAll(path(QStringLiteral("interfaceview.ui.xml")));
 
-    const Run result =
-            run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, QStringLiteral("ulimit -v 120000"));
+    const Run result = runAfterShell(
+            QStringLiteral("ulimit -v 120000"), { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
 
     // Then the run fails as any other, saying why, and the files stay
     QCOMPARE(result.exitCode, 1);
@@ -255,7 +177,7 @@ void tst_FendrillFiles::newFileModes()
     const QString target = path(QStringLiteral("target.xml"));
     QVERIFY(writeFile(target, readAll(target).replace(" UiFile=\"interfaceview.ui.xml\"", "")));
 
-    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, "umask " + umask);
+    const Run result = runAfterShell("umask " + umask, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
 
     // Then what is new in the working folder is as the umask makes it, what is in the user's
     // own data folder is the user's alone
@@ -273,7 +195,8 @@ void tst_FendrillFiles::replacedFileKeepsItsMode()
     const QString target = path(QStringLiteral("target.xml"));
     QVERIFY(::chmod(QFile::encodeName(layout).constData(), 0640) == 0);
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0604) == 0);
-    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }, "umask 077");
+    const Run result =
+            runAfterShell(QStringLiteral("umask 077"), { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(modeOf(layout), 0640);
     QCOMPARE(modeOf(target), 0604);
@@ -305,11 +228,7 @@ void tst_FendrillFiles::startSlowCommit(QProcess &process, const QStringList &ar
     if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
         QSKIP("strace stands in for a slow disk and is not installed");
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-    for (const char *name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
-        env.remove(QString::fromLatin1(name));
-    }
+    QProcessEnvironment env = toolEnvironment(path(QStringLiteral("home")));
     // The leak checker refuses to run under a tracer and fails the process at its end.
     const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),

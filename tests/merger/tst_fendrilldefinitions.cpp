@@ -1,0 +1,243 @@
+#include "toolrun.h"
+
+#include "childprocess.h"
+#include "filecontent.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using testsupport::readAll;
+using testsupport::writeFile;
+using namespace toolrun;
+
+// The files the tool keeps beside the user's: the definitions file and the deployed templates.
+class tst_FendrillDefinitions : public toolrun::ToolTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpTool(); }
+    void init() { newScratchFolder(); }
+    void templatesThatCannotBeRefreshed();
+    void brokenDefinitionsFile_data();
+    void brokenDefinitionsFile();
+    void definitionsFileThatCannotBeCreated();
+    void userFilesBesideTheDefinitionsFileKept();
+    void definitionsFileEncodings_data();
+    void definitionsFileEncodings();
+};
+
+void tst_FendrillDefinitions::templatesThatCannotBeRefreshed()
+{
+    // Given: a deployed root template emptied, that no run can replace any more.
+    copyExamples(m_work->path());
+    QCOMPARE(run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }).exitCode, 0);
+    copyExamples(m_work->path());
+    const QString root =
+            m_work->filePath(QStringLiteral("home/.local/share/export_templates/aadl_xml/interfaceview.tmplt"));
+    QVERIFY(writeFile(root, QByteArray()));
+    const FileAttribute fixed(root, 'i');
+    if (!fixed.isSet()) {
+        QSKIP("the file system offers no immutable files here");
+    }
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: a failure naming the template, and both files as they were.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains("Cannot write the export templates into "), result.err.constData());
+    QVERIFY2(failureReport(result.err).contains(QFile::encodeName(root) + ": "), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+}
+
+void tst_FendrillDefinitions::brokenDefinitionsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expectedError");
+    QTest::newRow("not well-formed") << QByteArray("<Attrs version=\"1.0\">\n<Attr name=\"x\">\n</Atr>\n</Attrs>\n")
+                                     << QByteArray("default_attrinbutes.xml - line 3, column ");
+    // Nothing is readable where a folder stands.
+    QTest::newRow("a folder") << QByteArray() << QByteArray("Can't open file: ");
+}
+
+void tst_FendrillDefinitions::brokenDefinitionsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expectedError);
+    QVERIFY(!content.isEmpty() || expectedError.startsWith("Can't open"));
+    copyExamples(m_work->path());
+    const QString definitions = m_work->filePath(QStringLiteral("default_attrinbutes.xml"));
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkpath(definitions));
+    } else {
+        QVERIFY(writeFile(definitions, content));
+    }
+    const QString target = m_work->filePath(QStringLiteral("target.xml"));
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    const QByteArray targetBefore = readAll(target);
+    const QByteArray layoutBefore = readAll(layout);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).contains(expectedError), result.err.constData());
+    QVERIFY2(failureReport(result.err).contains(QFile::encodeName(definitions)), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(target), targetBefore);
+    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(readAll(definitions), content);
+}
+
+void tst_FendrillDefinitions::definitionsFileThatCannotBeCreated()
+{
+    // Given: the merge of the examples where the definitions file could be created.
+    const QString plain = m_work->filePath(QStringLiteral("plain"));
+    QVERIFY(QDir().mkpath(plain));
+    copyExamples(plain);
+    QCOMPARE(run({ plain + QStringLiteral("/target.xml"), plain + QStringLiteral("/source.xml") }).exitCode, 0);
+
+    // When: a run whose current folder is gone, so that nothing can be created in it.
+    const QString files = m_work->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(files));
+    copyExamples(files);
+    const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
+            { QStringLiteral("gone"), m_work->filePath(QStringLiteral("gone")), files + QStringLiteral("/target.xml"),
+                    files + QStringLiteral("/source.xml") });
+
+    // Then: the same merge with the built-in definitions, and a word about it.
+    QVERIFY(child.started);
+    QCOMPARE(child.exitCode, 0);
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QCOMPARE(maskNewIds(readAll(files + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(files + "/interfaceview.ui.xml"), inputs),
+            maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QVERIFY2(child.err.contains(QStringLiteral("Can't create the attribute definitions file ")), qPrintable(child.err));
+}
+
+void tst_FendrillDefinitions::userFilesBesideTheDefinitionsFileKept()
+{
+    // Given: the definitions file as a run creates it, and a working folder without one, where
+    // the user keeps a copy of it aside and a run killed long ago left the start of its bytes.
+    const QString first = m_work->filePath(QStringLiteral("first"));
+    QVERIFY(QDir().mkpath(first));
+    copyExamples(first);
+    QCOMPARE(run({ first + QStringLiteral("/target.xml"), first + QStringLiteral("/source.xml") }).exitCode, 0);
+    const QByteArray created = readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml")));
+    QVERIFY(created.size() > 10);
+    QVERIFY(QFile::remove(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))));
+    const QString backup = m_work->filePath(QStringLiteral("default_attrinbutes.xml.backup"));
+    const QByteArray own = "<Attrs version=\"1.0\">\n<Attr name=\"reviewer\" type=\"String\"/>\n</Attrs>\n";
+    QVERIFY(writeFile(backup, own));
+    const QString leftover = m_work->filePath(QStringLiteral("default_attrinbutes.xml.Ab12Cd"));
+    QVERIFY(writeFile(leftover, created.left(created.size() / 2)));
+    for (const QString &path : { backup, leftover }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    // When: the tool runs there.
+    copyExamples(m_work->path());
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the user's file stays, what the killed run left goes.
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readAll(backup), own);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))), created);
+}
+
+void tst_FendrillDefinitions::definitionsFileEncodings_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-16 with CRLF line ends") << "UTF-16";
+    QTest::newRow("Latin-1") << "ISO-8859-1";
+}
+
+void tst_FendrillDefinitions::definitionsFileEncodings()
+{
+    QFETCH(QString, encoding);
+    // Given: definitions whose default language holds a character beyond ASCII, and the merge
+    // of a view without languages where the file is in UTF-8.
+    const QString first = m_work->filePath(QStringLiteral("first"));
+    QVERIFY(QDir().mkpath(first));
+    copyExamples(first);
+    QCOMPARE(run({ first + QStringLiteral("/target.xml"), first + QStringLiteral("/source.xml") }).exitCode, 0);
+    const QString definitions = QString::fromUtf8(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))))
+                                        .replace(QStringLiteral("defaultValue=\"SDL\""),
+                                                QStringLiteral("defaultValue=\"L%1\"").arg(QChar(0xe9)))
+                                        .replace(QStringLiteral("<Entry value=\"SDL\""),
+                                                QStringLiteral("<Entry value=\"L%1\"").arg(QChar(0xe9)));
+    QVERIFY(definitions.contains(QChar(0xe9)));
+    const QByteArray target =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000001}\" "
+            "name=\"P\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    const QByteArray source =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000002}\" "
+            "name=\"N\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    QString merged[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = m_work->filePath(i == 0 ? QStringLiteral("utf8") : QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/target.xml"), target));
+        QVERIFY(writeFile(folder + QStringLiteral("/source.xml"), source));
+        QByteArray bytes = definitions.toUtf8();
+        if (i == 1 && encoding == QLatin1String("UTF-16")) {
+            const QString text =
+                    QString(definitions)
+                            .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""))
+                            .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            bytes = QByteArray("\xff\xfe");
+            for (const QChar c : text) {
+                bytes += char(c.unicode() & 0xff);
+                bytes += char(c.unicode() >> 8);
+            }
+        } else if (i == 1) {
+            bytes = QString(definitions)
+                            .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\""))
+                            .toLatin1();
+        }
+        QVERIFY(writeFile(folder + QStringLiteral("/default_attrinbutes.xml"), bytes));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_work->filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        merged[i] = QString::fromUtf8(readAll(folder + QStringLiteral("/target.xml")));
+    }
+
+    // Then: the file is read in its own encoding, as the same definitions.
+    QVERIFY(merged[0].contains(QStringLiteral("language=\"L%1\"").arg(QChar(0xe9))));
+    QCOMPARE(merged[1], merged[0]);
+}
+
+// The child case: a run whose current folder is removed before the tool starts. Arguments:
+// "gone", the folder, the target and the source.
+static int runChildCase(const QStringList &args)
+{
+    if (args.value(0) != QLatin1String("gone") || !QDir().mkpath(args.value(1)) || !QDir::setCurrent(args.value(1))
+            || !QDir().rmdir(args.value(1))) {
+        return 2;
+    }
+    return execTool(args.value(2), args.value(3));
+}
+
+int main(int argc, char *argv[])
+{
+    return testsupport::testMainWithChildCases<tst_FendrillDefinitions>(argc, argv, runChildCase);
+}
+
+#include "tst_fendrilldefinitions.moc"
