@@ -579,7 +579,14 @@ bool VERectGraphicsItem::differsFromEntity() const
 
 void VERectGraphicsItem::restoreFromEntity()
 {
-    updateFromEntity();
+    // The place the gesture started from, as stored, even where the layout would place the box
+    // anew: the scene showed it there before, and a taken-back gesture changes nothing.
+    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
+    if (!stored.isValid()) {
+        updateFromEntity();
+    } else if (!sameRect(stored, sceneBoundingRect())) {
+        setRect(stored);
+    }
     const QList<QGraphicsItem *> children = childItems();
     for (QGraphicsItem *child : children) {
         if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
@@ -676,9 +683,7 @@ void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pres
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         updateEntity();
     } else {
-        updateFromEntity();
-        layoutConnectionsOnMove(VEConnectionGraphicsItem::Ignore);
-        restoreConnectionsFromEntities();
+        restoreFromEntity();
     }
 }
 

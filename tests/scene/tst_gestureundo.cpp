@@ -1100,6 +1100,13 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
                    simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
+    // A nested box left partly outside its parent by a change outside commands shows its stored
+    // place; a drag of it taken back leaves it there, as stored, with its interfaces.
+    const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
+    QTest::newRow("nested box out of its shrunk parent, dropped on a sibling, taken back")
+            << Overrides {}
+            << QList<Step> { controllerShorter, drag({ { 830, 200 }, { 780, 200 }, { 730, 200 } }, 0),
+                   simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
