@@ -1160,10 +1160,15 @@ void tst_GestureUndo::interruptedGestures_data()
                     << QList<Step> {} << step;
         }
     }
-    // The dragged item or an end of the dragged connection renamed.
+    // The dragged item, an end of the dragged connection, or a connection or interface the
+    // dragged box carries, renamed.
+    const Step parserMove = drag({ { 700, 220 }, { 680, 240 }, { 660, 260 }, { 640, 280 } }, -1);
     for (const QPair<Step, QString> &renamed : QList<QPair<Step, QString>> { { boxMove, QStringLiteral("Controller") },
                  { resize, QStringLiteral("Controller") }, { endGrip, QStringLiteral("Sensor.close") },
-                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") } }) {
+                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") },
+                 { parserMove, QStringLiteral("bypass") }, { parserMove, QStringLiteral("Parser.bypass") },
+                 { parserMove, QStringLiteral("Store.bypass") }, { boxMove, QStringLiteral("bypass") },
+                 { boxMove, QStringLiteral("Parser.bypass") } }) {
         Step step = renamed.first;
         step.midway = QStringLiteral("rename");
         step.other = renamed.second;
