@@ -1178,7 +1178,9 @@ void tst_GestureUndo::interruptedGestures_data()
     Step extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
     Step loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
     Step sensorMove = drag({ { 350, 280 }, { 360, 280 }, { 370, 280 }, { 380, 280 } }, -1);
-    for (Step step : { extraGrip, loggerMove, sensorMove }) {
+    // Its first grip carries an interface that another connection ends at, too.
+    Step extraStartGrip = dragGrip(QStringLiteral("extra"), 0, { { 420, 240 }, { 430, 260 }, { 440, 280 } }, -1);
+    for (Step step : { extraGrip, extraStartGrip, loggerMove, sensorMove }) {
         step.midway = QStringLiteral("remove");
         step.other = QStringLiteral("extra");
         QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
