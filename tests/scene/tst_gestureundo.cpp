@@ -1213,6 +1213,18 @@ void tst_GestureUndo::interruptedGestures_data()
         QTest::newRow(qPrintable(gesture.first + QLatin1String(", a box put beside another outside commands")))
                 << QList<Step> {} << step;
     }
+    // Another editor moves the parent of the box being resized or moved: the nested boxes go
+    // with it, outside commands, whatever becomes of the gesture.
+    Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, -1);
+    parserTaller.relative = true;
+    for (const Step &gesture : { parserTaller, parserMove }) {
+        Step step = gesture;
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Controller");
+        step.coordinates = { 560, 110, 860, 330 };
+        QTest::newRow(qPrintable(QStringLiteral("parent moved outside commands while %1").arg(step.toString())))
+                << QList<Step> {} << step;
+    }
     // Undo during a resize of the box whose interfaces the undone step laid out.
     Step sensorResize =
             dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
