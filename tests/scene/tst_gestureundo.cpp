@@ -626,7 +626,7 @@ public:
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
                 failure = QStringLiteral("%1 commands").arg(made);
             }
-            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored(), m_touched)) {
+            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
                 failure = QStringLiteral("changed, no command");
             }
             m_after = diagram.stored();
@@ -831,12 +831,12 @@ private:
                                : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
     }
 
-    // Whether what is still in the model and not changed outside the gesture is as before.
-    static bool sameWhereKept(
-            const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now, const QSet<QString> &touched)
+    // Whether what is still in the model and not changed outside the gesture is as before: an
+    // interface whose box another editor moved goes with it, a route follows its interfaces.
+    bool sameWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now) const
     {
         return std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString &name) {
-            return !before.contains(name) || touched.contains(name) || before.value(name) == now.value(name);
+            return !before.contains(name) || touched(name) || before.value(name) == now.value(name);
         });
     }
 
@@ -1107,6 +1107,17 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { controllerShorter, drag({ { 830, 200 }, { 780, 200 }, { 730, 200 } }, 0),
                    simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
+    // Another editor moves the parent while a nested box's resize goes too far: the resize is
+    // taken back, and the box stays where the parent's move took it.
+    Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, 0);
+    parserTaller.relative = true;
+    parserTaller.midway = QStringLiteral("move");
+    parserTaller.other = QStringLiteral("Controller");
+    parserTaller.coordinates = { 560, 110, 860, 330 };
+    QTest::newRow("nested box resized too far while its parent is moved outside commands")
+            << Overrides {}
+            << QList<Step> { parserTaller, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
+                   simple(Step::Expect, QStringLiteral("Parser.bypass"), { 710, 260 }), reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
