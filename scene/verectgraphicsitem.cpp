@@ -604,6 +604,25 @@ void VERectGraphicsItem::restoreFromEntity()
     restoreConnectionsFromEntities(parentShift.isNull());
 }
 
+void VERectGraphicsItem::layoutDetachedConnections()
+{
+    const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
+    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            const QList<QPointF> points = connection ? connection->graphicsPoints() : QList<QPointF>();
+            VEConnectionEndPointGraphicsItem *start = connection ? connection->startItem() : nullptr;
+            VEConnectionEndPointGraphicsItem *end = connection ? connection->endItem() : nullptr;
+            if (points.size() >= 2 && start && end
+                    && (rounded(points.first()) != rounded(start->connectionEndPoint(connection.data()))
+                            || rounded(points.last()) != rounded(end->connectionEndPoint(connection.data())))) {
+                connection->doLayout();
+            }
+        }
+    }
+}
+
 void VERectGraphicsItem::restoreConnectionsFromEntities(bool fitToEnds)
 {
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
@@ -704,6 +723,7 @@ void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pres
     }
     if (keepsRulesOfStoredPlace()) {
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
+        layoutDetachedConnections();
         updateEntity();
     } else {
         restoreFromEntity();

@@ -92,6 +92,9 @@ private:
     void restoreFromEntity();
     // Puts the connections of the box's end points back on their stored routes.
     void restoreConnectionsFromEntities(bool fitToEnds = true);
+    // Routes that another editor's change during the gesture left off their interfaces are
+    // routed anew before the gesture's command takes them.
+    void layoutDetachedConnections();
     // The end of a gesture that did not move: true when the end hook has nothing more to do.
     bool endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt);
     // Neither too close to a sibling nor outside its bounds.

@@ -1236,6 +1236,16 @@ void tst_GestureUndo::interruptedGestures_data()
         QTest::newRow(qPrintable(QStringLiteral("parent moved outside commands while %1").arg(step.toString())))
                 << QList<Step> {} << step;
     }
+    // Another editor narrows a nested box while it or its parent is dragged: the routes it
+    // left off its interfaces go into the gesture's command routed anew.
+    for (const Step &gesture : { parserMove, boxMove }) {
+        Step step = gesture;
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Parser");
+        step.coordinates = { 650, 150, 710, 260 };
+        QTest::newRow(qPrintable(QStringLiteral("box narrowed outside commands while %1").arg(step.toString())))
+                << QList<Step> {} << step;
+    }
     // Undo during a resize of the box whose interfaces the undone step laid out.
     Step sensorResize =
             dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
