@@ -3,6 +3,8 @@
 #include "geometry/geometry.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/positionlookuphelper.h"
+#include "scene/veconnectionendpointgraphicsitem.h"
+#include "scene/veconnectiongraphicsitem.h"
 #include "scene/verectgraphicsitem.h"
 
 #include <QFontMetricsF>
@@ -277,6 +279,21 @@ QRectF snappedRect(QGraphicsScene *scene, const QRectF &rect)
     const QPointF topLeft = snappedPoint(scene, rect.topLeft());
     const QPointF bottomRight = snappedPoint(scene, QPointF(rect.left() + rect.width(), rect.top() + rect.height()));
     return QRectF(topLeft, bottomRight);
+}
+
+int showingOrder(QGraphicsItem *item)
+{
+    if (itemCast<ui::VEConnectionGraphicsItem>(item)) {
+        return 1 << 16;
+    }
+    if (itemCast<ui::VEConnectionEndPointGraphicsItem>(item)) {
+        return 1 << 15;
+    }
+    int depth = 0;
+    for (QGraphicsItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        ++depth;
+    }
+    return depth;
 }
 
 } // namespace graphicsviewutils

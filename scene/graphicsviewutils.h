@@ -80,5 +80,9 @@ QPointF snappedPoint(QGraphicsScene *scene, const QPointF &point);
 // Both corners snapped independently, so the size may change.
 QRectF snappedRect(QGraphicsScene *scene, const QRectF &rect);
 
+// Boxes outer ones first, then interfaces, then connections: each is laid out on what the
+// ones before it show.
+int showingOrder(QGraphicsItem *item);
+
 } // namespace graphicsviewutils
 } // namespace shared

@@ -186,12 +186,12 @@ void VEConnectionEndPointGraphicsItem::updateFromEntity()
     takeStoredPosition(!cmd::GeometryChangeNotifier::instance()->isApplying());
 }
 
-void VEConnectionEndPointGraphicsItem::showStoredPosition()
+void VEConnectionEndPointGraphicsItem::showStoredPosition(const QPointF &shift)
 {
-    takeStoredPosition(false);
+    takeStoredPosition(false, shift);
 }
 
-void VEConnectionEndPointGraphicsItem::takeStoredPosition(bool pushOffNeighbours)
+void VEConnectionEndPointGraphicsItem::takeStoredPosition(bool pushOffNeighbours, const QPointF &shift)
 {
     VEObject *object = entity();
     VERectGraphicsItem *box = targetItem();
@@ -200,7 +200,7 @@ void VEConnectionEndPointGraphicsItem::takeStoredPosition(bool pushOffNeighbours
     }
     const QPointF stored = topohelp::geom::pos(object->coordinates());
     if (!stored.isNull()) {
-        setPos(box->mapFromScene(stored));
+        setPos(box->mapFromScene(stored + shift));
     }
     if (pushOffNeighbours) {
         doLayout();

@@ -60,7 +60,7 @@ public:
     // Puts the item where its entity stores it, on its side, without the push off the other end
     // points: what undo and a taken-back gesture show. The stored places were free when they
     // were committed; a neighbour may stand anywhere meanwhile.
-    void showStoredPosition();
+    void showStoredPosition(const QPointF &shift = QPointF());
     QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const override;
     void showHelperLines(bool show) override;
 
@@ -74,7 +74,7 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    void takeStoredPosition(bool pushOffNeighbours);
+    void takeStoredPosition(bool pushOffNeighbours, const QPointF &shift = QPointF());
 
     std::unique_ptr<VEConnectionEndPointGraphicsItemPrivate> const d;
 };

@@ -63,6 +63,8 @@ public:
     // Set while a release commits: the end point carried along, whose other connections were
     // re-routed with it and go into the same command.
     QPointer<VEConnectionEndPointGraphicsItem> carried;
+    // Set while an end grip's drag carries the end point along, until the release.
+    QPointer<VEConnectionEndPointGraphicsItem> dragged;
     VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
 };
 
@@ -78,6 +80,17 @@ VEConnectionGraphicsItem::VEConnectionGraphicsItem(VEObject *entity, VEConnectio
 
 VEConnectionGraphicsItem::~VEConnectionGraphicsItem()
 {
+    // Removed mid-drag: no release will put the carried end point back, nor the routes that
+    // followed it, and the model must not take them from where the mouse left them.
+    if (d->dragged) {
+        d->dragged->showStoredPosition();
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = d->dragged->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (connection && connection != this) {
+                connection->updateFromEntity();
+            }
+        }
+    }
     d->points.clear();
     updateInterfaceConnectionsReference(RemoveReference);
 }
@@ -695,6 +708,7 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
         } else if (i == last && d->endItem) {
             carried = d->endItem;
         }
+        d->dragged = carried;
         if (carried && carried->parentItem()) {
             carried->setPos(carried->parentItem()->mapFromScene(to));
             // Not this connection: a new route could have fewer points than grips and take the
@@ -712,6 +726,7 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
 
 void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
+    d->dragged.clear();
     // A grip reports its press point as it was, its release point on the grid.
     if (samePoint(graphicsviewutils::snappedPoint(scene(), pressedAt), releasedAt)) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.

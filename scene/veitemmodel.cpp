@@ -5,6 +5,7 @@
 #include "entitycore/vemodel.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
+#include "scene/coordinatesatpress.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewutils.h"
@@ -38,22 +39,6 @@ QRectF grown(const QRectF &rect, qreal margin)
 
 using graphicsviewutils::itemCast;
 
-// Boxes outer ones first, then interfaces, then connections: each is laid out on what the
-// ones before it show.
-int showingOrder(QGraphicsItem *item)
-{
-    if (itemCast<VEConnectionGraphicsItem>(item)) {
-        return 1 << 16;
-    }
-    if (itemCast<VEConnectionEndPointGraphicsItem>(item)) {
-        return 1 << 15;
-    }
-    int depth = 0;
-    for (QGraphicsItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
-        ++depth;
-    }
-    return depth;
-}
 } // namespace
 
 class VEItemModelPrivate
@@ -77,6 +62,7 @@ public:
     QList<Id> layoutAfterGesture;
     // Of those, what an undo or redo applied during the gesture set.
     QList<Id> keptAfterGesture;
+    CoordinatesAtPress atPress;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -100,15 +86,15 @@ VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, 
         connect(model, &VEModel::objectRemoved, this, &VEItemModel::onObjectRemoved);
     }
     connect(d->scene, &QGraphicsScene::selectionChanged, this, &VEItemModel::onSceneSelectionChanged);
-    // Queued: the release that ends a gesture has committed its command by then.
-    connect(
-            d->scene, &GraphicsSceneBase::mousePressedChanged, this,
-            [this](bool pressed) {
-                if (!pressed) {
-                    storeLayoutAfterGesture();
-                }
-            },
-            Qt::QueuedConnection);
+    connect(d->scene, &GraphicsSceneBase::mousePressedChanged, this, [this](bool pressed) {
+        if (pressed) {
+            d->atPress.take(d->items);
+            return;
+        }
+        d->atPress.clear();
+        // Queued: the release that ends a gesture has committed its command by then.
+        QMetaObject::invokeMethod(this, [this]() { storeLayoutAfterGesture(); }, Qt::QueuedConnection);
+    });
     connect(cmd::GeometryChangeNotifier::instance(), &cmd::GeometryChangeNotifier::applied, this,
             [this]() { showHeldItems(); });
 }
@@ -254,7 +240,9 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
         }
         return;
     }
-    updateItem(item);
+    if (!d->scene->mousePressed() || !d->atPress.keeps(object)) {
+        updateItem(item);
+    }
     if (name.startsWith(QLatin1String("Style::"))) {
         item->applyColorScheme();
     }
@@ -326,7 +314,7 @@ void VEItemModel::showHeldItems()
         return;
     }
     std::stable_sort(shown.begin(), shown.end(), [](VEInteractiveObject *first, VEInteractiveObject *second) {
-        return showingOrder(first) < showingOrder(second);
+        return graphicsviewutils::showingOrder(first) < graphicsviewutils::showingOrder(second);
     });
     // A box laid out anew routes the connections of its interfaces anew in the scene; those the
     // step did not change show what the model holds again, too.

@@ -114,6 +114,9 @@ public:
     QGraphicsLineItem *bottomLine = nullptr;
     QGraphicsLineItem *leftLine = nullptr;
     QGraphicsLineItem *rightLine = nullptr;
+    // Where the parent box stood when a gesture began: a box whose gesture is taken back goes
+    // where another editor moved its parent meanwhile.
+    QPointF parentAtPress;
 };
 
 VERectGraphicsItem::VERectGraphicsItem(VEObject *entity, QGraphicsItem *parent)
@@ -579,18 +582,48 @@ bool VERectGraphicsItem::differsFromEntity() const
 
 void VERectGraphicsItem::restoreFromEntity()
 {
-    updateFromEntity();
+    // The place the gesture started from, as stored, even where the layout would place the box
+    // anew: the scene showed it there before, and a taken-back gesture changes nothing.
+    const QPointF parentShift =
+            parentItem() ? parentItem()->sceneBoundingRect().topLeft() - d->parentAtPress : QPointF();
+    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
+    if (!stored.isValid()) {
+        updateFromEntity();
+    } else if (!sameRect(stored.translated(parentShift), sceneBoundingRect())) {
+        setRect(stored.translated(parentShift));
+    }
     const QList<QGraphicsItem *> children = childItems();
     for (QGraphicsItem *child : children) {
         if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoint->showStoredPosition();
+            endPoint->showStoredPosition(parentShift);
         }
     }
     layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
-    restoreConnectionsFromEntities();
+    // Moved with the parent, the routes are laid out and written with it once the gesture ends,
+    // outside commands as that move was.
+    restoreConnectionsFromEntities(parentShift.isNull());
 }
 
-void VERectGraphicsItem::restoreConnectionsFromEntities()
+void VERectGraphicsItem::layoutDetachedConnections()
+{
+    const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
+    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            const QList<QPointF> points = connection ? connection->graphicsPoints() : QList<QPointF>();
+            VEConnectionEndPointGraphicsItem *start = connection ? connection->startItem() : nullptr;
+            VEConnectionEndPointGraphicsItem *end = connection ? connection->endItem() : nullptr;
+            if (points.size() >= 2 && start && end
+                    && (rounded(points.first()) != rounded(start->connectionEndPoint(connection.data()))
+                            || rounded(points.last()) != rounded(end->connectionEndPoint(connection.data())))) {
+                connection->doLayout();
+            }
+        }
+    }
+}
+
+void VERectGraphicsItem::restoreConnectionsFromEntities(bool fitToEnds)
 {
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
     // route unlike the stored one.
@@ -601,10 +634,26 @@ void VERectGraphicsItem::restoreConnectionsFromEntities()
             if (connection && connection->entity()
                     && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
                             topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                connection->updateFromEntity();
+                if (fitToEnds) {
+                    connection->updateFromEntity();
+                } else {
+                    connection->setPoints(topohelp::geom::polygon(connection->entity()->coordinates()));
+                }
             }
         }
     }
+}
+
+void VERectGraphicsItem::onManualMoveStart(GripPoint *grip, const QPointF &at)
+{
+    d->parentAtPress = parentItem() ? parentItem()->sceneBoundingRect().topLeft() : QPointF();
+    VEInteractiveObject::onManualMoveStart(grip, at);
+}
+
+void VERectGraphicsItem::onManualResizeStart(GripPoint *grip, const QPointF &at)
+{
+    d->parentAtPress = parentItem() ? parentItem()->sceneBoundingRect().topLeft() : QPointF();
+    VEInteractiveObject::onManualResizeStart(grip, at);
 }
 
 void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
@@ -674,11 +723,10 @@ void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pres
     }
     if (keepsRulesOfStoredPlace()) {
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
+        layoutDetachedConnections();
         updateEntity();
     } else {
-        updateFromEntity();
-        layoutConnectionsOnMove(VEConnectionGraphicsItem::Ignore);
-        restoreConnectionsFromEntities();
+        restoreFromEntity();
     }
 }
 

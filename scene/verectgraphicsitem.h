@@ -73,6 +73,8 @@ public:
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     void updateTextPosition() override;
+    void onManualMoveStart(GripPoint *grip, const QPointF &at) override;
+    void onManualResizeStart(GripPoint *grip, const QPointF &at) override;
     void onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
     void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
     void onManualResizeProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
@@ -89,7 +91,10 @@ private:
     bool differsFromEntity() const;
     void restoreFromEntity();
     // Puts the connections of the box's end points back on their stored routes.
-    void restoreConnectionsFromEntities();
+    void restoreConnectionsFromEntities(bool fitToEnds = true);
+    // Routes that another editor's change during the gesture left off their interfaces are
+    // routed anew before the gesture's command takes them.
+    void layoutDetachedConnections();
     // The end of a gesture that did not move: true when the end hook has nothing more to do.
     bool endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt);
     // Neither too close to a sibling nor outside its bounds.

@@ -626,7 +626,7 @@ public:
             if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
                 failure = QStringLiteral("%1 commands").arg(made);
             }
-            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored(), m_touched)) {
+            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
                 failure = QStringLiteral("changed, no command");
             }
             m_after = diagram.stored();
@@ -831,12 +831,12 @@ private:
                                : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
     }
 
-    // Whether what is still in the model and not changed outside the gesture is as before.
-    static bool sameWhereKept(
-            const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now, const QSet<QString> &touched)
+    // Whether what is still in the model and not changed outside the gesture is as before: an
+    // interface whose box another editor moved goes with it, a route follows its interfaces.
+    bool sameWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now) const
     {
         return std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString &name) {
-            return !before.contains(name) || touched.contains(name) || before.value(name) == now.value(name);
+            return !before.contains(name) || touched(name) || before.value(name) == now.value(name);
         });
     }
 
@@ -1100,6 +1100,24 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
                    simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
+    // A nested box left partly outside its parent by a change outside commands shows its stored
+    // place; a drag of it taken back leaves it there, as stored, with its interfaces.
+    const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
+    QTest::newRow("nested box out of its shrunk parent, dropped on a sibling, taken back")
+            << Overrides {}
+            << QList<Step> { controllerShorter, drag({ { 830, 200 }, { 780, 200 }, { 730, 200 } }, 0),
+                   simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
+    // Another editor moves the parent while a nested box's resize goes too far: the resize is
+    // taken back, and the box stays where the parent's move took it.
+    Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, 0);
+    parserTaller.relative = true;
+    parserTaller.midway = QStringLiteral("move");
+    parserTaller.other = QStringLiteral("Controller");
+    parserTaller.coordinates = { 560, 110, 860, 330 };
+    QTest::newRow("nested box resized too far while its parent is moved outside commands")
+            << Overrides {}
+            << QList<Step> { parserTaller, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
+                   simple(Step::Expect, QStringLiteral("Parser.bypass"), { 710, 260 }), reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
@@ -1153,10 +1171,15 @@ void tst_GestureUndo::interruptedGestures_data()
                     << QList<Step> {} << step;
         }
     }
-    // The dragged item or an end of the dragged connection renamed.
+    // The dragged item, an end of the dragged connection, or a connection or interface the
+    // dragged box carries, renamed.
+    const Step parserMove = drag({ { 700, 220 }, { 680, 240 }, { 660, 260 }, { 640, 280 } }, -1);
     for (const QPair<Step, QString> &renamed : QList<QPair<Step, QString>> { { boxMove, QStringLiteral("Controller") },
                  { resize, QStringLiteral("Controller") }, { endGrip, QStringLiteral("Sensor.close") },
-                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") } }) {
+                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") },
+                 { parserMove, QStringLiteral("bypass") }, { parserMove, QStringLiteral("Parser.bypass") },
+                 { parserMove, QStringLiteral("Store.bypass") }, { boxMove, QStringLiteral("bypass") },
+                 { boxMove, QStringLiteral("Parser.bypass") } }) {
         Step step = renamed.first;
         step.midway = QStringLiteral("rename");
         step.other = renamed.second;
@@ -1166,7 +1189,9 @@ void tst_GestureUndo::interruptedGestures_data()
     Step extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
     Step loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
     Step sensorMove = drag({ { 350, 280 }, { 360, 280 }, { 370, 280 }, { 380, 280 } }, -1);
-    for (Step step : { extraGrip, loggerMove, sensorMove }) {
+    // Its first grip carries an interface that another connection ends at, too.
+    Step extraStartGrip = dragGrip(QStringLiteral("extra"), 0, { { 420, 240 }, { 430, 260 }, { 440, 280 } }, -1);
+    for (Step step : { extraGrip, extraStartGrip, loggerMove, sensorMove }) {
         step.midway = QStringLiteral("remove");
         step.other = QStringLiteral("extra");
         QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
@@ -1197,6 +1222,28 @@ void tst_GestureUndo::interruptedGestures_data()
         step.other = QStringLiteral("Logger");
         step.coordinates = { 100, 310, 400, 410 };
         QTest::newRow(qPrintable(gesture.first + QLatin1String(", a box put beside another outside commands")))
+                << QList<Step> {} << step;
+    }
+    // Another editor moves the parent of the box being resized or moved: the nested boxes go
+    // with it, outside commands, whatever becomes of the gesture.
+    Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, -1);
+    parserTaller.relative = true;
+    for (const Step &gesture : { parserTaller, parserMove }) {
+        Step step = gesture;
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Controller");
+        step.coordinates = { 560, 110, 860, 330 };
+        QTest::newRow(qPrintable(QStringLiteral("parent moved outside commands while %1").arg(step.toString())))
+                << QList<Step> {} << step;
+    }
+    // Another editor narrows a nested box while it or its parent is dragged: the routes it
+    // left off its interfaces go into the gesture's command routed anew.
+    for (const Step &gesture : { parserMove, boxMove }) {
+        Step step = gesture;
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Parser");
+        step.coordinates = { 650, 150, 710, 260 };
+        QTest::newRow(qPrintable(QStringLiteral("box narrowed outside commands while %1").arg(step.toString())))
                 << QList<Step> {} << step;
     }
     // Undo during a resize of the box whose interfaces the undone step laid out.
