@@ -112,10 +112,8 @@ TextFile TextFile::fromBytes(const QByteArray &bytes)
     return file;
 }
 
-bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText) const
+QVector<int> TextFile::keptLines(const QStringList &newLines) const
 {
-    QTextCodec *codec = QTextCodec::codecForName(m_encoding);
-    const QStringList newLines = text.split(QLatin1Char('\n'));
     QStringList oldLines;
     for (const Line &line : m_lines) {
         oldLines.append(line.text);
@@ -124,7 +122,6 @@ bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText
         oldLines.append(QString());
     }
 
-    // Which old line each new line is; -1 for a line written anew.
     QVector<int> source(newLines.size(), -1);
     int head = 0;
     while (head < newLines.size() && head < m_lines.size() && newLines.at(head) == oldLines.at(head)) {
@@ -142,64 +139,91 @@ bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText
     for (const auto &pair : middle) {
         source[head + pair.second] = head + pair.first;
     }
+    return source;
+}
 
-    // A line written anew in place of an old one takes that line's line end: the old lines
-    // between two kept ones stand, in order, for the new lines between them.
-    QVector<int> replaced(newLines.size(), -1);
-    for (int i = 0, oldStart = 0; i < newLines.size();) {
-        if (source.at(i) >= 0) {
-            oldStart = source.at(i) + 1;
+QVector<int> TextFile::replacedLines(const QVector<int> &kept) const
+{
+    // The old lines between two kept ones stand, in order, for the new lines between them.
+    QVector<int> replaced(kept.size(), -1);
+    for (int i = 0, oldStart = 0; i < kept.size();) {
+        if (kept.at(i) >= 0) {
+            oldStart = kept.at(i) + 1;
             ++i;
             continue;
         }
         int end = i;
-        while (end < newLines.size() && source.at(end) < 0) {
+        while (end < kept.size() && kept.at(end) < 0) {
             ++end;
         }
-        const int oldEnd = end < newLines.size() ? source.at(end) : m_lines.size();
+        const int oldEnd = end < kept.size() ? kept.at(end) : m_lines.size();
         for (int k = i; k < end && oldStart + (k - i) < oldEnd; ++k) {
             replaced[k] = oldStart + (k - i);
         }
         i = end;
     }
+    return replaced;
+}
+
+bool TextFile::canEncode(QTextCodec *codec, const QString &line, QString *errorText) const
+{
+    for (int pos = codec->canEncode(line) ? line.size() : 0; pos < line.size(); ++pos) {
+        const int size = line.at(pos).isHighSurrogate() && pos + 1 < line.size() ? 2 : 1;
+        const QString character = line.mid(pos, size);
+        if (!codec->canEncode(character)) {
+            if (errorText) {
+                *errorText = QCoreApplication::translate("shared::TextFile",
+                        "The character \"%1\" (U+%2) can't be written in "
+                        "the file's encoding %3")
+                                     .arg(character)
+                                     .arg(QString::number(character.toUcs4().value(0), 16)
+                                                     .toUpper()
+                                                     .rightJustified(4, QLatin1Char('0')))
+                                     .arg(QString::fromLatin1(m_encoding));
+            }
+            return false;
+        }
+        pos += size - 1;
+    }
+    return true;
+}
+
+QByteArray TextFile::lineEndOf(int oldLine) const
+{
+    if (oldLine < 0 || m_lines.at(oldLine).lineEndLength <= 0) {
+        return m_lineEnd;
+    }
+    const Line &old = m_lines.at(oldLine);
+    return m_bytes.mid(old.start + old.length, old.lineEndLength);
+}
+
+bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText) const
+{
+    QTextCodec *codec = QTextCodec::codecForName(m_encoding);
+    const QStringList newLines = text.split(QLatin1Char('\n'));
+    // Which old line each new line is (-1 for a line written anew), and which old line a line
+    // written anew stands in place of, whose line end it takes.
+    const QVector<int> kept = keptLines(newLines);
+    const QVector<int> replaced = replacedLines(kept);
 
     QByteArray result = m_byteOrderMark ? kUtf8ByteOrderMark : QByteArray();
     for (int i = 0; i < newLines.size(); ++i) {
         const bool last = i + 1 == newLines.size();
-        if (source.at(i) >= 0 && source.at(i) < m_lines.size()) {
-            const Line &old = m_lines.at(source.at(i));
+        if (kept.at(i) >= 0 && kept.at(i) < m_lines.size()) {
+            const Line &old = m_lines.at(kept.at(i));
             result += m_bytes.mid(old.start, old.length);
             if (!last) {
-                result += old.lineEndLength > 0 ? m_bytes.mid(old.start + old.length, old.lineEndLength) : m_lineEnd;
+                result += lineEndOf(kept.at(i));
             }
             continue;
         }
         const QString &line = newLines.at(i);
-        for (int pos = codec->canEncode(line) ? line.size() : 0; pos < line.size(); ++pos) {
-            const int size = line.at(pos).isHighSurrogate() && pos + 1 < line.size() ? 2 : 1;
-            const QString character = line.mid(pos, size);
-            if (!codec->canEncode(character)) {
-                if (errorText) {
-                    *errorText = QCoreApplication::translate("shared::TextFile",
-                            "The character \"%1\" (U+%2) can't be written in "
-                            "the file's encoding %3")
-                                         .arg(character)
-                                         .arg(QString::number(character.toUcs4().value(0), 16)
-                                                         .toUpper()
-                                                         .rightJustified(4, QLatin1Char('0')))
-                                         .arg(QString::fromLatin1(m_encoding));
-                }
-                return false;
-            }
-            pos += size - 1;
+        if (!canEncode(codec, line, errorText)) {
+            return false;
         }
         result += codec->fromUnicode(line);
         if (!last) {
-            const int was = replaced.at(i);
-            const bool hadLineEnd = was >= 0 && m_lines.at(was).lineEndLength > 0;
-            result += hadLineEnd
-                    ? m_bytes.mid(m_lines.at(was).start + m_lines.at(was).length, m_lines.at(was).lineEndLength)
-                    : m_lineEnd;
+            result += lineEndOf(replaced.at(i));
         }
     }
     *bytes = result;

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+class QTextCodec;
 
 namespace shared {
 
@@ -38,6 +41,14 @@ private:
         int length = 0; // without the line end
         int lineEndLength = 0; // 0 on the last line only
     };
+
+    // Steps of encode(): for each new line the old line it is, unchanged, or -1; for each line
+    // written anew the old line it stands in place of, or -1; whether the codec holds a line
+    // (else errorText names the first character it cannot); the line end an old line had.
+    QVector<int> keptLines(const QStringList &newLines) const;
+    QVector<int> replacedLines(const QVector<int> &kept) const;
+    bool canEncode(QTextCodec *codec, const QString &line, QString *errorText) const;
+    QByteArray lineEndOf(int oldLine) const;
 
     QByteArray m_bytes;
     QString m_text;
