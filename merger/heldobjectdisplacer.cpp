@@ -21,7 +21,7 @@ namespace {
 
 HeldObjectDisplacer *s_currentDisplacer = nullptr;
 
-QString tr(const char *text)
+QString displacerTr(const char *text)
 {
     return QCoreApplication::translate("fendrill::HeldObjectDisplacer", text);
 }
@@ -157,7 +157,7 @@ void HeldObjectDisplacer::restoreOne(ivm::IVModel &target, const SavedConnection
     ivm::IVFunctionType *from = functions.value(saved.source.functionId);
     ivm::IVFunctionType *to = functions.value(saved.target.functionId);
     if (!from || !to) {
-        saved.reportDropped(tr("The function %1 is no longer in the view")
+        saved.reportDropped(displacerTr("The function %1 is no longer in the view")
                         .arg(from ? saved.target.functionName : saved.source.functionName));
         return;
     }
@@ -171,7 +171,7 @@ void HeldObjectDisplacer::restoreOne(ivm::IVModel &target, const SavedConnection
     } else if (fromOwner == to || toOwner == from) {
         owner = fromOwner == to ? to : from;
     } else {
-        saved.reportDropped(tr("%1 and %2 no longer stand at one level").arg(from->title(), to->title()));
+        saved.reportDropped(displacerTr("%1 and %2 no longer stand at one level").arg(from->title(), to->title()));
         return;
     }
     auto ownerFunction = qobject_cast<ivm::IVFunctionType *>(owner);

@@ -30,7 +30,7 @@ QStringList &droppedList()
     return reports;
 }
 
-QString tr(const char *text)
+QString savedConnectionTr(const char *text)
 {
     return QCoreApplication::translate("fendrill::SavedConnection", text);
 }
@@ -101,7 +101,7 @@ bool SavedConnection::restoreGroup(
         }
     }
     if (members.isEmpty()) {
-        reportDropped(tr("None of its connections is left"));
+        reportDropped(savedConnectionTr("None of its connections is left"));
         return false;
     }
     // Its interface groups stand where both functions still have interfaces of the group.
@@ -112,7 +112,7 @@ bool SavedConnection::restoreGroup(
                 [&name](const ivm::IVInterface *iface) { return iface->groupName() == name; });
     };
     if (!hasGroup(from) || !hasGroup(to)) {
-        reportDropped(tr("The group's interfaces are gone; its connections stay"));
+        reportDropped(savedConnectionTr("The group's interfaces are gone; its connections stay"));
         return false;
     }
     const auto interfaceGroup = [&name](ivm::IVFunctionType *function) {
@@ -149,8 +149,8 @@ bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, iv
     ivm::IVInterface *toIface = matchInterface(to, target);
     if (!fromIface || !toIface) {
         const ivm::IVFunctionType *lacking = fromIface ? to : from;
-        reportDropped(
-                tr("%1 has no interface %2").arg(lacking->title(), fromIface ? target.ifaceName : source.ifaceName));
+        reportDropped(savedConnectionTr("%1 has no interface %2")
+                        .arg(lacking->title(), fromIface ? target.ifaceName : source.ifaceName));
         return false;
     }
 
@@ -187,7 +187,7 @@ bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, iv
 void SavedConnection::reportDropped(const QString &reason) const
 {
     const QString text =
-            tr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
+            savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
                     .arg(source.functionName, source.ifaceName, target.functionName, target.ifaceName, reason);
     droppedList().append(text);
     shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
