@@ -1118,6 +1118,15 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { parserTaller, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
                    simple(Step::Expect, QStringLiteral("Parser.bypass"), { 710, 260 }), reload };
+    // Another editor leaves a box lower than a box may be; a resize by a grip that would turn it
+    // inside out keeps it where the user sees it, its interfaces on its border.
+    Step loggerFlipped = dragGrip(QStringLiteral("Logger"), int(GripPoint::BottomLeft), { { 20, -10 }, { 40, -20 } });
+    loggerFlipped.relative = true;
+    loggerFlipped.commits = -1;
+    QTest::newRow("box left too low outside commands, resized past its own top")
+            << Overrides {}
+            << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 450, 350, 460 }),
+                   loggerFlipped, undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
