@@ -763,6 +763,9 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);
+        // Another editor may have moved what the box holds during the drag: the command takes
+        // those routes on their interfaces again, as a move's does.
+        layoutDetachedConnections();
         updateEntity();
     }
     layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);

@@ -1127,6 +1127,15 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 450, 350, 460 }),
                    loggerFlipped, undo, redo, reload };
+    // Another editor moves the box being resized, with its nested box and that box's connection.
+    Step sensorTaller = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Top), { { 10, 5 }, { 20, 10 } });
+    sensorTaller.relative = true;
+    sensorTaller.commits = -1;
+    sensorTaller.midway = QStringLiteral("move");
+    sensorTaller.other = QStringLiteral("Sensor");
+    sensorTaller.coordinates = { 140, 70, 440, 260 };
+    QTest::newRow("box moved outside commands while resized by its top grip")
+            << Overrides {} << QList<Step> { sensorTaller, undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
