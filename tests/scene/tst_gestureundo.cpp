@@ -1136,6 +1136,18 @@ void tst_GestureUndo::scripts_data()
     sensorTaller.coordinates = { 140, 70, 440, 260 };
     QTest::newRow("box moved outside commands while resized by its top grip")
             << Overrides {} << QList<Step> { sensorTaller, undo, redo, reload };
+    // Another editor moves the box at the far end of a connection of the box being resized.
+    Step filterLower = dragGrip(QStringLiteral("Filter"), int(GripPoint::Bottom), { { -10, -20 }, { -20, -40 } });
+    filterLower.relative = true;
+    filterLower.commits = -1;
+    filterLower.midway = QStringLiteral("move");
+    filterLower.other = QStringLiteral("Controller");
+    filterLower.coordinates = { 610, 100, 910, 320 };
+    QTest::newRow("box resized while the far end's parent is moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Parser.bypass"),
+                                     QStringLiteral("Filter"), { 210, 250 }),
+                   filterLower, undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
