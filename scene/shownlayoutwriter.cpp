@@ -148,7 +148,9 @@ void ShownLayoutWriter::rerouteDetachedRoutes()
         }
         if (!isKept(connection)) {
             connection->doLayout();
-        } else if (!isKept(start) || !isKept(end) || hasDrifted(start) || hasDrifted(end)) {
+        } else {
+            // Its ends kept by the step too: another editor moved an end during the gesture,
+            // after the route was taken and before the ends were.
             connection->updateEndPoint(start);
             connection->updateEndPoint(end);
             m_fitted.insert(connection);

@@ -528,7 +528,19 @@ QRectF VERectGraphicsItem::movedRect(const QPointF &from, const QPointF &to) con
 
 QRectF VERectGraphicsItem::resizedRect(ResizeLimits limits)
 {
-    return resizeRectForConnectionEndpoints(limits).getLimitedRect();
+    QRectF rect = resizeRectForConnectionEndpoints(limits).getLimitedRect();
+    // A grip never turns the box inside out: an edge pulled past the opposite one stays where it
+    // was (a box another editor made low can be resized past its own top).
+    const QRectF current = sceneBoundingRect();
+    if (rect.width() <= 0) {
+        rect.setLeft(current.left());
+        rect.setWidth(current.width());
+    }
+    if (rect.height() <= 0) {
+        rect.setTop(current.top());
+        rect.setHeight(current.height());
+    }
+    return rect;
 }
 
 ResizeLimits VERectGraphicsItem::resizeRectForConnectionEndpoints(ResizeLimits limits) const
@@ -751,6 +763,9 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);
+        // Another editor may have moved what the box holds during the drag: the command takes
+        // those routes on their interfaces again, as a move's does.
+        layoutDetachedConnections();
         updateEntity();
     }
     layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);

@@ -1118,6 +1118,36 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { parserTaller, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
                    simple(Step::Expect, QStringLiteral("Parser.bypass"), { 710, 260 }), reload };
+    // Another editor leaves a box lower than a box may be; a resize by a grip that would turn it
+    // inside out keeps it where the user sees it, its interfaces on its border.
+    Step loggerFlipped = dragGrip(QStringLiteral("Logger"), int(GripPoint::BottomLeft), { { 20, -10 }, { 40, -20 } });
+    loggerFlipped.relative = true;
+    loggerFlipped.commits = -1;
+    QTest::newRow("box left too low outside commands, resized past its own top")
+            << Overrides {}
+            << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 450, 350, 460 }),
+                   loggerFlipped, undo, redo, reload };
+    // Another editor moves the box being resized, with its nested box and that box's connection.
+    Step sensorTaller = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Top), { { 10, 5 }, { 20, 10 } });
+    sensorTaller.relative = true;
+    sensorTaller.commits = -1;
+    sensorTaller.midway = QStringLiteral("move");
+    sensorTaller.other = QStringLiteral("Sensor");
+    sensorTaller.coordinates = { 140, 70, 440, 260 };
+    QTest::newRow("box moved outside commands while resized by its top grip")
+            << Overrides {} << QList<Step> { sensorTaller, undo, redo, reload };
+    // Another editor moves the box at the far end of a connection of the box being resized.
+    Step filterLower = dragGrip(QStringLiteral("Filter"), int(GripPoint::Bottom), { { -10, -20 }, { -20, -40 } });
+    filterLower.relative = true;
+    filterLower.commits = -1;
+    filterLower.midway = QStringLiteral("move");
+    filterLower.other = QStringLiteral("Controller");
+    filterLower.coordinates = { 610, 100, 910, 320 };
+    QTest::newRow("box resized while the far end's parent is moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Parser.bypass"),
+                                     QStringLiteral("Filter"), { 210, 250 }),
+                   filterLower, undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
