@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Times the merger on synthetic pairs of N = 250, 500, 1000, 2000 top-level functions, next to a
+# Times the merger on synthetic pairs of N = 250 to 10,000 top-level functions, next to a
 # read of both files into models and a plain XML parse of both. Run from the repository after a
 # build: bash bench/mergebench.sh
 # BUILD_DIR chooses the build folder; REPEAT the runs per N (the best is reported); SIZES the N.
 # BEFORE=<another fendrill> times that tool too, in the same loop, and compares its written files
-# with this build's byte for byte, the fresh ids of re-created connections masked.
+# with this build's byte for byte, the fresh ids of re-created connections masked; a run in which
+# that tool fails is listed with its exit status instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${BUILD_DIR:-"$root/build"}" && pwd)
 repeat=${REPEAT:-5}
-sizes=${SIZES:-"250 500 1000 2000"}
+sizes=${SIZES:-"250 500 1000 2000 5000 10000"}
 before=${BEFORE:+$(realpath "$BEFORE")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,11 +25,28 @@ cpu_ms() {
 }
 
 # Runs a fendrill in a fresh copy of the pair; prints "wall-ms cpu-ms rss-MB", leaves the copy in $3.
+# With a fourth argument, a failed run prints "failed-<status>" three times instead of ending the
+# script.
 run_merge() {
-    local tool=$1 pair=$2 run=$3
+    local tool=$1 pair=$2 run=$3 may_fail=${4:-}
     rm -rf "$run" && cp -r "$pair" "$run"
+    local status=0
     (cd "$run" && /usr/bin/time -v -o "$run/time.txt" "$tool" target.xml source.xml >/dev/null 2>"$run/err.txt") \
-        || { echo "$tool failed in $pair" >&2; cat "$run/err.txt" >&2; exit 1; }
+        || status=$?
+    if [ "$status" -ne 0 ]; then
+        if [ -n "$may_fail" ]; then
+            # /usr/bin/time reports a signal as "Command terminated by signal N".
+            local signal
+            signal=$(sed -n 's/.*terminated by signal \([0-9]*\).*/\1/p' "$run/time.txt")
+            status=${signal:+signal-$signal}
+            status=${status:-exit-$(sed -n 's/.*Exit status: \([0-9]*\).*/\1/p' "$run/time.txt")}
+            echo "failed-$status failed-$status failed-$status"
+            return 0
+        fi
+        echo "$tool failed in $pair" >&2
+        cat "$run/err.txt" >&2
+        exit 1
+    fi
     local elapsed ms rss
     elapsed=$(grep 'Elapsed (wall clock)' "$run/time.txt" | awk '{print $NF}')
     ms=$(awk -F: '{ if (NF == 3) print int(($1 * 3600 + $2 * 60 + $3) * 1000); else print int(($1 * 60 + $2) * 1000) }' <<<"$elapsed")
@@ -52,7 +70,10 @@ sys.stdout.write(re.sub(r"\{[0-9a-fA-F-]{36}\}", lambda m: m.group(0) if m.group
 EOF
 }
 
-min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+# The smaller of two times; a failed run ("failed-…") stands for itself.
+min() {
+    case "$1$2" in *failed*) echo "${2}" ;; *) if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi ;; esac
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 # merge: wall and processor time of the tool, and its peak memory. read: ivreadbench, the read of
@@ -74,7 +95,7 @@ for n in $sizes; do
     for _ in $(seq "$repeat"); do
         read -r ms cpu rss < <(run_merge "$build_dir/merger/fendrill" "$pair" "$work/run$n")
         if [ -n "$before" ]; then
-            read -r _ bcpu brss < <(run_merge "$before" "$pair" "$work/before$n")
+            read -r _ bcpu brss < <(run_merge "$before" "$pair" "$work/before$n" may-fail)
             best_before=$(min "$best_before" "$bcpu")
             best_before_rss=$(min "$best_before_rss" "$brss")
         fi
@@ -94,19 +115,28 @@ for n in $sizes; do
         "$(ratio "$best_cpu" "$best_parse")" "$growth"
     prev_cpu=$best_cpu
     if [ -n "$before" ]; then
-        same=yes
-        for name in target.xml interfaceview.ui.xml; do
-            cmp -s <(masked "$pair" "$work/run$n" "$name") <(masked "$pair" "$work/before$n" "$name") || same=no
-        done
-        bgrowth=$([ -n "$prev_before" ] && ratio "$best_before" "$prev_before" || echo "-")
-        before_rows+=("$(printf '%6s %10s %9s %11s %7s %10s' "$n" "$best_before" "$best_before_rss" \
-            "$(ratio "$best_before" "$best_parse")" "$bgrowth" "$same")")
-        prev_before=$best_before
+        same=yes bgrowth=- bparse=-
+        case "$best_before" in
+        failed*)
+            same=-
+            prev_before=""
+            ;;
+        *)
+            for name in target.xml interfaceview.ui.xml; do
+                cmp -s <(masked "$pair" "$work/run$n" "$name") <(masked "$pair" "$work/before$n" "$name") || same=no
+            done
+            bgrowth=$([ -n "$prev_before" ] && ratio "$best_before" "$prev_before" || echo "-")
+            bparse=$(ratio "$best_before" "$best_parse")
+            prev_before=$best_before
+            ;;
+        esac
+        before_rows+=("$(printf '%6s %15s %15s %11s %7s %10s' "$n" "$best_before" "$best_before_rss" "$bparse" \
+            "$bgrowth" "$same")")
     fi
 done
 if [ -n "$before" ]; then
     echo
     echo "BEFORE=$before, in the same runs (same files: its written files equal this build's, fresh ids masked):"
-    printf '%6s %10s %9s %11s %7s %10s\n' N "merge cpu" "RSS MB" "parse ratio" growth "same files"
+    printf '%6s %15s %15s %11s %7s %10s\n' N "merge cpu" "RSS MB" "parse ratio" growth "same files"
     printf '%s\n' "${before_rows[@]}"
 fi
