@@ -79,6 +79,32 @@ QString digits(int length)
     return text;
 }
 
+// How late a 100 ms timer fires at most while the event loop runs: a measure of its stalls.
+class LoopLateness
+{
+public:
+    LoopLateness()
+    {
+        m_ticker.setInterval(100);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_latest = std::max(m_latest, now - m_lastTick - m_ticker.interval());
+            m_lastTick = now;
+        });
+        m_clock.start();
+        m_ticker.start();
+    }
+    void stop() { m_ticker.stop(); }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    qint64 latest() const { return m_latest; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    qint64 m_lastTick = 0;
+    qint64 m_latest = 0;
+};
+
 } // namespace
 
 class tst_ExternalProcrocessMonitor : public QObject
@@ -199,24 +225,14 @@ void tst_ExternalProcrocessMonitor::bulkOutput()
 {
     ExternalProcrocessMonitor monitor;
     monitor.setCloseOnSuccessfulFinish(false);
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 latest = 0;
-    QTimer ticker;
-    ticker.setInterval(100);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        latest = std::max(latest, now - lastTick - ticker.interval());
-        lastTick = now;
-    });
-    clock.start();
-    ticker.start();
+    LoopLateness lateness;
 
     QVERIFY(monitor.start(helper, { QStringLiteral("count"), QStringLiteral("450000") }));
     QTRY_VERIFY_WITH_TIMEOUT(logOf(&monitor).contains(QStringLiteral("Exit:")), 120000);
-    ticker.stop();
-    qInfo("450,000 lines in %lld ms; the 100 ms timer was late by %lld ms at most", clock.elapsed(), latest);
-    QVERIFY2(latest < 1000, qPrintable(QString::number(latest)));
+    lateness.stop();
+    qInfo("450,000 lines in %lld ms; the 100 ms timer was late by %lld ms at most", lateness.elapsed(),
+            lateness.latest());
+    QVERIFY2(lateness.latest() < 1000, qPrintable(QString::number(lateness.latest())));
 
     const auto log = monitor.findChild<QTextBrowser *>();
     QCOMPARE(log->document()->maximumBlockCount(), 2000);
@@ -238,18 +254,7 @@ void tst_ExternalProcrocessMonitor::longLine()
     const int length = 500 * 1000;
     ExternalProcrocessMonitor monitor;
     monitor.setCloseOnSuccessfulFinish(false);
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 latest = 0;
-    QTimer ticker;
-    ticker.setInterval(100);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        latest = std::max(latest, now - lastTick - ticker.interval());
-        lastTick = now;
-    });
-    clock.start();
-    ticker.start();
+    LoopLateness lateness;
 
     QVERIFY(monitor.start(helper,
             { QStringLiteral("long-line"), QString::number(length), QStringLiteral("raw"), QStringLiteral("\\n"),
@@ -257,11 +262,11 @@ void tst_ExternalProcrocessMonitor::longLine()
     // Waited for long enough to measure the stall a slow log would cause.
     const bool ended =
             QTest::qWaitFor([&monitor] { return logOf(&monitor).contains(QStringLiteral("Exit:")); }, 600000);
-    ticker.stop();
-    qInfo("%d characters on one line in %lld ms; the 100 ms timer was late by %lld ms at most", length, clock.elapsed(),
-            latest);
+    lateness.stop();
+    qInfo("%d characters on one line in %lld ms; the 100 ms timer was late by %lld ms at most", length,
+            lateness.elapsed(), lateness.latest());
     QVERIFY(ended);
-    QVERIFY2(latest < 1000, qPrintable(QString::number(latest)));
+    QVERIFY2(lateness.latest() < 1000, qPrintable(QString::number(lateness.latest())));
 
     const QStringList paragraphs = outputParagraphs(&monitor);
     QCOMPARE(paragraphs.size(), (length + 4095) / 4096 + 1);
