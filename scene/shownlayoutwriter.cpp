@@ -117,7 +117,9 @@ void ShownLayoutWriter::moveCrowdedInterfacesApart()
     };
     for (VEInteractiveObject *item : qAsConst(m_all)) {
         if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
-            if (isPinned(endPoint)) {
+            // One that the scene could not show where the step put it (its box changed since)
+            // stands where the step did not put it either: it may move off another one.
+            if (isPinned(endPoint) && !hasDrifted(endPoint)) {
                 m_pinned.insert(endPoint);
             } else if (m_keptIds.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
                 endPoint->adjustItem();

@@ -5,6 +5,7 @@
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
+#include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
 #include "scene/routingobstacles.h"
@@ -38,6 +39,14 @@ QPointF roundedPoint(const QPointF &point)
     return QPointF(std::round(point.x()), std::round(point.y()));
 }
 
+// A grip whose release never came (its item taken away with the press) holds nothing once the
+// press has ended.
+bool pressGoesOn(const QGraphicsScene *scene)
+{
+    const auto *base = qobject_cast<const GraphicsSceneBase *>(scene);
+    return base && base->mousePressed();
+}
+
 } // namespace
 
 VEConnectionGraphicsItem::GraphicsPathItem::GraphicsPathItem(QGraphicsItem *parent)
@@ -65,6 +74,9 @@ public:
     QPointer<VEConnectionEndPointGraphicsItem> carried;
     // Set while an end grip's drag carries the end point along, until the release.
     QPointer<VEConnectionEndPointGraphicsItem> dragged;
+    // Set from a grip's first move to its release: each grip stands for a point of the route,
+    // so a layout asked for meanwhile moves the ends only. The release routes anew.
+    bool gripDragged = false;
     VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
 };
 
@@ -206,6 +218,10 @@ bool VEConnectionGraphicsItem::doLayout()
     }
 
     const QList<QPointF> before = d->points;
+    if (d->gripDragged && pressGoesOn(scene()) && d->points.size() >= 2) {
+        updateEndPoint(start);
+        return false;
+    }
     VERectGraphicsItem *startBox = start->targetItem();
     VERectGraphicsItem *endBox = end->targetItem();
     if (scene() && startBox && endBox) {
@@ -426,7 +442,7 @@ void VEConnectionGraphicsItem::transformToEndPoint(const VEConnectionEndPointGra
 
 void VEConnectionGraphicsItem::updateOverlappedSections()
 {
-    if (d->points.isEmpty()) {
+    if (d->points.isEmpty() || (d->gripDragged && pressGoesOn(scene()))) {
         return;
     }
     const QList<QGraphicsItem *> crossed = intersectedItems(this);
@@ -697,6 +713,7 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
         return;
     }
     d->points[i] = to;
+    d->gripDragged = true;
     if (!QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
         if (grip && removeCollidedGrips(grip)) {
             i = gripPointsHandler()->gripPoints().indexOf(grip);
@@ -727,6 +744,7 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
 void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     d->dragged.clear();
+    d->gripDragged = false;
     // A grip reports its press point as it was, its release point on the grid.
     if (samePoint(graphicsviewutils::snappedPoint(scene(), pressedAt), releasedAt)) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.

@@ -81,7 +81,8 @@ public:
     virtual QPainterPath shape() const override;
     virtual void updateBoundingRect();
 
-    // Routes the polyline anew; true when it changed.
+    // Routes the polyline anew; true when it changed. While a grip of it is held, only its ends
+    // follow their interfaces, and no new route is reported.
     bool doLayout() override;
     void updateFromEntity() override;
     void layoutConnection(

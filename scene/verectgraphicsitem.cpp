@@ -370,7 +370,11 @@ void VERectGraphicsItem::updateChildrenGeometry()
         }
         QPointF scenePoint;
         if (interactionMode() == Moving) {
-            scenePoint = stagePos + (current.topLeft() - stored.topLeft());
+            // Onto the border still: another editor may have given the box a new rectangle
+            // during the drag, leaving its interfaces where the old one had them.
+            const QPointF moved = stagePos + (current.topLeft() - stored.topLeft());
+            scenePoint =
+                    topohelp::geom::getSidePosition(current, moved, topohelp::geom::getNearestSide(current, moved));
         } else {
             const Qt::Alignment side = topohelp::geom::getNearestSide(stored, stagePos);
             scenePoint = topohelp::geom::getSidePosition(current, stagePos, side);
@@ -734,6 +738,9 @@ void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pres
         return;
     }
     if (keepsRulesOfStoredPlace()) {
+        // A move keeps the interfaces apart, unless another editor's new rectangle for the box
+        // brought some onto one spot of its border: those move apart within the command.
+        layoutInterfaces();
         layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         layoutDetachedConnections();
         updateEntity();

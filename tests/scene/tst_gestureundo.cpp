@@ -248,6 +248,12 @@ public:
                 if (shown != stored) {
                     found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
                 }
+                const QRectF box =
+                        object->parentObject() ? topohelp::geom::rect(object->parentObject()->coordinates()) : QRectF();
+                if (box.isValid() && stored.size() == 2 && !onBorder(box, QPointF(stored.at(0), stored.at(1)))) {
+                    found << QStringLiteral("%1: stored %2, off its box's border %3")
+                                     .arg(name, text(stored), text(object->parentObject()->coordinates()));
+                }
                 interfaces << object;
             }
         }
@@ -454,6 +460,15 @@ private:
         return created;
     }
     static QPointF roundedPoint(const QPointF &point) { return QPointF(qRound(point.x()), qRound(point.y())); }
+    // Stored coordinates are whole numbers: a point within a unit of the border is on it.
+    static bool onBorder(const QRectF &box, const QPointF &point)
+    {
+        const bool alongSide = point.y() >= box.top() - 1 && point.y() <= box.bottom() + 1
+                && (qAbs(point.x() - box.left()) <= 1 || qAbs(point.x() - box.right()) <= 1);
+        const bool alongEdge = point.x() >= box.left() - 1 && point.x() <= box.right() + 1
+                && (qAbs(point.y() - box.top()) <= 1 || qAbs(point.y() - box.bottom()) <= 1);
+        return alongSide || alongEdge;
+    }
     static QString text(const QList<int> &values)
     {
         QStringList parts;
@@ -854,7 +869,8 @@ private:
     }
 
     // Changed outside commands since the gesture: the object, for an interface its box, which
-    // carries it, or for a route an interface it ends at, which it follows.
+    // carries it, or for a route an interface it ends at, which it follows, or the box that
+    // holds it, whose resize routes it anew.
     bool touched(const QString &name) const
     {
         if (m_touched.contains(name)) {
@@ -863,7 +879,8 @@ private:
         const ivm::IVObject *object = m_diagram->byName(name);
         if (const auto *link = dynamic_cast<const ivm::IVConnection *>(object)) {
             return touched(m_diagram->nameOf(link->sourceInterface()))
-                    || touched(m_diagram->nameOf(link->targetInterface()));
+                    || touched(m_diagram->nameOf(link->targetInterface()))
+                    || (link->parentObject() && m_touched.contains(m_diagram->nameOf(link->parentObject())));
         }
         return dynamic_cast<const ivm::IVInterface *>(object) && object->parentObject()
                 && m_touched.contains(m_diagram->nameOf(object->parentObject()));
@@ -1148,6 +1165,41 @@ void tst_GestureUndo::scripts_data()
             << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Parser.bypass"),
                                      QStringLiteral("Filter"), { 210, 250 }),
                    filterLower, undo, redo, reload };
+    // Another editor moves the box at one end while a grip of the connection is held: an end
+    // grip carrying its interface over its own box, or a bend point. The route is not laid anew
+    // under the held grip (which would take the grip away with the surplus points), and the
+    // release commits.
+    Step nearCarried = dragGrip(QStringLiteral("near"), -1, { { 747.405, 120 }, { 894.811, 90 } });
+    Step nearBent = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 } });
+    nearBent.relative = true;
+    for (Step step : { nearCarried, nearBent }) {
+        step.midway = QStringLiteral("move");
+        step.other = QStringLiteral("Sensor");
+        step.coordinates = { 60, 110, 400, 350 };
+        QTest::addRow("%s grip of a connection held while the box at its start is moved outside commands",
+                step.grip < 0 ? "end" : "bend point")
+                << Overrides {} << QList<Step> { step, undo, redo, reload };
+    }
+    // Another editor gives the box being dragged a new rectangle: the drag goes on from there,
+    // and the interfaces stay on the new border.
+    Step filterUp = drag({ { 220, 220 }, { 210, 200 }, { 200, 180 } }, -1);
+    filterUp.midway = QStringLiteral("move");
+    filterUp.other = QStringLiteral("Filter");
+    filterUp.coordinates = { 170, 130, 320, 230 };
+    QTest::newRow("box dragged while another editor gives it a new rectangle")
+            << Overrides {} << QList<Step> { filterUp, undo, redo, reload };
+    // Another editor moves the box being dragged so that two of its interfaces, left where the
+    // old rectangle had them, land on one spot of the new border: the drag's command, its undo
+    // and its redo keep them apart.
+    Step filterDown = drag({ { 170, 200 }, { 200, 215 }, { 230, 230 } }, -1);
+    filterDown.midway = QStringLiteral("move");
+    filterDown.other = QStringLiteral("Filter");
+    filterDown.coordinates = { 190, 190, 340, 290 };
+    QTest::newRow("box dragged while another editor moves it onto two of its interfaces")
+            << Overrides { { QStringLiteral("Sensor"), { 100, 100, 400, 320 } } }
+            << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Store.relay"),
+                                     QStringLiteral("Filter"), { 200, 250 }),
+                   filterDown, undo, redo, reload };
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
@@ -1341,8 +1393,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     for (quint32 seed : { 7u, 42u, 107u, 156u, 199u, 1234u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
     }
-    // Seeds whose break-ins once threw a box 9,800 units away or left detached routes.
-    for (quint32 seed : { 50u, 2060u, 2072u, 2265u }) {
+    // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
+    // the held grip of a connection away.
+    for (quint32 seed : { 50u, 2060u, 2072u, 2120u, 2265u, 5287u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
@@ -1437,7 +1490,7 @@ QList<int> randomPlace(const Diagram &diagram, QRandomGenerator &random, const Q
     const int dx = 10 * random.bounded(-4, 5);
     const int dy = 10 * random.bounded(-4, 5);
     const bool resize = random.bounded(2);
-    const bool close = random.bounded(4) == 0 && qEnvironmentVariableIntValue("XCLOSE") == 0;
+    const bool close = random.bounded(4) == 0;
     rect[0] += resize ? 0 : dx;
     rect[1] += resize ? 0 : dy;
     rect[2] += dx;
