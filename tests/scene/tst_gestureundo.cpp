@@ -602,6 +602,15 @@ Step addConnection(const QString &name, const QString &from, const QString &func
     return step;
 }
 
+// The gesture, with another editor giving the box the rectangle after the first move.
+Step boxMovedMidway(Step step, const QString &box, const QList<int> &rect)
+{
+    step.midway = QStringLiteral("move");
+    step.other = box;
+    step.coordinates = rect;
+    return step;
+}
+
 // Runs steps on a diagram and checks what each leaves: one command per gesture, undo and redo
 // giving back exactly what the model held before and after the gesture, and after every step a
 // scene that shows what the model holds.
@@ -1128,9 +1137,7 @@ void tst_GestureUndo::scripts_data()
     // taken back, and the box stays where the parent's move took it.
     Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, 0);
     parserTaller.relative = true;
-    parserTaller.midway = QStringLiteral("move");
-    parserTaller.other = QStringLiteral("Controller");
-    parserTaller.coordinates = { 560, 110, 860, 330 };
+    parserTaller = boxMovedMidway(parserTaller, QStringLiteral("Controller"), { 560, 110, 860, 330 });
     QTest::newRow("nested box resized too far while its parent is moved outside commands")
             << Overrides {}
             << QList<Step> { parserTaller, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
@@ -1148,18 +1155,14 @@ void tst_GestureUndo::scripts_data()
     Step sensorTaller = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Top), { { 10, 5 }, { 20, 10 } });
     sensorTaller.relative = true;
     sensorTaller.commits = -1;
-    sensorTaller.midway = QStringLiteral("move");
-    sensorTaller.other = QStringLiteral("Sensor");
-    sensorTaller.coordinates = { 140, 70, 440, 260 };
+    sensorTaller = boxMovedMidway(sensorTaller, QStringLiteral("Sensor"), { 140, 70, 440, 260 });
     QTest::newRow("box moved outside commands while resized by its top grip")
             << Overrides {} << QList<Step> { sensorTaller, undo, redo, reload };
     // Another editor moves the box at the far end of a connection of the box being resized.
     Step filterLower = dragGrip(QStringLiteral("Filter"), int(GripPoint::Bottom), { { -10, -20 }, { -20, -40 } });
     filterLower.relative = true;
     filterLower.commits = -1;
-    filterLower.midway = QStringLiteral("move");
-    filterLower.other = QStringLiteral("Controller");
-    filterLower.coordinates = { 610, 100, 910, 320 };
+    filterLower = boxMovedMidway(filterLower, QStringLiteral("Controller"), { 610, 100, 910, 320 });
     QTest::newRow("box resized while the far end's parent is moved outside commands, undo")
             << Overrides {}
             << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Parser.bypass"),
@@ -1172,29 +1175,23 @@ void tst_GestureUndo::scripts_data()
     Step nearCarried = dragGrip(QStringLiteral("near"), -1, { { 747.405, 120 }, { 894.811, 90 } });
     Step nearBent = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 } });
     nearBent.relative = true;
-    for (Step step : { nearCarried, nearBent }) {
-        step.midway = QStringLiteral("move");
-        step.other = QStringLiteral("Sensor");
-        step.coordinates = { 60, 110, 400, 350 };
+    for (const Step &grip : { nearCarried, nearBent }) {
+        const Step step = boxMovedMidway(grip, QStringLiteral("Sensor"), { 60, 110, 400, 350 });
         QTest::addRow("%s grip of a connection held while the box at its start is moved outside commands",
                 step.grip < 0 ? "end" : "bend point")
                 << Overrides {} << QList<Step> { step, undo, redo, reload };
     }
     // Another editor gives the box being dragged a new rectangle: the drag goes on from there,
     // and the interfaces stay on the new border.
-    Step filterUp = drag({ { 220, 220 }, { 210, 200 }, { 200, 180 } }, -1);
-    filterUp.midway = QStringLiteral("move");
-    filterUp.other = QStringLiteral("Filter");
-    filterUp.coordinates = { 170, 130, 320, 230 };
+    const Step filterUp = boxMovedMidway(
+            drag({ { 220, 220 }, { 210, 200 }, { 200, 180 } }, -1), QStringLiteral("Filter"), { 170, 130, 320, 230 });
     QTest::newRow("box dragged while another editor gives it a new rectangle")
             << Overrides {} << QList<Step> { filterUp, undo, redo, reload };
     // Another editor moves the box being dragged so that two of its interfaces, left where the
     // old rectangle had them, land on one spot of the new border: the drag's command, its undo
     // and its redo keep them apart.
-    Step filterDown = drag({ { 170, 200 }, { 200, 215 }, { 230, 230 } }, -1);
-    filterDown.midway = QStringLiteral("move");
-    filterDown.other = QStringLiteral("Filter");
-    filterDown.coordinates = { 190, 190, 340, 290 };
+    const Step filterDown = boxMovedMidway(
+            drag({ { 170, 200 }, { 200, 215 }, { 230, 230 } }, -1), QStringLiteral("Filter"), { 190, 190, 340, 290 });
     QTest::newRow("box dragged while another editor moves it onto two of its interfaces")
             << Overrides { { QStringLiteral("Sensor"), { 100, 100, 400, 320 } } }
             << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Store.relay"),
@@ -1299,10 +1296,7 @@ void tst_GestureUndo::interruptedGestures_data()
     // Another editor puts a box too close to its sibling during a drag: it is placed anew,
     // near the diagram.
     for (const auto &gesture : gestures) {
-        Step step = gesture.second;
-        step.midway = QStringLiteral("move");
-        step.other = QStringLiteral("Logger");
-        step.coordinates = { 100, 310, 400, 410 };
+        const Step step = boxMovedMidway(gesture.second, QStringLiteral("Logger"), { 100, 310, 400, 410 });
         QTest::newRow(qPrintable(gesture.first + QLatin1String(", a box put beside another outside commands")))
                 << QList<Step> {} << step;
     }
@@ -1311,20 +1305,14 @@ void tst_GestureUndo::interruptedGestures_data()
     Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, -1);
     parserTaller.relative = true;
     for (const Step &gesture : { parserTaller, parserMove }) {
-        Step step = gesture;
-        step.midway = QStringLiteral("move");
-        step.other = QStringLiteral("Controller");
-        step.coordinates = { 560, 110, 860, 330 };
+        const Step step = boxMovedMidway(gesture, QStringLiteral("Controller"), { 560, 110, 860, 330 });
         QTest::newRow(qPrintable(QStringLiteral("parent moved outside commands while %1").arg(step.toString())))
                 << QList<Step> {} << step;
     }
     // Another editor narrows a nested box while it or its parent is dragged: the routes it
     // left off its interfaces go into the gesture's command routed anew.
     for (const Step &gesture : { parserMove, boxMove }) {
-        Step step = gesture;
-        step.midway = QStringLiteral("move");
-        step.other = QStringLiteral("Parser");
-        step.coordinates = { 650, 150, 710, 260 };
+        const Step step = boxMovedMidway(gesture, QStringLiteral("Parser"), { 650, 150, 710, 260 });
         QTest::newRow(qPrintable(QStringLiteral("box narrowed outside commands while %1").arg(step.toString())))
                 << QList<Step> {} << step;
     }
