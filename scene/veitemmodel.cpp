@@ -63,6 +63,9 @@ public:
     // Of those, what an undo or redo applied during the gesture set.
     QList<Id> keptAfterGesture;
     CoordinatesAtPress atPress;
+    // Set while a batch of items is updated: the scene rectangle, which measures every item,
+    // is fitted once after the batch instead of after each item.
+    bool sceneRectHeld = false;
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -181,7 +184,9 @@ void VEItemModel::onObjectAdded(const Id &id)
 void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
 {
     const bool storing = d->storingLayout;
+    const bool sceneRectHeld = d->sceneRectHeld;
     d->storingLayout = true;
+    d->sceneRectHeld = true;
     // A batch sorted by nesting level announces a connection before the interfaces of nested
     // boxes: made before their items, it has no end points, and is made again after the batch.
     QList<Id> again;
@@ -206,6 +211,7 @@ void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
         }
         storeLayoutOutsideCommands(added);
     }
+    d->sceneRectHeld = sceneRectHeld;
     updateSceneRect();
 }
 
@@ -215,7 +221,7 @@ void VEItemModel::updateItem(VEInteractiveObject *item)
         return;
     }
     item->updateFromEntity();
-    if (d->mutex.tryLock()) {
+    if (!d->sceneRectHeld && d->mutex.tryLock()) {
         updateSceneRect();
         d->mutex.unlock();
     }
@@ -370,6 +376,8 @@ void VEItemModel::showHeldItems()
     for (VEInteractiveObject *item : qAsConst(shown)) {
         showStoredRects(item);
     }
+    const bool sceneRectHeld = d->sceneRectHeld;
+    d->sceneRectHeld = true;
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);
     }
@@ -377,7 +385,11 @@ void VEItemModel::showHeldItems()
     // after the step, attached to an interface the step moved) is written directly: the one
     // change made outside the step while it is applied.
     storeLayoutOutsideCommands(shown + connections, held);
+    d->sceneRectHeld = sceneRectHeld;
     d->showingHeld = false;
+    if (!sceneRectHeld) {
+        updateSceneRect();
+    }
 }
 
 void VEItemModel::onObjectRemoved(const Id &id)

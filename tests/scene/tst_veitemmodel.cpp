@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "commands/cmdentitygeometrychange.h"
 #include "commands/commandsstackbase.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivmodel.h"
@@ -220,9 +221,17 @@ void tst_VEItemModel::sceneRectangle()
     ivm::IVFunction *outside = addFunction(&model, QRectF(300, 0, 100, 100));
     QCOMPARE(items.scene()->sceneRect(), QRectF(-22, -22, 444, 144));
 
+    // A step that moves a box further out takes it along once the step is applied; its undo
+    // leaves it as it is.
+    shared::cmd::CmdEntityGeometryChange step({ { outside, { QPointF(600, 0), QPointF(700, 100) } } });
+    step.redo();
+    QCOMPARE(items.scene()->sceneRect(), QRectF(-22, -22, 744, 144));
+    step.undo();
+    QCOMPARE(items.scene()->sceneRect(), QRectF(-22, -22, 744, 144));
+
     // The scene rectangle never shrinks while items exist; the last removal brings the default back.
     model.removeObject(outside);
-    QCOMPARE(items.scene()->sceneRect(), QRectF(-22, -22, 444, 144));
+    QCOMPARE(items.scene()->sceneRect(), QRectF(-22, -22, 744, 144));
     model.removeObject(inside);
     model.removeObject(function);
     QCOMPARE(items.scene()->sceneRect(), QRectF(QApplication::primaryScreen()->availableGeometry()));
