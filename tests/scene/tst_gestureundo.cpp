@@ -315,15 +315,25 @@ public:
         });
     }
 
-    // The diagram item or grip that a press at the point reaches.
+    // The diagram item or grip that a press at the point reaches. Grips that fade out after a
+    // deselection pass the press on, however far their fade has gone.
     QGraphicsItem *pressedAt(const QPointF &scenePos) const
     {
         const QList<QGraphicsItem *> under =
                 items.scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder, view.transform());
         for (QGraphicsItem *item : under) {
             for (QGraphicsItem *owner = item; owner; owner = owner->parentItem()) {
-                if (owner->type() == GripPoint::Type
-                        || qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
+                if (owner->type() == GripPoint::Type) {
+                    QGraphicsItem *parent = owner->parentItem();
+                    const auto *handler = parent
+                            ? qobject_cast<shared::ui::GripPointsHandler *>(parent->toGraphicsObject())
+                            : nullptr;
+                    if (handler && handler->isHiding()) {
+                        break;
+                    }
+                    return owner;
+                }
+                if (qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
                     return owner;
                 }
             }
@@ -1047,6 +1057,12 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { dragGrip(QStringLiteral("close"), -1, { { 500, 200 }, { 400, 220 } }), undo, redo,
                    reload };
+    // A click on the box's grip, and at once a drag of the end grip beneath its fading grips.
+    QTest::newRow("end grip pressed while the box's grips still fade out")
+            << Overrides { { QStringLiteral("Sensor"), { 100, 100, 400, 320 } } }
+            << QList<Step> { dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), {}, 0),
+                   dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }),
+                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 320 }), undo, redo };
     QTest::newRow("box moved with a top-level connection between its nested boxes")
             << Overrides {} << QList<Step> { controllerDown, reload, undo, redo };
     QTest::newRow("undo after a connection was added outside commands")
