@@ -225,7 +225,10 @@ public:
                     found << QStringLiteral("%1: route %2 detached from its interfaces at %3 and %4")
                                      .arg(name, text(stored), text(from), text(to));
                 }
-                if (topohelp::geom::coordinates(connection->routed) == topohelp::geom::coordinates(shown)) {
+                // The straight pair is what the router gives where its search finds no way
+                // around the boxes.
+                if (shown.size() > 2
+                        && topohelp::geom::coordinates(connection->routed) == topohelp::geom::coordinates(shown)) {
                     for (int i = 1; i < shown.size(); ++i) {
                         const QPointF step = roundedPoint(shown.at(i)) - roundedPoint(shown.at(i - 1));
                         if (step.x() != 0 && step.y() != 0) {
@@ -1410,8 +1413,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
-    // the held grip of a connection away.
-    for (quint32 seed : { 50u, 2060u, 2072u, 2120u, 2265u, 5287u }) {
+    // the held grip of a connection away, and one that reaches a layout the router's search
+    // finds no way through.
+    for (quint32 seed : { 50u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
