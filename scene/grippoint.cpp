@@ -213,7 +213,9 @@ int GripPoint::type() const
 
 void GripPoint::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    // Grips of a deselected item fade out for a while; a quick press there is meant for what
+    // lies beneath, not for a resize of the item just left.
+    if (event->button() != Qt::LeftButton || (m_handler && m_handler->isHiding())) {
         event->ignore();
         return;
     }

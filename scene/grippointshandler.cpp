@@ -20,6 +20,7 @@ class GripPointsHandlerPrivate
 public:
     QList<GripPoint *> gripPoints; // child items
     bool shown = false;
+    bool hiding = false;
     bool helpLinesSupported = true;
     QSet<GripPoint::Location> usedPoints;
     QPointer<QPropertyAnimation> animation; // deletes itself when stopped
@@ -138,6 +139,11 @@ QSizeF GripPointsHandler::minSize() const
     return QSizeF(side, side);
 }
 
+bool GripPointsHandler::isHiding() const
+{
+    return d->hiding;
+}
+
 void GripPointsHandler::setSupportHelpLines(bool supported)
 {
     d->helpLinesSupported = supported;
@@ -176,6 +182,7 @@ void GripPointsHandler::changeVisibilityAnimated(bool shown)
         return;
     }
     d->shown = shown;
+    d->hiding = !shown;
     setVisible(true); // also when hiding, so that the fade-out is seen
 
     // A fade still running would fight the new one over the opacity.

@@ -50,6 +50,10 @@ public:
     // The smallest item that still shows its grips apart: a square of 4 + 3 grip sides.
     QSizeF minSize() const;
 
+    // From hideAnimated() until the next showAnimated(): the grips still fade out, but a press
+    // on them goes to what lies beneath.
+    bool isHiding() const;
+
     void setSupportHelpLines(bool supported);
     bool helpLinesSupported() const;
 

@@ -225,7 +225,10 @@ public:
                     found << QStringLiteral("%1: route %2 detached from its interfaces at %3 and %4")
                                      .arg(name, text(stored), text(from), text(to));
                 }
-                if (topohelp::geom::coordinates(connection->routed) == topohelp::geom::coordinates(shown)) {
+                // The straight pair is what the router gives where its search finds no way
+                // around the boxes.
+                if (shown.size() > 2
+                        && topohelp::geom::coordinates(connection->routed) == topohelp::geom::coordinates(shown)) {
                     for (int i = 1; i < shown.size(); ++i) {
                         const QPointF step = roundedPoint(shown.at(i)) - roundedPoint(shown.at(i - 1));
                         if (step.x() != 0 && step.y() != 0) {
@@ -315,15 +318,25 @@ public:
         });
     }
 
-    // The diagram item or grip that a press at the point reaches.
+    // The diagram item or grip that a press at the point reaches. Grips that fade out after a
+    // deselection pass the press on, however far their fade has gone.
     QGraphicsItem *pressedAt(const QPointF &scenePos) const
     {
         const QList<QGraphicsItem *> under =
                 items.scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder, view.transform());
         for (QGraphicsItem *item : under) {
             for (QGraphicsItem *owner = item; owner; owner = owner->parentItem()) {
-                if (owner->type() == GripPoint::Type
-                        || qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
+                if (owner->type() == GripPoint::Type) {
+                    QGraphicsItem *parent = owner->parentItem();
+                    const auto *handler = parent
+                            ? qobject_cast<shared::ui::GripPointsHandler *>(parent->toGraphicsObject())
+                            : nullptr;
+                    if (handler && handler->isHiding()) {
+                        break;
+                    }
+                    return owner;
+                }
+                if (qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
                     return owner;
                 }
             }
@@ -1056,6 +1069,12 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { dragGrip(QStringLiteral("close"), -1, { { 500, 200 }, { 400, 220 } }), undo, redo,
                    reload };
+    // A click on the box's grip, and at once a drag of the end grip beneath its fading grips.
+    QTest::newRow("end grip pressed while the box's grips still fade out")
+            << Overrides { { QStringLiteral("Sensor"), { 100, 100, 400, 320 } } }
+            << QList<Step> { dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), {}, 0),
+                   dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }),
+                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 320 }), undo, redo };
     QTest::newRow("box moved with a top-level connection between its nested boxes")
             << Overrides {} << QList<Step> { controllerDown, reload, undo, redo };
     QTest::newRow("undo after a connection was added outside commands")
@@ -1382,8 +1401,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
-    // the held grip of a connection away.
-    for (quint32 seed : { 50u, 2060u, 2072u, 2120u, 2265u, 5287u }) {
+    // the held grip of a connection away, and one that reaches a layout the router's search
+    // finds no way through.
+    for (quint32 seed : { 50u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }

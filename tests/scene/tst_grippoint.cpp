@@ -85,6 +85,7 @@ private Q_SLOTS:
     void fadeIn();
     void hideOfANeverShownHandler();
     void hideThenShowBeforeTheFadeOutEnds();
+    void fadingOutGripsLetPressesThrough();
     void sideSizeForLaterGrips();
 
 private:
@@ -468,6 +469,56 @@ void tst_GripPoint::hideThenShowBeforeTheFadeOutEnds()
     QTest::qWait(250); // past the end of the fade-out and its queued hide
     QVERIFY(setup.handler->isVisible());
     QCOMPARE(setup.handler->opacity(), 1.0);
+}
+
+// Another item's grips, shown at the corner the handler's grip takes: they lie on top while they
+// fade out after a deselection, and a quick press there must still reach the grip beneath.
+void tst_GripPoint::fadingOutGripsLetPressesThrough()
+{
+    GripScene setup;
+    setup.handler->setUsedPoints({ GripPoint::TopLeft });
+    setup.handler->show();
+    auto *other = setup.scene.addRect(QRectF(10, 20, 60, 30));
+    auto *leaving = new GripPointsHandler(other);
+    leaving->setUsedPoints({ GripPoint::TopLeft });
+    leaving->showAnimated();
+    QTRY_COMPARE(leaving->opacity(), 1.0);
+    GripPoint *beneath = setup.handler->gripPoint(GripPoint::TopLeft);
+    GripPoint *onTop = leaving->gripPoint(GripPoint::TopLeft);
+    QCOMPARE(setup.scene.itemAt(QPointF(10, 20), QTransform()), onTop);
+    QSignalSpy startedBeneath(setup.handler, &GripPointsHandler::manualGeometryChangeStart);
+    QSignalSpy startedOnTop(leaving, &GripPointsHandler::manualGeometryChangeStart);
+    QSignalSpy progressOnTop(leaving, &GripPointsHandler::manualGeometryChangeProgress);
+    QSignalSpy finishedOnTop(leaving, &GripPointsHandler::manualGeometryChangeFinish);
+    const QPoint at = setup.viewportPos(QPointF(10, 20));
+    const QPoint to = setup.viewportPos(QPointF(40, 50));
+
+    // A drag begun before the fade-out keeps its grip to the release.
+    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    leaving->hideAnimated();
+    moveWithLeftButton(setup.view.viewport(), to);
+    QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    QCOMPARE(startedOnTop.count(), 1);
+    QCOMPARE(progressOnTop.count(), 1);
+    QCOMPARE(finishedOnTop.count(), 1);
+
+    // Fading out, still drawn on top: the press goes to the grip beneath.
+    QVERIFY(leaving->isVisible());
+    QVERIFY(leaving->opacity() > 0.0);
+    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(setup.scene.mouseGrabberItem(), beneath);
+    QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(startedOnTop.count(), 1);
+    QCOMPARE(startedBeneath.count(), 1);
+
+    // Shown again before the fade-out ends: its grips take presses again, once drawn.
+    leaving->showAnimated();
+    QTRY_VERIFY(leaving->opacity() > 0.0);
+    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(setup.scene.mouseGrabberItem(), onTop);
+    QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(startedOnTop.count(), 2);
+    QCOMPARE(startedBeneath.count(), 1);
 }
 
 void tst_GripPoint::sideSizeForLaterGrips()
