@@ -1,5 +1,6 @@
 #include "commands/commandsstackbase.h"
 #include "commands/geometrychangenotifier.h"
+#include "geometry/connection.h"
 #include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -891,8 +892,8 @@ private:
     }
 
     // Changed outside commands since the gesture: the object, for an interface its box, which
-    // carries it, or for a route an interface it ends at, which it follows, or the box that
-    // holds it, whose resize routes it anew.
+    // carries it, or for a route an interface it ends at, which it follows, the box that holds
+    // it, whose resize routes it anew, or a box put onto it, which it is routed round.
     bool touched(const QString &name) const
     {
         if (m_touched.contains(name)) {
@@ -902,10 +903,25 @@ private:
         if (const auto *link = dynamic_cast<const ivm::IVConnection *>(object)) {
             return touched(m_diagram->nameOf(link->sourceInterface()))
                     || touched(m_diagram->nameOf(link->targetInterface()))
-                    || (link->parentObject() && m_touched.contains(m_diagram->nameOf(link->parentObject())));
+                    || (link->parentObject() && m_touched.contains(m_diagram->nameOf(link->parentObject())))
+                    || crossesTouchedBox(topohelp::geom::polygon(m_before.value(name)));
         }
         return dynamic_cast<const ivm::IVInterface *>(object) && object->parentObject()
                 && m_touched.contains(m_diagram->nameOf(object->parentObject()));
+    }
+
+    bool crossesTouchedBox(const QList<QPointF> &route) const
+    {
+        return std::any_of(m_touched.cbegin(), m_touched.cend(), [this, &route](const QString &name) {
+            const ivm::IVObject *box = m_diagram->byName(name);
+            if (!box || box->type() != ivm::IVObject::Type::Function) {
+                return false;
+            }
+            const QRectF rect = topohelp::geom::rect(box->coordinates());
+            return !topohelp::geom::intersectionPoints(rect, route).isEmpty()
+                    || std::any_of(route.cbegin(), route.cend(),
+                            [&rect](const QPointF &point) { return rect.contains(point); });
+        });
     }
 
     Diagram *m_diagram; // not owned
@@ -1401,9 +1417,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
-    // the held grip of a connection away, and one that reaches a layout the router's search
-    // finds no way through.
-    for (quint32 seed : { 50u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
+    // the held grip of a connection away, one that reaches a layout the router's search finds
+    // no way through, and one whose moved box takes a route round it.
+    for (quint32 seed : { 50u, 215u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
