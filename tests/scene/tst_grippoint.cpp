@@ -492,6 +492,13 @@ void tst_GripPoint::fadingOutGripsLetPressesThrough()
     QSignalSpy finishedOnTop(leaving, &GripPointsHandler::manualGeometryChangeFinish);
     const QPoint at = setup.viewportPos(QPointF(10, 20));
     const QPoint to = setup.viewportPos(QPointF(40, 50));
+    // A click at the grips' corner; the item that took its press.
+    const auto clickTakenBy = [&setup, at]() {
+        QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QGraphicsItem *grabber = setup.scene.mouseGrabberItem();
+        QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return grabber;
+    };
 
     // A drag begun before the fade-out keeps its grip to the release.
     QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -505,18 +512,14 @@ void tst_GripPoint::fadingOutGripsLetPressesThrough()
     // Fading out, still drawn on top: the press goes to the grip beneath.
     QVERIFY(leaving->isVisible());
     QVERIFY(leaving->opacity() > 0.0);
-    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(setup.scene.mouseGrabberItem(), beneath);
-    QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(clickTakenBy(), static_cast<QGraphicsItem *>(beneath));
     QCOMPARE(startedOnTop.count(), 1);
     QCOMPARE(startedBeneath.count(), 1);
 
     // Shown again before the fade-out ends: its grips take presses again, once drawn.
     leaving->showAnimated();
     QTRY_VERIFY(leaving->opacity() > 0.0);
-    QTest::mousePress(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(setup.scene.mouseGrabberItem(), onTop);
-    QTest::mouseRelease(setup.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(clickTakenBy(), static_cast<QGraphicsItem *>(onTop));
     QCOMPARE(startedOnTop.count(), 2);
     QCOMPARE(startedBeneath.count(), 1);
 }
