@@ -39,12 +39,12 @@ QPointF roundedPoint(const QPointF &point)
     return QPointF(std::round(point.x()), std::round(point.y()));
 }
 
-// A grip whose release never came (its item taken away with the press) holds nothing once the
-// press has ended.
-bool pressGoesOn(const QGraphicsScene *scene)
+// Whether a grip dragged since its first move is still held: one whose release never came (its
+// item taken away with the press) holds nothing once the press has ended.
+bool gripHeld(bool draggedSinceFirstMove, const QGraphicsScene *scene)
 {
     const auto *base = qobject_cast<const GraphicsSceneBase *>(scene);
-    return base && base->mousePressed();
+    return draggedSinceFirstMove && base && base->mousePressed();
 }
 
 } // namespace
@@ -217,11 +217,12 @@ bool VEConnectionGraphicsItem::doLayout()
         return false;
     }
 
-    const QList<QPointF> before = d->points;
-    if (d->gripDragged && pressGoesOn(scene()) && d->points.size() >= 2) {
+    if (gripHeld(d->gripDragged, scene()) && d->points.size() >= 2) {
         updateEndPoint(start);
         return false;
     }
+
+    const QList<QPointF> before = d->points;
     VERectGraphicsItem *startBox = start->targetItem();
     VERectGraphicsItem *endBox = end->targetItem();
     if (scene() && startBox && endBox) {
@@ -442,7 +443,7 @@ void VEConnectionGraphicsItem::transformToEndPoint(const VEConnectionEndPointGra
 
 void VEConnectionGraphicsItem::updateOverlappedSections()
 {
-    if (d->points.isEmpty() || (d->gripDragged && pressGoesOn(scene()))) {
+    if (d->points.isEmpty() || gripHeld(d->gripDragged, scene())) {
         return;
     }
     const QList<QGraphicsItem *> crossed = intersectedItems(this);
