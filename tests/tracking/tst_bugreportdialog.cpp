@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
+#include <sys/stat.h>
 
 using reports::BugReportHandler;
 using reports::BugreportDialog;
@@ -299,6 +300,13 @@ void tst_BugreportDialog::logFile()
     BugreportDialog unreadable(folder.filePath("missing.log"), {});
     QVERIFY(!unreadable.findChild<QTextEdit *>("logTextEdit")->isHidden());
     QVERIFY(unreadable.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
+
+    // Opening a pipe would wait for a writer that never comes: it counts as no log.
+    const QString pipe = folder.filePath("velmora.pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    BugreportDialog fromPipe(pipe, {});
+    QTRY_VERIFY(fromPipe.findChild<reports::LogLoader *>()->isDone());
+    QVERIFY(fromPipe.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
 }
 
 void tst_BugreportDialog::largeLogDoesNotBlock_data()
@@ -722,8 +730,7 @@ void tst_BugreportDialog::logSentAsItIs_data()
             << QString::fromUtf8(mebibyte.left(100)) + nul + QString::fromUtf8(mebibyte.mid(101)) << false;
     QTest::newRow("NUL run of a crash at the end")
             << QByteArray("12:00 saving\n") + QByteArray(64, '\0') << "12:00 saving\n" + nul.repeated(64) << false;
-    QTest::newRow("NUL inside a line and after it")
-            << QByteArray("a\0b\n\0", 5) << "a" + nul + "b\n" + nul << false;
+    QTest::newRow("NUL inside a line and after it") << QByteArray("a\0b\n\0", 5) << "a" + nul + "b\n" + nul << false;
     QTest::newRow("CRLF line ends") << QByteArray("first\r\nsecond\r\n") << "first\nsecond\n" << false;
     QByteArray utf16("\xff\xfe");
     for (const QChar c : QStringLiteral("Crash in the save loop\r\n")) {
@@ -738,8 +745,8 @@ void tst_BugreportDialog::logSentAsItIs_data()
     QTest::newRow("binary") << binary << notUtf8 << true;
     const QByteArray twoMebibytes = QByteArray(logLines(2 * 1024 * 1024)).replace(500, 1, QByteArray(1, '\0'));
     QTest::newRow("exactly 2 MiB, a NUL in it")
-            << twoMebibytes << QString::fromUtf8(twoMebibytes).left(500) + nul + QString::fromUtf8(twoMebibytes.mid(501))
-            << false;
+            << twoMebibytes
+            << QString::fromUtf8(twoMebibytes).left(500) + nul + QString::fromUtf8(twoMebibytes.mid(501)) << false;
     // The tail starts after the first line end of the last 2 MiB: at the third byte.
     const QByteArray tail = QByteArray(logLines(2 * 1024 * 1024 - 1)).replace(7, 1, QByteArray(1, '\0'));
     QTest::newRow("2 MiB + 1, a NUL in its tail")
@@ -1002,23 +1009,20 @@ void tst_BugreportDialog::cancelAfterTheIssueWentOut()
 
 void tst_BugreportDialog::serverRememberedIsTheOneSentTo_data()
 {
-    QTest::addColumn<int>("answered");
-    QTest::newRow("filed") << 201;
-    QTest::newRow("answered by a gateway") << 502;
+    QTest::addColumn<bool>("answerLost");
+    QTest::newRow("filed") << false;
+    QTest::newRow("answer lost") << true;
 }
 
 // The user edits the host while a report is under way: what the outcome tells, and what is
 // remembered, is the server it went to.
 void tst_BugreportDialog::serverRememberedIsTheOneSentTo()
 {
-    QFETCH(int, answered);
+    QFETCH(bool, answerLost);
 
     m_server.setHoldReplies(true);
-    m_server.setInterceptor([answered](const RecordedRequest &request, StandInReply &reply) {
-        if (answered != 201 && request.decodedPath().endsWith("/issues")) {
-            reply = StandInReply();
-            reply.status = answered;
-        }
+    m_server.setInterceptor([answerLost](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = answerLost && request.decodedPath().endsWith("/issues");
     });
     {
         BugreportDialog dialog({});
@@ -1031,7 +1035,7 @@ void tst_BugreportDialog::serverRememberedIsTheOneSentTo()
         m_server.setHoldReplies(false);
         m_server.releaseHeld();
         QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
-        if (answered != 201) {
+        if (answerLost) {
             QVERIFY2(status(&dialog)->text().contains(QStringLiteral("href=\"%1/projects/328/issues\"").arg(m_host)),
                     qPrintable(status(&dialog)->text()));
             return;
