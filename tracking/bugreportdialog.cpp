@@ -55,8 +55,15 @@ public:
     QList<QPixmap> images;
     // The status label explains why Apply is disabled.
     bool statusShowsRule = false;
-    // A report that may be on the server already; Apply does not send it again unchanged.
-    QString maybeFiled;
+    // The key of a report that is, or may be, on the server already; Apply does not send it
+    // again unchanged.
+    QString filedKey;
+    // What the report under way, or the last one, went out with: its outcome is about these,
+    // whatever the fields hold by then.
+    QString sentHost;
+    QString sentProject;
+    QString sentToken;
+    QString sentKey;
     // A report is under way: another Apply would drop it, its outcome untold.
     bool sending = false;
     // Null without a log file.
@@ -96,7 +103,7 @@ BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap
 
     connect(d->ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &BugreportDialog::sendReport);
-    connect(d->ui.buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::close);
+    connect(d->ui.buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &BugreportDialog::cancel);
     connect(d->ui.titleLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::updateButtonBox);
     connect(d->ui.hostLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::onHostChanged);
     connect(d->ui.hostLineEdit, &QLineEdit::textChanged, this, &BugreportDialog::updateButtonBox);
@@ -129,9 +136,42 @@ void BugreportDialog::dropHandler()
     }
 }
 
+void BugreportDialog::cancel()
+{
+    if (stopReport()) {
+        close();
+    }
+}
+
+void BugreportDialog::reject()
+{
+    if (stopReport()) {
+        QDialog::reject();
+    }
+}
+
+bool BugreportDialog::stopReport()
+{
+    if (d->sending && d->handler && d->handler->issueRequested()) {
+        d->ui.statusLabel->setTextFormat(Qt::PlainText);
+        d->ui.statusLabel->setText(tr("The report is being filed and cannot be taken back"));
+        return false;
+    }
+    d->waitingForLog.reset();
+    if (d->sending) {
+        // Deleting the handler aborts an upload under way.
+        dropHandler();
+        d->sending = false;
+        d->ui.statusLabel->setTextFormat(Qt::PlainText);
+        d->ui.statusLabel->setText(d->logNotice);
+        updateButtonBox();
+    }
+    return true;
+}
+
 void BugreportDialog::showLog()
 {
-    if (d->log->showsTail()) {
+    if (d->log->showsTail() && d->log->isText()) {
         d->logNotice = tr("The log shows its last %1; the whole file (%2) will be sent.")
                                .arg(locale().formattedDataSize(LogLoader::tailLimit()),
                                        locale().formattedDataSize(d->log->fileSize()));
@@ -185,7 +225,7 @@ void BugreportDialog::updateButtonBox()
     }
     const bool filled = !host.isEmpty() && !project.isEmpty() && !d->ui.accessTokenLineEdit->text().isEmpty()
             && !d->ui.titleLineEdit->text().isEmpty();
-    const bool again = !d->maybeFiled.isEmpty() && d->maybeFiled == reportKey();
+    const bool again = !d->filedKey.isEmpty() && d->filedKey == reportKey();
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(filled && rule.isEmpty() && !again && !d->sending);
 }
 
@@ -199,16 +239,20 @@ QString BugreportDialog::reportKey() const
 void BugreportDialog::sendReport()
 {
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
-    if (d->sending || (!d->maybeFiled.isEmpty() && d->maybeFiled == reportKey())) {
+    if (d->sending || (!d->filedKey.isEmpty() && d->filedKey == reportKey())) {
         return;
     }
     dropHandler();
-    d->handler = new BugReportHandler(d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(),
-            d->ui.accessTokenLineEdit->text().toUtf8(), this);
+    d->sentHost = d->ui.hostLineEdit->text();
+    d->sentProject = d->ui.projectLineEdit->text();
+    d->sentToken = d->ui.accessTokenLineEdit->text();
+    d->sentKey = reportKey();
+    d->handler = new BugReportHandler(d->sentHost, d->sentProject, d->sentToken.toUtf8(), this);
     connect(d->handler, &BugReportHandler::error, this, &BugreportDialog::error);
     connect(d->handler, &BugReportHandler::reportSent, this, &BugreportDialog::reportSent);
     connect(d->handler, &BugReportHandler::mayHaveBeenFiled, this, &BugreportDialog::mayHaveBeenFiled);
     connect(d->handler, &BugReportHandler::filedWithoutLink, this, &BugreportDialog::filedWithoutLink);
+    connect(d->handler, &BugReportHandler::logTooLarge, this, &BugreportDialog::logTooLarge);
 
     auto report = QSharedPointer<BugReport>::create();
     report->title = d->ui.titleLineEdit->text();
@@ -237,25 +281,42 @@ void BugreportDialog::error(const QString &errorString)
     d->ui.buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
 }
 
+void BugreportDialog::logTooLarge(const QString &errorString)
+{
+    // Only the whole file behind a shown tail is worth sending in part.
+    if (!d->log || !d->log->showsTail() || !d->log->sendShownText()) {
+        error(errorString);
+        return;
+    }
+    d->sending = false;
+    d->logNotice = tr("The server refused the log as too large (%1): Apply sends the part shown")
+                           .arg(locale().formattedDataSize(d->log->fileSize()));
+    d->ui.statusLabel->setTextFormat(Qt::PlainText);
+    d->ui.statusLabel->setText(d->logNotice);
+    d->statusShowsRule = false;
+    updateButtonBox();
+}
+
 void BugreportDialog::mayHaveBeenFiled(const QString &errorString)
 {
     d->sending = false;
-    d->maybeFiled = reportKey();
+    d->filedKey = d->sentKey;
     showMayHaveBeenFiled(errorString);
 }
 
 void BugreportDialog::filedWithoutLink(const QString &why)
 {
-    // Filed: Apply stays off until a watched field changes, as after any filed report.
+    // Filed: Apply stays off while the fields hold the same report.
     d->sending = false;
+    d->filedKey = d->sentKey;
     showMayHaveBeenFiled(why);
     rememberValues();
 }
 
 void BugreportDialog::showMayHaveBeenFiled(const QString &errorString)
 {
-    QUrl issues(d->ui.hostLineEdit->text(), QUrl::TolerantMode);
-    issues.setPath(QStringLiteral("/projects/%1/issues").arg(d->ui.projectLineEdit->text()), QUrl::DecodedMode);
+    QUrl issues(d->sentHost, QUrl::TolerantMode);
+    issues.setPath(QStringLiteral("/projects/%1/issues").arg(d->sentProject), QUrl::DecodedMode);
     issues.setQuery(QString());
     issues.setFragment(QString());
     const QString link = issues.toString().toHtmlEscaped();
@@ -269,6 +330,7 @@ void BugreportDialog::showMayHaveBeenFiled(const QString &errorString)
 void BugreportDialog::reportSent(const QString &msg)
 {
     d->sending = false;
+    d->filedKey = d->sentKey;
     // The address comes from the server: escaped, and a link only to a web page.
     const QString scheme = QUrl(msg).scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
@@ -285,10 +347,9 @@ void BugreportDialog::reportSent(const QString &msg)
 
 void BugreportDialog::rememberValues()
 {
-    SettingsManager::store(SettingsManager::BugReport::Host, d->ui.hostLineEdit->text());
-    SettingsManager::store(SettingsManager::BugReport::ProjectID, d->ui.projectLineEdit->text().toInt());
-    if (!shared::CredentialStore::instance()->writeText(
-                SettingsManager::velmoraGroup(), tokenKey(), d->ui.accessTokenLineEdit->text())) {
+    SettingsManager::store(SettingsManager::BugReport::Host, d->sentHost);
+    SettingsManager::store(SettingsManager::BugReport::ProjectID, d->sentProject.toInt());
+    if (!shared::CredentialStore::instance()->writeText(SettingsManager::velmoraGroup(), tokenKey(), d->sentToken)) {
         // Said below what the status shows, which stays (a link or why there is none).
         const QString notice = tr("The token could not be saved: it will be asked for again.");
         const bool rich = d->ui.statusLabel->textFormat() == Qt::RichText;

@@ -22,6 +22,9 @@ public:
     explicit BugreportDialog(const QList<QPixmap> &images, QWidget *parent = nullptr);
     ~BugreportDialog() override;
 
+    // Escape and the window's close button cancel as Cancel does.
+    void reject() override;
+
 private Q_SLOTS:
     void sendReport();
     void error(const QString &errorString);
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void updateButtonBox();
     void mayHaveBeenFiled(const QString &errorString);
     void filedWithoutLink(const QString &why);
+    void logTooLarge(const QString &errorString);
+    void cancel();
 
 private:
     class BugreportDialogPrivate;
@@ -44,6 +49,9 @@ private:
     void showMayHaveBeenFiled(const QString &why);
     // The values that filed a report are kept for the next one.
     void rememberValues();
+    // Stops a report under way, sending nothing more; false, saying so, once its issue has gone
+    // out.
+    bool stopReport();
 };
 
 // The server offered when none was saved. Never contacted by the tests.

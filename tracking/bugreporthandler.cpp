@@ -1,6 +1,7 @@
 #include "tracking/bugreporthandler.h"
 
 #include "tracking/replyfailure.h"
+#include "tracking/replyoutcome.h"
 #include "tracking/requesttimeout.h"
 #include "tracking/sendoncenetworkaccessmanager.h"
 
@@ -74,6 +75,7 @@ public:
     QStringList links;
     QQueue<Attachment> attachments;
     QFutureWatcher<QList<Attachment>> *watcher = nullptr; // child of the handler
+    bool issueRequested = false;
 };
 
 BugReportHandler::BugReportHandler(
@@ -100,6 +102,11 @@ void BugReportHandler::clear()
     d->report.reset();
     d->attachments.clear();
     d->links.clear();
+}
+
+bool BugReportHandler::issueRequested() const
+{
+    return d->issueRequested;
 }
 
 bool BugReportHandler::isProjectId(const QString &text)
@@ -198,6 +205,16 @@ QString BugReportHandler::refusalText(QNetworkReply *reply, const QString &failu
 
 void BugReportHandler::attachmentUploaded()
 {
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    // The log goes first: nothing is linked yet while it uploads.
+    if (reply && reply == d->currentReply && d->links.isEmpty() && tracecommon::answeredWhole(reply)
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 413) {
+        reply->deleteLater();
+        const QString text = tracecommon::replyFailure(reply);
+        qWarning() << text;
+        Q_EMIT logTooLarge(text);
+        return;
+    }
     QJsonObject answer;
     if (!readReply(sender(), &answer) || !d->report) {
         return;
@@ -227,6 +244,7 @@ void BugReportHandler::createIssue()
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setRawHeader("PRIVATE-TOKEN", d->accessToken);
     QNetworkReply *reply = d->manager->post(request, body);
+    d->issueRequested = true;
     // The uploads may take long on a slow link; the issue is a few kilobytes.
     tracecommon::applyRequestDeadline(reply);
     d->currentReply = reply;
@@ -246,6 +264,15 @@ void BugReportHandler::issueCreated()
     if (!tracecommon::answeredWhole(reply) && (status == 0 || taken)) {
         reply->deleteLater();
         const QString text = tracecommon::replyErrorText(reply);
+        qWarning() << text;
+        Q_EMIT mayHaveBeenFiled(text);
+        return;
+    }
+    // Only the tracker refuses for certain; a gateway's 502 or 504 may come after it made the
+    // issue.
+    if (!taken && !tracecommon::isCertainRefusal(status, !reply->rawHeader("Retry-After").trimmed().isEmpty())) {
+        reply->deleteLater();
+        const QString text = tracecommon::replyFailure(reply);
         qWarning() << text;
         Q_EMIT mayHaveBeenFiled(text);
         return;

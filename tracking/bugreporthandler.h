@@ -19,7 +19,7 @@ class BugReportHandlerPrivate;
  * Files one bug report on a GitLab server: the screenshots are encoded as PNG on the global
  * thread pool, then the log and each screenshot are uploaded one after the other, then the
  * issue is created with the label "BugReport" and the uploads' links. It ends with reportSent,
- * filedWithoutLink, mayHaveBeenFiled or error; the first failure ends it.
+ * filedWithoutLink, mayHaveBeenFiled, logTooLarge or error; the first failure ends it.
  *
  * The access token is sent only in the "PRIVATE-TOKEN" header and never logged.
  */
@@ -39,14 +39,19 @@ public:
     // Files \a report; a handler files one report only, later calls are ignored.
     void sendReport(QSharedPointer<BugReport> report);
     void clear();
+    // The issue's own request has gone out: the report can no longer be taken back.
+    bool issueRequested() const;
 
 Q_SIGNALS:
     void error(const QString &errorText);
     // With the address of the new issue.
     void reportSent(const QString &text);
-    // The issue was sent but no whole answer came (\a errorText says why): it may exist on the
-    // server. Nothing is sent again.
+    // The issue was sent but no whole answer came, or one that a gateway may have given after
+    // the server made it (\a errorText says why): it may exist on the server. Nothing is sent
+    // again.
     void mayHaveBeenFiled(const QString &errorText);
+    // The server refused the log, the first upload, as too large (HTTP 413); nothing was filed.
+    void logTooLarge(const QString &errorText);
     // The server answered that it filed the report (a 2xx status), but its answer holds no
     // link to the issue (\a why says what it holds).
     void filedWithoutLink(const QString &why);

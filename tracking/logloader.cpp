@@ -3,7 +3,9 @@
 #include "entitycore/documenttext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
+#include <QTextCodec>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThreadPool>
@@ -33,13 +35,26 @@ int tailStart(const QByteArray &bytes)
     return start;
 }
 
+// \a size bytes from \a data as text to show; \a isUtf8 false when they are no UTF-8. A NUL
+// stays visible as U+2400 instead of ending the text; a character cut off at the end (a crash
+// in the middle of a write) is left out.
+QString logText(const char *data, int size, bool *isUtf8)
+{
+    QTextCodec::ConverterState state;
+    QString text = QTextCodec::codecForMib(106)->toUnicode(data, size, &state);
+    *isUtf8 = state.invalidChars == 0;
+    text.replace(QChar(0), QChar(0x2400));
+    return text;
+}
+
 } // namespace
 
 struct LogLoader::Read {
     bool opened = false;
     qint64 size = 0;
     bool tail = false;
-    QByteArray whole; // kept only where the tail is shown
+    bool text = true;
+    QByteArray whole; // the file as read, sent as it is until the user edits the field
     QString shown;
 };
 
@@ -69,19 +84,24 @@ void LogLoader::load(const QString &path)
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path]() {
         auto read = std::make_shared<Read>();
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A named pipe would block the pool thread until some writer comes.
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
             return read;
         }
         read->opened = true;
-        QByteArray bytes = file.readAll();
+        read->whole = file.readAll();
+        const QByteArray &bytes = read->whole;
         read->size = bytes.size();
-        if (read->size <= tailLimit()) {
-            read->shown = QString::fromUtf8(bytes);
-        } else {
-            read->tail = true;
-            const int start = tailStart(bytes);
-            read->shown = QString::fromUtf8(bytes.constData() + start, bytes.size() - start);
-            read->whole = std::move(bytes);
+        read->tail = read->size > tailLimit();
+        const int start = read->tail ? tailStart(bytes) : 0;
+        bool isUtf8 = true;
+        read->shown = logText(bytes.constData() + start, bytes.size() - start, &isUtf8);
+        // A UTF-16 or UTF-32 mark is two bytes that UTF-8 never holds; a tail does not start
+        // with them.
+        const bool marked = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+        if (!isUtf8 || marked) {
+            read->text = false;
+            read->shown = LogLoader::tr("The log is not UTF-8 text: it is sent as it is");
         }
         return read;
     }));
@@ -118,9 +138,12 @@ void LogLoader::addSlice()
         return;
     }
     m_field->document()->setUndoRedoEnabled(true);
-    m_field->setReadOnly(m_read->tail);
+    m_field->setReadOnly(m_read->tail || !m_read->text);
     m_field->moveCursor(QTextCursor::Start);
     m_read->shown.clear(); // the field holds it now
+    if (m_read->text && !m_read->tail) {
+        m_loadedText = shared::documentText(m_field->document());
+    }
     m_done = true;
     Q_EMIT done();
 }
@@ -135,6 +158,11 @@ bool LogLoader::showsTail() const
     return m_read && m_read->tail;
 }
 
+bool LogLoader::isText() const
+{
+    return !m_read || m_read->text;
+}
+
 qint64 LogLoader::fileSize() const
 {
     return m_read ? m_read->size : 0;
@@ -142,10 +170,29 @@ qint64 LogLoader::fileSize() const
 
 QByteArray LogLoader::logToSend() const
 {
-    if (showsTail()) {
+    if (!m_read) {
+        return QByteArray();
+    }
+    if (!m_field || (!m_sendsField && (m_read->tail || !m_read->text))) {
         return m_read->whole;
     }
-    return m_field ? shared::documentText(m_field->document()).toUtf8() : QByteArray();
+    const QString text = shared::documentText(m_field->document());
+    // A field holding just what was loaded (a change taken back included) sends the file: its
+    // NUL bytes, line ends and a mark that the field does not keep.
+    if (!m_sendsField && text == m_loadedText) {
+        return m_read->whole;
+    }
+    return text.toUtf8();
+}
+
+bool LogLoader::sendShownText()
+{
+    if (!m_done || !m_field || !m_read->text) {
+        return false;
+    }
+    m_sendsField = true;
+    m_field->setReadOnly(false);
+    return true;
 }
 
 } // namespace reports

@@ -4,6 +4,7 @@
 #include "tracking/memorycredentialstore.h"
 #include "tracking/requesttimeout.h"
 
+#include "entitycore/documenttext.h"
 #include "entitycore/settingsmanager.h"
 #include "gitlabstandin.h"
 #include "panelchecks.h"
@@ -26,6 +27,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
+#include <sys/stat.h>
 
 using reports::BugReportHandler;
 using reports::BugreportDialog;
@@ -60,6 +62,33 @@ class RefusingStore : public MemoryCredentialStore
 public:
     bool writeText(const QString &, const QString &, const QString &) override { return false; }
 };
+
+QTextEdit *logField(QWidget *dialog)
+{
+    return dialog->findChild<QTextEdit *>(QStringLiteral("logTextEdit"));
+}
+
+QString writeLog(const QTemporaryDir &folder, const QByteArray &content)
+{
+    const QString path = folder.filePath(QStringLiteral("velmora.log"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        return QString();
+    }
+    return path;
+}
+
+// Lines of a log, \a size bytes in all.
+QByteArray logLines(int size)
+{
+    QByteArray lines;
+    lines.reserve(size + 64);
+    for (int i = 0; lines.size() < size; ++i) {
+        lines += "12:00:" + QByteArray::number(i) + " saved Grüße\n";
+    }
+    lines.truncate(size);
+    return lines;
+}
 
 int issuePosts(const GitlabStandIn &server)
 {
@@ -106,6 +135,21 @@ private Q_SLOTS:
     void filedAnswerFilesOnce_data();
     void filedAnswerFilesOnce();
     void tokenTheStoreRefusesIsTold();
+    void logSentAsItIs_data();
+    void logSentAsItIs();
+    void editedLogSendsFieldText_data();
+    void editedLogSendsFieldText();
+    void logRefusedAsTooLarge_data();
+    void logRefusedAsTooLarge();
+    void gatewayAnswerOffersNoSecondIssue_data();
+    void gatewayAnswerOffersNoSecondIssue();
+    void cancelStopsTheReport_data();
+    void cancelStopsTheReport();
+    void cancelAfterTheIssueWentOut();
+    void serverRememberedIsTheOneSentTo_data();
+    void serverRememberedIsTheOneSentTo();
+    void filedReportNotFiledAgain_data();
+    void filedReportNotFiledAgain();
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
@@ -256,6 +300,13 @@ void tst_BugreportDialog::logFile()
     BugreportDialog unreadable(folder.filePath("missing.log"), {});
     QVERIFY(!unreadable.findChild<QTextEdit *>("logTextEdit")->isHidden());
     QVERIFY(unreadable.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
+
+    // Opening a pipe would wait for a writer that never comes: it counts as no log.
+    const QString pipe = folder.filePath("velmora.pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    BugreportDialog fromPipe(pipe, {});
+    QTRY_VERIFY(fromPipe.findChild<reports::LogLoader *>()->isDone());
+    QVERIFY(fromPipe.findChild<QTextEdit *>("logTextEdit")->toPlainText().isEmpty());
 }
 
 void tst_BugreportDialog::largeLogDoesNotBlock_data()
@@ -662,6 +713,388 @@ void tst_BugreportDialog::tokenTheStoreRefusesIsTold()
             qPrintable(status(&dialog)->text()));
     QVERIFY(!status(&dialog)->text().contains(kToken));
     shared::CredentialStore::setInstance(&m_store);
+}
+
+void tst_BugreportDialog::logSentAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("readOnly");
+
+    const QString nul = QStringLiteral("\u2400");
+    const QString notUtf8 = QStringLiteral("The log is not UTF-8 text: it is sent as it is");
+    QTest::newRow("NUL first") << QByteArray("\0started\n", 9) << nul + "started\n" << false;
+    const QByteArray mebibyte = logLines(1024 * 1024);
+    QTest::newRow("NUL at byte 100 of 1 MiB")
+            << QByteArray(mebibyte).replace(100, 1, QByteArray(1, '\0'))
+            << QString::fromUtf8(mebibyte.left(100)) + nul + QString::fromUtf8(mebibyte.mid(101)) << false;
+    QTest::newRow("NUL run of a crash at the end")
+            << QByteArray("12:00 saving\n") + QByteArray(64, '\0') << "12:00 saving\n" + nul.repeated(64) << false;
+    QTest::newRow("NUL inside a line and after it") << QByteArray("a\0b\n\0", 5) << "a" + nul + "b\n" + nul << false;
+    QTest::newRow("CRLF line ends") << QByteArray("first\r\nsecond\r\n") << "first\nsecond\n" << false;
+    QByteArray utf16("\xff\xfe");
+    for (const QChar c : QStringLiteral("Crash in the save loop\r\n")) {
+        utf16 += char(c.unicode() & 0xff);
+        utf16 += char(c.unicode() >> 8);
+    }
+    QTest::newRow("UTF-16 with its mark") << utf16 << notUtf8 << true;
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i) {
+        binary += char(i);
+    }
+    QTest::newRow("binary") << binary << notUtf8 << true;
+    const QByteArray twoMebibytes = QByteArray(logLines(2 * 1024 * 1024)).replace(500, 1, QByteArray(1, '\0'));
+    QTest::newRow("exactly 2 MiB, a NUL in it")
+            << twoMebibytes
+            << QString::fromUtf8(twoMebibytes).left(500) + nul + QString::fromUtf8(twoMebibytes.mid(501)) << false;
+    // The tail starts after the first line end of the last 2 MiB: at the third byte.
+    const QByteArray tail = QByteArray(logLines(2 * 1024 * 1024 - 1)).replace(7, 1, QByteArray(1, '\0'));
+    QTest::newRow("2 MiB + 1, a NUL in its tail")
+            << "A\n" + tail << QString::fromUtf8(tail.left(7)) + nul + QString::fromUtf8(tail.mid(8)) << true;
+}
+
+// What a crash leaves (NUL runs, a cut line), another encoding or no text at all: the field
+// shows what there is to read, and the upload carries the file byte for byte.
+void tst_BugreportDialog::logSentAsItIs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QFETCH(bool, readOnly);
+
+    QTemporaryDir folder;
+    const QString path = writeLog(folder, content);
+    QVERIFY(!path.isEmpty());
+    const int uploadsBefore = m_server.uploads().size();
+    BugreportDialog dialog(path, {});
+    fill(&dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<reports::LogLoader *>()->isDone(), 20000);
+    const QString inField = shared::documentText(logField(&dialog)->document());
+    QCOMPARE(inField.size(), shown.size());
+    QVERIFY(inField == shown);
+    QCOMPARE(logField(&dialog)->isReadOnly(), readOnly);
+    dialog.resize(700, 400);
+    grabForLook(&dialog, QStringLiteral("bugreport-log-") + QTest::currentDataTag());
+
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->textFormat(), Qt::RichText, 20000);
+    QCOMPARE(m_server.uploads().size() - uploadsBefore, 1);
+    const QByteArray sent = m_server.uploads().last().content;
+    QCOMPARE(sent.size(), content.size());
+    QVERIFY(sent == content);
+}
+
+void tst_BugreportDialog::editedLogSendsFieldText_data()
+{
+    QTest::addColumn<bool>("takenBack");
+    QTest::newRow("a line typed") << false;
+    QTest::newRow("a line typed and undone") << true;
+}
+
+// Once the user changed the log, the field's text is what they want sent.
+void tst_BugreportDialog::editedLogSendsFieldText()
+{
+    QFETCH(bool, takenBack);
+
+    const QByteArray content("12:00 saving\r\n\0\0", 16);
+    QTemporaryDir folder;
+    const QString path = writeLog(folder, content);
+    const int uploadsBefore = m_server.uploads().size();
+    BugreportDialog dialog(path, {});
+    fill(&dialog);
+    QTRY_VERIFY(dialog.findChild<reports::LogLoader *>()->isDone());
+    QTextEdit *edit = logField(&dialog);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "user note");
+    if (takenBack) {
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    }
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QCOMPARE(m_server.uploads().size() - uploadsBefore, 1);
+    QCOMPARE(m_server.uploads().last().content,
+            takenBack ? content : QString::fromUtf8("12:00 saving\n\u2400\u2400user note").toUtf8());
+}
+
+void tst_BugreportDialog::logRefusedAsTooLarge_data()
+{
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("the part shown") << false;
+    QTest::newRow("shortened by the user") << true;
+}
+
+// A server that takes no log of this size: the part shown can still go, as the user leaves or
+// shortens it, in one issue.
+void tst_BugreportDialog::logRefusedAsTooLarge()
+{
+    QFETCH(bool, shortened);
+
+    const QByteArray content = logLines(3 * 1024 * 1024);
+    QTemporaryDir folder;
+    const QString path = writeLog(folder, content);
+    m_server.clearRequests();
+    const int issuesBefore = m_server.issues(328).size();
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        // Its limit lies between the part shown and the whole file.
+        if (request.decodedPath().endsWith("/uploads") && request.body.size() > 5 * 1024 * 1024 / 2) {
+            reply = StandInReply();
+            reply.status = 413;
+            reply.body = R"json({"message": "413 Request Entity Too Large"})json";
+        }
+    });
+    BugreportDialog dialog(path, {});
+    fill(&dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<reports::LogLoader *>()->isDone(), 20000);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    const QString refused = QStringLiteral("The server refused the log as too large (%1): Apply sends the part shown")
+                                    .arg(QLocale().formattedDataSize(content.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->text(), refused, 20000);
+    QTextEdit *edit = logField(&dialog);
+    QVERIFY(!edit->isReadOnly());
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    grabForLook(&dialog, "bugreport-log-too-large");
+
+    QByteArray expected = shared::documentText(edit->document()).toUtf8();
+    QVERIFY(content.endsWith(expected));
+    if (shortened) {
+        edit->selectAll();
+        QTest::keyClicks(edit, "only this");
+        expected = "only this";
+    }
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->textFormat(), Qt::RichText, 20000);
+    QVERIFY(m_server.uploads().last().content == expected);
+    QCOMPARE(m_server.issues(328).size(), issuesBefore + 1);
+    QCOMPARE(issuePosts(m_server), 1);
+}
+
+void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("mayBeFiled");
+
+    QTest::newRow("500") << 500 << QByteArray() << "HTTP 500" << true;
+    QTest::newRow("502 from a proxy") << 502 << QByteArray() << "HTTP 502" << true;
+    QTest::newRow("503 without Retry-After") << 503 << QByteArray() << "HTTP 503" << true;
+    QTest::newRow("504 from a proxy") << 504 << QByteArray() << "HTTP 504" << true;
+    QTest::newRow("503 with Retry-After")
+            << 503 << QByteArray("30") << "HTTP 503 Service Unavailable, try again in 30 seconds" << false;
+    QTest::newRow("501") << 501 << QByteArray() << "HTTP 501" << false;
+    QTest::newRow("429") << 429 << QByteArray("5") << "HTTP 429 Too Many Requests, try again in 5 seconds" << false;
+}
+
+// The issue is made, and what answers is a gateway in front of the server: only the tracker's
+// own refusal is certain, every other 5xx may hide a filed report.
+void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue()
+{
+    QFETCH(int, answered);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(QString, said);
+    QFETCH(bool, mayBeFiled);
+
+    m_server.clearRequests();
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            reply = StandInReply();
+            reply.status = answered;
+            reply.body = "<html><body>upstream</body></html>";
+            if (!retryAfter.isEmpty()) {
+                reply.setHeader("Retry-After", retryAfter);
+            }
+        }
+    });
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY(status(&dialog)->text() != QStringLiteral("Sending report..."));
+    const QString text = status(&dialog)->text();
+    QVERIFY2(text.startsWith(said), qPrintable(text));
+    QVERIFY2(!text.contains("::"), qPrintable(text));
+    QCOMPARE(text.contains("the report may have been filed"), mayBeFiled);
+    QCOMPARE(applyButton(&dialog)->isEnabled(), !mayBeFiled);
+    // A refusal may be sent again; an issue that may exist is not.
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QVERIFY(testsupport::passSentinel(m_server));
+    if (!mayBeFiled) {
+        QTRY_VERIFY(applyButton(&dialog)->isEnabled());
+    }
+    QCOMPARE(issuePosts(m_server), mayBeFiled ? 1 : 2);
+}
+
+void tst_BugreportDialog::cancelStopsTheReport_data()
+{
+    QTest::addColumn<bool>("logLoading");
+    QTest::addColumn<bool>("escape");
+
+    QTest::newRow("Cancel while the log loads") << true << false;
+    QTest::newRow("Escape while the log loads") << true << true;
+    QTest::newRow("Cancel while the log uploads") << false << false;
+}
+
+// Before the issue's own request went out, Cancel takes the report back: nothing more goes
+// out, and an upload under way is dropped.
+void tst_BugreportDialog::cancelStopsTheReport()
+{
+    QFETCH(bool, logLoading);
+    QFETCH(bool, escape);
+
+    QTemporaryDir folder;
+    const QString path = writeLog(folder, "12:00 saving\n");
+    m_server.clearRequests();
+    BugreportDialog dialog(path, {});
+    dialog.show();
+    fill(&dialog);
+    auto *loader = dialog.findChild<reports::LogLoader *>();
+    if (!logLoading) {
+        QTRY_VERIFY(loader->isDone());
+        m_server.setHoldReplies(true);
+    }
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    if (logLoading) {
+        // Without a turn of the event loop the log cannot be in yet.
+        QVERIFY(!loader->isDone());
+    } else {
+        QTRY_COMPARE(m_server.heldCount(), 1);
+    }
+    if (escape) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    }
+    QVERIFY(!dialog.isVisible());
+    QTRY_VERIFY(loader->isDone());
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QVERIFY(testsupport::passSentinel(m_server));
+    QCOMPARE(testsupport::sentBeforeSentinel(m_server).size(), logLoading ? 0 : 1);
+    QCOMPARE(issuePosts(m_server), 0);
+    QVERIFY(!dialog.findChild<BugReportHandler *>());
+}
+
+// Once the issue's request is out the report cannot be taken back: the window stays and says
+// so until it shows how the report ended.
+void tst_BugreportDialog::cancelAfterTheIssueWentOut()
+{
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    BugreportDialog dialog({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    m_server.releaseHeld();
+    QTRY_COMPARE(issuePosts(m_server), 1);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+
+    QPushButton *cancel = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(status(&dialog)->text(), QStringLiteral("The report is being filed and cannot be taken back"));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QTRY_VERIFY(status(&dialog)->width() >= status(&dialog)->sizeHint().width());
+    grabForLook(&dialog, "bugreport-cannot-take-back");
+
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    const QString address = m_server.issues(328).last().value("web_url").toString();
+    QCOMPARE(status(&dialog)->text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(issuePosts(m_server), 1);
+}
+
+void tst_BugreportDialog::serverRememberedIsTheOneSentTo_data()
+{
+    QTest::addColumn<bool>("answerLost");
+    QTest::newRow("filed") << false;
+    QTest::newRow("answer lost") << true;
+}
+
+// The user edits the host while a report is under way: what the outcome tells, and what is
+// remembered, is the server it went to.
+void tst_BugreportDialog::serverRememberedIsTheOneSentTo()
+{
+    QFETCH(bool, answerLost);
+
+    m_server.setHoldReplies(true);
+    m_server.setInterceptor([answerLost](const RecordedRequest &request, StandInReply &reply) {
+        reply.closeWithoutAnswer = answerLost && request.decodedPath().endsWith("/issues");
+    });
+    {
+        BugreportDialog dialog({});
+        fill(&dialog);
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+        QTRY_COMPARE(m_server.heldCount(), 1);
+        field(&dialog, "hostLineEdit")->setText("https://127.0.0.1:9");
+        field(&dialog, "projectLineEdit")->setText("77");
+        QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
+        m_server.setHoldReplies(false);
+        m_server.releaseHeld();
+        QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+        if (answerLost) {
+            QVERIFY2(status(&dialog)->text().contains(QStringLiteral("href=\"%1/projects/328/issues\"").arg(m_host)),
+                    qPrintable(status(&dialog)->text()));
+            return;
+        }
+    }
+    BugreportDialog next({});
+    QCOMPARE(field(&next, "hostLineEdit")->text(), m_host);
+    QCOMPARE(field(&next, "projectLineEdit")->text(), QStringLiteral("328"));
+    QCOMPARE(field(&next, "accessTokenLineEdit")->text(), kToken);
+}
+
+void tst_BugreportDialog::filedReportNotFiledAgain_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("undo");
+
+    QTest::newRow("filed, a letter typed and erased") << 201 << QByteArray() << false;
+    QTest::newRow("filed, a letter typed and undone") << 201 << QByteArray() << true;
+    QTest::newRow("filed without a link") << 201 << QByteArray("{}") << false;
+    QTest::newRow("may have been filed") << 502 << QByteArray("Bad Gateway") << false;
+}
+
+// A field changed and changed back holds the same report: Apply stays off, nothing is filed
+// twice.
+void tst_BugreportDialog::filedReportNotFiledAgain()
+{
+    QFETCH(int, answered);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, undo);
+
+    m_server.clearRequests();
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues") && (answered != 201 || !body.isEmpty())) {
+            reply.status = answered;
+            reply.body = body;
+        }
+    });
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY(status(&dialog)->text() != QStringLiteral("Sending report..."));
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+
+    QLineEdit *title = field(&dialog, "titleLineEdit");
+    title->setFocus();
+    title->end(false);
+    QTest::keyClick(title, Qt::Key_X);
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    if (undo) {
+        QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(title, Qt::Key_Backspace);
+    }
+    QCOMPARE(title->text(), QStringLiteral("Crash on save"));
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QVERIFY(testsupport::passSentinel(m_server));
+    QCOMPARE(issuePosts(m_server), 1);
 }
 
 QTEST_MAIN(tst_BugreportDialog)

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void failureSaysWhatHappened_data();
     void failureSaysWhatHappened();
     void largeBodyReadAsSent();
+    void tooLargeLogIsTold_data();
+    void tooLargeLogIsTold();
 
 private:
     std::unique_ptr<BugReportHandler> handler(const QString &host = QString());
@@ -531,6 +533,43 @@ void tst_BugReportHandler::largeBodyReadAsSent()
     QCOMPARE(body.taken, qint64(content.size()));
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY(m_server.requests().first().body == content);
+}
+
+void tst_BugReportHandler::tooLargeLogIsTold_data()
+{
+    QTest::addColumn<QString>("refusedFile");
+    QTest::addColumn<bool>("logTooLarge");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("the log") << "attachment.txt" << true << 1;
+    QTest::newRow("a screenshot") << "attachment.png" << false << 2;
+}
+
+// Only the log can be sent in part: a 413 to it is told apart from any other refusal.
+void tst_BugReportHandler::tooLargeLogIsTold()
+{
+    QFETCH(QString, refusedFile);
+    QFETCH(bool, logTooLarge);
+    QFETCH(int, requests);
+
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/uploads") && request.body.contains(refusedFile.toUtf8())) {
+            reply = StandInReply();
+            reply.status = 413;
+        }
+    });
+    auto h = handler();
+    QSignalSpy failed(h.get(), &BugReportHandler::error);
+    QSignalSpy tooLarge(h.get(), &BugReportHandler::logTooLarge);
+    h->sendReport(report("12:00 saving\n", { picture(4, 4, Qt::red) }));
+    QTRY_COMPARE(failed.size() + tooLarge.size(), 1);
+    QCOMPARE(tooLarge.size(), logTooLarge ? 1 : 0);
+    QVERIFY2((logTooLarge ? tooLarge : failed).first().first().toString().startsWith("HTTP 413"),
+            qPrintable((logTooLarge ? tooLarge : failed).first().first().toString()));
+    m_server.setInterceptor(nullptr);
+    fileBarrierReport();
+    QCOMPARE(m_server.requests().size(), requests + 2);
+    QCOMPARE(m_server.issues(kProject).size(), 1);
 }
 
 QTEST_MAIN(tst_BugReportHandler)
