@@ -102,9 +102,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "N must be at least 10 and the folder writable\n");
         return 1;
     }
-    const int columns = 50;
-    const auto gridX = [columns](int i) { return (i % columns) * 400; };
-    const auto gridY = [columns](int i) { return (i / columns) * 300; };
+    constexpr int kColumns = 50;
+    const auto gridX = [](int i) { return (i % kColumns) * 400; };
+    const auto gridY = [](int i) { return (i / kColumns) * 300; };
     const auto name = [](int i) { return QStringLiteral("F%1").arg(i); };
 
     QString target;
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
         writeFunction(out, ui, 0x100, i, name(i), gridX(i), gridY(i));
     }
     for (int i = 0; i + 1 < count; ++i) {
-        if ((i + 1) % columns != 0) {
+        if ((i + 1) % kColumns != 0) {
             writeConnection(out, 0x200, i, name(i), name(i + 1));
         }
     }

@@ -818,8 +818,6 @@ void tst_RemoteControlWebServer::handshakesWithinTheCap()
 {
     RemoteControlWebServer server;
     QVERIFY(server.start(0));
-    QElapsedTimer clock;
-    clock.start();
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < RemoteControlWebServer::maxClients; ++i) {
         silent.push_back(std::make_unique<QTcpSocket>());
@@ -838,14 +836,18 @@ void tst_RemoteControlWebServer::handshakesWithinTheCap()
     QVERIFY(extra.disconnected.wait(5000));
     QCOMPARE(extraConnected.size(), 0);
 
-    // until the silent ones are closed, in time
+    // until the silent ones are closed by the server's own limit (the WebSocket server's default
+    // would close them after 10 s, without this warning)
+    QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                    QStringLiteral("^Remote control: closing the connection of .*: no handshake within %1 ms$")
+                            .arg(RemoteControlWebServer::handshakeTimeoutMs)));
     const auto allClosed = [&silent] {
         return std::all_of(silent.cbegin(), silent.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
             return socket->state() == QAbstractSocket::UnconnectedState;
         });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 10000);
-    QVERIFY2(clock.elapsed() < 5000 + 1500, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 60000);
     Client next;
     QVERIFY(next.connectTo(listeningPort(server)));
     QCOMPARE(server.findChildren<QWebSocket *>().size(), 1);

@@ -6,6 +6,7 @@
 #include "scene/grippoint.h"
 #include "scene/grippointshandler.h"
 #include "testsettings.h"
+#include "timerbarrier.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -426,10 +427,11 @@ void tst_GripPoint::fadeIn()
     QTRY_COMPARE(setup.handler->opacity(), 1.0);
     QVERIFY(opacity.count() > 1);
 
-    // Shown already: no second animation.
+    // Shown already: no second animation. The barrier lies past the end of any fade a second show
+    // could have started; the animation's ticks due before it have run by then.
     opacity.clear();
     setup.handler->showAnimated();
-    QTest::qWait(150);
+    QVERIFY(testsupport::passTimerBarrier(150));
     QCOMPARE(opacity.count(), 0);
 
     // The grips take presses once shown.
@@ -450,7 +452,7 @@ void tst_GripPoint::hideOfANeverShownHandler()
     QSignalSpy visible(setup.handler, &QGraphicsObject::visibleChanged);
     QSignalSpy opacity(setup.handler, &QGraphicsObject::opacityChanged);
     setup.handler->hideAnimated();
-    QTest::qWait(200);
+    QVERIFY(testsupport::passTimerBarrier(200)); // past the end of a fade-out and its queued hide
     QCOMPARE(visible.count(), 0);
     QCOMPARE(opacity.count(), 0);
     QVERIFY(!setup.handler->isVisible());
@@ -463,10 +465,10 @@ void tst_GripPoint::hideThenShowBeforeTheFadeOutEnds()
     QTRY_COMPARE(setup.handler->opacity(), 1.0);
 
     setup.handler->hideAnimated();
-    QTest::qWait(40);
+    QTRY_VERIFY(setup.handler->opacity() < 1.0); // the fade-out has begun
     setup.handler->showAnimated();
     QTRY_COMPARE(setup.handler->opacity(), 1.0);
-    QTest::qWait(250); // past the end of the fade-out and its queued hide
+    QVERIFY(testsupport::passTimerBarrier(250)); // past the end of the fade-out and its queued hide
     QVERIFY(setup.handler->isVisible());
     QCOMPARE(setup.handler->opacity(), 1.0);
 }

@@ -295,7 +295,7 @@ void tst_InteractiveObjectBase::highlight()
     // A kept overlay stays until the switch goes off.
     item->doHighlighting(Qt::yellow, true, 50);
     QPointer<HighlightRectItem> kept = highlighters(item).first();
-    QTest::qWait(120);
+    QVERIFY(testsupport::passTimerBarrier(120)); // past the end of the fade such an overlay would run
     QVERIFY(kept);
     QCOMPARE(kept->opacity(), 1.0);
     item->setHighlightable(false);
