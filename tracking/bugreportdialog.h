@@ -45,7 +45,8 @@ private:
     // What makes a report the same report: server, project, title and description.
     QString reportKey() const;
     void dropHandler();
-    // Issue 52's text: the report may be on the server, with a link to the project's issues.
+    // "…: the report may have been filed", with a link to the project's issues: the report may be on
+    // the server although no answer says so.
     void showMayHaveBeenFiled(const QString &why);
     // The values that filed a report are kept for the next one.
     void rememberValues();
