@@ -293,11 +293,10 @@ void Fendrill::mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::
         info.model = &target;
         // Where the type has it, relative to the function's corner; the function puts it on its border.
         info.position = instanceRect.topLeft() + (topohelp::geom::pos(typeIface->coordinates()) - typeRect.topLeft());
+        // Owned by the instance, whose child it is made.
         ivm::IVInterface *created = ivm::IVInterface::createIface(info);
         instance->addChild(created);
         created->setCoordinates(topohelp::geom::coordinates(info.position));
-        // Owned by the target model, as what it read.
-        created->setParent(&target);
         if (registered) {
             target.addObject(created);
         }

@@ -201,7 +201,7 @@ QList<ReadConnection> connectionsRead(const QList<ivm::IVObject *> &objects)
     return result;
 }
 
-void nameConnectionsToAbsentFunctions(const ivm::IVModel &model, const QList<ReadConnection> &read)
+void reportConnectionsToAbsentFunctions(const ivm::IVModel &model, const QList<ReadConnection> &read)
 {
     const auto holds = [&model](const QString &name) {
         return model.getFunction(name, Qt::CaseInsensitive) || model.getFunctionType(name, Qt::CaseInsensitive);
@@ -418,7 +418,7 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     if (!addToModel(model, objects, reader, fileName)) {
         return false;
     }
-    nameConnectionsToAbsentFunctions(*model, connections);
+    reportConnectionsToAbsentFunctions(*model, connections);
     shared::ErrorHub::clearCurrentFile();
     return true;
 }

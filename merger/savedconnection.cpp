@@ -65,6 +65,7 @@ SavedConnection::SavedConnection(ivm::IVConnection *connection)
         for (const QPointer<ivm::IVConnection> &member : members) {
             if (member) {
                 m_memberIds.append(member->id());
+                m_memberEnds << member->sourceInterface() << member->targetInterface();
             }
         }
     }
@@ -102,6 +103,12 @@ bool SavedConnection::restoreGroup(
     }
     const QString name = m_connection->title();
     if (members.isEmpty()) {
+        // Gone: the interfaces it grouped that stay lose its name.
+        for (const QPointer<ivm::IVInterface> &end : m_memberEnds) {
+            if (end && (end->function() == from || end->function() == to) && end->groupName() == name) {
+                end->setGroupName(QString());
+            }
+        }
         report(savedConnectionTr("Connection group '%1' between '%2' and '%3' removed - Reason: %4")
                         .arg(name, from->title(), to->title(), savedConnectionTr("None of its connections is left")));
         return false;
@@ -114,14 +121,6 @@ bool SavedConnection::restoreGroup(
     };
     const bool fromHasGroup = hasGroup(from);
     if (!fromHasGroup || !hasGroup(to)) {
-        // Dissolved: its members lose the group's name, as an interface group's members do.
-        for (const QPointer<ivm::IVConnection> &member : qAsConst(members)) {
-            for (ivm::IVInterface *end : { member->sourceInterface(), member->targetInterface() }) {
-                if (end && end->groupName() == name) {
-                    end->setGroupName(QString());
-                }
-            }
-        }
         // A required interface that inherits takes the group's name from what it calls: the side
         // that lacks the interfaces is the one whose own interfaces do not name the group.
         const auto ownsGroup = [&name](const ivm::IVFunctionType *function) {
@@ -132,6 +131,14 @@ bool SavedConnection::restoreGroup(
             });
         };
         const ivm::IVFunctionType *lacking = !ownsGroup(to) ? to : !ownsGroup(from) ? from : fromHasGroup ? to : from;
+        // Dissolved: its members lose the group's name, as an interface group's members do.
+        for (const QPointer<ivm::IVConnection> &member : qAsConst(members)) {
+            for (ivm::IVInterface *end : { member->sourceInterface(), member->targetInterface() }) {
+                if (end && end->groupName() == name) {
+                    end->setGroupName(QString());
+                }
+            }
+        }
         report(savedConnectionTr("Connection group '%1' between '%2' and '%3' dissolved - Reason: %4; its "
                                  "connections stay")
                         .arg(name, from->title(), to->title(),

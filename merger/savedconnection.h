@@ -77,6 +77,7 @@ private:
 
     QPointer<ivm::IVConnection> m_connection; // not owned: the model it left keeps it
     QList<shared::Id> m_memberIds; // of a group
+    QList<QPointer<ivm::IVInterface>> m_memberEnds; // of a group; not owned
 };
 
 } // namespace fendrill

@@ -12,6 +12,8 @@
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
+#include "geometry/geometry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void unchangedCopyKeepsItsGroups();
     void groupBetweenNewFunctions();
     void dissolvedGroupOfTheExample();
+    void groupsThatGoAreNamed_data();
+    void groupsThatGoAreNamed();
     void sourceConnectionsNotMerged_data();
     void sourceConnectionsNotMerged();
     void refusedRuns_data();
@@ -231,6 +235,66 @@ void tst_FendrillMerge::dissolvedGroupOfTheExample()
     connections.sort();
     QVERIFY2(connections.contains(QStringLiteral("Controller.stop -> Actuator.stop")),
             qPrintable(connections.join(", ")));
+}
+
+void tst_FendrillMerge::groupsThatGoAreNamed_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("groupNames");
+
+    QTest::newRow("the provided side has none of the group's interfaces")
+            << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "p1", QPoint(300, 20)) + pi(22, "p2", QPoint(300, 60)))
+            << QByteArray("Connection group 'G' between 'A' and 'B' dissolved - Reason: B has no interfaces in the "
+                          "group; its connections stay\n")
+            << QStringList { "", "", "", "" };
+    // A required interface that inherits takes the group's name from what it calls.
+    const QString own = QStringLiteral("<Property name=\"Korvo::InheritPI\" value=\"false\"/></Required_Interface>");
+    QTest::newRow("the required side has none of the group's interfaces")
+            << fn(1, "A", QRect(0, 0, 100, 100),
+                       QString(ri(11, "r1", QPoint(100, 20)) + ri(12, "r2", QPoint(100, 60)))
+                               .replace(QStringLiteral("</Required_Interface>"), own))
+            << QByteArray("Connection group 'G' between 'A' and 'B' dissolved - Reason: A has no interfaces in the "
+                          "group; its connections stay\n")
+            << QStringList { "", "", "", "" };
+    QTest::newRow("none of its connections is left")
+            << fn(2, "B", QRect(300, 0, 100, 100), pi(23, "other", QPoint(300, 20), " group_name=\"G\""))
+            << QByteArray(
+                       "Connection 'A'.'r1' -> 'B'.'p1' removed - Reason: B has no interface p1\n"
+                       "Connection 'A'.'r2' -> 'B'.'p2' removed - Reason: B has no interface p2\n"
+                       "Connection group 'G' between 'A' and 'B' removed - Reason: None of its connections is left\n")
+            << QStringList { "", "", "-", "-" };
+}
+
+void tst_FendrillMerge::groupsThatGoAreNamed()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, err);
+    QFETCH(QStringList, groupNames);
+
+    const QString target = fn(1, "A", QRect(0, 0, 100, 100),
+                                   ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
+                                           + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
+            + fn(2, "B", QRect(300, 0, 100, 100),
+                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"")
+                            + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
+            + grouped(uuid(80), "G")
+                      .arg(conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
+                              + conn(82, "A", "r2", "B", "p2", " group_name=\"G\""));
+    const Run result = merge(target, source);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, err);
+
+    // Then no group is written, and the interfaces that stay in no group lose its name
+    const std::unique_ptr<ivm::IVModel> after = readView(QStringLiteral("target.xml"));
+    QVERIFY(after);
+    QVERIFY(after->allObjectsByType<ivm::IVConnectionGroup>().isEmpty());
+    QStringList written;
+    for (const int id : { 11, 12, 21, 22 }) {
+        const ivm::IVObject *iface = after->getObject(QUuid(uuid(id)));
+        written << (iface ? iface->groupName() : QStringLiteral("-"));
+    }
+    QCOMPARE(written, groupNames);
 }
 
 void tst_FendrillMerge::sourceConnectionsNotMerged_data()
@@ -376,6 +440,10 @@ void tst_FendrillMerge::instancesFollowTheirMergedType()
         for (const ivm::IVInterface *iface : static_cast<const ivm::IVFunctionType *>(instance)->interfaces()) {
             names << iface->title();
             QVERIFY2(iface->isClone(), qPrintable(iface->title()));
+            // On the instance's border, as a box drawn with it.
+            const QPointF position = topohelp::geom::pos(iface->coordinates());
+            QVERIFY2(!iface->coordinates().isEmpty() && (position.x() == 300 || position.x() == 400),
+                    qPrintable(iface->title()));
         }
         names.sort();
         QCOMPARE(names, interfaces);
