@@ -13,7 +13,6 @@
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivconnectionlayertype.h"
-#include "ivmodel/ivcoreutils.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
@@ -234,13 +233,14 @@ void Fendrill::instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::
 {
     // The merged types, by the name instances know them by; moved ones only, so that a view
     // merged with unchanged copies keeps its instances as they were.
-    QList<ivm::IVFunctionType *> types;
+    QHash<QString, ivm::IVFunctionType *> types;
     for (ivm::IVFunctionType *function : movedFunctions) {
         QList<ivm::IVObject *> moved { function };
         collectContentParentsFirst(function, moved);
         for (ivm::IVObject *object : qAsConst(moved)) {
-            if (object->isFunctionType()) {
-                types.append(static_cast<ivm::IVFunctionType *>(object));
+            const QString name = object->title().toCaseFolded();
+            if (object->isFunctionType() && !types.contains(name)) {
+                types.insert(name, static_cast<ivm::IVFunctionType *>(object));
             }
         }
     }
@@ -254,11 +254,8 @@ void Fendrill::instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::
         if (typeName.isEmpty() || instance->isReference()) {
             continue;
         }
-        const auto type = std::find_if(types.cbegin(), types.cend(), [&typeName](const ivm::IVFunctionType *candidate) {
-            return candidate->title().compare(typeName, Qt::CaseInsensitive) == 0;
-        });
-        if (type != types.cend()) {
-            mirrorType(target, instance, *type);
+        if (ivm::IVFunctionType *type = types.value(typeName.toCaseFolded())) {
+            mirrorType(target, instance, type);
         }
     }
 }
@@ -270,19 +267,28 @@ void Fendrill::mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::
     const QRectF typeRect = functionRect(type);
     const QRectF instanceRect = functionRect(instance);
     const bool registered = target.getObject(instance->id()) == instance;
+    // The first of each, as the model finds an existing clone; looked up, as a function may have
+    // thousands of interfaces.
+    const auto nameKey = [](const ivm::IVInterface *iface) -> QString {
+        return QString::number(int(iface->direction())) + QLatin1Char(' ') + iface->title();
+    };
+    QHash<shared::Id, ivm::IVInterface *> byOrigin;
+    QHash<QString, ivm::IVInterface *> byName;
+    for (ivm::IVInterface *iface : own) {
+        if (iface->cloneOf() && !byOrigin.contains(iface->cloneOf()->id())) {
+            byOrigin.insert(iface->cloneOf()->id(), iface);
+        }
+        if (!byName.contains(nameKey(iface))) {
+            byName.insert(nameKey(iface), iface);
+        }
+    }
     const QList<ivm::IVInterface *> typeInterfaces = type->interfaces();
     for (ivm::IVInterface *typeIface : typeInterfaces) {
         // The clone of the type's interface as it was, else one of the same direction and name.
-        ivm::IVInterface *clone = nullptr;
-        for (ivm::IVInterface *iface : own) {
-            if (!matched.contains(iface) && iface->cloneOf() && iface->cloneOf()->id() == typeIface->id()) {
-                clone = iface;
-                break;
-            }
-        }
-        if (!clone) {
-            ivm::IVInterface *byName = ivm::utils::findExistingClone(instance, typeIface);
-            clone = matched.contains(byName) ? nullptr : byName;
+        ivm::IVInterface *clone = byOrigin.value(typeIface->id());
+        if (!clone || matched.contains(clone)) {
+            ivm::IVInterface *named = byName.value(nameKey(typeIface));
+            clone = matched.contains(named) ? nullptr : named;
         }
         if (clone) {
             matched.insert(clone);
