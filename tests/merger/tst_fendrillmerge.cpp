@@ -454,18 +454,22 @@ void tst_FendrillMerge::instancesFollowTheirMergedType()
 void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack_data()
 {
     QTest::addColumn<quint32>("seed");
+    // Top-level functions besides the group and reference ones; none: three to six.
+    QTest::addColumn<int>("topLevel");
     for (quint32 seed = 1; seed <= 8; ++seed) {
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << 0;
     }
+    QTest::newRow("seed 9, thousands of objects") << 9u << 300;
 }
 
 void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
 {
     QFETCH(quint32, seed);
+    QFETCH(int, topLevel);
     QRandomGenerator random(seed);
     int next = 1000;
     const auto id = [&next]() { return next++; };
-    const int count = 3 + int(random.bounded(4));
+    const int count = topLevel > 0 ? topLevel : 3 + int(random.bounded(4));
     // Nested functions are named like top-level ones.
     const auto name = [count](int i) { return QStringLiteral("T%1").arg(i % count); };
 
