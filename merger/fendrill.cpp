@@ -742,19 +742,30 @@ void Fendrill::restoreConnections(
     // No function moves while connections are made: the obstacles are the same for all.
     const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
     QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
+    // An interface that moved from one replaced function to another takes its connections along.
+    QHash<shared::Id, ivm::IVFunctionType *> interfaceOwners;
     for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
         topLevelById[function->id()].append(function);
+        const QList<ivm::IVInterface *> interfaces = function->interfaces();
+        for (const ivm::IVInterface *iface : interfaces) {
+            interfaceOwners.insert(iface->id(), function);
+        }
     }
+    const auto owner = [&interfaceOwners](ivm::IVFunctionType *function, const SavedEnd &end) {
+        ivm::IVFunctionType *holder = interfaceOwners.value(end.ifaceId);
+        return holder ? holder : function;
+    };
     // Groups after all plain connections: a group gathers its members as they came back.
     for (const bool groups : { false, true }) {
         for (const SavedConnections &saved : qAsConst(connections)) {
-            restoreSaved(target, router, topLevelById, saved, groups);
+            restoreSaved(target, router, topLevelById, saved, groups, owner);
         }
     }
 }
 
 void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
-        const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups)
+        const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups,
+        const EndOwner &owner)
 {
     ivm::IVFunctionType *function = saved.function;
     for (const Entry &entry : saved.entries) {
@@ -769,7 +780,9 @@ void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::Co
             continue;
         }
         for (ivm::IVFunctionType *other : others) {
-            entry.restore(target, fromHere ? function : other, fromHere ? other : function, nullptr, router);
+            ivm::IVFunctionType *from = fromHere ? function : other;
+            ivm::IVFunctionType *to = fromHere ? other : function;
+            entry.restore(target, owner(from, entry.source), owner(to, entry.target), nullptr, router);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -102,10 +103,12 @@ private:
     void instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions);
     void mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type);
 
+    // The function that holds a saved end's interface now, given the one the end names.
+    using EndOwner = std::function<ivm::IVFunctionType *(ivm::IVFunctionType *, const SavedEnd &)>;
     // Makes the saved connections of one moved function again: its plain ones, or its groups.
     void restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
             const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved,
-            bool groups);
+            bool groups, const EndOwner &owner);
 
     // False, with an error item, when a moved source object has the id of a target object of
     // another kind.

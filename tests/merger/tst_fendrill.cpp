@@ -596,6 +596,23 @@ void tst_Fendrill::movedObjectsReplaceTheirIds_data()
                     + q
             << QStringList { "P in - 0 0 500x300", "Q in - 600 0 100x100", "U in P 50 50 80x80" } << QStringList();
 
+    // An interface moves from one replaced function to another, whichever comes first in the
+    // source: its connection follows it.
+    const QString fromA = fn(1, "A", QRect(0, 0, 100, 100), pi(12, "y", QPoint(0, 80)));
+    const QString toB =
+            fn(2, "B", QRect(-300, 0, 100, 100), ri(21, "need", QPoint(-200, 50)) + pi(11, "x", QPoint(-300, 50)));
+    const QString targetAB = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + pi(12, "y", QPoint(0, 80)))
+            + fn(2, "B", QRect(-300, 0, 100, 100), ri(21, "need", QPoint(-200, 50)))
+            + fn(3, "C", QRect(600, 0, 100, 100), ri(31, "call", QPoint(600, 50))) + conn(90, "C", "call", "A", "x");
+    QTest::newRow("interface moved from the first replaced function to the second")
+            << targetAB << fromA + toB
+            << QStringList { "C in - 600 0 100x100", "A in - 0 0 100x100", "B in - -300 0 100x100" }
+            << QStringList { "C.call -> B.x" };
+    QTest::newRow("interface moved from the second replaced function to the first")
+            << targetAB << toB + fromA
+            << QStringList { "C in - 600 0 100x100", "B in - -300 0 100x100", "A in - 0 0 100x100" }
+            << QStringList { "C.call -> B.x" };
+
     // Two target functions move into a replacing function: their connection is made again
     // inside it, between the moved ones.
     const QString k = fn(2, "K", QRect(300, 0, 100, 100), ri(21, "r", QPoint(400, 50)));
