@@ -52,15 +52,19 @@ QStringList objectsOf(const ivm::IVModel &model)
         if (inReference) {
             continue;
         }
+        // Layers are known by name; the reader gives them fresh ids, and the writer spells out
+        // that they are visible.
+        const bool layer = object->type() == ivm::IVObject::Type::ConnectionLayer;
         QStringList values;
         const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
         for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
             values << QStringLiteral("%1=%2").arg(it.key(), it.value().value().toString());
         }
+        if (layer) {
+            values.removeAll(QStringLiteral("is_visible=true"));
+        }
         values.sort();
         const ivm::IVObject *parent = object->parentObject();
-        // Layers are known by name; the reader gives them fresh ids.
-        const bool layer = object->type() == ivm::IVObject::Type::ConnectionLayer;
         QString line = QStringLiteral("%1 %2 in %3: %4")
                                .arg(ivm::IVObject::typeToString(object->type()),
                                        layer ? QStringLiteral("-") : object->id().toString(),
@@ -108,6 +112,7 @@ private Q_SLOTS:
     void unchangedCopyKeepsItsGroups_data();
     void unchangedCopyKeepsItsGroups();
     void groupBetweenNewFunctions();
+    void unchangedCopyOfTheExampleKeepsItsGroup();
     void dissolvedGroupOfTheExample();
     void groupsThatGoAreNamed_data();
     void groupsThatGoAreNamed();
@@ -206,6 +211,34 @@ void tst_FendrillMerge::groupBetweenNewFunctions()
     for (const int iface : { 51, 61 }) {
         QCOMPARE(after->getObject(QUuid(uuid(iface)))->groupName(), QStringLiteral("G"));
     }
+}
+
+void tst_FendrillMerge::unchangedCopyOfTheExampleKeepsItsGroup()
+{
+    // Given the example's target, with its layout file, and a source that holds an unchanged
+    // copy of its Controller, the required side of the group "commands", named in the same file
+    copyExamples();
+    const QString target = testsupport::readText(path(QStringLiteral("target.xml")));
+    const int start = target.indexOf(QStringLiteral("    <Function id=\"{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000002}\""));
+    const int end = target.indexOf(QStringLiteral("    <Function id=\"{6c0b1f2e-0001-4a6e-9d3c-7b1e2f000005}\""));
+    QVERIFY(start > 0 && end > start);
+    // The copy carries its layout as the target does.
+    QVERIFY(testsupport::writeText(path(QStringLiteral("source.xml")),
+            view(target.mid(start, end - start))
+                    .replace(QStringLiteral("<InterfaceView version=\"1.3\">"),
+                            QStringLiteral("<InterfaceView version=\"1.3\" UiFile=\"interfaceview.ui.xml\">"))));
+    const std::unique_ptr<ivm::IVModel> before = readView(QStringLiteral("target.xml"));
+    QVERIFY(before);
+
+    // When merged
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    // Then everything is written back as it was, the group with its id, members and names
+    const std::unique_ptr<ivm::IVModel> after = readView(QStringLiteral("target.xml"));
+    QVERIFY(after);
+    QCOMPARE(objectsOf(*after), objectsOf(*before));
 }
 
 void tst_FendrillMerge::dissolvedGroupOfTheExample()
@@ -516,7 +549,7 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
     // between the functions it copies.
     QList<std::pair<QString, QPair<int, int>>> connections;
     // Calls between neighbours, some with a route and a property.
-    rest += QStringLiteral("<Layer name=\"default\" is_visible=\"true\"/>\n");
+    rest += QStringLiteral("<Layer name=\"default\"/>\n");
     for (int i = 0; i < count; ++i) {
         const int to = (i + 1) % count;
         QString extra;
