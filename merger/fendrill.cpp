@@ -651,26 +651,35 @@ bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm
         shared::ErrorHub::addError(shared::ErrorItem::Error, text);
         return false;
     };
-    QHash<QString, const ivm::IVFunctionType *> newFunctions;
+    // The source's own functions by name, the first of each; a pair that only repeats what the
+    // target already holds is left as it is.
+    QHash<QString, const ivm::IVFunctionType *> sourceNames;
+    QSet<const ivm::IVFunctionType *> namedAnew;
     for (const ivm::IVFunctionType *function : sourceTopLevel) {
         const auto replaced = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
-        if (replaced && replaced->title() == function->title()) {
-            continue;
-        }
-        if (const ivm::IVFunctionType *named = staying.value(key(function))) {
+        const bool anew = !replaced || replaced->title() != function->title();
+        const ivm::IVFunctionType *named = anew ? staying.value(key(function)) : nullptr;
+        if (named) {
             return refuse((replaced ? tr("The source's function %1 (%2) has the name of the target's function %3 (%4)")
                                     : tr("The source's new function %1 (%2) has the name of the target's function %3 "
                                          "(%4)"))
                             .arg(function->title(), function->id().toString(), named->title(), named->id().toString()));
         }
-        if (replaced) {
-            continue;
+        const ivm::IVFunctionType *earlier = sourceNames.value(key(function));
+        if (!earlier) {
+            sourceNames.insert(key(function), function);
+        } else if (anew || namedAnew.contains(earlier)) {
+            const bool bothNew = !replaced && !target.getObject(earlier->id());
+            return refuse(
+                    (bothNew ? tr("The source's new function %1 (%2) has the name of the source's new function %3 "
+                                  "(%4)")
+                             : tr("The source's function %1 (%2) has the name of the source's function %3 (%4)"))
+                            .arg(function->title(), function->id().toString(), earlier->title(),
+                                    earlier->id().toString()));
         }
-        if (const ivm::IVFunctionType *named = newFunctions.value(key(function))) {
-            return refuse(tr("The source's new function %1 (%2) has the name of the source's new function %3 (%4)")
-                            .arg(function->title(), function->id().toString(), named->title(), named->id().toString()));
+        if (anew) {
+            namedAnew.insert(function);
         }
-        newFunctions.insert(key(function), function);
     }
     return true;
 }

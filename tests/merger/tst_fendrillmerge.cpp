@@ -408,6 +408,10 @@ void tst_FendrillMerge::refusedRuns_data()
             << a + b << fn(1, "B", QRect(0, 0, 100, 100))
             << QByteArray("The source's function B (" + uuid(1).toUtf8() + ") has the name of the target's function B ("
                        + uuid(2).toUtf8() + ")\n");
+    QTest::newRow("a replacing function renamed like a new one")
+            << a + b << fn(5, "N", QRect(0, 0, 10, 10)) + fn(1, "N", QRect(0, 0, 100, 100))
+            << QByteArray("The source's function N (" + uuid(1).toUtf8() + ") has the name of the source's function N ("
+                       + uuid(5).toUtf8() + ")\n");
     QTest::newRow("a new function named like an untouched one")
             << a + b << fn(5, "A", QRect(0, 0, 10, 10))
             << QByteArray("The source's new function A (" + uuid(5).toUtf8()
