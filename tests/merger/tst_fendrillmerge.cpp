@@ -515,6 +515,13 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
     QString rest;
     QList<int> pis;
     QList<int> ris;
+    // Each nested function with what it holds, and the top-level function it stands in.
+    struct Nested {
+        int id;
+        QString text;
+        int topLevel;
+    };
+    QList<Nested> nestedFunctions;
     for (int i = 0; i < count; ++i) {
         const int x = i * 2000;
         const int pi1 = id();
@@ -522,7 +529,7 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
         // Interfaces of one name in both directions; required ones inherit from what they call.
         QString content = pi(pi1, "x", QPoint(x, 100)) + ri(ri1, "x", QPoint(x + 1000, 100))
                 + pi(id(), "y", QPoint(x, 300)) + comment(id(), QRect(x + 50, 50, 20, 20));
-        const int depth = int(random.bounded(3));
+        const int depth = int(random.bounded(4));
         QString nested;
         for (int level = depth; level > 0; --level) {
             const int nx = x + 100 * level;
@@ -532,6 +539,7 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
             nested = fn(inner, name(i + level), QRect(nx, 400 + 100 * level, 800 - 100 * level, 500),
                     pi(npi, "x", QPoint(nx, 500 + 100 * level)) + ri(nri, "z", QPoint(nx + 100, 900))
                             + comment(id(), QRect(nx + 10, 450 + 100 * level, 10, 10)) + nested);
+            nestedFunctions.append({ inner, nested, i });
         }
         content += nested;
         // A group between two nested functions.
@@ -600,10 +608,11 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
     QVERIFY(testsupport::writeText(path(QStringLiteral("before.xml")), view(target)));
     const std::unique_ptr<ivm::IVModel> before = readView(QStringLiteral("before.xml"));
     QVERIFY(before);
-    const QStringList expected = objectsOf(*before);
+    const QStringList expectedLines = objectsOf(*before);
 
     // When unchanged copies of any subset of its top-level functions are merged back, with the
-    // connections the source draws between them
+    // connections the source draws between them; at times with a nested function copied alone
+    // to the top level (which moves it there) or two new functions and a group between them
     for (int round = 0; round < 4; ++round) {
         QSet<int> copied;
         QStringList chosen;
@@ -620,6 +629,39 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
                 source += connection.first;
             }
         }
+        // Lines of objects that are not the target's as it was: the moved function, the new ones.
+        QStringList leftOut;
+        const Nested *pulled = nestedFunctions.isEmpty()
+                ? nullptr
+                : &nestedFunctions.at(int(random.bounded(quint32(nestedFunctions.size()))));
+        if (pulled && !copied.contains(pulled->topLevel) && random.bounded(2)) {
+            source += pulled->text;
+            leftOut << QStringLiteral("Function ") + uuid(pulled->id) + QLatin1Char(' ');
+            chosen << QStringLiteral("nested ") + uuid(pulled->id);
+        }
+        if (random.bounded(2)) {
+            const int base = 900000 + 10 * round;
+            source += fn(base, QStringLiteral("New%1A").arg(round), QRect(0, 0, 300, 300),
+                              ri(base + 1, "g", QPoint(300, 100), " group_name=\"N\""))
+                    + fn(base + 2, QStringLiteral("New%1B").arg(round), QRect(500, 0, 300, 300),
+                            pi(base + 3, "g", QPoint(500, 100), " group_name=\"N\""))
+                    + grouped(uuid(base + 4), "N")
+                              .arg(conn(base + 5, QStringLiteral("New%1A").arg(round), "g",
+                                      QStringLiteral("New%1B").arg(round), "g", " group_name=\"N\""));
+            for (int n = 0; n <= 5; ++n) {
+                leftOut << uuid(base + n);
+            }
+            chosen << QStringLiteral("two new");
+        }
+        const auto kept = [&leftOut](QStringList lines) {
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                [&leftOut](const QString &line) {
+                                    return std::any_of(leftOut.cbegin(), leftOut.cend(),
+                                            [&line](const QString &part) { return line.contains(part); });
+                                }),
+                    lines.end());
+            return lines;
+        };
         // The target as generated, which names no layout file.
         QFile::remove(path(QStringLiteral("interfaceview.ui.xml")));
         const Run result = merge(target, source);
@@ -629,7 +671,8 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
         // Then every target object is written back equal
         const std::unique_ptr<ivm::IVModel> after = readView(QStringLiteral("target.xml"));
         QVERIFY2(after, subset.constData());
-        const QStringList written = objectsOf(*after);
+        const QStringList written = kept(objectsOf(*after));
+        const QStringList expected = kept(expectedLines);
         if (written != expected) {
             QStringList missing;
             std::set_difference(
@@ -641,7 +684,16 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
                             .arg(QString::fromUtf8(subset), missing.join('\n'), extra.join('\n'),
                                     QString::fromUtf8(result.err))));
         }
-        QCOMPARE(result.err, QByteArray());
+        // Nothing is named but the move of a function to the top level.
+        QStringList named = QString::fromUtf8(result.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        named.erase(std::remove_if(named.begin(), named.end(),
+                            [](const QString &line) {
+                                return line.startsWith(QStringLiteral("Function "))
+                                        && line.endsWith(QStringLiteral(" to the top level"));
+                            }),
+                named.end());
+        QVERIFY2(
+                named.isEmpty(), qPrintable(QStringLiteral("%1\n%2").arg(QString::fromUtf8(subset), named.join('\n'))));
     }
 }
 
