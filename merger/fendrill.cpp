@@ -71,6 +71,46 @@ QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
     return model.allObjectsByType<ivm::IVFunctionType>();
 }
 
+// How a refusal names an object: its kind, its name and where it stands.
+QString describeObject(const ivm::IVObject *object)
+{
+    if (auto connection = qobject_cast<const ivm::IVConnection *>(object)) {
+        return tr("%1 '%2'.'%3' -> '%4'.'%5'")
+                .arg(ivm::IVObject::typeToString(object->type()), connection->sourceName(),
+                        connection->sourceInterfaceName(), connection->targetName(), connection->targetInterfaceName());
+    }
+    const ivm::IVObject *parent = object->parentObject();
+    return parent
+            ? tr("%1 '%2' of '%3'").arg(ivm::IVObject::typeToString(object->type()), object->title(), parent->title())
+            : tr("%1 '%2'").arg(ivm::IVObject::typeToString(object->type()), object->title());
+}
+
+// What makes an edited copy of a connection differ from the original: its ends and all it
+// carries, its route only where the copy has one (a view without a layout draws none).
+QString connectionSignature(const ivm::IVConnection *connection, bool withRoute)
+{
+    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
+    const SavedEnd from = SavedEnd::of(connection->sourceInterface());
+    const SavedEnd to = SavedEnd::of(connection->targetInterface());
+    QStringList values;
+    const QHash<QString, EntityAttribute> attributes = connection->entityAttributes();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (withRoute || it.key() != routeToken) {
+            values << it.key() + QLatin1Char('=') + it.value().value().toString();
+        }
+    }
+    values.sort();
+    return QStringList { from.functionId.toString(), from.ifaceName, to.functionId.toString(), to.ifaceName,
+        values.join(QLatin1Char('\n')) }
+            .join(QLatin1Char('\n'));
+}
+
+// A top-level connection of the view, a connection group counted as one.
+bool isTopLevelConnection(const ivm::IVConnection *connection)
+{
+    return !connection->parentObject();
+}
+
 } // namespace
 
 Fendrill::Fendrill() = default;
@@ -79,6 +119,8 @@ Fendrill::~Fendrill() = default;
 
 bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
 {
+    // Reading the source names what it cannot carry, before the merge does.
+    SavedConnection::clearDroppedReports();
     return InterfaceViewFiles::mergeFiles(targetFileName, sourceFileName,
             [this](ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder) {
                 return mergeInterfaceViews(target, source, sourceOrder);
@@ -97,6 +139,7 @@ bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName)
 
 bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
 {
+    SavedConnection::clearDroppedReports();
     return mergeInterfaceViews(target, source, DocumentOrder());
 }
 
@@ -115,7 +158,6 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     QList<ivm::IVFunctionType *> sourceTopLevel;
     collectTopLevelFunctions(sourceAll, sourceTopLevel);
 
-    SavedConnection::clearDroppedReports();
     HeldObjectDisplacer displacer;
     const HeldObjectDisplacer::Scope displacing(displacer);
     // Refused before either model changes.
@@ -123,6 +165,8 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
             || !checkNewFunctionNames(target, sourceTopLevel)) {
         return false;
     }
+
+    reportConnectionsNotCarried(target, source);
 
     ConnectionsMap connections;
     MergedSet merged;
@@ -154,7 +198,138 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     collectTopLevelFunctions(targetAll, targetTopLevel);
     restoreConnections(target, targetTopLevel, connections);
     displacer.restoreDisplacedConnections(target);
+    instancesMirrorTheirTypes(target, sourceTopLevel);
     return true;
+}
+
+void Fendrill::reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source)
+{
+    // Between two replacing functions the target's connections stand; the source's are not
+    // carried, and only an unchanged copy of one the target has is left out without a word.
+    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
+    const auto replaces = [&target](const ivm::IVFunctionType *function) {
+        return function && !function->isNested()
+                && qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
+    };
+    const QList<ivm::IVConnection *> inSource = source.allObjectsByType<ivm::IVConnection>();
+    for (const ivm::IVConnection *connection : inSource) {
+        if (!isTopLevelConnection(connection) || !replaces(connection->source()) || !replaces(connection->target())) {
+            continue;
+        }
+        auto original = qobject_cast<const ivm::IVConnection *>(target.getObject(connection->id()));
+        const bool withRoute = connection->hasEntityAttribute(routeToken);
+        if (original && isTopLevelConnection(original)
+                && connectionSignature(original, withRoute) == connectionSignature(connection, withRoute)) {
+            continue;
+        }
+        const SavedEnd from = SavedEnd::of(connection->sourceInterface());
+        const SavedEnd to = SavedEnd::of(connection->targetInterface());
+        SavedConnection::reportNotMerged(from.functionName, from.ifaceName, to.functionName, to.ifaceName,
+                tr("Both functions replace target functions; the target's connections between them stand"));
+    }
+}
+
+void Fendrill::instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions)
+{
+    // The merged types, by the name instances know them by; moved ones only, so that a view
+    // merged with unchanged copies keeps its instances as they were.
+    QHash<QString, ivm::IVFunctionType *> types;
+    for (ivm::IVFunctionType *function : movedFunctions) {
+        QList<ivm::IVObject *> moved { function };
+        collectContentParentsFirst(function, moved);
+        for (ivm::IVObject *object : qAsConst(moved)) {
+            const QString name = object->title().toCaseFolded();
+            if (object->isFunctionType() && !types.contains(name)) {
+                types.insert(name, static_cast<ivm::IVFunctionType *>(object));
+            }
+        }
+    }
+    if (types.isEmpty()) {
+        return;
+    }
+    static const QString instanceOfToken = ivm::meta::Props::token(ivm::meta::Props::Token::instance_of);
+    const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
+    for (ivm::IVFunction *instance : functions) {
+        const QString typeName = instance->entityAttributeValue<QString>(instanceOfToken, QString());
+        if (typeName.isEmpty() || instance->isReference()) {
+            continue;
+        }
+        if (ivm::IVFunctionType *type = types.value(typeName.toCaseFolded())) {
+            mirrorType(target, instance, type);
+        }
+    }
+}
+
+void Fendrill::mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type)
+{
+    const QList<ivm::IVInterface *> own = instance->interfaces();
+    QSet<const ivm::IVInterface *> matched;
+    const QRectF typeRect = functionRect(type);
+    const QRectF instanceRect = functionRect(instance);
+    const bool registered = target.getObject(instance->id()) == instance;
+    // The first of each, as the model finds an existing clone; looked up, as a function may have
+    // thousands of interfaces.
+    const auto nameKey = [](const ivm::IVInterface *iface) -> QString {
+        return QString::number(int(iface->direction())) + QLatin1Char(' ') + iface->title();
+    };
+    QHash<shared::Id, ivm::IVInterface *> byOrigin;
+    QHash<QString, ivm::IVInterface *> byName;
+    for (ivm::IVInterface *iface : own) {
+        if (iface->cloneOf() && !byOrigin.contains(iface->cloneOf()->id())) {
+            byOrigin.insert(iface->cloneOf()->id(), iface);
+        }
+        if (!byName.contains(nameKey(iface))) {
+            byName.insert(nameKey(iface), iface);
+        }
+    }
+    const QList<ivm::IVInterface *> typeInterfaces = type->interfaces();
+    for (ivm::IVInterface *typeIface : typeInterfaces) {
+        // The clone of the type's interface as it was, else one of the same direction and name.
+        ivm::IVInterface *clone = byOrigin.value(typeIface->id());
+        if (!clone || matched.contains(clone)) {
+            ivm::IVInterface *named = byName.value(nameKey(typeIface));
+            clone = matched.contains(named) ? nullptr : named;
+        }
+        if (clone) {
+            matched.insert(clone);
+            clone->setCloneOrigin(typeIface);
+            continue;
+        }
+        ivm::IVInterface::CreationInfo info = ivm::IVInterface::CreationInfo::cloneIface(typeIface, instance);
+        info.model = &target;
+        // Where the type has it, relative to the function's corner; the function puts it on its border.
+        info.position = instanceRect.topLeft() + (topohelp::geom::pos(typeIface->coordinates()) - typeRect.topLeft());
+        // Owned by the instance, whose child it is made.
+        ivm::IVInterface *created = ivm::IVInterface::createIface(info);
+        instance->addChild(created);
+        created->setCoordinates(topohelp::geom::coordinates(info.position));
+        if (registered) {
+            target.addObject(created);
+        }
+        matched.insert(created);
+    }
+    for (ivm::IVInterface *iface : own) {
+        if (matched.contains(iface)) {
+            continue;
+        }
+        const QList<ivm::IVConnection *> connections = target.getConnectionsForIface(iface->id());
+        for (ivm::IVConnection *connection : connections) {
+            SavedConnection(connection)
+                    .reportDropped(tr("The function type %1 no longer has the interface %2")
+                                    .arg(type->title(), iface->title()));
+            if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
+                group->removeConnection(connection);
+            }
+            removeFromModel(target, connection);
+        }
+        if (registered && target.getObject(iface->id()) == iface) {
+            removeFromModel(target, iface);
+        }
+        instance->removeChild(iface);
+        if (!iface->parent()) {
+            iface->setParent(&target);
+        }
+    }
 }
 
 void Fendrill::collectTopLevelFunctions(
@@ -215,7 +390,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
             continue;
         }
         entries.append(SavedConnection(connection));
-        removeFromModel(target, connection);
+        removeKeepingGroupNames(target, connection);
     }
 
     const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, sourceFunction->id());
@@ -252,7 +427,7 @@ void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunction
         if (displacer && !isInside(connection, function)) {
             displacer->saveConnection(connection);
         }
-        removeFromModel(model, connection);
+        removeKeepingGroupNames(model, connection);
     }
     // The whole content leaves: what stayed registered would be written as top-level elements.
     QList<ivm::IVObject *> descendants;
@@ -329,7 +504,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
                 continue;
             }
             entries.append(SavedConnection(connection));
-            removeFromModel(source, connection);
+            removeKeepingGroupNames(source, connection);
         }
 
         if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
@@ -451,7 +626,8 @@ bool Fendrill::checkReplacedTypes(const ivm::IVModel &target, const QList<ivm::I
 
 bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
 {
-    // Names are unique in a view: the next read would connect only one of the two.
+    // Names are unique in a view: the next read would connect only one of two functions of
+    // one name. Functions and function types are named apart.
     QSet<shared::Id> leaving;
     for (const ivm::IVFunctionType *function : sourceTopLevel) {
         QList<ivm::IVObject *> moved { const_cast<ivm::IVFunctionType *>(function) };
@@ -460,18 +636,49 @@ bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm
             leaving.insert(object->id());
         }
     }
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
-        if (target.getObject(function->id())) {
-            continue; // replaces a function, whatever its name
+    const auto key = [](const ivm::IVFunctionType *function) -> QString {
+        return QString(function->isFunctionType() ? QLatin1Char('T') : QLatin1Char('F')) + function->title();
+    };
+    // In the model's order, so that the first of several is named.
+    QHash<QString, const ivm::IVFunctionType *> staying;
+    const QList<ivm::IVFunctionType *> targetFunctions = allFunctions(target);
+    for (const ivm::IVFunctionType *function : targetFunctions) {
+        if (!leaving.contains(function->id()) && !staying.contains(key(function))) {
+            staying.insert(key(function), function);
         }
-        const ivm::IVFunctionType *named = function->isFunctionType()
-                ? static_cast<const ivm::IVFunctionType *>(target.getFunctionType(function->title(), Qt::CaseSensitive))
-                : target.getFunction(function->title(), Qt::CaseSensitive);
-        if (named && !leaving.contains(named->id())) {
-            shared::ErrorHub::addError(shared::ErrorItem::Error,
-                    tr("The source's new function %1 (%2) has the name of the target's function %3")
-                            .arg(function->title(), function->id().toString(), named->id().toString()));
-            return false;
+    }
+    const auto refuse = [](const QString &text) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error, text);
+        return false;
+    };
+    // The source's own functions by name, the first of each; a pair that only repeats what the
+    // target already holds is left as it is.
+    QHash<QString, const ivm::IVFunctionType *> sourceNames;
+    QSet<const ivm::IVFunctionType *> namedAnew;
+    for (const ivm::IVFunctionType *function : sourceTopLevel) {
+        const auto replaced = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
+        const bool anew = !replaced || replaced->title() != function->title();
+        const ivm::IVFunctionType *named = anew ? staying.value(key(function)) : nullptr;
+        if (named) {
+            return refuse((replaced ? tr("The source's function %1 (%2) has the name of the target's function %3 (%4)")
+                                    : tr("The source's new function %1 (%2) has the name of the target's function %3 "
+                                         "(%4)"))
+                            .arg(function->title(), function->id().toString(), named->title(), named->id().toString()));
+        }
+        const ivm::IVFunctionType *earlier = sourceNames.value(key(function));
+        if (!earlier) {
+            sourceNames.insert(key(function), function);
+        } else if (anew || namedAnew.contains(earlier)) {
+            const bool bothNew = !replaced && !target.getObject(earlier->id());
+            return refuse(
+                    (bothNew ? tr("The source's new function %1 (%2) has the name of the source's new function %3 "
+                                  "(%4)")
+                             : tr("The source's function %1 (%2) has the name of the source's function %3 (%4)"))
+                            .arg(function->title(), function->id().toString(), earlier->title(),
+                                    earlier->id().toString()));
+        }
+        if (anew) {
+            namedAnew.insert(function);
         }
     }
     return true;
@@ -479,6 +686,34 @@ bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm
 
 bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
 {
+    // What the merge replaces: each target function that a moved function stands in for, with
+    // everything it holds. A function of the same id is the same function, wherever it moves.
+    QSet<const ivm::IVObject *> replaced;
+    for (ivm::IVFunctionType *function : sourceTopLevel) {
+        QList<ivm::IVObject *> moved { function };
+        collectContentParentsFirst(function, moved);
+        for (const ivm::IVObject *object : qAsConst(moved)) {
+            auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(object->id()));
+            if (!held || !qobject_cast<const ivm::IVFunctionType *>(object) || replaced.contains(held)) {
+                continue;
+            }
+            replaced.insert(held);
+            QList<ivm::IVObject *> content;
+            collectContentParentsFirst(held, content);
+            for (const ivm::IVObject *inside : qAsConst(content)) {
+                replaced.insert(inside);
+            }
+        }
+    }
+    const auto isReplaced = [&replaced](const ivm::IVObject *held) {
+        if (replaced.contains(held)) {
+            return true;
+        }
+        // A connection that loses an end is taken out and made again by the merge.
+        auto connection = qobject_cast<const ivm::IVConnection *>(held);
+        return connection && (replaced.contains(connection->source()) || replaced.contains(connection->target()));
+    };
+
     for (ivm::IVFunctionType *function : sourceTopLevel) {
         QList<ivm::IVObject *> moved { function };
         collectContentParentsFirst(function, moved);
@@ -489,11 +724,20 @@ bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFun
                 }
             }
             const ivm::IVObject *held = target.getObject(object->id());
-            if (held && kindOf(held) != kindOf(object)) {
+            if (!held) {
+                continue;
+            }
+            if (kindOf(held) != kindOf(object)) {
                 shared::ErrorHub::addError(shared::ErrorItem::Error,
                         tr("The id %1 is held by a %2 in the source and by a %3 in the target")
                                 .arg(object->id().toString(), ivm::IVObject::typeToString(object->type()),
                                         ivm::IVObject::typeToString(held->type())));
+                return false;
+            }
+            if (!isReplaced(held)) {
+                shared::ErrorHub::addError(shared::ErrorItem::Error,
+                        tr("The id %1 of %2 in the source is held by %3 in the target, which the merge does not replace")
+                                .arg(object->id().toString(), describeObject(object), describeObject(held)));
                 return false;
             }
         }
@@ -507,19 +751,30 @@ void Fendrill::restoreConnections(
     // No function moves while connections are made: the obstacles are the same for all.
     const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
     QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
+    // An interface that moved from one replaced function to another takes its connections along.
+    QHash<shared::Id, ivm::IVFunctionType *> interfaceOwners;
     for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
         topLevelById[function->id()].append(function);
+        const QList<ivm::IVInterface *> interfaces = function->interfaces();
+        for (const ivm::IVInterface *iface : interfaces) {
+            interfaceOwners.insert(iface->id(), function);
+        }
     }
+    const auto owner = [&interfaceOwners](ivm::IVFunctionType *function, const SavedEnd &end) {
+        ivm::IVFunctionType *holder = interfaceOwners.value(end.ifaceId);
+        return holder ? holder : function;
+    };
     // Groups after all plain connections: a group gathers its members as they came back.
     for (const bool groups : { false, true }) {
         for (const SavedConnections &saved : qAsConst(connections)) {
-            restoreSaved(target, router, topLevelById, saved, groups);
+            restoreSaved(target, router, topLevelById, saved, groups, owner);
         }
     }
 }
 
 void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
-        const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups)
+        const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups,
+        const EndOwner &owner)
 {
     ivm::IVFunctionType *function = saved.function;
     for (const Entry &entry : saved.entries) {
@@ -534,7 +789,9 @@ void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::Co
             continue;
         }
         for (ivm::IVFunctionType *other : others) {
-            entry.restore(target, fromHere ? function : other, fromHere ? other : function, nullptr, router);
+            ivm::IVFunctionType *from = fromHere ? function : other;
+            ivm::IVFunctionType *to = fromHere ? other : function;
+            entry.restore(target, owner(from, entry.source), owner(to, entry.target), nullptr, router);
         }
     }
 }

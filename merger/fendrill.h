@@ -13,10 +13,12 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace ivm {
+class IVFunction;
 class IVFunctionType;
 class IVModel;
 class IVObject;
@@ -93,10 +95,20 @@ public:
             const QString &targetIfaceName);
 
 private:
+    // Names each top-level connection of the source between two replacing functions that the
+    // merge does not carry, unless it is an unchanged copy of one the target has.
+    void reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source);
+    // The instances of a moved function type get its interfaces, as clones, and lose those it
+    // no longer has, naming their connections.
+    void instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions);
+    void mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type);
+
+    // The function that holds a saved end's interface now, given the one the end names.
+    using EndOwner = std::function<ivm::IVFunctionType *(ivm::IVFunctionType *, const SavedEnd &)>;
     // Makes the saved connections of one moved function again: its plain ones, or its groups.
     void restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
             const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved,
-            bool groups);
+            bool groups, const EndOwner &owner);
 
     // False, with an error item, when a moved source object has the id of a target object of
     // another kind.

@@ -2,8 +2,10 @@
 
 #include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
+#include "merger/savedconnection.h"
 
 #include "ivfiles/ivxmlreader.h"
+#include "ivmodel/ivconnection.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivobject.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
@@ -178,6 +180,47 @@ void applyLayout(const QList<ivm::IVObject *> &objects, const shared::LayoutData
     }
 }
 
+// The ends of each connection as the file names them, before the model drops those it cannot
+// make.
+struct ReadConnection {
+    shared::Id id;
+    ivm::IVConnection::EndPointInfo from;
+    ivm::IVConnection::EndPointInfo to;
+};
+
+QList<ReadConnection> connectionsRead(const QList<ivm::IVObject *> &objects)
+{
+    QList<ReadConnection> result;
+    for (const ivm::IVObject *object : objects) {
+        if (auto connection = qobject_cast<const ivm::IVConnection *>(object)) {
+            if (object->type() == ivm::IVObject::Type::Connection) {
+                result.append({ connection->id(), connection->delayedStart(), connection->delayedEnd() });
+            }
+        }
+    }
+    return result;
+}
+
+void reportConnectionsToAbsentFunctions(const ivm::IVModel &model, const QList<ReadConnection> &read)
+{
+    const auto holds = [&model](const QString &name) {
+        return model.getFunction(name, Qt::CaseInsensitive) || model.getFunctionType(name, Qt::CaseInsensitive);
+    };
+    for (const ReadConnection &connection : read) {
+        if (model.getObject(connection.id)) {
+            continue;
+        }
+        const QString absent = !holds(connection.from.m_functionName) ? connection.from.m_functionName
+                : !holds(connection.to.m_functionName)                ? connection.to.m_functionName
+                                                                      : QString();
+        if (!absent.isEmpty()) {
+            SavedConnection::reportNotMerged(connection.from.m_functionName, connection.from.m_interfaceName,
+                    connection.to.m_functionName, connection.to.m_interfaceName,
+                    filesText("The source does not hold %1").arg(absent));
+        }
+    }
+}
+
 void recordFunctionOrder(const QList<ivm::IVObject *> &objects, InterfaceViewFiles::FunctionOrder *order)
 {
     for (const ivm::IVObject *object : objects) {
@@ -332,6 +375,7 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     // order, which placement and re-connection follow.
     ViewReadDetails sourceDetails;
     sourceDetails.functionOrder = sourceOrder;
+    sourceDetails.nameConnectionsToAbsentFunctions = true;
     if (!read(m_source.get(), sourcePath, sourceDetails)) {
         qDebug() << "Cannot read source IV";
         return false;
@@ -369,9 +413,12 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     if (details.functionOrder) {
         recordFunctionOrder(objects, details.functionOrder);
     }
+    const QList<ReadConnection> connections =
+            details.nameConnectionsToAbsentFunctions ? connectionsRead(objects) : QList<ReadConnection>();
     if (!addToModel(model, objects, reader, fileName)) {
         return false;
     }
+    reportConnectionsToAbsentFunctions(*model, connections);
     shared::ErrorHub::clearCurrentFile();
     return true;
 }

@@ -20,6 +20,8 @@ struct ViewReadDetails {
     QHash<QUuid, int> *functionOrder = nullptr; // not owned
     QStringList *namedLayouts = nullptr; // not owned
     QVariantMap *rootAttributes = nullptr; // not owned
+    // Names each connection dropped because the file holds no function of an end's name.
+    bool nameConnectionsToAbsentFunctions = false;
 };
 
 /*!

@@ -7,6 +7,7 @@
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
 #include "ivmodel/ivmodel.h"
 
 #include "geometry/geometry.h"
@@ -14,6 +15,9 @@
 #include <QList>
 #include <QPointer>
 #include <QRectF>
+#include <QString>
+
+#include <utility>
 
 namespace fendrill {
 
@@ -22,6 +26,29 @@ inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
 {
     if (model.removeObject(object) && !object->parent()) {
         object->setParent(&model);
+    }
+}
+
+// Taking a connection group or one of its members out ungroups members, which takes the
+// group's name off the interfaces at both ends: they keep it here, so that the group can come
+// back between them, and a far end that the merge does not touch keeps what the user drew. Only
+// a group that does not come back takes the names off (SavedConnection::restore).
+inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *connection)
+{
+    QList<std::pair<QPointer<ivm::IVInterface>, QString>> named;
+    for (const ivm::IVFunctionType *end : { connection->source(), connection->target() }) {
+        const QList<ivm::IVInterface *> interfaces = end ? end->interfaces() : QList<ivm::IVInterface *>();
+        for (ivm::IVInterface *iface : interfaces) {
+            if (!iface->groupName().isEmpty()) {
+                named.append({ iface, iface->groupName() });
+            }
+        }
+    }
+    removeFromModel(model, connection);
+    for (const auto &[iface, name] : qAsConst(named)) {
+        if (iface && iface->groupName() != name) {
+            iface->setGroupName(name);
+        }
     }
 }
 

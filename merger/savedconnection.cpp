@@ -65,6 +65,7 @@ SavedConnection::SavedConnection(ivm::IVConnection *connection)
         for (const QPointer<ivm::IVConnection> &member : members) {
             if (member) {
                 m_memberIds.append(member->id());
+                m_memberEnds << member->sourceInterface() << member->targetInterface();
             }
         }
     }
@@ -100,19 +101,48 @@ bool SavedConnection::restoreGroup(
             members.append(member);
         }
     }
+    const QString name = m_connection->title();
     if (members.isEmpty()) {
-        reportDropped(savedConnectionTr("None of its connections is left"));
+        // Gone: the interfaces it grouped that stay lose its name.
+        for (const QPointer<ivm::IVInterface> &end : m_memberEnds) {
+            if (end && (end->function() == from || end->function() == to) && end->groupName() == name) {
+                end->setGroupName(QString());
+            }
+        }
+        report(savedConnectionTr("Connection group '%1' between '%2' and '%3' removed - Reason: %4")
+                        .arg(name, from->title(), to->title(), savedConnectionTr("None of its connections is left")));
         return false;
     }
     // Its interface groups stand where both functions still have interfaces of the group.
-    const QString name = m_connection->title();
     const auto hasGroup = [&name](const ivm::IVFunctionType *function) {
         const QList<ivm::IVInterface *> interfaces = function->interfaces();
         return std::any_of(interfaces.cbegin(), interfaces.cend(),
                 [&name](const ivm::IVInterface *iface) { return iface->groupName() == name; });
     };
-    if (!hasGroup(from) || !hasGroup(to)) {
-        reportDropped(savedConnectionTr("The group's interfaces are gone; its connections stay"));
+    const bool fromHasGroup = hasGroup(from);
+    if (!fromHasGroup || !hasGroup(to)) {
+        // A required interface that inherits takes the group's name from what it calls: the side
+        // that lacks the interfaces is the one whose own interfaces do not name the group.
+        const auto ownsGroup = [&name](const ivm::IVFunctionType *function) {
+            static const QString token = ivm::meta::Props::token(ivm::meta::Props::Token::group_name);
+            const QList<ivm::IVInterface *> interfaces = function->interfaces();
+            return std::any_of(interfaces.cbegin(), interfaces.cend(), [&name](const ivm::IVInterface *iface) {
+                return iface->groupName() == name || iface->originalAttributeValue(token).toString() == name;
+            });
+        };
+        const ivm::IVFunctionType *lacking = !ownsGroup(to) ? to : !ownsGroup(from) ? from : fromHasGroup ? to : from;
+        // Dissolved: its members lose the group's name, as an interface group's members do.
+        for (const QPointer<ivm::IVConnection> &member : qAsConst(members)) {
+            for (ivm::IVInterface *end : { member->sourceInterface(), member->targetInterface() }) {
+                if (end && end->groupName() == name) {
+                    end->setGroupName(QString());
+                }
+            }
+        }
+        report(savedConnectionTr("Connection group '%1' between '%2' and '%3' dissolved - Reason: %4; its "
+                                 "connections stay")
+                        .arg(name, from->title(), to->title(),
+                                savedConnectionTr("%1 has no interfaces in the group").arg(lacking->title())));
         return false;
     }
     const auto interfaceGroup = [&name](ivm::IVFunctionType *function) {
@@ -186,9 +216,19 @@ bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, iv
 
 void SavedConnection::reportDropped(const QString &reason) const
 {
-    const QString text =
-            savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
-                    .arg(source.functionName, source.ifaceName, target.functionName, target.ifaceName, reason);
+    report(savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
+                    .arg(source.functionName, source.ifaceName, target.functionName, target.ifaceName, reason));
+}
+
+void SavedConnection::reportNotMerged(const QString &sourceFunction, const QString &sourceIface,
+        const QString &targetFunction, const QString &targetIface, const QString &reason)
+{
+    report(savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' of the source not merged - Reason: %5")
+                    .arg(sourceFunction, sourceIface, targetFunction, targetIface, reason));
+}
+
+void SavedConnection::report(const QString &text)
+{
     droppedList().append(text);
     shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
 }

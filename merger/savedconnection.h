@@ -54,6 +54,9 @@ public:
             const topohelp::connection::ConnectionRouter &router) const;
     // The warning of a connection that is not made again.
     void reportDropped(const QString &reason) const;
+    // The warning of a connection of the source that the merge does not carry into the target.
+    static void reportNotMerged(const QString &sourceFunction, const QString &sourceIface,
+            const QString &targetFunction, const QString &targetIface, const QString &reason);
     // A group is made again after its members, around those that came back.
     bool isGroup() const;
 
@@ -70,9 +73,11 @@ private:
     bool restoreGroup(
             ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner) const;
     void carryOver(ivm::IVConnection *connection) const;
+    static void report(const QString &text);
 
     QPointer<ivm::IVConnection> m_connection; // not owned: the model it left keeps it
     QList<shared::Id> m_memberIds; // of a group
+    QList<QPointer<ivm::IVInterface>> m_memberEnds; // of a group; not owned
 };
 
 } // namespace fendrill

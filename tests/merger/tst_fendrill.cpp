@@ -3,6 +3,7 @@
 #include "merger/savedconnection.h"
 
 #include "filecontent.h"
+#include "viewtext.h"
 
 #include "ivtestsupport.h"
 
@@ -30,89 +31,9 @@
 #include <algorithm>
 
 using namespace ivm;
+using namespace viewtext;
 
 namespace {
-
-// Small interface views written the way a file holds them; coordinates in scene units.
-QString uuid(int n)
-{
-    return QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0'));
-}
-
-QString coordinates(const QList<int> &values)
-{
-    QStringList parts;
-    for (int value : values) {
-        parts << QString::number(value * 100);
-    }
-    return QStringLiteral("<Property name=\"Korvo::coordinates\" value=\"%1\"/>").arg(parts.join(QLatin1Char(' ')));
-}
-
-QString fn(int id, const QString &name, const QRect &rect, const QString &content = QString())
-{
-    return QStringLiteral("<Function id=\"%1\" name=\"%2\" is_type=\"NO\">%3%4</Function>\n")
-            .arg(uuid(id), name,
-                    coordinates({ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() }),
-                    content);
-}
-
-QString type(int id, const QString &name, const QRect &rect, const QString &content = QString())
-{
-    return fn(id, name, rect, content).replace(QStringLiteral("is_type=\"NO\""), QStringLiteral("is_type=\"YES\""));
-}
-
-// A function type whose content keeps its own kinds.
-QString typeHolding(int id, const QString &name, const QRect &rect, const QString &content)
-{
-    QString text = type(id, name, rect);
-    return text.insert(text.lastIndexOf(QStringLiteral("</Function>")), content);
-}
-
-QString iface(bool provided, int id, const QString &name, const QPoint &pos, const QString &extra = QString())
-{
-    const QString element = provided ? QStringLiteral("Provided_Interface") : QStringLiteral("Required_Interface");
-    return QStringLiteral("<%1 id=\"%2\" name=\"%3\" kind=\"Sporadic\"%4>%5</%1>")
-            .arg(element, uuid(id), name, extra, coordinates({ pos.x(), pos.y() }));
-}
-
-QString pi(int id, const QString &name, const QPoint &pos, const QString &extra = QString())
-{
-    return iface(true, id, name, pos, extra);
-}
-
-QString ri(int id, const QString &name, const QPoint &pos, const QString &extra = QString())
-{
-    return iface(false, id, name, pos, extra);
-}
-
-QString conn(int id, const QString &sourceFn, const QString &sourceRi, const QString &targetFn, const QString &targetPi,
-        const QString &extra = QString())
-{
-    return QStringLiteral("<Connection id=\"%1\"%6><Source func_name=\"%2\" ri_name=\"%3\"/>"
-                          "<Target func_name=\"%4\" pi_name=\"%5\"/></Connection>\n")
-            .arg(uuid(id), sourceFn, sourceRi, targetFn, targetPi, extra);
-}
-
-// A connection whose ends name their interfaces by id as well.
-QString idConn(int id, int sourceIface, const QString &sourceFn, const QString &sourceRi, int targetIface,
-        const QString &targetFn, const QString &targetPi, const QString &content = QString())
-{
-    return QStringLiteral("<Connection id=\"%1\"><Source iface_id=\"%2\" func_name=\"%3\" ri_name=\"%4\"/>"
-                          "<Target iface_id=\"%5\" func_name=\"%6\" pi_name=\"%7\"/>%8</Connection>\n")
-            .arg(uuid(id), uuid(sourceIface), sourceFn, sourceRi, uuid(targetIface), targetFn, targetPi, content);
-}
-
-QString comment(int id, const QRect &rect)
-{
-    return QStringLiteral("<Comment id=\"%1\" name=\"note\">%2</Comment>\n")
-            .arg(uuid(id),
-                    coordinates({ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() }));
-}
-
-QString view(const QString &body)
-{
-    return QStringLiteral("<InterfaceView version=\"1.3\">\n%1</InterfaceView>\n").arg(body);
-}
 
 bool writeFile(const QString &path, const QString &content)
 {
@@ -675,29 +596,22 @@ void tst_Fendrill::movedObjectsReplaceTheirIds_data()
                     + q
             << QStringList { "P in - 0 0 500x300", "Q in - 600 0 100x100", "U in P 50 50 80x80" } << QStringList();
 
-    // A new function holds an interface of the same id as a target interface: the target's
-    // leaves its function, its connection goes to the moved one.
-    const QString a = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + pi(12, "y", QPoint(0, 80)));
-    const QString b = fn(2, "B", QRect(-300, 0, 100, 100), ri(21, "need", QPoint(-200, 50)));
-    QTest::newRow("interface moved to a new function")
-            << a + b + conn(90, "B", "need", "A", "x") << fn(5, "N", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
-            << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "N in - 400 0 100x100" }
-            << QStringList { "B.need -> N.x" };
-
-    // The interface of a grouped connection moves: the group keeps its other connection.
-    const QString grouped = fn(1, "A", QRect(0, 0, 100, 100),
-                                    ri(11, "r1", QPoint(100, 20), " group_name=\"G\"")
-                                            + ri(12, "r2", QPoint(100, 60), " group_name=\"G\""))
-            + fn(2, "B", QRect(300, 0, 100, 100),
-                    pi(21, "p1", QPoint(300, 20), " group_name=\"G\"")
-                            + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""))
-            + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"G\" Source=\"A\" Target=\"B\">").arg(uuid(80))
-            + conn(81, "A", "r1", "B", "p1", " group_name=\"G\"") + conn(82, "A", "r2", "B", "p2", " group_name=\"G\"")
-            + QStringLiteral("</ConnectionGroup>\n");
-    QTest::newRow("interface of a grouped connection moved")
-            << grouped << fn(5, "N", QRect(0, 0, 100, 100), pi(21, "p1", QPoint(0, 50)))
-            << QStringList { "A in - 0 0 100x100", "B in - 300 0 100x100", "N in - 700 0 100x100" }
-            << QStringList { "A. -> B.", "A.r1 -> N.p1", "A.r2 -> B.p2" };
+    // An interface moves from one replaced function to another, whichever comes first in the
+    // source: its connection follows it.
+    const QString fromA = fn(1, "A", QRect(0, 0, 100, 100), pi(12, "y", QPoint(0, 80)));
+    const QString toB =
+            fn(2, "B", QRect(-300, 0, 100, 100), ri(21, "need", QPoint(-200, 50)) + pi(11, "x", QPoint(-300, 50)));
+    const QString targetAB = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + pi(12, "y", QPoint(0, 80)))
+            + fn(2, "B", QRect(-300, 0, 100, 100), ri(21, "need", QPoint(-200, 50)))
+            + fn(3, "C", QRect(600, 0, 100, 100), ri(31, "call", QPoint(600, 50))) + conn(90, "C", "call", "A", "x");
+    QTest::newRow("interface moved from the first replaced function to the second")
+            << targetAB << fromA + toB
+            << QStringList { "C in - 600 0 100x100", "A in - 0 0 100x100", "B in - -300 0 100x100" }
+            << QStringList { "C.call -> B.x" };
+    QTest::newRow("interface moved from the second replaced function to the first")
+            << targetAB << toB + fromA
+            << QStringList { "C in - 600 0 100x100", "B in - -300 0 100x100", "A in - 0 0 100x100" }
+            << QStringList { "C.call -> B.x" };
 
     // Two target functions move into a replacing function: their connection is made again
     // inside it, between the moved ones.
@@ -710,18 +624,6 @@ void tst_Fendrill::movedObjectsReplaceTheirIds_data()
                                + fn(3, "M", QRect(300, 10, 100, 100), pi(31, "p", QPoint(300, 50))))
             << QStringList { "F in - 0 0 800x400", "K in F 10 10 100x100", "M in F 300 10 100x100" }
             << QStringList { "K.r -> M.p" };
-
-    // A comment and a connection of the same ids move into a new function type.
-    QTest::newRow("comment and connection moved")
-            << comment(7, QRect(0, 200, 50, 50)) + a + b + conn(90, "B", "need", "A", "x")
-            << typeHolding(5, "N", QRect(0, 0, 600, 300),
-                       comment(7, QRect(10, 10, 20, 20))
-                               + fn(6, "C", QRect(100, 100, 100, 100), ri(61, "c", QPoint(200, 150)))
-                               + fn(8, "D", QRect(300, 100, 100, 100), pi(81, "d", QPoint(300, 150)))
-                               + conn(90, "C", "c", "D", "d"))
-            << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "N in - 400 0 600x300",
-                   "C in N 100 100 100x100", "D in N 300 100 100x100" }
-            << QStringList { "C.c -> D.d" };
 }
 
 void tst_Fendrill::movedObjectsReplaceTheirIds()
@@ -781,7 +683,7 @@ void tst_Fendrill::refusedRuns_data()
     QTest::newRow("a new function named like a nested target function")
             << fn(1, "Outer", QRect(0, 0, 500, 500), fn(2, "Twin", QRect(10, 10, 100, 100)))
             << fn(5, "Twin", QRect(0, 0, 100, 100))
-            << QStringLiteral("The source's new function Twin (%1) has the name of the target's function %2")
+            << QStringLiteral("The source's new function Twin (%1) has the name of the target's function Twin (%2)")
                        .arg(uuid(5), uuid(2));
     QTest::newRow("a moved comment has the id of a target function")
             << a << fn(5, "N", QRect(0, 0, 10, 10), comment(1, QRect(0, 0, 5, 5)))

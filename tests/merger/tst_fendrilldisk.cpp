@@ -320,8 +320,8 @@ void tst_FendrillDisk::groupAndOwnerKept()
     QCOMPARE(result.exitCode, 0);
     // The replacing Actuator's interfaces are of no group: only the group is named as dropped.
     QCOMPARE(result.err,
-            QByteArray("Connection 'Controller'.'commands' -> 'Actuator'.'commands' removed - Reason: The group's "
-                       "interfaces are gone; its connections stay\n"));
+            QByteArray("Connection group 'commands' between 'Controller' and 'Actuator' dissolved - Reason: Actuator "
+                       "has no interfaces in the group; its connections stay\n"));
     for (const QString &file : files) {
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
