@@ -34,13 +34,13 @@ struct PropertyTemplateConfigPrivate {
 
     const QVector<PropertyTemplate *> *templatesNamed(const QString &name) const
     {
-        const quint64 renames = PropertyTemplate::renameCount();
-        if (!indexed || indexedRenames != renames) {
+        const quint64 currentRenames = PropertyTemplate::renameCount();
+        if (!indexed || indexedRenames != currentRenames) {
             byName.clear();
             for (PropertyTemplate *propertyTemplate : templates) {
                 byName[propertyTemplate->name()].append(propertyTemplate);
             }
-            indexedRenames = renames;
+            indexedRenames = currentRenames;
             indexed = true;
         }
         const auto it = byName.constFind(name);
