@@ -264,6 +264,8 @@ private Q_SLOTS:
     void clickAfterTypingActs();
     void keyboardCommitKeepsFocus_data();
     void keyboardCommitKeepsFocus();
+    void choiceThatChangesRowsKeepsFocus_data();
+    void choiceThatChangesRowsKeepsFocus();
     void tabIntoTableGoesToFirstEditor();
     void pastedNumbers_data();
     void pastedNumbers();
@@ -1077,6 +1079,79 @@ void tst_PropertiesDialog::keyboardCommitKeepsFocus()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(nextKey));
     QCOMPARE(fixture.stack.pushed.size(), 2);
     QCOMPARE(fixture.function.entityAttributeValue(row), fixture.before.value(row).value());
+}
+
+void tst_PropertiesDialog::choiceThatChangesRowsKeepsFocus_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("instanceRow");
+    QTest::addColumn<int>("keyBack");
+
+    QTest::newRow("Up to NO, a row comes")
+            << QStringLiteral("YES") << int(Qt::Key_Up) << QStringLiteral("NO") << true << int(Qt::Key_Down);
+    QTest::newRow("Down to YES, a row goes")
+            << QStringLiteral("NO") << int(Qt::Key_Down) << QStringLiteral("YES") << false << int(Qt::Key_Up);
+}
+
+// A choice on which other rows depend rebuilds the table when a key changes it: the focus stays
+// in its row, so that the next key goes on there, not on a dialog button.
+void tst_PropertiesDialog::choiceThatChangesRowsKeepsFocus()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, key);
+    QFETCH(QString, chosen);
+    QFETCH(bool, instanceRow);
+    QFETCH(int, keyBack);
+
+    testsupport::TestConfig config(QStringLiteral(R"(<Attrs version="1.0">
+    <Attr name="name" label="Name"><Type><String/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="is_type" label="Is type">
+        <Type><Enumeration><Entry value="NO"/><Entry value="YES"/></Enumeration></Type><Scopes><Function/></Scopes>
+    </Attr>
+    <Attr name="instance_of" label="Instance of">
+        <Type><String/></Type><Scopes><Function><AttrValidator name="is_type" value="NO"/></Function></Scopes>
+    </Attr>
+    <Attr name="kind" label="Kind">
+        <Type><Enumeration><Entry value="Cyclic"/><Entry value="Sporadic"/></Enumeration></Type>
+        <Scopes><Function/></Scopes>
+    </Attr>
+</Attrs>)"));
+    testsupport::TestEntity function(testsupport::TestScopes::Function);
+    using Type = EntityAttribute::Type;
+    function.setEntityAttribute(EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute));
+    function.setEntityAttribute(EntityAttribute(QStringLiteral("is_type"), stored, Type::Attribute));
+    function.setEntityAttribute(EntityAttribute(QStringLiteral("kind"), QStringLiteral("Cyclic"), Type::Attribute));
+    testsupport::TestBox item(&function);
+    testsupport::RecordingStack stack;
+    FunctionDialog dialog(&config, &item, &stack);
+    dialog.build();
+    dialog.resize(680, 480);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(dialog.editorOf(QStringLiteral("is_type")));
+    QCOMPARE(dialog.editorOf(QStringLiteral("instance_of")) != nullptr, !instanceRow);
+
+    QWidget *editor = dialog.editorOf(QStringLiteral("is_type"));
+    editor->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(function.entityAttributeValue(QStringLiteral("is_type")).toString(), chosen);
+    QTRY_COMPARE(dialog.editorOf(QStringLiteral("instance_of")) != nullptr, instanceRow);
+    const auto inChoice = [&dialog] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus == dialog.editorOf(QStringLiteral("is_type"));
+    };
+    QTRY_VERIFY2(
+            inChoice(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QWidget *focus = QApplication::focusWidget();
+
+    // The next key goes on in the same row.
+    QTest::keyClick(focus, Qt::Key(keyBack));
+    QCOMPARE(function.entityAttributeValue(QStringLiteral("is_type")).toString(), stored);
+    QCOMPARE(stack.pushed.size(), 2);
 }
 
 // Tab from the tab bar into the table goes to the editor of its first row.
