@@ -21,7 +21,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -35,6 +34,8 @@
 #include <QUndoStack>
 
 #include <algorithm>
+
+#include <time.h>
 
 using shared::PropertiesDialog;
 using shared::PropertiesListModel;
@@ -1211,44 +1212,52 @@ void tst_PropertiesDialog::pastedNumbers()
 
 namespace {
 
-struct LargeTableTimes {
+// Processor time of the calling thread, in ms: the work done, however busy the machine is.
+qint64 threadProcessorMs()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// Processor time of the GUI thread, in ms.
+struct LargeTableWork {
     qint64 longestCommitMs = -1;
     qint64 cancelMs = -1; // Cancel and the dialog's deletion
 };
 
 // Two edits committed by Tab in a table of that many properties, then Cancel and the deletion.
-LargeTableTimes cancelLargeTable(int properties)
+LargeTableWork cancelLargeTable(int properties)
 {
-    LargeTableTimes times;
+    LargeTableWork work;
     TypedDialog fixture(0.125, properties);
     if (!fixture.open()) {
-        return times;
+        return work;
     }
-    QElapsedTimer clock;
     for (const QString &row : { QStringLiteral("p0002"), QStringLiteral("p0004") }) {
         if (!QTest::qWaitFor([&] { return fixture.editor(row) != nullptr; })) {
-            return times;
+            return work;
         }
         typeOver(fixture.editor(row), QStringLiteral("edited"));
-        clock.start();
+        const qint64 start = threadProcessorMs();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString next = row == QStringLiteral("p0002") ? QStringLiteral("p0003") : QStringLiteral("p0005");
         if (!QTest::qWaitFor([&] { return fixture.editor(next) && fixture.editor(next)->hasFocus(); }, 600000)) {
-            return times;
+            return work;
         }
-        times.longestCommitMs = std::max(times.longestCommitMs, clock.elapsed());
+        work.longestCommitMs = std::max(work.longestCommitMs, threadProcessorMs() - start);
     }
     if (fixture.stack.pushed.size() != 2) {
-        return times;
+        return work;
     }
-    clock.start();
+    const qint64 start = threadProcessorMs();
     QTest::mouseClick(fixture.button(QDialogButtonBox::Cancel), Qt::LeftButton);
     fixture.dialog.reset();
-    times.cancelMs = clock.elapsed();
+    work.cancelMs = threadProcessorMs() - start;
     if (fixture.function.entityAttributes() != fixture.before) {
-        times.cancelMs = -1;
+        work.cancelMs = -1;
     }
-    return times;
+    return work;
 }
 
 } // namespace
@@ -1261,29 +1270,28 @@ void tst_PropertiesDialog::largeTableCancel_data()
     QTest::newRow("3,000 properties, against 1,500") << 3000;
 }
 
-// Cancel in a table of a real project's size takes the dialog down at once, and a table twice as
-// large takes about twice as long, not more; so does each commit.
+// Cancel in a table of a real project's size takes the dialog down with little work, and a table
+// twice as large takes about twice the work, not more; so does each commit. Counted in processor
+// time of the GUI thread, which a busy machine does not stretch; the wait a user sees is
+// propertiesbench's.
 void tst_PropertiesDialog::largeTableCancel()
 {
     QFETCH(int, properties);
 
-    const LargeTableTimes times = cancelLargeTable(properties);
-    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties, times.longestCommitMs,
-            times.cancelMs);
-    QVERIFY(times.cancelMs >= 0);
+    const LargeTableWork work = cancelLargeTable(properties);
+    QVERIFY(work.cancelMs >= 0);
+    QVERIFY(work.longestCommitMs >= 0);
     if (properties <= 1500) {
-        QVERIFY2(times.cancelMs <= 2000, qPrintable(QString::number(times.cancelMs)));
-        QVERIFY2(times.longestCommitMs <= 2000, qPrintable(QString::number(times.longestCommitMs)));
+        QVERIFY2(work.cancelMs <= 2000, qPrintable(QString::number(work.cancelMs)));
+        QVERIFY2(work.longestCommitMs <= 2000, qPrintable(QString::number(work.longestCommitMs)));
         return;
     }
-    const LargeTableTimes half = cancelLargeTable(properties / 2);
-    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties / 2, half.longestCommitMs,
-            half.cancelMs);
-    // Times below 200 ms say little about how they grow.
-    QVERIFY2(double(times.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
-            qPrintable(QStringLiteral("%1 against %2").arg(times.cancelMs).arg(half.cancelMs)));
-    QVERIFY2(double(times.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
-            qPrintable(QStringLiteral("%1 against %2").arg(times.longestCommitMs).arg(half.longestCommitMs)));
+    const LargeTableWork half = cancelLargeTable(properties / 2);
+    // Less than 200 ms says little about how it grows.
+    QVERIFY2(double(work.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(work.cancelMs).arg(half.cancelMs)));
+    QVERIFY2(double(work.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(work.longestCommitMs).arg(half.longestCommitMs)));
 }
 
 QTEST_MAIN(tst_PropertiesDialog)
