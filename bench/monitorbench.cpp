@@ -5,9 +5,11 @@
 //   QT_QPA_PLATFORM=offscreen monitorbench kill [seconds]   a program prints digits without line
 //       feeds as fast as it can for that long (10 s by default), then Kill as the user answers
 //       the question: resident memory, stalls while it runs and after Kill, and how long after
-//       Kill the log shows the program's end
+//       Kill the log shows the program's end and all its output; MONITORBENCH_TEXT is printed over and over in
+//       place of the digits
 //   QT_QPA_PLATFORM=offscreen monitorbench lines N           a program prints the numbers 1 to N,
-//       one a line: how long until the log shows its end, and the longest stall
+//       one a line: how long until the log shows its end and all its output, and the longest
+//       stall
 //   QT_QPA_PLATFORM=offscreen monitorbench long-line N       a program prints N characters
 //       without a line feed: the same
 
@@ -96,7 +98,8 @@ int runToEnd(const QString &command)
     ticks.start(5);
     const qint64 processorBefore = processorMs();
     monitor.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), command });
-    while (!log->lastBlock().text().startsWith(QLatin1String("Exit:")) && stalls.elapsed() < 600000) {
+    while ((!log->lastBlock().text().startsWith(QLatin1String("Exit:")) || monitor.waitingOutputLength() > 0)
+            && stalls.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         stalls.tick();
     }
@@ -118,7 +121,11 @@ int killAfterEndlessOutput(int seconds)
     QObject::connect(&ticks, &QTimer::timeout, [&stalls] { stalls.tick(); });
     ticks.start(5);
     const qint64 processorBefore = processorMs();
-    monitor.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("yes 0123456789 | tr -d '\\n'") });
+    // Digits by default: one word without end, the hardest to lay out.
+    const QString text = qEnvironmentVariableIsSet("MONITORBENCH_TEXT") ? qEnvironmentVariable("MONITORBENCH_TEXT")
+                                                                        : QStringLiteral("0123456789");
+    monitor.start(
+            QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("yes '%1' | tr -d '\\n'").arg(text) });
     while (stalls.elapsed() < seconds * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         stalls.tick();
@@ -151,6 +158,11 @@ int killAfterEndlessOutput(int seconds)
         stalls.tick();
     }
     const qint64 endShownMs = sinceKill.elapsed();
+    while (monitor.waitingOutputLength() > 0 && sinceKill.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        stalls.tick();
+    }
+    const qint64 outputInMs = sinceKill.elapsed();
     const qint64 killStall = stalls.reset();
     const qint64 processorAfterKill = processorMs() - processorAtKill;
 
@@ -158,7 +170,8 @@ int killAfterEndlessOutput(int seconds)
         << residentRunning << " MB, at the end " << residentMb() << " MB, peak " << peakResidentMb() << " MB\n"
         << "while running: longest stall " << runningStall << " ms, processor time " << processorRunning << " ms\n"
         << "after Kill: close() returned after " << closeMs << " ms, end shown after " << endShownMs
-        << " ms, longest stall " << killStall << " ms, processor time " << processorAfterKill << " ms\n"
+        << " ms, all output in after " << outputInMs << " ms, longest stall " << killStall << " ms, processor time "
+        << processorAfterKill << " ms\n"
         << "log: " << log->blockCount() << " paragraphs, " << log->characterCount() << " characters\n";
     return 0;
 }

@@ -94,6 +94,10 @@ public:
     bool returnPending = false;
     // The program's end, told once the log has shown its output.
     std::optional<std::pair<int, QProcess::ExitStatus>> finished;
+    // Once the program has ended, its last lines (the error, the end) are shown at once, ahead of
+    // output that still waits: that goes in above them, the last linesAhead paragraphs.
+    bool aheadOfOutput = false;
+    int linesAhead = 0;
 
     void closeLine()
     {
@@ -102,6 +106,8 @@ public:
         returnPending = false;
     }
     void makeRoom(int paragraphs);
+    QTextCursor outputEnd() const;
+    void writeOwnLine(const QString &html);
     void writeOutput(QTextCursor &cursor, const QString &text);
     void startLine(QString &batch);
     void clearOpenLine(QTextCursor &cursor);
@@ -115,7 +121,8 @@ void ExternalProcrocessMonitorPrivate::makeRoom(int paragraphs)
 {
     QTextDocument *document = log->document();
     // The last paragraph stays: output may go on on it.
-    const int leaving = std::min(document->blockCount() + paragraphs - kMaximumLogLines, document->blockCount() - 1);
+    const int leaving =
+            std::min(document->blockCount() + paragraphs - kMaximumLogLines, document->blockCount() - 1 - linesAhead);
     if (leaving <= 0) {
         return;
     }
@@ -124,7 +131,29 @@ void ExternalProcrocessMonitorPrivate::makeRoom(int paragraphs)
     cursor.removeSelectedText();
 }
 
-// Appends output at the cursor, the log's end: a paragraph per line, long lines cut into
+QTextCursor ExternalProcrocessMonitorPrivate::outputEnd() const
+{
+    QTextCursor cursor(log->document());
+    if (linesAhead == 0) {
+        cursor.movePosition(QTextCursor::End);
+    } else {
+        const QTextBlock last = log->document()->findBlockByNumber(log->document()->blockCount() - linesAhead - 1);
+        cursor.setPosition(last.position() + last.length() - 1);
+    }
+    return cursor;
+}
+
+void ExternalProcrocessMonitorPrivate::writeOwnLine(const QString &html)
+{
+    log->append(html);
+    if (aheadOfOutput) {
+        ++linesAhead; // the open line of the output goes on above it
+    } else {
+        closeLine();
+    }
+}
+
+// Appends output at the cursor, the end of the output in the log: a paragraph per line, long lines cut into
 // paragraphs of kLongestParagraph, and a carriage return going back to the line's start as on a
 // terminal. What is written together goes into the document in one insertion.
 void ExternalProcrocessMonitorPrivate::writeOutput(QTextCursor &cursor, const QString &text)
@@ -174,7 +203,7 @@ void ExternalProcrocessMonitorPrivate::clearOpenLine(QTextCursor &cursor)
 {
     QTextDocument *document = log->document();
     // Paragraphs that left the log at its top took the line's start with them.
-    const int first = std::max(0, document->blockCount() - openLineParagraphs);
+    const int first = std::max(0, document->blockCount() - linesAhead - openLineParagraphs);
     cursor.setPosition(document->findBlockByNumber(first).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     openLineParagraphs = 1;
@@ -410,44 +439,52 @@ void ExternalProcrocessMonitor::appendOutput(bool final)
         took.start();
         QScrollBar *scrollBar = d->log->verticalScrollBar();
         const bool atBottom = scrollBar->value() == scrollBar->maximum();
-        QTextCursor cursor(d->log->document());
-        cursor.movePosition(QTextCursor::End);
+        QTextCursor cursor = d->outputEnd();
         d->writeOutput(cursor, plain);
         if (atBottom) {
             scrollBar->setValue(scrollBar->maximum());
         }
         // Once the program has ended, nothing more comes: the rest goes in turn by turn.
-        d->appendTimer->setInterval(d->finished ? 0
-                                                : std::clamp(static_cast<int>(2 * took.elapsed()), kAppendIntervalMs,
-                                                          kLongestAppendIntervalMs));
+        d->appendTimer->setInterval(d->finished || d->aheadOfOutput
+                        ? 0
+                        : std::clamp(
+                                  static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
     }
     if (!final && !d->outputIsIn()) {
         d->appendTimer->start();
     }
 }
 
-// What waits for the output to be in the log (lines of the monitor's own, the program's end)
-// comes once it is; until then the append timer brings the output in.
+// What waits for the output to be in the log (lines of the monitor's own) comes once it is; until
+// then the append timer brings the output in. Once the program has ended, nothing more comes:
+// its end is shown at once, and what still waits goes in above it, a slice per turn.
 void ExternalProcrocessMonitor::settle()
 {
-    if (d->waitingRichLines.isEmpty() && !d->finished) {
+    if (d->waitingRichLines.isEmpty() && !d->finished && !d->aheadOfOutput) {
         return;
     }
-    if (!d->outputIsIn()) {
-        if (d->finished) {
-            d->appendTimer->setInterval(0);
+    if (d->outputIsIn()) {
+        appendOutput(true); // a carriage return that waited for its line feed
+        if (std::exchange(d->aheadOfOutput, false)) {
+            d->linesAhead = 0;
+            d->closeLine();
         }
+    } else if (d->finished) {
+        d->aheadOfOutput = true;
+        d->appendTimer->setInterval(0);
+        if (!d->appendTimer->isActive()) {
+            d->appendTimer->start();
+        }
+    } else if (!d->aheadOfOutput) {
         if (!d->appendTimer->isActive()) {
             d->appendTimer->start();
         }
         return;
     }
-    appendOutput(true); // a carriage return that waited for its line feed
     const QStringList lines = std::exchange(d->waitingRichLines, {});
     d->makeRoom(lines.size() + (d->finished ? 1 : 0));
     for (const QString &html : lines) {
-        d->log->append(html);
-        d->closeLine();
+        d->writeOwnLine(html);
     }
     if (d->finished) {
         finishRun();

@@ -38,6 +38,13 @@ QProcess *processOf(const QWidget *monitor)
     return monitor->findChild<QProcess *>();
 }
 
+// The log shows the program's end and all its output: once it has ended, the end comes first,
+// and what still waits goes in above it.
+bool ended(const ExternalProcrocessMonitor &monitor, const QString &end = QStringLiteral("Exit:"))
+{
+    return logOf(&monitor).contains(end) && monitor.waitingOutputLength() == 0;
+}
+
 QPushButton *buttonWithText(const QWidget *parent, const QString &text)
 {
     const QList<QPushButton *> buttons = parent->findChildren<QPushButton *>();
@@ -210,7 +217,7 @@ void tst_ExternalProcrocessMonitor::log()
     QVERIFY(monitor.start(helper, arguments, m_folder.path()));
     QCOMPARE(monitor.windowTitle(), helper);
     QTRY_COMPARE(processOf(&monitor)->state(), QProcess::NotRunning);
-    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("Exit:")));
+    QTRY_VERIFY(ended(monitor));
 
     const QString text = logOf(&monitor);
     QVERIFY2(text.startsWith(QStringLiteral("Starting %1 %2 in %3\n")
@@ -233,7 +240,7 @@ void tst_ExternalProcrocessMonitor::bulkOutput()
     AppendsPerTurn appends(monitor.findChild<QTextBrowser *>()->document());
 
     QVERIFY(monitor.start(helper, { QStringLiteral("count"), QStringLiteral("450000") }));
-    QTRY_VERIFY_WITH_TIMEOUT(logOf(&monitor).contains(QStringLiteral("Exit:")), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(monitor), 120000);
     appends.turn();
     QVERIFY2(appends.most() <= kMostPerTurn, qPrintable(QString::number(appends.most())));
 
@@ -262,7 +269,7 @@ void tst_ExternalProcrocessMonitor::longLine()
     QVERIFY(monitor.start(helper,
             { QStringLiteral("long-line"), QString::number(length), QStringLiteral("raw"), QStringLiteral("\\n"),
                     QStringLiteral("out"), QStringLiteral("next") }));
-    QTRY_VERIFY_WITH_TIMEOUT(logOf(&monitor).contains(QStringLiteral("Exit:")), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(monitor), 120000);
     appends.turn();
     QVERIFY2(appends.most() <= kMostPerTurn, qPrintable(QString::number(appends.most())));
 
@@ -317,7 +324,7 @@ void tst_ExternalProcrocessMonitor::controlCharacters()
 
     ExternalProcrocessMonitor monitor;
     QVERIFY(monitor.start(helper, arguments + QStringList { QStringLiteral("exit"), QStringLiteral("7") }));
-    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("Exit: 7")));
+    QTRY_VERIFY(ended(monitor, QStringLiteral("Exit: 7")));
     QCOMPARE(outputParagraphs(&monitor), expected);
 }
 
@@ -338,8 +345,8 @@ void tst_ExternalProcrocessMonitor::killAfterEndlessOutput_data()
 }
 
 // A program prints more than the log can show while the editor does not get to append it, and is
-// killed: what waits is never more than the log can show, and after the kill the rest goes into
-// the log a slice per turn of the event loop, not in one go.
+// killed: what waits is never more than the log can show, the end is shown at once, and the
+// output goes in above it a slice per turn of the event loop, not in one go.
 void tst_ExternalProcrocessMonitor::killAfterEndlessOutput()
 {
     QFETCH(QStringList, arguments);
@@ -373,13 +380,15 @@ void tst_ExternalProcrocessMonitor::killAfterEndlessOutput()
             [](QWidget *modal) { buttonWithText(modal, QStringLiteral("Kill"))->click(); });
     QVERIFY(monitor.close());
     QCOMPARE(process->state(), QProcess::NotRunning);
+    // The end is shown at once; the output goes in above it.
+    QVERIFY2(document->lastBlock().text().endsWith(QLatin1String("- Crash")), qPrintable(document->lastBlock().text()));
     appends.turn(); // the kill's own turn
-    QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().text().endsWith(QLatin1String("- Crash")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.waitingOutputLength() == 0, 60000);
     appends.turn();
     QVERIFY2(appends.most() <= kMostPerTurn, qPrintable(QString::number(appends.most())));
 
-    QCOMPARE(monitor.waitingOutputLength(), 0);
     QCOMPARE(document->blockCount(), blocks);
+    QVERIFY2(document->lastBlock().text().endsWith(QLatin1String("- Crash")), qPrintable(document->lastBlock().text()));
     const QTextBlock errorLine = document->lastBlock().previous();
     QVERIFY2(errorLine.text().startsWith(QLatin1String("ERR: ")), qPrintable(errorLine.text()));
     QCOMPARE(errorLine.previous().text(), lastParagraph);
