@@ -1148,6 +1148,7 @@ void tst_PropertiesDialog::choiceThatChangesRowsKeepsFocus()
     QTRY_VERIFY2(
             inChoice(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     QWidget *focus = QApplication::focusWidget();
+    savePicture(&dialog, QStringLiteral("choice-changes-rows-%1.png").arg(chosen));
 
     // The next key goes on in the same row.
     QTest::keyClick(focus, Qt::Key(keyBack));
