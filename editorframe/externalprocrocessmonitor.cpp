@@ -153,9 +153,9 @@ void ExternalProcrocessMonitorPrivate::writeOwnLine(const QString &html)
     }
 }
 
-// Appends output at the cursor, the end of the output in the log: a paragraph per line, long lines cut into
-// paragraphs of kLongestParagraph, and a carriage return going back to the line's start as on a
-// terminal. What is written together goes into the document in one insertion.
+// Appends output at the cursor, the end of the output in the log: a paragraph per line, long
+// lines cut into paragraphs of kLongestParagraph, and a carriage return going back to the line's
+// start as on a terminal. What is written together goes into the document in one insertion.
 void ExternalProcrocessMonitorPrivate::writeOutput(QTextCursor &cursor, const QString &text)
 {
     QString batch;
