@@ -343,6 +343,7 @@ void tst_MiniMap::dragStepsDoNotDrift_data()
     QTest::newRow("35 px down and right") << QPoint(1, 1) << 35 << 2000.0;
     QTest::newRow("40 px up and right") << QPoint(1, -1) << 40 << 2000.0;
     QTest::newRow("2 px right for 1 px down, 20 times") << QPoint(2, 1) << 20 << 2000.0;
+    QTest::newRow("40 px down and right over a lower scene") << QPoint(1, 1) << 40 << 1000.0;
 }
 
 // A drag in 1 px steps moves the source view by the dragged distance and nothing across it:
