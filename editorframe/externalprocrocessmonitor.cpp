@@ -1,6 +1,7 @@
 #include "editorframe/externalprocrocessmonitor.h"
 
 #include "editorframe/externalprocess.h"
+#include "editorframe/waitingoutput.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,7 +47,10 @@ int completeUtf8Length(const QByteArray &bytes)
 // show nothing for it: a NUL byte is shown as the symbol for NUL, and the output goes on after it.
 QString decodeOutput(QByteArray bytes)
 {
-    return QString::fromUtf8(bytes.replace('\0', "\xE2\x90\x80"));
+    if (bytes.contains('\0')) {
+        bytes.replace('\0', "\xE2\x90\x80");
+    }
+    return QString::fromUtf8(bytes);
 }
 
 // Lines the log keeps: older ones leave it. A full log lays out all its lines again whenever
@@ -67,26 +71,6 @@ constexpr int kLongestParagraph = 4096;
 constexpr int kLongestAppend = 64 * kLongestParagraph;
 constexpr int kLongestAppendIntervalMs = 1000;
 
-// Where the last maxLines lines of text begin (a line ends with a line feed or the text).
-int startOfLastLines(const QString &text, int maxLines)
-{
-    int position = text.size();
-    if (text.endsWith(QLatin1Char('\n'))) {
-        --position;
-    }
-    for (int lines = 1; position > 0; ++lines) {
-        const int lineFeed = text.lastIndexOf(QLatin1Char('\n'), position - 1);
-        if (lineFeed < 0) {
-            return 0;
-        }
-        if (lines == maxLines) {
-            return lineFeed + 1;
-        }
-        position = lineFeed;
-    }
-    return 0;
-}
-
 } // namespace
 
 class ExternalProcrocessMonitorPrivate
@@ -98,7 +82,9 @@ public:
     std::unique_ptr<QProcess> process; // parented to the dialog, deleted through this pointer
     bool closeOnSuccessfulFinish = true;
     QByteArray pendingOutput; // the start of a character whose rest has not been read yet
-    QString pendingText; // output read but not yet in the log
+    WaitingOutput waiting { kLongestParagraph }; // output read but not yet in the log
+    // Lines of the monitor's own (errors) that come after the waiting output.
+    QStringList waitingRichLines;
     QTimer *appendTimer = nullptr; // child of the dialog
     // The line whose line feed has not come yet: the paragraphs it takes at the log's end (none
     // when no line is open), and the length of the last of them. More output goes on it.
@@ -108,6 +94,10 @@ public:
     bool returnPending = false;
     // The program's end, told once the log has shown its output.
     std::optional<std::pair<int, QProcess::ExitStatus>> finished;
+    // Once the program has ended, its last lines (the error, the end) are shown at once, ahead of
+    // output that still waits: that goes in above them, the last linesAhead paragraphs.
+    bool aheadOfOutput = false;
+    int linesAhead = 0;
 
     void closeLine()
     {
@@ -115,14 +105,57 @@ public:
         openLineLength = 0;
         returnPending = false;
     }
+    void makeRoom(int paragraphs);
+    QTextCursor outputEnd() const;
+    void writeOwnLine(const QString &html);
     void writeOutput(QTextCursor &cursor, const QString &text);
     void startLine(QString &batch);
     void clearOpenLine(QTextCursor &cursor);
+    bool outputIsIn() const { return waiting.isEmpty() || waiting.onlyReturnWaits(); }
 };
 
-// Appends output at the cursor, the log's end: a paragraph per line, long lines cut into
-// paragraphs of kLongestParagraph, and a carriage return going back to the line's start as on a
-// terminal. What is written together goes into the document in one insertion.
+// A full log lays out all it holds again each time paragraphs leave it at its top. The paragraphs
+// that what still comes pushes out anyway leave at once, in one go, so that the appends after
+// it lay out only what they add.
+void ExternalProcrocessMonitorPrivate::makeRoom(int paragraphs)
+{
+    QTextDocument *document = log->document();
+    // The last paragraph stays: output may go on on it.
+    const int leaving =
+            std::min(document->blockCount() + paragraphs - kMaximumLogLines, document->blockCount() - 1 - linesAhead);
+    if (leaving <= 0) {
+        return;
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(document->findBlockByNumber(leaving).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+QTextCursor ExternalProcrocessMonitorPrivate::outputEnd() const
+{
+    QTextCursor cursor(log->document());
+    if (linesAhead == 0) {
+        cursor.movePosition(QTextCursor::End);
+    } else {
+        const QTextBlock last = log->document()->findBlockByNumber(log->document()->blockCount() - linesAhead - 1);
+        cursor.setPosition(last.position() + last.length() - 1);
+    }
+    return cursor;
+}
+
+void ExternalProcrocessMonitorPrivate::writeOwnLine(const QString &html)
+{
+    log->append(html);
+    if (aheadOfOutput) {
+        ++linesAhead; // the open line of the output goes on above it
+    } else {
+        closeLine();
+    }
+}
+
+// Appends output at the cursor, the end of the output in the log: a paragraph per line, long
+// lines cut into paragraphs of kLongestParagraph, and a carriage return going back to the line's
+// start as on a terminal. What is written together goes into the document in one insertion.
 void ExternalProcrocessMonitorPrivate::writeOutput(QTextCursor &cursor, const QString &text)
 {
     QString batch;
@@ -170,7 +203,7 @@ void ExternalProcrocessMonitorPrivate::clearOpenLine(QTextCursor &cursor)
 {
     QTextDocument *document = log->document();
     // Paragraphs that left the log at its top took the line's start with them.
-    const int first = std::max(0, document->blockCount() - openLineParagraphs);
+    const int first = std::max(0, document->blockCount() - linesAhead - openLineParagraphs);
     cursor.setPosition(document->findBlockByNumber(first).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     openLineParagraphs = 1;
@@ -189,10 +222,8 @@ ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::Window
     d->appendTimer->setSingleShot(true);
     d->appendTimer->setInterval(kAppendIntervalMs);
     connect(d->appendTimer, &QTimer::timeout, this, [this] {
-        flushOutput(false);
-        if (d->finished && d->pendingText.size() <= kLongestAppend) {
-            finishRun();
-        }
+        appendOutput(false);
+        settle();
     });
     d->process = ExternalProcess::create(this);
 
@@ -233,6 +264,11 @@ bool ExternalProcrocessMonitor::start(
 void ExternalProcrocessMonitor::setCloseOnSuccessfulFinish(bool close)
 {
     d->closeOnSuccessfulFinish = close;
+}
+
+int ExternalProcrocessMonitor::waitingOutputLength() const
+{
+    return d->waiting.size();
 }
 
 void ExternalProcrocessMonitor::showCloseButton(bool show)
@@ -318,22 +354,15 @@ void ExternalProcrocessMonitor::onErrorOccurred(QProcess::ProcessError error)
 void ExternalProcrocessMonitor::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (!d->pendingOutput.isEmpty()) {
-        d->pendingText += decodeOutput(std::exchange(d->pendingOutput, {}));
+        queueOutput(decodeOutput(std::exchange(d->pendingOutput, {})));
     }
     d->finished = std::make_pair(exitCode, exitStatus);
-    // Much output still to show goes into the log append by append, as while the program ran;
-    // the end is told after it.
-    if (d->pendingText.size() <= kLongestAppend) {
-        finishRun();
-    } else if (!d->appendTimer->isActive()) {
-        d->appendTimer->start();
-    }
+    settle();
 }
 
 void ExternalProcrocessMonitor::finishRun()
 {
     const auto [exitCode, exitStatus] = *std::exchange(d->finished, std::nullopt);
-    flushOutput(true);
     if (d->closeOnSuccessfulFinish && exitStatus == QProcess::NormalExit && exitCode == 0) {
         close();
         return;
@@ -383,76 +412,89 @@ void ExternalProcrocessMonitor::prepare(
 
 void ExternalProcrocessMonitor::queueOutput(const QString &text)
 {
-    d->pendingText += text;
-    // Lines that the log could not keep need not wait for their turn.
-    if (d->pendingText.size() > 1024 * 1024) {
-        const int start = startOfLastLines(d->pendingText, kMaximumLogLines);
-        if (start > 0) {
-            d->pendingText.remove(0, start);
-            d->closeLine(); // the rest of the open line went with them
-        }
+    if (d->waiting.append(text, kMaximumLogLines)) {
+        d->closeLine(); // the rest of the open line went with the oldest output
     }
     if (!d->appendTimer->isActive()) {
         d->appendTimer->start();
     }
 }
 
-void ExternalProcrocessMonitor::flushOutput(bool final)
-{
-    do {
-        appendOutput(final);
-    } while (final && !d->pendingText.isEmpty());
-}
-
+// One slice of the waiting output into the log: however much waits, each turn of the event loop
+// appends at most this much, so that input is handled in between.
 void ExternalProcrocessMonitor::appendOutput(bool final)
 {
     d->appendTimer->stop();
-    QString plain = std::exchange(d->pendingText, {});
-    if (plain.size() > kLongestAppend) {
-        const int cut = plain.at(kLongestAppend - 1).isHighSurrogate() ? kLongestAppend - 1 : kLongestAppend;
-        d->pendingText = plain.mid(cut);
-        plain.truncate(cut);
+    const int coming = d->waiting.paragraphCount() + d->waitingRichLines.size() + (d->finished ? 1 : 0);
+    QString plain = d->waiting.take(kLongestAppend, final);
+    if (!plain.isEmpty()) {
+        d->makeRoom(coming);
+        // Inserted as plain text: rich text would read the output as markup and collapse its
+        // white space (indentation, tabs, runs of spaces). A paragraph ends only at a line feed,
+        // wherever the reads split the output.
+        if (plain.contains(QLatin1Char('\r'))) {
+            plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        }
+        QElapsedTimer took;
+        took.start();
+        QScrollBar *scrollBar = d->log->verticalScrollBar();
+        const bool atBottom = scrollBar->value() == scrollBar->maximum();
+        QTextCursor cursor = d->outputEnd();
+        d->writeOutput(cursor, plain);
+        if (atBottom) {
+            scrollBar->setValue(scrollBar->maximum());
+        }
+        // Once the program has ended, nothing more comes: the rest goes in turn by turn.
+        d->appendTimer->setInterval(d->finished || d->aheadOfOutput
+                        ? 0
+                        : std::clamp(
+                                  static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
     }
-    // A line end split between two reads waits for its second half.
-    if (!final && plain.endsWith(QLatin1Char('\r'))) {
-        plain.chop(1);
-        d->pendingText.prepend(QLatin1Char('\r'));
+    if (!final && !d->outputIsIn()) {
+        d->appendTimer->start();
     }
-    if (plain.isEmpty()) {
+}
+
+// What waits for the output to be in the log (lines of the monitor's own) comes once it is; until
+// then the append timer brings the output in. Once the program has ended, nothing more comes:
+// its end is shown at once, and what still waits goes in above it, a slice per turn.
+void ExternalProcrocessMonitor::settle()
+{
+    if (d->waitingRichLines.isEmpty() && !d->finished && !d->aheadOfOutput) {
         return;
     }
-    const int start = startOfLastLines(plain, kMaximumLogLines);
-    if (start > 0) {
-        plain.remove(0, start);
-        d->closeLine();
+    if (d->outputIsIn()) {
+        appendOutput(true); // a carriage return that waited for its line feed
+        if (std::exchange(d->aheadOfOutput, false)) {
+            d->linesAhead = 0;
+            d->closeLine();
+        }
+    } else if (d->finished) {
+        d->aheadOfOutput = true;
+        d->appendTimer->setInterval(0);
+        if (!d->appendTimer->isActive()) {
+            d->appendTimer->start();
+        }
+    } else if (!d->aheadOfOutput) {
+        if (!d->appendTimer->isActive()) {
+            d->appendTimer->start();
+        }
+        return;
     }
-
-    // Inserted as plain text: rich text would read the output as markup and collapse its
-    // white space (indentation, tabs, runs of spaces). A paragraph ends only at a line feed,
-    // wherever the reads split the output.
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QElapsedTimer took;
-    took.start();
-    QScrollBar *scrollBar = d->log->verticalScrollBar();
-    const bool atBottom = scrollBar->value() == scrollBar->maximum();
-    QTextCursor cursor(d->log->document());
-    cursor.movePosition(QTextCursor::End);
-    d->writeOutput(cursor, plain);
-    if (atBottom) {
-        scrollBar->setValue(scrollBar->maximum());
+    const QStringList lines = std::exchange(d->waitingRichLines, {});
+    d->makeRoom(lines.size() + (d->finished ? 1 : 0));
+    for (const QString &html : lines) {
+        d->writeOwnLine(html);
     }
-    d->appendTimer->setInterval(
-            std::clamp(static_cast<int>(2 * took.elapsed()), kAppendIntervalMs, kLongestAppendIntervalMs));
-    if (!final && !d->pendingText.isEmpty()) {
-        d->appendTimer->start();
+    if (d->finished) {
+        finishRun();
     }
 }
 
 void ExternalProcrocessMonitor::appendRichLine(const QString &html)
 {
-    flushOutput(true);
-    d->log->append(html);
-    d->closeLine();
+    d->waitingRichLines.append(html);
+    settle();
 }
 
 } // namespace shared

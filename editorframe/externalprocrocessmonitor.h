@@ -30,6 +30,8 @@ public:
 
     // Whether a normal end with exit code 0 closes the dialog (true by default).
     void setCloseOnSuccessfulFinish(bool close);
+    // Characters read from the program and not yet in the log.
+    int waitingOutputLength() const;
     void showCloseButton(bool show);
 
     // Runs program in a modal monitor until the user closes it. True when the program ended
@@ -57,9 +59,10 @@ private:
     // Output waits briefly and goes into the log in one piece with whatever follows it.
     void queueOutput(const QString &text);
     // final: also a carriage return that may be the first half of a line end.
-    void flushOutput(bool final);
     void appendOutput(bool final);
+    void settle();
     void finishRun();
+    // After the output that waits.
     void appendRichLine(const QString &html);
 
     std::unique_ptr<ExternalProcrocessMonitorPrivate> const d;

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTabBar>
 
+#include <utility>
+
 namespace shared {
 
 class PropertiesDialogPrivate
@@ -63,8 +65,11 @@ PropertiesDialog::~PropertiesDialog()
     // The pages, with their editors, go before the group ends: an editor that commits what was
     // typed as it loses the focus then commits into the group, and is rolled back with it, never
     // into a group that is gone.
-    delete d->ui->tabWidget;
-    d->ui->tabWidget = nullptr;
+    // The tab bar still sends events while the tab widget is destroyed, when it is no QTabWidget
+    // any more: the filter, which asks the tab widget for its tab bar, goes first.
+    QTabWidget *tabs = std::exchange(d->ui->tabWidget, nullptr);
+    tabs->tabBar()->removeEventFilter(this);
+    delete tabs;
     // The group ends here, before the tabs that pushed into it go.
     d->macro.reset();
 }

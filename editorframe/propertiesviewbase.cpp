@@ -6,6 +6,7 @@
 #include "editorframe/propertiesmodelbase.h"
 #include "entitycore/veobject.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPointer>
@@ -21,6 +22,10 @@ public:
     QPointer<PropertiesModelBase> model; // not owned
     QList<int> delegatedColumns;
     Ui::PropertiesViewBase ui;
+    // The row whose editor had the focus when the model removed it (a rebuild after a commit
+    // that changed which rows there are), by name, and its column: the focus goes back to it.
+    QString refocusName;
+    int refocusColumn = -1;
 };
 
 PropertiesViewBase::PropertiesViewBase(const QList<int> &delegatedColumns, QWidget *parent)
@@ -49,9 +54,15 @@ void PropertiesViewBase::setModel(PropertiesModelBase *model)
     }
     if (d->model) {
         disconnect(d->model, &QAbstractItemModel::rowsInserted, this, &PropertiesViewBase::rowsInserted);
+        disconnect(d->model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertiesViewBase::noteFocusedRow);
     }
+    d->refocusName.clear();
 
     d->model = model;
+    if (model) {
+        // Before the view's own handler, which closes the editors of the rows that go.
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertiesViewBase::noteFocusedRow);
+    }
     d->ui.tableView->setModel(model);
     if (model) {
         // Queued: the editors open once the model has filled the new rows.
@@ -151,6 +162,63 @@ void PropertiesViewBase::rowsInserted(const QModelIndex &parent, int first, int 
     for (int column : qAsConst(d->delegatedColumns)) {
         d->ui.tableView->resizeColumnToContents(column);
     }
+    restoreFocusedRow();
+}
+
+// An editor that the model takes away with its row hands the focus on along the focus chain,
+// which leads out of the table to the dialog's buttons: the row is noted to take it back.
+void PropertiesViewBase::noteFocusedRow(const QModelIndex &parent, int first, int last)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!d->model || !focus || !d->ui.tableView->viewport()->isAncestorOf(focus) || !d->refocusName.isEmpty()) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        for (int column : qAsConst(d->delegatedColumns)) {
+            const QModelIndex index = d->model->index(row, column, parent);
+            QWidget *editor = d->ui.tableView->indexWidget(index);
+            if (editor && (editor == focus || editor->isAncestorOf(focus))) {
+                d->refocusName = PropertiesListModel::tokenNameFromIndex(index);
+                d->refocusColumn = column;
+                return;
+            }
+        }
+    }
+}
+
+// Called once the rows are back: the noted row's new editor, or its cell when the editor takes
+// no focus, gets the focus again, unless it is in the table already.
+void PropertiesViewBase::restoreFocusedRow()
+{
+    const QString name = std::exchange(d->refocusName, QString());
+    QTableView *table = d->ui.tableView;
+    QWidget *focus = QApplication::focusWidget();
+    if (name.isEmpty() || !d->model || (focus && (focus == table || table->isAncestorOf(focus)))) {
+        return;
+    }
+    for (int row = 0; row < d->model->rowCount(); ++row) {
+        const QModelIndex cell = d->model->index(row, d->refocusColumn);
+        if (PropertiesListModel::tokenNameFromIndex(cell) != name) {
+            continue;
+        }
+        // Rows inserted apart are opened by their own call, which may come after this one.
+        if (!table->isPersistentEditorOpen(cell)) {
+            table->openPersistentEditor(cell);
+        }
+        table->scrollTo(cell);
+        QWidget *editor = table->indexWidget(cell);
+        if (editor && editor->isEnabled() && (editor->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            // Editors just opened are placed by the view's next layout.
+            table->doItemsLayout();
+            editor->setFocus(Qt::OtherFocusReason);
+        } else {
+            table->setCurrentIndex(cell);
+            table->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    // The row went with the rebuild: the table keeps the focus.
+    table->setFocus(Qt::OtherFocusReason);
 }
 
 void PropertiesViewBase::on_btnAdd_clicked()

@@ -50,6 +50,8 @@ protected Q_SLOTS:
 private:
     void moveCurrentRows(int offset);
     QWidget *endEditor(bool first) const;
+    void noteFocusedRow(const QModelIndex &parent, int first, int last);
+    void restoreFocusedRow();
 
     std::unique_ptr<PropertiesViewBasePrivate> const d;
 };

@@ -396,9 +396,14 @@ void MiniMap::processMouseInput(bool release)
     const QTransform toView = view->viewportTransform();
     const QPointF viewCentre = QRectF(view->viewport()->rect()).center();
     QPointF centre = toView.inverted().map(viewCentre);
-    // Unless something else scrolled the view since the last step, go on from where it ended.
-    if (d->dragCentre && QLineF(toView.map(*d->dragCentre), viewCentre).length() <= 1) {
-        centre = *d->dragCentre;
+    // Unless something else scrolled the view since the last step, go on from where it ended. The
+    // view scrolls each axis by whole pixels on its own: each axis may be up to a pixel short, so
+    // a diagonal step may be further off than a pixel.
+    if (d->dragCentre) {
+        const QPointF offset = toView.map(*d->dragCentre) - viewCentre;
+        if (qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1) {
+            centre = *d->dragCentre;
+        }
     }
     d->dragCentre = centre + delta;
     view->centerOn(*d->dragCentre);

@@ -13,6 +13,8 @@
 //   long-line N  writes N digits (0 to 9, over and over) without a line feed, in pieces of 1,000
 //   raw TEXT     writes TEXT without a line feed added, its escapes \r, \n, \0 and \\ decoded
 //   pause        writes what is written so far and waits 300 ms
+//   progress N   writes "progress 1" to "progress N", each ended by a carriage return alone
+//   touch PATH   writes what is written so far, then creates the file PATH
 
 #include <chrono>
 #include <cstdio>
@@ -89,6 +91,19 @@ int main(int argc, char *argv[])
         } else if (step == "pause") {
             std::cout << std::flush;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } else if (step == "progress") {
+            const long last = std::atol(argument);
+            for (long number = 1; number <= last; ++number) {
+                std::cout << "progress " << number << '\r';
+            }
+            std::cout << std::flush;
+            ++i;
+        } else if (step == "touch") {
+            std::cout << std::flush;
+            if (std::FILE *file = std::fopen(argument, "w")) {
+                std::fclose(file);
+            }
+            ++i;
         } else if (step == "crash") {
             std::abort();
         } else {

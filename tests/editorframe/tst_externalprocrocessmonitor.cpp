@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,6 +36,13 @@ QString logOf(const QWidget *monitor)
 QProcess *processOf(const QWidget *monitor)
 {
     return monitor->findChild<QProcess *>();
+}
+
+// The log shows the program's end and all its output: once it has ended, the end comes first,
+// and what still waits goes in above it.
+bool ended(const ExternalProcrocessMonitor &monitor, const QString &end = QStringLiteral("Exit:"))
+{
+    return logOf(&monitor).contains(end) && monitor.waitingOutputLength() == 0;
 }
 
 QPushButton *buttonWithText(const QWidget *parent, const QString &text)
@@ -79,30 +86,33 @@ QString digits(int length)
     return text;
 }
 
-// How late a 100 ms timer fires at most while the event loop runs: a measure of its stalls.
-class LoopLateness
+// What one append may bring into the log: a slice of output with its paragraph ends, and the
+// monitor's own lines.
+constexpr int kLongestParagraph = 4096;
+constexpr int kSlice = 64 * kLongestParagraph;
+constexpr int kMostPerTurn = kSlice + kSlice / kLongestParagraph + 200;
+
+// The most characters the log takes in between two turns of the event loop, two ticks of a
+// zero-time timer: however much output waits and however busy the machine, one append at most,
+// so that input is handled in between.
+class AppendsPerTurn
 {
 public:
-    LoopLateness()
+    explicit AppendsPerTurn(const QTextDocument *log)
     {
-        m_ticker.setInterval(100);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_latest = std::max(m_latest, now - m_lastTick - m_ticker.interval());
-            m_lastTick = now;
-        });
-        m_clock.start();
-        m_ticker.start();
+        QObject::connect(log, &QTextDocument::contentsChange, &m_turns,
+                [this](int, int, int charsAdded) { m_sinceTurn += charsAdded; });
+        QObject::connect(&m_turns, &QTimer::timeout, [this] { turn(); });
+        m_turns.start(0);
     }
-    void stop() { m_ticker.stop(); }
-    qint64 elapsed() const { return m_clock.elapsed(); }
-    qint64 latest() const { return m_latest; }
+    // Counts what came since the last turn as a turn of its own.
+    void turn() { m_most = std::max(m_most, std::exchange(m_sinceTurn, 0)); }
+    int most() const { return m_most; }
 
 private:
-    QElapsedTimer m_clock;
-    QTimer m_ticker;
-    qint64 m_lastTick = 0;
-    qint64 m_latest = 0;
+    QTimer m_turns;
+    int m_sinceTurn = 0;
+    int m_most = 0;
 };
 
 } // namespace
@@ -121,6 +131,8 @@ private Q_SLOTS:
     void longLine();
     void controlCharacters_data();
     void controlCharacters();
+    void killAfterEndlessOutput_data();
+    void killAfterEndlessOutput();
     void programNotStarted();
     void closeWhileRunning_data();
     void closeWhileRunning();
@@ -205,7 +217,7 @@ void tst_ExternalProcrocessMonitor::log()
     QVERIFY(monitor.start(helper, arguments, m_folder.path()));
     QCOMPARE(monitor.windowTitle(), helper);
     QTRY_COMPARE(processOf(&monitor)->state(), QProcess::NotRunning);
-    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("Exit:")));
+    QTRY_VERIFY(ended(monitor));
 
     const QString text = logOf(&monitor);
     QVERIFY2(text.startsWith(QStringLiteral("Starting %1 %2 in %3\n")
@@ -225,14 +237,12 @@ void tst_ExternalProcrocessMonitor::bulkOutput()
 {
     ExternalProcrocessMonitor monitor;
     monitor.setCloseOnSuccessfulFinish(false);
-    LoopLateness lateness;
+    AppendsPerTurn appends(monitor.findChild<QTextBrowser *>()->document());
 
     QVERIFY(monitor.start(helper, { QStringLiteral("count"), QStringLiteral("450000") }));
-    QTRY_VERIFY_WITH_TIMEOUT(logOf(&monitor).contains(QStringLiteral("Exit:")), 120000);
-    lateness.stop();
-    qInfo("450,000 lines in %lld ms; the 100 ms timer was late by %lld ms at most", lateness.elapsed(),
-            lateness.latest());
-    QVERIFY2(lateness.latest() < 1000, qPrintable(QString::number(lateness.latest())));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(monitor), 120000);
+    appends.turn();
+    QVERIFY2(appends.most() <= kMostPerTurn, qPrintable(QString::number(appends.most())));
 
     const auto log = monitor.findChild<QTextBrowser *>();
     QCOMPARE(log->document()->maximumBlockCount(), 2000);
@@ -254,19 +264,14 @@ void tst_ExternalProcrocessMonitor::longLine()
     const int length = 500 * 1000;
     ExternalProcrocessMonitor monitor;
     monitor.setCloseOnSuccessfulFinish(false);
-    LoopLateness lateness;
+    AppendsPerTurn appends(monitor.findChild<QTextBrowser *>()->document());
 
     QVERIFY(monitor.start(helper,
             { QStringLiteral("long-line"), QString::number(length), QStringLiteral("raw"), QStringLiteral("\\n"),
                     QStringLiteral("out"), QStringLiteral("next") }));
-    // Waited for long enough to measure the stall a slow log would cause.
-    const bool ended =
-            QTest::qWaitFor([&monitor] { return logOf(&monitor).contains(QStringLiteral("Exit:")); }, 600000);
-    lateness.stop();
-    qInfo("%d characters on one line in %lld ms; the 100 ms timer was late by %lld ms at most", length,
-            lateness.elapsed(), lateness.latest());
-    QVERIFY(ended);
-    QVERIFY2(lateness.latest() < 1000, qPrintable(QString::number(lateness.latest())));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(monitor), 120000);
+    appends.turn();
+    QVERIFY2(appends.most() <= kMostPerTurn, qPrintable(QString::number(appends.most())));
 
     const QStringList paragraphs = outputParagraphs(&monitor);
     QCOMPARE(paragraphs.size(), (length + 4095) / 4096 + 1);
@@ -319,8 +324,74 @@ void tst_ExternalProcrocessMonitor::controlCharacters()
 
     ExternalProcrocessMonitor monitor;
     QVERIFY(monitor.start(helper, arguments + QStringList { QStringLiteral("exit"), QStringLiteral("7") }));
-    QTRY_VERIFY(logOf(&monitor).contains(QStringLiteral("Exit: 7")));
+    QTRY_VERIFY(ended(monitor, QStringLiteral("Exit: 7")));
     QCOMPARE(outputParagraphs(&monitor), expected);
+}
+
+void tst_ExternalProcrocessMonitor::killAfterEndlessOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lastParagraph");
+    QTest::addColumn<int>("blocks"); // in the log at the end
+
+    // 12,000,000 = 2,929 paragraphs of 4,096 and one of 2,816: the log is full.
+    QTest::newRow("12 million characters without a line feed")
+            << QStringList { QStringLiteral("long-line"), QStringLiteral("12000000") } << digits(12000000).right(2816)
+            << 2000;
+    // The start, the line, the error and the end.
+    QTest::newRow("progress over one line, a million times")
+            << QStringList { QStringLiteral("progress"), QStringLiteral("1000000") }
+            << QStringLiteral("progress 1000000") << 4;
+}
+
+// A program prints more than the log can show while the editor does not get to append it, and is
+// killed: what waits is never more than the log can show, the end is shown at once, and the
+// output goes in above it a slice per turn of the event loop, not in one go.
+void tst_ExternalProcrocessMonitor::killAfterEndlessOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lastParagraph);
+    QFETCH(int, blocks);
+    const int logParagraphs = 2000;
+
+    const QString written = m_folder.filePath(QStringLiteral("written-%1").arg(QTest::currentDataTag()));
+    ExternalProcrocessMonitor monitor;
+    QVERIFY(monitor.start(helper,
+            arguments
+                    + QStringList {
+                            QStringLiteral("touch"), written, QStringLiteral("sleep"), QStringLiteral("60000") }));
+    QProcess *process = processOf(&monitor);
+    QVERIFY(process->waitForStarted(10000));
+    // Read here, without a turn of the event loop, to the end of the output: all of it waits for
+    // the log. The last read takes what the pipe still holds once all is written.
+    int mostWaiting = 0;
+    for (bool last = false; !last;) {
+        last = QFile::exists(written);
+        process->waitForReadyRead(last ? 100 : 1000);
+        mostWaiting = std::max(mostWaiting, monitor.waitingOutputLength());
+        QVERIFY(process->state() == QProcess::Running);
+    }
+    QVERIFY2(mostWaiting <= logParagraphs * (kLongestParagraph + 1), qPrintable(QString::number(mostWaiting)));
+
+    const QTextDocument *document = monitor.findChild<QTextBrowser *>()->document();
+    AppendsPerTurn appends(document);
+    testsupport::whenModalShown(
+            &monitor, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+            [](QWidget *modal) { buttonWithText(modal, QStringLiteral("Kill"))->click(); });
+    QVERIFY(monitor.close());
+    QCOMPARE(process->state(), QProcess::NotRunning);
+    // The end is shown at once; the output goes in above it.
+    QVERIFY2(document->lastBlock().text().endsWith(QLatin1String("- Crash")), qPrintable(document->lastBlock().text()));
+    appends.turn(); // the kill's own turn
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.waitingOutputLength() == 0, 60000);
+    appends.turn();
+    QVERIFY2(appends.most() <= kMostPerTurn, qPrintable(QString::number(appends.most())));
+
+    QCOMPARE(document->blockCount(), blocks);
+    QVERIFY2(document->lastBlock().text().endsWith(QLatin1String("- Crash")), qPrintable(document->lastBlock().text()));
+    const QTextBlock errorLine = document->lastBlock().previous();
+    QVERIFY2(errorLine.text().startsWith(QLatin1String("ERR: ")), qPrintable(errorLine.text()));
+    QCOMPARE(errorLine.previous().text(), lastParagraph);
 }
 
 void tst_ExternalProcrocessMonitor::programNotStarted()

@@ -21,7 +21,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -35,6 +34,8 @@
 #include <QUndoStack>
 
 #include <algorithm>
+
+#include <time.h>
 
 using shared::PropertiesDialog;
 using shared::PropertiesListModel;
@@ -264,6 +265,8 @@ private Q_SLOTS:
     void clickAfterTypingActs();
     void keyboardCommitKeepsFocus_data();
     void keyboardCommitKeepsFocus();
+    void choiceThatChangesRowsKeepsFocus_data();
+    void choiceThatChangesRowsKeepsFocus();
     void tabIntoTableGoesToFirstEditor();
     void pastedNumbers_data();
     void pastedNumbers();
@@ -1079,6 +1082,80 @@ void tst_PropertiesDialog::keyboardCommitKeepsFocus()
     QCOMPARE(fixture.function.entityAttributeValue(row), fixture.before.value(row).value());
 }
 
+void tst_PropertiesDialog::choiceThatChangesRowsKeepsFocus_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("instanceRow");
+    QTest::addColumn<int>("keyBack");
+
+    QTest::newRow("Up to NO, a row comes")
+            << QStringLiteral("YES") << int(Qt::Key_Up) << QStringLiteral("NO") << true << int(Qt::Key_Down);
+    QTest::newRow("Down to YES, a row goes")
+            << QStringLiteral("NO") << int(Qt::Key_Down) << QStringLiteral("YES") << false << int(Qt::Key_Up);
+}
+
+// A choice on which other rows depend rebuilds the table when a key changes it: the focus stays
+// in its row, so that the next key goes on there, not on a dialog button.
+void tst_PropertiesDialog::choiceThatChangesRowsKeepsFocus()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, key);
+    QFETCH(QString, chosen);
+    QFETCH(bool, instanceRow);
+    QFETCH(int, keyBack);
+
+    testsupport::TestConfig config(QStringLiteral(R"(<Attrs version="1.0">
+    <Attr name="name" label="Name"><Type><String/></Type><Scopes><Function/></Scopes></Attr>
+    <Attr name="is_type" label="Is type">
+        <Type><Enumeration><Entry value="NO"/><Entry value="YES"/></Enumeration></Type><Scopes><Function/></Scopes>
+    </Attr>
+    <Attr name="instance_of" label="Instance of">
+        <Type><String/></Type><Scopes><Function><AttrValidator name="is_type" value="NO"/></Function></Scopes>
+    </Attr>
+    <Attr name="kind" label="Kind">
+        <Type><Enumeration><Entry value="Cyclic"/><Entry value="Sporadic"/></Enumeration></Type>
+        <Scopes><Function/></Scopes>
+    </Attr>
+</Attrs>)"));
+    testsupport::TestEntity function(testsupport::TestScopes::Function);
+    using Type = EntityAttribute::Type;
+    function.setEntityAttribute(EntityAttribute(QStringLiteral("name"), QStringLiteral("Alpha"), Type::Attribute));
+    function.setEntityAttribute(EntityAttribute(QStringLiteral("is_type"), stored, Type::Attribute));
+    function.setEntityAttribute(EntityAttribute(QStringLiteral("kind"), QStringLiteral("Cyclic"), Type::Attribute));
+    testsupport::TestBox item(&function);
+    testsupport::RecordingStack stack;
+    FunctionDialog dialog(&config, &item, &stack);
+    dialog.build();
+    dialog.resize(680, 480);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(dialog.editorOf(QStringLiteral("is_type")));
+    QCOMPARE(dialog.editorOf(QStringLiteral("instance_of")) != nullptr, !instanceRow);
+
+    QWidget *editor = dialog.editorOf(QStringLiteral("is_type"));
+    editor->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(function.entityAttributeValue(QStringLiteral("is_type")).toString(), chosen);
+    QTRY_COMPARE(dialog.editorOf(QStringLiteral("instance_of")) != nullptr, instanceRow);
+    const auto inChoice = [&dialog] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus == dialog.editorOf(QStringLiteral("is_type"));
+    };
+    QTRY_VERIFY2(
+            inChoice(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QWidget *focus = QApplication::focusWidget();
+    savePicture(&dialog, QStringLiteral("choice-changes-rows-%1.png").arg(chosen));
+
+    // The next key goes on in the same row.
+    QTest::keyClick(focus, Qt::Key(keyBack));
+    QCOMPARE(function.entityAttributeValue(QStringLiteral("is_type")).toString(), stored);
+    QCOMPARE(stack.pushed.size(), 2);
+}
+
 // Tab from the tab bar into the table goes to the editor of its first row.
 void tst_PropertiesDialog::tabIntoTableGoesToFirstEditor()
 {
@@ -1136,44 +1213,52 @@ void tst_PropertiesDialog::pastedNumbers()
 
 namespace {
 
-struct LargeTableTimes {
+// Processor time of the calling thread, in ms: the work done, however busy the machine is.
+qint64 threadProcessorMs()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// Processor time of the GUI thread, in ms.
+struct LargeTableWork {
     qint64 longestCommitMs = -1;
     qint64 cancelMs = -1; // Cancel and the dialog's deletion
 };
 
 // Two edits committed by Tab in a table of that many properties, then Cancel and the deletion.
-LargeTableTimes cancelLargeTable(int properties)
+LargeTableWork cancelLargeTable(int properties)
 {
-    LargeTableTimes times;
+    LargeTableWork work;
     TypedDialog fixture(0.125, properties);
     if (!fixture.open()) {
-        return times;
+        return work;
     }
-    QElapsedTimer clock;
     for (const QString &row : { QStringLiteral("p0002"), QStringLiteral("p0004") }) {
         if (!QTest::qWaitFor([&] { return fixture.editor(row) != nullptr; })) {
-            return times;
+            return work;
         }
         typeOver(fixture.editor(row), QStringLiteral("edited"));
-        clock.start();
+        const qint64 start = threadProcessorMs();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString next = row == QStringLiteral("p0002") ? QStringLiteral("p0003") : QStringLiteral("p0005");
         if (!QTest::qWaitFor([&] { return fixture.editor(next) && fixture.editor(next)->hasFocus(); }, 600000)) {
-            return times;
+            return work;
         }
-        times.longestCommitMs = std::max(times.longestCommitMs, clock.elapsed());
+        work.longestCommitMs = std::max(work.longestCommitMs, threadProcessorMs() - start);
     }
     if (fixture.stack.pushed.size() != 2) {
-        return times;
+        return work;
     }
-    clock.start();
+    const qint64 start = threadProcessorMs();
     QTest::mouseClick(fixture.button(QDialogButtonBox::Cancel), Qt::LeftButton);
     fixture.dialog.reset();
-    times.cancelMs = clock.elapsed();
+    work.cancelMs = threadProcessorMs() - start;
     if (fixture.function.entityAttributes() != fixture.before) {
-        times.cancelMs = -1;
+        work.cancelMs = -1;
     }
-    return times;
+    return work;
 }
 
 } // namespace
@@ -1186,29 +1271,28 @@ void tst_PropertiesDialog::largeTableCancel_data()
     QTest::newRow("3,000 properties, against 1,500") << 3000;
 }
 
-// Cancel in a table of a real project's size takes the dialog down at once, and a table twice as
-// large takes about twice as long, not more; so does each commit.
+// Cancel in a table of a real project's size takes the dialog down with little work, and a table
+// twice as large takes about twice the work, not more; so does each commit. Counted in processor
+// time of the GUI thread, which a busy machine does not stretch; the wait a user sees is
+// propertiesbench's.
 void tst_PropertiesDialog::largeTableCancel()
 {
     QFETCH(int, properties);
 
-    const LargeTableTimes times = cancelLargeTable(properties);
-    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties, times.longestCommitMs,
-            times.cancelMs);
-    QVERIFY(times.cancelMs >= 0);
+    const LargeTableWork work = cancelLargeTable(properties);
+    QVERIFY(work.cancelMs >= 0);
+    QVERIFY(work.longestCommitMs >= 0);
     if (properties <= 1500) {
-        QVERIFY2(times.cancelMs <= 2000, qPrintable(QString::number(times.cancelMs)));
-        QVERIFY2(times.longestCommitMs <= 2000, qPrintable(QString::number(times.longestCommitMs)));
+        QVERIFY2(work.cancelMs <= 2000, qPrintable(QString::number(work.cancelMs)));
+        QVERIFY2(work.longestCommitMs <= 2000, qPrintable(QString::number(work.longestCommitMs)));
         return;
     }
-    const LargeTableTimes half = cancelLargeTable(properties / 2);
-    qInfo("%d properties: longest commit %lld ms, Cancel and deletion %lld ms", properties / 2, half.longestCommitMs,
-            half.cancelMs);
-    // Times below 200 ms say little about how they grow.
-    QVERIFY2(double(times.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
-            qPrintable(QStringLiteral("%1 against %2").arg(times.cancelMs).arg(half.cancelMs)));
-    QVERIFY2(double(times.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
-            qPrintable(QStringLiteral("%1 against %2").arg(times.longestCommitMs).arg(half.longestCommitMs)));
+    const LargeTableWork half = cancelLargeTable(properties / 2);
+    // Less than 200 ms says little about how it grows.
+    QVERIFY2(double(work.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(work.cancelMs).arg(half.cancelMs)));
+    QVERIFY2(double(work.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(work.longestCommitMs).arg(half.longestCommitMs)));
 }
 
 QTEST_MAIN(tst_PropertiesDialog)

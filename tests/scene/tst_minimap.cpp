@@ -45,8 +45,9 @@ struct Fixture {
     QGraphicsView view;
     MiniMap *map = nullptr; // child of the view
 
-    explicit Fixture(double zoom = 1.0)
+    explicit Fixture(double zoom = 1.0, double sceneHeight = 500)
     {
+        scene.setSceneRect(0, 0, 2000, sceneHeight);
         scene.setBackgroundBrush(Qt::white);
         view.setScene(&scene);
         view.resize(1200, 600);
@@ -333,10 +334,16 @@ void tst_MiniMap::dragStepsDoNotDrift_data()
 {
     QTest::addColumn<QPoint>("step");
     QTest::addColumn<int>("steps"); // as far as the view can scroll that way
+    QTest::addColumn<double>("sceneHeight");
 
-    QTest::newRow("30 px right") << QPoint(1, 0) << 30;
-    QTest::newRow("12 px down") << QPoint(0, 1) << 12;
-    QTest::newRow("12 px up and left") << QPoint(-1, -1) << 12;
+    QTest::newRow("30 px right") << QPoint(1, 0) << 30 << 500.0;
+    QTest::newRow("12 px down") << QPoint(0, 1) << 12 << 500.0;
+    QTest::newRow("12 px up and left") << QPoint(-1, -1) << 12 << 500.0;
+    // Both axes scroll by whole pixels at each step, each up to a pixel short.
+    QTest::newRow("35 px down and right") << QPoint(1, 1) << 35 << 2000.0;
+    QTest::newRow("40 px up and right") << QPoint(1, -1) << 40 << 2000.0;
+    QTest::newRow("2 px right for 1 px down, 20 times") << QPoint(2, 1) << 20 << 2000.0;
+    QTest::newRow("40 px down and right over a lower scene") << QPoint(1, 1) << 40 << 1000.0;
 }
 
 // A drag in 1 px steps moves the source view by the dragged distance and nothing across it:
@@ -345,15 +352,16 @@ void tst_MiniMap::dragStepsDoNotDrift()
 {
     QFETCH(QPoint, step);
     QFETCH(int, steps);
+    QFETCH(double, sceneHeight);
     QVERIFY(QApplication::startDragDistance() < steps);
 
-    Fixture f(4.0);
-    f.view.centerOn(1000, 250);
+    Fixture f(4.0, sceneHeight);
+    f.view.centerOn(1000, sceneHeight / 2);
     const auto exactCentre = [&f] {
         return f.view.viewportTransform().inverted().map(QRectF(f.view.viewport()->rect()).center());
     };
     const QPointF before = exactCentre();
-    QPoint pos(100, 25);
+    QPoint pos = f.map->mapFromScene(before);
     QTest::mousePress(f.map->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
     const QPointF start = f.map->mapToScene(pos);
     for (int i = 0; i < steps; ++i) {

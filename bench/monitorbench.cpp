@@ -1,0 +1,202 @@
+// The process monitor under output it cannot show as fast as it comes. A 5 ms timer ticks
+// meanwhile; stalls are the longest gaps between its ticks, in milliseconds. Processor time is
+// this process's own (user and system), without the program's.
+//
+//   QT_QPA_PLATFORM=offscreen monitorbench kill [seconds]   a program prints digits without line
+//       feeds as fast as it can for that long (10 s by default), then Kill as the user answers
+//       the question: resident memory, stalls while it runs and after Kill, and how long after
+//       Kill the log shows the program's end and all its output; MONITORBENCH_TEXT is printed over and over in
+//       place of the digits
+//   QT_QPA_PLATFORM=offscreen monitorbench lines N           a program prints the numbers 1 to N,
+//       one a line: how long until the log shows its end and all its output, and the longest
+//       stall
+//   QT_QPA_PLATFORM=offscreen monitorbench long-line N       a program prints N characters
+//       without a line feed: the same
+
+#include "editorframe/externalprocrocessmonitor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Processor time of this process (user and system), in ms.
+qint64 processorMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : -1;
+}
+
+double peakResidentMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// The longest gap between calls of tick(), from the last reset().
+class Stalls
+{
+public:
+    Stalls() { m_clock.start(); }
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    qint64 reset()
+    {
+        tick();
+        return std::exchange(m_longest, 0);
+    }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+namespace {
+
+// A program that prints and ends: until the log shows the end.
+int runToEnd(const QString &command)
+{
+    shared::ExternalProcrocessMonitor monitor;
+    monitor.setCloseOnSuccessfulFinish(false);
+    const QTextDocument *log = monitor.findChild<QTextBrowser *>()->document();
+    Stalls stalls;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&stalls] { stalls.tick(); });
+    ticks.start(5);
+    const qint64 processorBefore = processorMs();
+    monitor.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), command });
+    while ((!log->lastBlock().text().startsWith(QLatin1String("Exit:")) || monitor.waitingOutputLength() > 0)
+            && stalls.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        stalls.tick();
+    }
+    QTextStream(stdout) << "end shown after " << stalls.elapsed() << " ms, longest stall " << stalls.reset()
+                        << " ms, processor time " << processorMs() - processorBefore << " ms\n";
+    return 0;
+}
+
+int killAfterEndlessOutput(int seconds)
+{
+    QTextStream out(stdout);
+    const double residentBefore = residentMb();
+    shared::ExternalProcrocessMonitor monitor;
+    monitor.setCloseOnSuccessfulFinish(false);
+    const QTextDocument *log = monitor.findChild<QTextBrowser *>()->document();
+
+    Stalls stalls;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&stalls] { stalls.tick(); });
+    ticks.start(5);
+    const qint64 processorBefore = processorMs();
+    // Digits by default: one word without end, the hardest to lay out.
+    const QString text = qEnvironmentVariableIsSet("MONITORBENCH_TEXT") ? qEnvironmentVariable("MONITORBENCH_TEXT")
+                                                                        : QStringLiteral("0123456789");
+    monitor.start(
+            QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("yes '%1' | tr -d '\\n'").arg(text) });
+    while (stalls.elapsed() < seconds * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        stalls.tick();
+    }
+    const qint64 runningStall = stalls.reset();
+    const double residentRunning = residentMb();
+    const qint64 processorRunning = processorMs() - processorBefore;
+
+    QTimer::singleShot(0, [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (auto box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                const QList<QAbstractButton *> buttons = box->buttons();
+                for (QAbstractButton *button : buttons) {
+                    if (button->text() == QLatin1String("Kill")) {
+                        button->click();
+                    }
+                }
+            }
+        }
+    });
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    const qint64 processorAtKill = processorMs();
+    monitor.close();
+    stalls.tick();
+    const qint64 closeMs = sinceKill.elapsed();
+    while (!log->lastBlock().text().endsWith(QLatin1String("- Crash")) && sinceKill.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        stalls.tick();
+    }
+    const qint64 endShownMs = sinceKill.elapsed();
+    while (monitor.waitingOutputLength() > 0 && sinceKill.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        stalls.tick();
+    }
+    const qint64 outputInMs = sinceKill.elapsed();
+    const qint64 killStall = stalls.reset();
+    const qint64 processorAfterKill = processorMs() - processorAtKill;
+
+    out << "program ran " << seconds << " s; resident memory before " << residentBefore << " MB, while running "
+        << residentRunning << " MB, at the end " << residentMb() << " MB, peak " << peakResidentMb() << " MB\n"
+        << "while running: longest stall " << runningStall << " ms, processor time " << processorRunning << " ms\n"
+        << "after Kill: close() returned after " << closeMs << " ms, end shown after " << endShownMs
+        << " ms, all output in after " << outputInMs << " ms, longest stall " << killStall << " ms, processor time "
+        << processorAfterKill << " ms\n"
+        << "log: " << log->blockCount() << " paragraphs, " << log->characterCount() << " characters\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString mode = args.value(1);
+    const int number = args.value(2).toInt();
+    if (mode == QLatin1String("kill")) {
+        return killAfterEndlessOutput(number > 0 ? number : 10);
+    }
+    if (mode == QLatin1String("lines") && number > 0) {
+        return runToEnd(QStringLiteral("seq 1 %1").arg(number));
+    }
+    if (mode == QLatin1String("long-line") && number > 0) {
+        return runToEnd(QStringLiteral("head -c %1 /dev/zero | tr '\\0' 7").arg(number));
+    }
+    QTextStream(stderr) << "usage: monitorbench kill [seconds] | lines N | long-line N\n";
+    return 2;
+}
