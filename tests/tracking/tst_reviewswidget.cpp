@@ -319,6 +319,7 @@ void tst_ReviewsWidget::removeSignalsWhenClosed_data()
     QTest::addColumn<int>("closeStatus");
 
     QTest::newRow("closed") << 200;
+    QTest::newRow("closed, answered without content") << 204;
     QTest::newRow("close refused") << 403;
 }
 
@@ -344,6 +345,9 @@ void tst_ReviewsWidget::removeSignalsWhenClosed()
     m_server.setInterceptor([closeStatus](const RecordedRequest &request, StandInReply &reply) {
         if (request.method == "PUT" && closeStatus != 200) {
             reply.status = closeStatus;
+            if (closeStatus == 204) {
+                reply.body.clear();
+            }
         }
     });
     testsupport::answerNextModal(
@@ -351,12 +355,11 @@ void tst_ReviewsWidget::removeSignalsWhenClosed()
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_server.requests().isEmpty());
     QTRY_VERIFY(!panel.manager.isBusy());
-    if (closeStatus != 200) {
+    if (closeStatus >= 300) {
         // A failed close is no removal: the host is told nothing, the user sees the failure.
         QVERIFY(removed.isEmpty());
         const QString tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
-        QVERIFY2(tip.startsWith("Connection failed for this error:\n") && tip.endsWith("QGitlabClient::closeIssue"),
-                qPrintable(tip));
+        QCOMPARE(tip, QStringLiteral("Connection failed for this error:\nHTTP 403 Forbidden"));
         QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
         return;
     }
@@ -451,7 +454,8 @@ void tst_ReviewsWidget::connectionErrorShowsNoBox()
     QVERIFY(!QApplication::activeModalWidget());
     // The status tells it, with the text the requirements panel's box shows.
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
-            "Connection failed for this error:\n" + errors.first().first().toString());
+            QStringLiteral("Connection failed for this error:\nHTTP 500 Internal Server Error"));
+    QVERIFY(errors.first().first().toString().endsWith(" QGitlabClient::requestIssues"));
     QVERIFY(!panel.child<QLabel>("serverStatusLabel")->toolTip().contains(kToken));
     grabForLook(&panel.widget, "reviews-failed-listing");
 }
