@@ -332,6 +332,10 @@ void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions
         const QString text = parseErrorText("QGitlabClient::requestIssues", error);
         qWarning() << text;
         notifyError(reply, text);
+    } else if (!document.isArray()) {
+        // A page is a list; anything else (a proxy's message, a sign-in answer) lists nothing.
+        warnReplyError("QGitlabClient::requestIssues", reply);
+        notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestIssues"));
     } else {
         QList<Issue> issues;
         int skipped = 0;
@@ -384,6 +388,9 @@ void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOption
     int entries = -1;
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "ERROR: Parsing json data: " << error.errorString();
+        notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestListofLabels"));
+    } else if (!document.isArray()) {
+        warnReplyError("QGitlabClient::requestListofLabels", reply);
         notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestListofLabels"));
     } else {
         QList<Label> labels;

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void tagShownLiterally();
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
+    void createAnswerLostIsFound_data();
     void createAnswerLostIsFound();
     void createAnswerLostListingCut();
     void removeOfRowListedAgain();
@@ -697,19 +698,36 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-// The server makes the review item and the connection drops before its answer: one OK, one
-// item, found on the server and told to the host as added.
+void tst_ReviewsWidget::createAnswerLostIsFound_data()
+{
+    QTest::addColumn<int>("gatewayStatus");
+
+    QTest::newRow("connection dropped") << 0;
+    QTest::newRow("gateway timeout") << 504;
+}
+
+// The server makes the review item and its answer is lost (the connection drops, or a gateway
+// answers in its stead): one OK, one item, found on the server and told to the host as added.
 void tst_ReviewsWidget::createAnswerLostIsFound()
 {
+    QFETCH(int, gatewayStatus);
+
     Panel<> panel;
     panel.refresh();
     waitUntilListed(panel, 2);
     m_server.clearRequests();
-    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        reply.closeWithoutAnswer = request.method == "POST";
+    m_server.setInterceptor([gatewayStatus](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method != "POST") {
+            return;
+        }
+        reply.closeWithoutAnswer = gatewayStatus == 0;
+        reply.status = gatewayStatus;
+        reply.body = "Gateway Timeout";
     });
     QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
-    testsupport::answerNextModal([](QWidget *modal) {
+    QObject watching; // stops the modal watch with this test
+    int reopened = 0;
+    testsupport::answerNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("projectLabel")->text(), "Creates in: " + kProjectUrl);
@@ -717,14 +735,22 @@ void tst_ReviewsWidget::createAnswerLostIsFound()
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
         grabForLook(dialog, "reviews-create-dialog");
         QTest::keyClick(dialog->findChild<QLineEdit *>("idLineEdit"), Qt::Key_Return);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewReviewDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    ++reopened;
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
     });
     QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
     QTRY_COMPARE(
             panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The review item RID-9 was created"));
     QTRY_VERIFY(!panel.manager.isBusy());
-    // Ruled out: the create sent again, and a second announcement or listing still queued.
+    // Ruled out: the create sent again, a dialog inviting another, and a second announcement or
+    // listing still queued.
     QVERIFY(testsupport::passSentinel(m_server));
     QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(reopened, 0);
     QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2", "RID-9" }));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));
