@@ -1540,26 +1540,33 @@ void tst_RequirementsWidget::leftCreatesKeepTheirDrafts()
 void tst_RequirementsWidget::answeredWithoutContent_data()
 {
     QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("box");
 
+    const QString notJson = QStringLiteral("Connection failed for this error:\nThe answer is not JSON");
     // The issue is closed: no failure, and the list follows.
-    QTest::newRow("remove") << QByteArray("PUT") << QString();
-    QTest::newRow("listing") << QByteArray("GET") << "Connection failed for this error:\nThe answer is not JSON";
+    QTest::newRow("remove answered 204") << QByteArray("PUT") << 204 << QByteArray() << QString();
+    QTest::newRow("listing answered 204") << QByteArray("GET") << 204 << QByteArray() << notJson;
+    QTest::newRow("listing answered with an object")
+            << QByteArray("GET") << 200 << QByteArray(R"({"message":"signed out"})") << notJson;
 }
 
-// An answer of 204 No Content: to a close it is success, to a listing an answer without the
-// JSON it must carry.
+// An answer without the JSON expected: to a close it is success all the same, to a listing it
+// is told.
 void tst_RequirementsWidget::answeredWithoutContent()
 {
     QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
     QFETCH(QString, box);
 
     Panel panel;
     refreshAndWait(panel);
-    m_server.setInterceptor([method](const RecordedRequest &request, StandInReply &reply) {
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
         if (request.method == method && request.decodedPath().contains(QRegularExpression("/issues(/\\d+)?$"))) {
-            reply.status = 204;
-            reply.body.clear();
+            reply.status = status;
+            reply.body = body;
         }
     });
     QObject watching; // stops the box watch with this test
