@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringList>
 #include <QUrl>
 
 namespace tracecommon {
@@ -396,6 +397,11 @@ void PanelCore::listingStarted()
     m_listing = true;
     m_pagesListed = 0;
     m_skipped = 0;
+    // An earlier listing's cut does not hold for this one.
+    QStringList lines = m_message.split(QLatin1Char('\n'));
+    if (lines.removeAll(incompleteText()) > 0) {
+        setMessage(lines.join(QLatin1Char('\n')), m_messageFailed);
+    }
 }
 
 void PanelCore::skipped(int count)
@@ -414,9 +420,14 @@ void PanelCore::skipped(int count)
     updateServerStatus();
 }
 
+QString PanelCore::incompleteText()
+{
+    return tr("The list may be incomplete");
+}
+
 void PanelCore::listingIncomplete()
 {
-    const QString note = tr("The list may be incomplete");
+    const QString note = incompleteText();
     if (m_message.isEmpty()) {
         setMessage(note, m_messageFailed);
     } else if (!m_message.split(QLatin1Char('\n')).contains(note)) {

@@ -157,6 +157,7 @@ private:
     void skipped(int count);
     static QString skippedText(int count);
     void listingIncomplete();
+    static QString incompleteText();
     void updateCreateButton();
     void later(const std::function<void()> &step);
 

@@ -1633,6 +1633,8 @@ void tst_RequirementsWidget::moveStopsTheOldListing()
     QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects"));
     QCOMPARE(status->toolTip(), QStringLiteral("Checking connection to the server"));
     QVERIFY(!status->pixmap() || status->pixmap()->isNull());
+    QVERIFY(!panel.button("createRequirementButton")->isEnabled());
+    grabForLook(&panel.widget, "requirements-moving-to-another-project");
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
     QTRY_COMPARE(panel.shownIds(), QStringList { "B-1" });
