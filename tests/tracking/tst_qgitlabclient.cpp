@@ -419,10 +419,9 @@ void tst_QGitlabClient::errorTexts_data()
     QTest::newRow("labels, answered 204")
             << "labels" << 204 << QByteArray() << "The answer is not JSON: QGitlabClient::requestListofLabels" << false
             << QStringList { "busy", "idle", "error", "labelsDone" };
-    QTest::newRow("issues, an object for a page")
-            << "issues" << 200 << QByteArray(R"({"message":"signed out"})")
-            << "The answer is not JSON: QGitlabClient::requestIssues" << false
-            << QStringList { "busy", "error", "idle", "issuesDone" };
+    QTest::newRow("issues, an object for a page") << "issues" << 200 << QByteArray(R"({"message":"signed out"})")
+                                                  << "The answer is not JSON: QGitlabClient::requestIssues" << false
+                                                  << QStringList { "busy", "error", "idle", "issuesDone" };
     QTest::newRow("labels, an object for a page")
             << "labels" << 200 << QByteArray("{}") << "The answer is not JSON: QGitlabClient::requestListofLabels"
             << false << QStringList { "busy", "idle", "error", "labelsDone" };
