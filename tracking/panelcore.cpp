@@ -474,7 +474,7 @@ void PanelCore::connectionError(const QString &operationError)
         // lost. It is looked for before anyone is invited to make it again.
         m_create = Create::Checking;
         m_createError = errorString;
-        m_createAnswered = m_manager && m_manager->lastErrorStatus() != 0;
+        m_createAnswered = m_manager && m_manager->lastErrorStatus() >= 500;
         setMessage(tr("Looking on the server for the item just sent"), false);
         updateServerStatus();
         later([this]() {

@@ -173,7 +173,7 @@ private:
     std::optional<IssueDraft> m_draft;
     // The project URL the create under way was sent for.
     QString m_draftProject;
-    // The create under way was answered, in words that do not say whether the item was made.
+    // The create under way was answered with a 5xx that does not say whether the item was made.
     bool m_createAnswered = false;
     // By project URL, what was typed for an item that may exist, or whose create failed after
     // its project was left: the next Create in that project offers it again.

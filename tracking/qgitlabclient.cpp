@@ -90,7 +90,7 @@ public:
     // The latest failure was the server's whole answer refusing the request.
     bool lastErrorRefused = false;
     int lastErrorStatus = 0;
-    // The reply of the lookup or listing page under way, owned by the manager.
+    // The reply of the lookup or listing page under way, owned by the network access manager.
     QPointer<QNetworkReply> listingReply;
 };
 
