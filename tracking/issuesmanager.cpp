@@ -57,6 +57,11 @@ void IssuesManager::init(IssuesManagerPrivate *d)
             Q_EMIT entriesSkipped(count);
         }
     });
+    connect(client, &gitlab::QGitlabClient::listingStoppedEarly, this, [this]() {
+        if (listingIsCurrent()) {
+            Q_EMIT listingIncomplete();
+        }
+    });
     connect(client, &gitlab::QGitlabClient::busyStateChanged, this, &IssuesManager::busyChanged);
     connect(client, &gitlab::QGitlabClient::requestedProjectID, this, [this](int id) {
         // The answer is about a project the credentials no longer name; the lookup they could
@@ -68,6 +73,7 @@ void IssuesManager::init(IssuesManagerPrivate *d)
             }
             return;
         }
+        m_lookingUp = false;
         setProjectID(id);
     });
     // Queued: the request that kept the client busy has told its result first.
@@ -104,9 +110,16 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
     m_token = token;
     ++m_credentialsSerial;
     m_lookupWanted = false;
+    // Told as looked up from the start: the panels must not show the new project as not found
+    // while the old one's request is being stopped.
+    m_lookingUp = !m_projectUrl.isEmpty() && !m_token.isEmpty() && m_d && m_d->client;
     setProjectID(-1);
     Q_EMIT projectUrlChanged(m_projectUrl);
     Q_EMIT tokenChanged(m_token);
+    // What is under way for the credentials before would only hold up the new project's look-up.
+    if (m_d && m_d->client && m_d->client->cancelListing()) {
+        m_labelsListing = false;
+    }
 
     if (m_projectUrl.isEmpty() || m_token.isEmpty()) {
         return false;
@@ -135,6 +148,7 @@ bool IssuesManager::requestProjectID(const QUrl &url)
     }
     m_lookupSerial = m_credentialsSerial;
     m_lookupWanted = false;
+    m_lookingUp = true;
     return true;
 }
 
@@ -184,6 +198,16 @@ bool IssuesManager::isBusy() const
 bool IssuesManager::lastErrorRefused() const
 {
     return m_d && m_d->client && m_d->client->lastErrorRefused();
+}
+
+int IssuesManager::lastErrorStatus() const
+{
+    return m_d && m_d->client ? m_d->client->lastErrorStatus() : 0;
+}
+
+bool IssuesManager::isLookingUp() const
+{
+    return m_lookingUp;
 }
 
 QString IssuesManager::projectUrl() const

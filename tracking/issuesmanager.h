@@ -40,7 +40,7 @@ public:
      * Stores the project's web URL and the token and looks the project up on the server at
      * "https://<host of url>". True when nothing changed or the look-up was sent; false when
      * the URL or token is empty or the client is busy (then the look-up is sent as soon as
-     * the client is free).
+     * the client is free). A look-up or listing for the credentials before is stopped at once.
      */
     bool setCredentials(const QString &url, const QString &token);
     // True when the look-up request was sent.
@@ -52,6 +52,12 @@ public:
     // Read while connectionError is handled: the server refused the request in a whole answer,
     // so nothing was done (see QGitlabClient::lastErrorRefused).
     bool lastErrorRefused() const;
+    // Read while connectionError is handled: the status of the whole answer that failed, 0 when
+    // none came whole.
+    int lastErrorStatus() const;
+    // The project of the present credentials is being looked up, or will be once the client is
+    // free.
+    bool isLookingUp() const;
     QString projectUrl() const;
     const QString &token() const;
     QStringList tagsBuffer();
@@ -72,6 +78,8 @@ Q_SIGNALS:
     void projectNotFound(const QUrl &url);
     // Malformed entries of a listing for the present credentials were left out.
     void entriesSkipped(int count);
+    // A listing for the present credentials ended before the server's last page.
+    void listingIncomplete();
 
 protected:
     // Takes the record of the concrete manager (not owned) and wires its client.
@@ -103,6 +111,7 @@ private:
     int m_lookupSerial = -1;
     // The credentials changed while the client was busy: their lookup is sent once it is free.
     bool m_lookupWanted = false;
+    bool m_lookingUp = false;
     // Which credentials the listing (issues or labels) under way was sent for.
     mutable int m_listingSerial = -1;
     // A label listing is under way; one of its pages failed.

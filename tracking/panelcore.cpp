@@ -5,6 +5,7 @@
 #include "tracking/credentialwidget.h"
 #include "tracking/issuesmanager.h"
 #include "tracking/markerline.h"
+#include "tracking/qgitlabclient.h"
 #include "tracking/serverstatus.h"
 #include "tracking/tagbuttons.h"
 
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringList>
 #include <QUrl>
 
 namespace tracecommon {
@@ -42,6 +44,7 @@ void PanelCore::setManager(IssuesManager *manager)
     QObject::connect(manager, &IssuesManager::connectionError, m_parts.panel,
             [this](const QString &errorString) { connectionError(errorString); });
     QObject::connect(manager, &IssuesManager::entriesSkipped, m_parts.panel, [this](int count) { skipped(count); });
+    QObject::connect(manager, &IssuesManager::listingIncomplete, m_parts.panel, [this]() { listingIncomplete(); });
     QObject::connect(manager, &IssuesManager::projectNotFound, m_parts.panel, [this](const QUrl &url) {
         const QString failure = failureText(tr("project not found at %1").arg(url.toString()));
         setMessage(failure, true);
@@ -161,9 +164,16 @@ void PanelCore::updateServerStatus()
     m_parts.refresh->setEnabled(!busy);
     showBusyCursor(m_parts.table, busy);
     updateRemoveButton();
+    updateCreateButton();
     if (!m_message.isEmpty()) {
         showServerStatusIcon(m_parts.status, !m_messageFailed);
         m_parts.status->setToolTip(m_message);
+        return;
+    }
+    if (m_manager->isLookingUp()) {
+        // Nothing is known of the project yet: no icon says it was found or not.
+        m_parts.status->setPixmap(QPixmap());
+        m_parts.status->setToolTip(tr("Checking connection to the server"));
         return;
     }
     const bool found = m_manager->hasValidProjectID();
@@ -171,10 +181,16 @@ void PanelCore::updateServerStatus()
     m_parts.status->setToolTip(found ? tr("Connection to the server is ok") : tr("Connection to the server failed"));
 }
 
+void PanelCore::updateCreateButton()
+{
+    // A create asked for while the client is busy would be refused.
+    m_parts.create->setEnabled(m_manager && m_manager->hasValidProjectID() && !m_manager->isBusy());
+}
+
 void PanelCore::updateProjectReady()
 {
     const bool found = m_manager && m_manager->hasValidProjectID();
-    m_parts.create->setEnabled(found);
+    updateCreateButton();
     if (m_manager && !found) {
         // A create under way belonged to the project left.
         leaveCreate();
@@ -241,8 +257,8 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
     const QString named = m_manager->projectUrl();
     const int namedId = m_manager->projectID();
     std::optional<IssueDraft> kept;
-    if (!typed && m_kept && m_keptProject == named) {
-        kept.swap(m_kept);
+    if (!typed && m_kept.contains(named)) {
+        kept = m_kept.take(named);
         typed = &*kept;
     }
     const std::optional<IssueDraft> draft = askForDraft(typed, project);
@@ -267,6 +283,7 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
 void PanelCore::created()
 {
     m_create = Create::None;
+    m_createAnswered = false;
     m_draft.reset();
 }
 
@@ -288,8 +305,7 @@ void PanelCore::leaveCreate()
 
 void PanelCore::keep(const IssueDraft &draft, const QString &project)
 {
-    m_kept = draft;
-    m_keptProject = project;
+    m_kept.insert(project, draft);
 }
 
 namespace {
@@ -342,8 +358,19 @@ void PanelCore::createFailed(const IssueDraft &draft, const QString &reason, boo
 void PanelCore::checkDone(Looked looked, const QString &why)
 {
     const IssueDraft draft = *m_draft;
+    const bool answered = m_createAnswered;
     m_draft.reset();
     m_create = Create::None;
+    m_createAnswered = false;
+    if (looked == Looked::NotFound && answered) {
+        // A gateway may answer before the tracker has finished: the item may still appear.
+        keep(draft, m_draftProject);
+        const QString text = mayBeCreatedAnswerText().arg(m_createError);
+        setMessage(text, true);
+        updateServerStatus();
+        showFailure(tr("Connection error"), text, {});
+        return;
+    }
     if (looked == Looked::CouldNot) {
         // The item may exist: no dialog ready to make it again, but nothing typed is lost.
         keep(draft, m_draftProject);
@@ -370,6 +397,11 @@ void PanelCore::listingStarted()
     m_listing = true;
     m_pagesListed = 0;
     m_skipped = 0;
+    // An earlier listing's cut does not hold for this one.
+    QStringList lines = m_message.split(QLatin1Char('\n'));
+    if (lines.removeAll(incompleteText()) > 0) {
+        setMessage(lines.join(QLatin1Char('\n')), m_messageFailed);
+    }
 }
 
 void PanelCore::skipped(int count)
@@ -384,6 +416,22 @@ void PanelCore::skipped(int count)
         setMessage(m_message.left(m_message.size() - before.size()) + now, m_messageFailed);
     } else {
         setMessage(m_message + QLatin1Char('\n') + now, m_messageFailed);
+    }
+    updateServerStatus();
+}
+
+QString PanelCore::incompleteText()
+{
+    return tr("The list may be incomplete");
+}
+
+void PanelCore::listingIncomplete()
+{
+    const QString note = incompleteText();
+    if (m_message.isEmpty()) {
+        setMessage(note, m_messageFailed);
+    } else if (!m_message.split(QLatin1Char('\n')).contains(note)) {
+        setMessage(m_message + QLatin1Char('\n') + note, m_messageFailed);
     }
     updateServerStatus();
 }
@@ -408,8 +456,10 @@ void PanelCore::listingEnded()
     }
 }
 
-void PanelCore::connectionError(const QString &errorString)
+void PanelCore::connectionError(const QString &operationError)
 {
+    // The operation's name is for the log, not for the user.
+    const QString errorString = gitlab::QGitlabClient::withoutOperationName(operationError);
     const bool refused = m_manager && m_manager->lastErrorRefused();
     if (m_create == Create::Left) {
         leftCreateFailed(errorString, refused);
@@ -424,6 +474,7 @@ void PanelCore::connectionError(const QString &errorString)
         // lost. It is looked for before anyone is invited to make it again.
         m_create = Create::Checking;
         m_createError = errorString;
+        m_createAnswered = m_manager && m_manager->lastErrorStatus() >= 500;
         setMessage(tr("Looking on the server for the item just sent"), false);
         updateServerStatus();
         later([this]() {

@@ -3,6 +3,7 @@
 #include "tracking/issuedraft.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
@@ -123,6 +124,8 @@ protected:
     virtual QString notCreatedText() const = 0;
     // "The <item> may have been created, but the server could not be asked: %1 ..."
     virtual QString mayBeCreatedText() const = 0;
+    // "The <item> may have been created: the server answered %1 and does not list it yet ..."
+    virtual QString mayBeCreatedAnswerText() const = 0;
     virtual QString createdText() const = 0;
     virtual QString notRemovedText() const = 0;
 
@@ -153,6 +156,9 @@ private:
     void checkDone(Looked looked, const QString &why = QString());
     void skipped(int count);
     static QString skippedText(int count);
+    void listingIncomplete();
+    static QString incompleteText();
+    void updateCreateButton();
     void later(const std::function<void()> &step);
 
     Parts m_parts;
@@ -167,10 +173,11 @@ private:
     std::optional<IssueDraft> m_draft;
     // The project URL the create under way was sent for.
     QString m_draftProject;
-    // What was typed for an item that may exist, or whose create failed after its project was
-    // left: the next Create in that project offers it again.
-    std::optional<IssueDraft> m_kept;
-    QString m_keptProject;
+    // The create under way was answered with a 5xx that does not say whether the item was made.
+    bool m_createAnswered = false;
+    // By project URL, what was typed for an item that may exist, or whose create failed after
+    // its project was left: the next Create in that project offers it again.
+    QMap<QString, IssueDraft> m_kept;
     QString m_createError;
 };
 

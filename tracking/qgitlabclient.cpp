@@ -2,6 +2,7 @@
 
 #include "tracking/projecturl.h"
 #include "tracking/replyfailure.h"
+#include "tracking/replyoutcome.h"
 #include "tracking/requesttimeout.h"
 #include "tracking/sendoncenetworkaccessmanager.h"
 #include "tracking/urlcomposer.h"
@@ -14,6 +15,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrlQuery>
 #include <QVariant>
 #include <cmath>
 
@@ -25,16 +29,20 @@ namespace {
 
 // A server whose paging headers never end the listing must not keep the client busy forever.
 constexpr int kMaxPages = 1000;
+// GitLab's page size where none is asked for or told.
+constexpr int kDefaultPageSize = 20;
 
 int httpStatus(QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-// Answered 200 and read whole: a reply given up half-way keeps the status of its head.
+// Answered 2xx and read whole: a reply given up half-way keeps the status of its head. What a
+// 2xx carries is judged by its body.
 bool answeredOk(QNetworkReply *reply)
 {
-    return httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError;
+    const int status = httpStatus(reply);
+    return status >= 200 && status < 300 && reply->error() == QNetworkReply::NoError;
 }
 
 void warnReplyError(const char *where, QNetworkReply *reply)
@@ -81,6 +89,9 @@ public:
     QString listingToken;
     // The latest failure was the server's whole answer refusing the request.
     bool lastErrorRefused = false;
+    int lastErrorStatus = 0;
+    // The reply of the lookup or listing page under way, owned by the network access manager.
+    QPointer<QNetworkReply> listingReply;
 };
 
 QGitlabClient::QGitlabClient(QObject *parent)
@@ -113,6 +124,37 @@ bool QGitlabClient::lastErrorRefused() const
     return d->lastErrorRefused;
 }
 
+int QGitlabClient::lastErrorStatus() const
+{
+    return d->lastErrorStatus;
+}
+
+bool QGitlabClient::cancelListing()
+{
+    QNetworkReply *reply = d->listingReply;
+    if (!d->busy || !reply || reply->isFinished()) {
+        return false;
+    }
+    d->listingReply.clear();
+    // Aborting finishes the reply at once: its handler must not run.
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    d->continuingListing = false;
+    setBusy(false);
+    return true;
+}
+
+QString QGitlabClient::withoutOperationName(const QString &errorString)
+{
+    static const QRegularExpression name(QStringLiteral("(ERROR: )?QGitlabClient::\\w+(: )?"));
+    static const QRegularExpression trailing(QStringLiteral("[\\s:]+$"));
+    QString text = errorString;
+    text.remove(name);
+    text.remove(trailing);
+    return text;
+}
+
 void QGitlabClient::setCredentials(const QString &url, const QString &token)
 {
     QUrl apiUrl(url, QUrl::TolerantMode);
@@ -128,6 +170,11 @@ void QGitlabClient::setBusy(bool busy)
     }
     d->busy = busy;
     Q_EMIT busyStateChanged(busy);
+}
+
+void QGitlabClient::watchListingReply(QNetworkReply *reply)
+{
+    d->listingReply = reply;
 }
 
 void QGitlabClient::startListingPage()
@@ -194,6 +241,7 @@ bool QGitlabClient::requestProjectId(const QUrl &projectUrl)
 void QGitlabClient::requestProjectPage(const QUrl &projectUrl, const QString &name, int page)
 {
     QNetworkReply *reply = sendRequest(GET, d->listingComposer.composeProjectUrl(name, page), d->listingToken);
+    watchListingReply(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, projectUrl, name, page]() {
         handleProjectId(reply, projectUrl, name, page);
         reply->deleteLater();
@@ -238,7 +286,8 @@ void QGitlabClient::handleProjectId(QNetworkReply *reply, const QUrl &projectUrl
         }
     }
     // Not on this page: the search goes on with the next one and the client stays busy.
-    const int next = id == -1 ? nextPage(reply, page) : -1;
+    bool stoppedEarly = false;
+    const int next = id == -1 ? nextPage(reply, page, projects.size(), &stoppedEarly) : -1;
     if (next > 0) {
         startListingPage();
         requestProjectPage(projectUrl, name, next);
@@ -260,6 +309,7 @@ bool QGitlabClient::requestIssues(const IssueRequestOptions &options)
     setBusy(true);
     QNetworkReply *reply =
             sendRequest(GET, d->listingComposer.composeGetIssuesUrl(options.projectID, options), d->listingToken);
+    watchListingReply(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
         handleIssues(reply, options);
         reply->deleteLater();
@@ -277,14 +327,20 @@ void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    int entries = -1;
     if (error.error != QJsonParseError::NoError) {
         const QString text = parseErrorText("QGitlabClient::requestIssues", error);
         qWarning() << text;
         notifyError(reply, text);
+    } else if (!document.isArray()) {
+        // A page is a list; anything else (a proxy's message, a sign-in answer) lists nothing.
+        warnReplyError("QGitlabClient::requestIssues", reply);
+        notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestIssues"));
     } else {
         QList<Issue> issues;
         int skipped = 0;
         const QJsonArray values = document.array();
+        entries = values.size();
         for (const QJsonValue &value : values) {
             if (isIssueEntry(value)) {
                 issues.append(Issue(value.toObject()));
@@ -297,7 +353,7 @@ void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions
         }
         Q_EMIT listOfIssues(issues);
     }
-    if (!requestNextPage(reply, options)) {
+    if (!requestNextPage(reply, options, entries)) {
         setBusy(false);
         Q_EMIT issueFetchingDone();
     }
@@ -311,6 +367,7 @@ bool QGitlabClient::requestListofLabels(const LabelsRequestOptions &options)
     startListingPage();
     setBusy(true);
     QNetworkReply *reply = sendRequest(GET, d->listingComposer.composeProjectLabelsUrl(options), d->listingToken);
+    watchListingReply(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options]() {
         handleLabels(reply, options);
         reply->deleteLater();
@@ -328,13 +385,18 @@ void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOption
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    int entries = -1;
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "ERROR: Parsing json data: " << error.errorString();
+        notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestListofLabels"));
+    } else if (!document.isArray()) {
+        warnReplyError("QGitlabClient::requestListofLabels", reply);
         notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestListofLabels"));
     } else {
         QList<Label> labels;
         int skipped = 0;
         const QJsonArray values = document.array();
+        entries = values.size();
         for (const QJsonValue &value : values) {
             if (isLabelEntry(value)) {
                 labels.append(Label(value.toObject()));
@@ -347,7 +409,7 @@ void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOption
         }
         Q_EMIT listOfLabels(labels);
     }
-    if (!requestNextPage(reply, options)) {
+    if (!requestNextPage(reply, options, entries)) {
         setBusy(false);
         Q_EMIT labelsFetchingDone();
     }
@@ -451,8 +513,11 @@ void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
     // What the server said, or what became of the answer; Qt's own text of an answer that came
     // is the URL and "server replied: …", without the status.
     const QString replyError = reply ? tracecommon::replyFailure(reply) : QString();
-    const int status = reply ? httpStatus(reply) : 0;
-    d->lastErrorRefused = reply && tracecommon::answeredWhole(reply) && (status < 200 || status >= 300);
+    const bool whole = reply && tracecommon::answeredWhole(reply);
+    const int status = whole ? httpStatus(reply) : 0;
+    // Only the tracker itself refuses for certain: a gateway's 502 or 504 may come after it acted.
+    d->lastErrorRefused = whole && tracecommon::isCertainRefusal(status, !reply->rawHeader("Retry-After").isEmpty());
+    d->lastErrorStatus = status;
     const QString message = QString(replyError + QLatin1Char('\n') + text).simplified();
     if (message.isEmpty()) {
         qWarning().noquote() << QStringLiteral("Error message is empty, args were: reply='0x%1', text='%2'")
@@ -462,34 +527,70 @@ void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
     Q_EMIT connectionError(message);
 }
 
-int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage)
+int QGitlabClient::pageSize(QNetworkReply *reply) const
 {
-    const int page = pageNumberFromHeader(reply);
+    const int told = numberHeaderAttribute(reply, QStringLiteral("x-per-page"));
+    if (told > 0) {
+        return told;
+    }
+    const int asked = QUrlQuery(reply->url()).queryItemValue(QStringLiteral("per_page")).toInt();
+    return asked > 0 ? asked : kDefaultPageSize;
+}
+
+int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage, int entries, bool *stoppedEarly)
+{
+    *stoppedEarly = false;
+    const int requested = qMax(1, requestedPage);
+    const int size = pageSize(reply);
+    const bool full = entries >= size;
+    int page = pageNumberFromHeader(reply);
+    if (page >= 0 && page != requested) {
+        // The answer is for another page than was asked (a server or proxy that ignores the page
+        // asked for): asking on would bring the same entries again.
+        *stoppedEarly = full;
+        return -1;
+    }
+    page = requested;
     const int total = totalPagesFromHeader(reply);
     int next = -1;
     if (total >= 0) {
-        if (page >= 0 && page < total) {
+        if (page < total) {
             next = page + 1;
         }
     } else {
         // Above 10,000 matches the server counts no pages; it still names the next one.
         next = numberHeaderAttribute(reply, QStringLiteral("x-next-page"));
     }
-    // A reply that does not move past the page asked for would ask for it again and again.
-    if (next <= qMax(1, requestedPage) || (page >= 0 && page < qMax(1, requestedPage))) {
+    if (next <= page) {
+        next = -1;
+    }
+    // Paging headers that are missing or do not add up must not cut the list silently: after a
+    // full page the next one is asked for anyway, until a short or empty page. Only a count of
+    // entries that the page completes ends it at once.
+    const int count = numberHeaderAttribute(reply, QStringLiteral("x-total"));
+    const bool countReached = count >= 0 && qint64(page - 1) * size + entries >= count;
+    if (next < 0 && full && !countReached) {
+        next = page + 1;
+    }
+    if (next < 0) {
         return -1;
     }
     if (d->listingPages >= kMaxPages) {
         qWarning() << "QGitlabClient: paging stopped after" << kMaxPages << "pages";
+        *stoppedEarly = true;
         return -1;
     }
     d->continuingListing = true;
     return next;
 }
 
-bool QGitlabClient::requestNextPage(QNetworkReply *reply, const RequestOptions &options)
+bool QGitlabClient::requestNextPage(QNetworkReply *reply, const RequestOptions &options, int entries)
 {
-    const int next = nextPage(reply, options.page);
+    bool stoppedEarly = false;
+    const int next = nextPage(reply, options.page, entries, &stoppedEarly);
+    if (stoppedEarly) {
+        Q_EMIT listingStoppedEarly();
+    }
     if (next < 0) {
         return false;
     }

@@ -63,6 +63,16 @@ public:
     // refused it (a status outside 2xx), so it did nothing. False when the answer never came
     // whole, or came with 2xx but could not be read: then the server may have acted on it.
     bool lastErrorRefused() const;
+    // Read while connectionError is handled: the status of the whole answer that failed, 0 when
+    // none came whole.
+    int lastErrorStatus() const;
+    // Stops a project lookup or a listing under way at once: its reply is aborted and nothing
+    // more is signalled for it. Creates, edits and closes run on. True when one was stopped.
+    bool cancelListing();
+
+    // \a errorString of connectionError without the name of the operation it ends with, for
+    // what a user is shown.
+    static QString withoutOperationName(const QString &errorString);
 
 Q_SIGNALS:
     void listOfIssues(const QList<gitlab::Issue> &issues);
@@ -79,20 +89,28 @@ Q_SIGNALS:
     // Entries of a listing page that are no issue (no number) or no label (no name) were
     // left out of it.
     void entriesSkipped(int count);
+    // The listing ends before the last page the server has: at the page cap, or at a full page
+    // the server answered for another page than was asked. Comes before the listing's done
+    // signal.
+    void listingStoppedEarly();
 
 private:
     void setBusy(bool busy);
     QNetworkReply *sendRequest(ReqType type, const QUrl &url);
     QNetworkReply *sendRequest(ReqType type, const QUrl &url, const QString &token);
     void notifyError(QNetworkReply *reply, const QString &text);
-    bool requestNextPage(QNetworkReply *reply, const RequestOptions &options);
+    bool requestNextPage(QNetworkReply *reply, const RequestOptions &options, int entries);
     int numberHeaderAttribute(QNetworkReply *reply, const QString &name) const;
     int pageNumberFromHeader(QNetworkReply *reply) const;
     int totalPagesFromHeader(QNetworkReply *reply) const;
 
-    // The page a listing goes on with, or -1 when it ends here.
-    int nextPage(QNetworkReply *reply, int requestedPage);
+    // The page a listing goes on with, or -1 when it ends here. \a entries is the number of
+    // entries on the page, -1 when it could not be read. \a stoppedEarly tells whether the
+    // server has pages after it that are not asked for.
+    int nextPage(QNetworkReply *reply, int requestedPage, int entries, bool *stoppedEarly);
+    int pageSize(QNetworkReply *reply) const;
     void startListingPage();
+    void watchListingReply(QNetworkReply *reply);
     void requestProjectPage(const QUrl &projectUrl, const QString &name, int page);
     void handleProjectId(QNetworkReply *reply, const QUrl &projectUrl, const QString &name, int page);
     void handleIssues(QNetworkReply *reply, const IssueRequestOptions &options);

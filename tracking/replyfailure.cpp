@@ -38,9 +38,13 @@ QString retryText(const QNetworkReply *reply)
     if (value.isEmpty()) {
         return QString();
     }
+    const QString now = QCoreApplication::translate("tracecommon", "try again now");
     bool ok = false;
     const qlonglong seconds = value.toLongLong(&ok);
-    if (ok && seconds >= 0) {
+    if (ok) {
+        if (seconds <= 0) {
+            return now;
+        }
         return seconds == 1 ? QCoreApplication::translate("tracecommon", "try again in 1 second")
                             : QCoreApplication::translate("tracecommon", "try again in %1 seconds").arg(seconds);
     }
@@ -49,6 +53,9 @@ QString retryText(const QNetworkReply *reply)
     if (when.isValid()) {
         QDateTime utc = when;
         utc.setTimeSpec(Qt::UTC);
+        if (utc <= QDateTime::currentDateTimeUtc()) {
+            return now;
+        }
         return QCoreApplication::translate("tracecommon", "try again after %1")
                 .arg(utc.toLocalTime().toString(Qt::ISODate));
     }

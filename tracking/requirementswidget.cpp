@@ -159,6 +159,11 @@ protected:
         return tr("The requirement may have been created, but the server could not be asked: %1\n"
                   "Refresh before creating it again.");
     }
+    QString mayBeCreatedAnswerText() const override
+    {
+        return tr("The requirement may have been created: the server answered %1 and does not list it yet\n"
+                  "Refresh before creating it again.");
+    }
     QString createdText() const override { return tr("The requirement %1 was created"); }
     QString notRemovedText() const override { return tr("The requirement was not removed: %1"); }
 };
@@ -272,7 +277,7 @@ void RequirementsWidget::setManager(RequirementsManager *manager)
     if (!manager->token().isEmpty()) {
         d->ui.credentialWidget->setToken(manager->token());
     }
-    d->ui.createRequirementButton->setEnabled(manager->hasValidProjectID());
+    d->ui.createRequirementButton->setEnabled(manager->hasValidProjectID() && !manager->isBusy());
 }
 
 void RequirementsWidget::setModel(RequirementsModelBase *model)

@@ -111,6 +111,11 @@ protected:
         return tr("The review item may have been created, but the server could not be asked: %1\n"
                   "Refresh before creating it again.");
     }
+    QString mayBeCreatedAnswerText() const override
+    {
+        return tr("The review item may have been created: the server answered %1 and does not list it yet\n"
+                  "Refresh before creating it again.");
+    }
     QString createdText() const override { return tr("The review item %1 was created"); }
     QString notRemovedText() const override { return tr("The review item was not removed: %1"); }
 };
@@ -203,7 +208,7 @@ void ReviewsWidget::setManager(ReviewsManager *manager)
     if (!manager->token().isEmpty()) {
         d->ui.credentialWidget->setToken(manager->token());
     }
-    d->ui.createReviewButton->setEnabled(manager->hasValidProjectID());
+    d->ui.createReviewButton->setEnabled(manager->hasValidProjectID() && !manager->isBusy());
 }
 
 void ReviewsWidget::setModel(ReviewsModelBase *model)

@@ -36,6 +36,8 @@ public:
             created.append(issue);
         });
         connect(client, &QGitlabClient::issueClosed, this, [this]() { events << QStringLiteral("closed"); });
+        connect(client, &QGitlabClient::listingStoppedEarly, this,
+                [this]() { events << QStringLiteral("stoppedEarly"); });
     }
 
     bool sawAny(const QStringList &wanted) const

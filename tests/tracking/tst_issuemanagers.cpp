@@ -338,20 +338,17 @@ void tst_IssueManagers::busyManagerRefuses()
     QVERIFY(!manager.requestProjectID(QUrl(kProjectUrl)));
     QVERIFY(recorder.events.isEmpty());
 
-    // New credentials are still taken and announced; their look-up waits for the client.
-    QVERIFY(!manager.setCredentials(QStringLiteral("https://127.0.0.1/other/alpha"), kToken));
-    QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token" }));
-
-    // The listing of the old project ends unannounced: its rows belong to credentials given up.
-    // Then the new credentials are looked up.
+    // New credentials are taken and announced; the listing of the old project stops at once,
+    // unannounced (its rows belong to credentials given up), and their look-up goes out.
+    QVERIFY(manager.setCredentials(QStringLiteral("https://127.0.0.1/other/alpha"), kToken));
+    QCOMPARE(recorder.events, (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle", "busy" }));
+    QTRY_COMPARE(m_server.heldCount(), 2);
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
-    QTRY_COMPARE(m_server.requests().size(), 3);
     QTRY_VERIFY(!manager.isBusy());
-    QCOMPARE(recorder.events.mid(0, 5),
-            (QStringList { "id:-1", "url:https://127.0.0.1/other/alpha", "token", "idle", "busy" }));
     QVERIFY(!recorder.events.contains("starting"));
     // The held listing was the barrier: the refused requests never went out.
+    QCOMPARE(m_server.requests().size(), 3);
     QCOMPARE(m_server.requests().last().decodedPath(), QStringLiteral("/api/v4/projects"));
     QVERIFY(m_server.requests().last().queryItems().contains({ "search", "alpha" }));
 }
@@ -368,7 +365,8 @@ void tst_IssueManagers::lookupOfReplacedCredentials()
     m_server.setHoldReplies(true);
     QVERIFY(manager.setCredentials(kProjectUrl, kToken));
     QTRY_COMPARE(m_server.heldCount(), 1);
-    QVERIFY(!manager.setCredentials(betaUrl, kToken));
+    // The first look-up is stopped; the second goes out at once.
+    QVERIFY(manager.setCredentials(betaUrl, kToken));
     m_server.setHoldReplies(false);
     m_server.releaseHeld();
 

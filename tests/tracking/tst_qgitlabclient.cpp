@@ -81,6 +81,8 @@ private Q_SLOTS:
     void issuesOverThreePages();
     void labelsOverThreePages();
     void refusedWhileBusy();
+    void cancelledListingSaysNothingMore_data();
+    void cancelledListingSaysNothingMore();
     void errorTexts_data();
     void errorTexts();
     void unansweredRequestsTimeOut_data();
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void pagingWithoutTotals();
     void pagingEnds_data();
     void pagingEnds();
+    void pagingGoesOnPastCutHeaders_data();
+    void pagingGoesOnPastCutHeaders();
     void pagingStopsAtCap();
     void createEditClose();
     void createSentOnceWhenAnswerIsLost();
@@ -318,6 +322,46 @@ void tst_QGitlabClient::refusedWhileBusy()
     QCOMPARE(m_server->requests().size(), 1);
 }
 
+void tst_QGitlabClient::cancelledListingSaysNothingMore_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("cancelled");
+
+    QTest::newRow("lookup") << "lookup" << true;
+    QTest::newRow("issues") << "issues" << true;
+    QTest::newRow("labels") << "labels" << true;
+    // What changes the server runs on: its outcome is still to be told.
+    QTest::newRow("create") << "create" << false;
+    QTest::newRow("close") << "close" << false;
+}
+
+// A lookup or listing stopped is over at once: the client is free, and the answer that comes
+// later is not read.
+void tst_QGitlabClient::cancelledListingSaysNothingMore()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, cancelled);
+
+    addIssues(170, "requirement");
+    m_server->addLabel(kProject, "requirement");
+    m_server->setHoldReplies(true);
+    QCOMPARE(start(operation), false);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    QCOMPARE(m_client->cancelListing(), cancelled);
+    QCOMPARE(m_client->isBusy(), !cancelled);
+    m_server->setHoldReplies(false);
+    m_server->releaseHeld();
+    QVERIFY(testsupport::passSentinel(*m_server));
+    QTRY_VERIFY(!m_client->isBusy());
+    if (cancelled) {
+        QCOMPARE(m_recorder->events, (QStringList { "busy", "idle" }));
+        QCOMPARE(m_server->requests().size(), 2); // the held one and the sentinel
+    } else {
+        QVERIFY(m_recorder->events.size() > 2);
+    }
+    QVERIFY(!m_client->cancelListing());
+}
+
 void tst_QGitlabClient::errorTexts_data()
 {
     QTest::addColumn<QString>("operation");
@@ -361,8 +405,30 @@ void tst_QGitlabClient::errorTexts_data()
                                     << QStringList { "busy", "idle" };
     QTest::newRow("close, not found") << "close" << 404 << QByteArray("{}") << "QGitlabClient::closeIssue" << true
                                       << QStringList { "busy", "idle", "error" };
-    QTest::newRow("close, answered 201") << "close" << 201 << QByteArray("{}") << "QGitlabClient::closeIssue" << false
-                                         << QStringList { "busy", "idle", "error" };
+    // Any 2xx closed it; a listing or lookup answered without a body has no JSON to read.
+    QTest::newRow("close, answered 201") << "close" << 201 << QByteArray("{}") << QString() << false
+                                         << QStringList { "busy", "idle", "closed" };
+    QTest::newRow("close, answered 204") << "close" << 204 << QByteArray() << QString() << false
+                                         << QStringList { "busy", "idle", "closed" };
+    QTest::newRow("edit, answered 204") << "edit" << 204 << QByteArray() << QString() << false
+                                        << QStringList { "busy", "idle" };
+    QTest::newRow("issues, answered 204")
+            << "issues" << 204 << QByteArray()
+            << "The answer is not JSON: ERROR: QGitlabClient::requestIssues: Parsing json data: illegal value, #0"
+            << false << QStringList { "busy", "error", "idle", "issuesDone" };
+    QTest::newRow("labels, answered 204")
+            << "labels" << 204 << QByteArray() << "The answer is not JSON: QGitlabClient::requestListofLabels" << false
+            << QStringList { "busy", "idle", "error", "labelsDone" };
+    QTest::newRow("issues, an object for a page") << "issues" << 200 << QByteArray(R"({"message":"signed out"})")
+                                                  << "The answer is not JSON: QGitlabClient::requestIssues" << false
+                                                  << QStringList { "busy", "error", "idle", "issuesDone" };
+    QTest::newRow("labels, an object for a page")
+            << "labels" << 200 << QByteArray("{}") << "The answer is not JSON: QGitlabClient::requestListofLabels"
+            << false << QStringList { "busy", "idle", "error", "labelsDone" };
+    QTest::newRow("lookup, answered 204")
+            << "lookup" << 204 << QByteArray()
+            << "The answer is not JSON: ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #0"
+            << false << QStringList { "busy", "idle", "error", "project:-1" };
     QTest::newRow("close, answered 200") << "close" << 200 << QByteArray("{}") << QString() << false
                                          << QStringList { "busy", "idle", "closed" };
 }
@@ -477,7 +543,8 @@ void tst_QGitlabClient::pagingEnds_data()
     QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << QByteArray() << 1;
     QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << QByteArray() << 1;
     QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << QByteArray() << 1;
-    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << QByteArray() << 1;
+    // Without a page number the totals still count the pages.
+    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << QByteArray() << 3;
     QTest::newRow("last page") << QByteArray("3") << QByteArray("3") << QByteArray("4") << 1;
     QTest::newRow("no totals, next page does not advance") << QByteArray("1") << QByteArray() << QByteArray("2") << 2;
     QTest::newRow("no totals, next page goes back") << QByteArray("1") << QByteArray() << QByteArray("1") << 1;
@@ -514,6 +581,58 @@ void tst_QGitlabClient::pagingEnds()
     QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 2), (QStringList { "idle", "issuesDone" }));
 }
 
+void tst_QGitlabClient::pagingGoesOnPastCutHeaders_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArrayList>("removed");
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<int>("requests");
+
+    const QByteArrayList none;
+    QTest::newRow("no page number") << 200 << QByteArrayList { "X-Page" } << HeaderList() << 3;
+    QTest::newRow("total pages say 1") << 200 << none << HeaderList { { "X-Total-Pages", "1" } } << 3;
+    QTest::newRow("next page points back")
+            << 200 << QByteArrayList { "X-Total", "X-Total-Pages" } << HeaderList { { "X-Next-Page", "1" } } << 3;
+    QTest::newRow("no paging headers") << 200
+                                       << QByteArrayList { "X-Page", "X-Per-Page", "X-Total", "X-Total-Pages",
+                                              "X-Next-Page" }
+                                       << HeaderList() << 3;
+    // A full last page: the count ends the listing, else an empty page does.
+    QTest::newRow("full last page, counted") << 160 << none << HeaderList() << 2;
+    QTest::newRow("full last page, not counted")
+            << 160 << QByteArrayList { "X-Total", "X-Total-Pages" } << HeaderList() << 3;
+}
+
+// Paging headers that are missing or do not add up do not cut the list to its first page: after
+// a full page the next is asked for until a short or empty one.
+void tst_QGitlabClient::pagingGoesOnPastCutHeaders()
+{
+    QFETCH(int, count);
+    QFETCH(QByteArrayList, removed);
+    QFETCH(HeaderList, headers);
+    QFETCH(int, requests);
+
+    addIssues(count, "requirement");
+    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        for (const QByteArray &name : removed) {
+            reply.removeHeader(name);
+        }
+        for (const auto &header : headers) {
+            reply.setHeader(header.first, header.second);
+        }
+    });
+    m_client->requestIssues(openRequirements());
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
+    QCOMPARE(m_recorder->issues.size(), count);
+    QCOMPARE(m_recorder->issues.last().title, QStringLiteral("Issue %1").arg(count - 1));
+    QCOMPARE(m_server->requests().size(), requests);
+    for (int i = 0; i < requests; ++i) {
+        QCOMPARE(item(m_server->requests().at(i).queryItems(), "page"), QString::number(i + 1));
+    }
+    QVERIFY(!m_recorder->events.contains("stoppedEarly"));
+    QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 2), (QStringList { "idle", "issuesDone" }));
+}
+
 void tst_QGitlabClient::pagingStopsAtCap()
 {
     // Every reply announces a further page: the listing still ends.
@@ -527,7 +646,8 @@ void tst_QGitlabClient::pagingStopsAtCap()
     m_client->requestIssues(openRequirements());
     QVERIFY(done.wait(60000));
     QCOMPARE(m_server->requests().size(), 1000);
-    QCOMPARE(m_recorder->events.last(), QStringLiteral("issuesDone"));
+    QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
+            (QStringList { "stoppedEarly", "idle", "issuesDone" }));
     QVERIFY2(messages.joined().contains(QStringLiteral("1000 pages")), qPrintable(messages.joined()));
     QVERIFY(!m_client->isBusy());
 }
@@ -810,11 +930,29 @@ void tst_QGitlabClient::failureSaysWhatHappened_data()
     QTest::newRow("create, rate limited") << "create" << 429 << QByteArray() << HeaderList { { "Retry-After", "30" } }
                                           << false << "HTTP 429 Too Many Requests, try again in 30 seconds" << true;
     QTest::newRow("listing unavailable until a date")
-            << "issues" << 503 << QByteArray() << HeaderList { { "Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT" } }
+            << "issues" << 503 << QByteArray() << HeaderList { { "Retry-After", "Wed, 21 Oct 2037 07:28:00 GMT" } }
             << false
             << "HTTP 503 Service Unavailable, try again after "
-                    + QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC).toLocalTime().toString(Qt::ISODate)
+                    + QDateTime(QDate(2037, 10, 21), QTime(7, 28), Qt::UTC).toLocalTime().toString(Qt::ISODate)
             << true;
+    QTest::newRow("listing unavailable until a date gone by")
+            << "issues" << 503 << QByteArray() << HeaderList { { "Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT" } }
+            << false << "HTTP 503 Service Unavailable, try again now" << true;
+    QTest::newRow("create, rate limited for a negative time")
+            << "create" << 429 << QByteArray() << HeaderList { { "Retry-After", "-5" } } << false
+            << "HTTP 429 Too Many Requests, try again now" << true;
+    // Only the tracker refuses for certain; a gateway may answer after it acted.
+    QTest::newRow("create, not implemented")
+            << "create" << 501 << QByteArray() << HeaderList() << false << "HTTP 501" << true;
+    QTest::newRow("create, unavailable, told when to come back")
+            << "create" << 503 << QByteArray() << HeaderList { { "Retry-After", "120" } } << false
+            << "HTTP 503 Service Unavailable, try again in 120 seconds" << true;
+    QTest::newRow("create, unavailable") << "create" << 503 << QByteArray() << HeaderList() << false
+                                         << "HTTP 503 Service Unavailable" << false;
+    QTest::newRow("create, bad gateway") << "create" << 502 << QByteArray("<html>bad gateway</html>") << html << false
+                                         << "HTTP 502" << false;
+    QTest::newRow("create, gateway timeout")
+            << "create" << 504 << QByteArray() << HeaderList() << false << "HTTP 504" << false;
     QTest::newRow("create, connection closed") << "create" << 201 << QByteArray() << HeaderList() << true
                                                << "The connection closed before the server answered" << false;
     QTest::newRow("create, page answered")
@@ -824,7 +962,7 @@ void tst_QGitlabClient::failureSaysWhatHappened_data()
     QTest::newRow("issues, page answered")
             << "issues" << 200 << QByteArray("<html>") << html << false << "The answer is not JSON" << false;
     QTest::newRow("close, server error") << "close" << 500 << QByteArray("{}") << HeaderList() << false
-                                         << "HTTP 500 Internal Server Error" << true;
+                                         << "HTTP 500 Internal Server Error" << false;
 }
 
 // Every failure names what happened, and only a whole answer counts as the server's refusal.

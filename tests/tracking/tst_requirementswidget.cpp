@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -66,6 +67,31 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
 }
+
+// Every tool tip a label shows, in order.
+class TipRecorder : public QObject
+{
+public:
+    TipRecorder(QLabel *label, QStringList *tips)
+        : m_label(label)
+        , m_tips(tips)
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::ToolTipChange) {
+            *m_tips << m_label->toolTip();
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_label; // not owned
+    QStringList *m_tips; // not owned
+};
 
 // One panel with its manager and table model, as a host puts them together.
 struct Panel {
@@ -190,6 +216,15 @@ private Q_SLOTS:
     void createRefusedWhole_data();
     void createRefusedWhole();
     void createFailsAfterProjectLeft();
+    void createUncertainAnswer_data();
+    void createUncertainAnswer();
+    void leftCreatesKeepTheirDrafts();
+    void answeredWithoutContent_data();
+    void answeredWithoutContent();
+    void moveStopsTheOldListing();
+    void cutPagingHeadersListAll_data();
+    void cutPagingHeadersListAll();
+    void listingCapSaysIncomplete();
     void malformedEntriesSkipped();
     void listingCostFollowsThePage();
 
@@ -508,7 +543,8 @@ void tst_RequirementsWidget::connectionErrorBox()
     QTRY_VERIFY(!text.isEmpty());
     QCOMPARE(title, QStringLiteral("Connection error"));
     QVERIFY2(text.startsWith(QStringLiteral("Connection failed for this error:\n")), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("QGitlabClient::requestIssues")), qPrintable(text));
+    // What failed, in the server's words; the client's operation names are for the log.
+    QCOMPARE(text, QStringLiteral("Connection failed for this error:\nHTTP 500 Internal Server Error"));
     QVERIFY(!text.contains(kToken));
     QVERIFY(panel.child<QPushButton>("refreshButton")->isEnabled());
 }
@@ -1134,27 +1170,43 @@ void tst_RequirementsWidget::unreadableLabelPageKeepsTags()
     QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
     QTRY_COMPARE(boxes.size(), 1);
     QTRY_VERIFY(!panel.manager.isBusy());
-    QVERIFY2(boxes.first().contains("QGitlabClient::requestListofLabels"), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().endsWith("The answer is not JSON"), qPrintable(boxes.first()));
     QCOMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
     QVERIFY(panel.tagButtons().at(1)->isChecked());
     QCOMPARE(panel.shownIds(), QStringList { "R-2" });
 }
 
-// The dialog opened while a listing runs: an id typed before the rows came in is checked again
-// once they are there.
+// Create waits while a listing runs: sent then, the create would be refused. A listing that
+// starts with the dialog open checks an id typed before the rows came in again once they are
+// there.
 void tst_RequirementsWidget::dialogFollowsListing()
 {
     Panel panel;
     refreshAndWait(panel);
+    QPushButton *create = panel.button("createRequirementButton");
     m_server.setHoldReplies(true);
     QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
     QVERIFY(panel.manager.isBusy());
-    QCOMPARE(panel.model.rowCount(), 0);
+    QVERIFY(!create->isEnabled());
+    {
+        testsupport::ModalAnswer<AddNewRequirementDialog> early(
+                [](AddNewRequirementDialog *shown) { shown->reject(); });
+        QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(!early.answered());
+    }
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_VERIFY(!panel.manager.isBusy() && create->isEnabled());
+
     bool okBefore = false;
     bool okAfter = true;
     bool notUniqueShown = false;
     bool listed = false;
     testsupport::answerNextModal([&](QWidget *modal) {
+        m_server.setHoldReplies(true);
+        QVERIFY(QMetaObject::invokeMethod(&panel.widget, "setLoginData"));
+        QTRY_COMPARE(m_server.heldCount(), 1);
+        QCOMPARE(panel.model.rowCount(), 0);
         QTest::keyClicks(modal->findChild<QLineEdit *>("titleLineEdit"), "Boot again");
         QTest::keyClicks(modal->findChild<QLineEdit *>("idLineEdit"), "R-1");
         const QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
@@ -1170,7 +1222,7 @@ void tst_RequirementsWidget::dialogFollowsListing()
         }
     });
     m_server.clearRequests();
-    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QTest::mouseClick(create, Qt::LeftButton);
     QVERIFY(okBefore);
     QVERIFY(listed);
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
@@ -1234,6 +1286,13 @@ void tst_RequirementsWidget::createRefusedWhole_data()
 
     QTest::newRow("token revoked") << 401 << QByteArray() << "HTTP 401 Unauthorized";
     QTest::newRow("rate limited") << 429 << QByteArray("30") << "HTTP 429 Too Many Requests, try again in 30 seconds";
+    QTest::newRow("rate limited, for a negative time")
+            << 429 << QByteArray("-5") << "HTTP 429 Too Many Requests, try again now";
+    QTest::newRow("rate limited, until a time gone by")
+            << 429 << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << "HTTP 429 Too Many Requests, try again now";
+    QTest::newRow("not implemented") << 501 << QByteArray() << "HTTP 501";
+    QTest::newRow("unavailable, told when to come back")
+            << 503 << QByteArray("120") << "HTTP 503 Service Unavailable, try again in 120 seconds";
 }
 
 // The server refused the create in a whole answer, and refuses the listing after it too: nothing
@@ -1273,8 +1332,9 @@ void tst_RequirementsWidget::createRefusedWhole()
 
     QTRY_COMPARE(reopened, QStringList { "R-7" });
     QCOMPARE(boxes.size(), 1);
-    const QString said = "R-7 was not created: " + reason + ": refused";
+    const QString said = "R-7 was not created: " + reason;
     QVERIFY2(boxes.first().contains(said), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().endsWith(": refused"), qPrintable(boxes.first()));
     const QString tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
     QVERIFY2(tip.startsWith(said), qPrintable(tip));
     QVERIFY(!tip.contains("may have been"));
@@ -1336,6 +1396,329 @@ void tst_RequirementsWidget::createFailsAfterProjectLeft()
     QCOMPARE(again.title, QStringLiteral("Shut down cleanly"));
     QCOMPARE(again.description, QStringLiteral("Within 5 s"));
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_RequirementsWidget::createUncertainAnswer_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("gateway 502 after the issue was made") << 502 << true;
+    QTest::newRow("gateway 504 after the issue was made") << 504 << true;
+    QTest::newRow("500 after the issue was made") << 500 << true;
+    QTest::newRow("503 without a time, nothing made") << 503 << false;
+}
+
+// A 5xx that does not say the tracker refused (a gateway's, after the issue was made) is no
+// refusal: the item is looked for, and no dialog invites a second create.
+void tst_RequirementsWidget::createUncertainAnswer()
+{
+    QFETCH(int, status);
+    QFETCH(bool, made);
+
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    if (!made) {
+        m_server.setRefuseCreates(status);
+    }
+    m_server.setInterceptor([status](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method == "POST") {
+            reply.status = status;
+            reply.body = "<html><body>Gateway</body></html>";
+            reply.setHeader("Content-Type", "text/html");
+        }
+    });
+    auto watching = std::make_unique<QObject>(); // stops the modal watches
+    QStringList boxes;
+    QStringList reopened;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        testsupport::closeNextMessageBox(watching.get(), &boxes);
+        testsupport::whenModalShown(
+                watching.get(), [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+
+    const QLabel *statusLabel = panel.child<QLabel>("serverStatusLabel");
+    if (made) {
+        QTRY_COMPARE(statusLabel->toolTip(), QStringLiteral("The requirement R-7 was created"));
+    } else {
+        QTRY_COMPARE(boxes.size(), 1);
+        const QString said = QStringLiteral(
+                "The requirement may have been created: the server answered HTTP 503 Service Unavailable and does not "
+                "list it yet\nRefresh before creating it again.");
+        QVERIFY2(boxes.first().endsWith(said), qPrintable(boxes.first()));
+        QCOMPARE(statusLabel->toolTip(), said);
+    }
+    QTRY_VERIFY(!panel.manager.isBusy());
+    // Ruled out: a second create, and a dialog or box still queued.
+    QVERIFY(testsupport::passSentinel(m_server));
+    QVERIFY(reopened.isEmpty());
+    QCOMPARE(boxes.size(), made ? 0 : 1);
+    int posts = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    QCOMPARE(posts, 1);
+    QCOMPARE(m_server.issues(kProject).size(), made ? 5 : 4);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (made) {
+        QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2", "R-7" }));
+        return;
+    }
+    // What was typed is offered with the next Create, not pressed on the user.
+    watching.reset();
+    tracecommon::IssueDraft offered;
+    testsupport::answerNextModal([&](QWidget *modal) {
+        offered = qobject_cast<AddNewRequirementDialog *>(modal)->draft();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+    QCOMPARE(offered.id, QStringLiteral("R-7"));
+}
+
+// Two creates fail after their projects were left, one after the other: each project's next
+// Create offers what was typed for it.
+void tst_RequirementsWidget::leftCreatesKeepTheirDrafts()
+{
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_server.addProject(kProject + 1, "beta", betaUrl);
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setRefuseCreates(403);
+    QLineEdit *urlField = panel.child<QLineEdit>("urlLineEdit");
+    const auto createThenLeave = [&](const QString &id, const QString &leaveFor) {
+        m_server.setHoldReplies(true);
+        testsupport::answerNextModal([id](QWidget *modal) {
+            modal->findChild<QLineEdit *>("titleLineEdit")->setText("Title of " + id);
+            modal->findChild<QLineEdit *>("idLineEdit")->setText(id);
+            QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_server.heldCount(), 1);
+        retype(urlField, leaveFor);
+        QObject watching; // stops the box watch
+        QStringList boxes;
+        testsupport::closeNextMessageBox(&watching, &boxes);
+        m_server.setHoldReplies(false);
+        m_server.releaseHeld();
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(id + " was not created in "), qPrintable(boxes.first()));
+        QTRY_VERIFY(panel.manager.hasValidProjectID() && !panel.manager.isBusy());
+        QCOMPARE(panel.manager.projectUrl(), leaveFor);
+    };
+    const auto offered = [&panel]() {
+        QString id = QStringLiteral("<none>");
+        testsupport::answerNextModal([&id](QWidget *modal) {
+            id = qobject_cast<AddNewRequirementDialog *>(modal)->reqIfId();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
+        return id;
+    };
+
+    createThenLeave(QStringLiteral("R-7"), betaUrl);
+    QVERIFY(!QTest::currentTestFailed());
+    createThenLeave(QStringLiteral("R-8"), kProjectUrl);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(offered(), QStringLiteral("R-7"));
+    retype(urlField, betaUrl);
+    QTRY_VERIFY(panel.manager.hasValidProjectID() && !panel.manager.isBusy());
+    QTRY_VERIFY(panel.button("createRequirementButton")->isEnabled());
+    QCOMPARE(offered(), QStringLiteral("R-8"));
+    QVERIFY(m_server.issues(kProject).size() == 4 && m_server.issues(kProject + 1).isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_RequirementsWidget::answeredWithoutContent_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("box");
+
+    const QString notJson = QStringLiteral("Connection failed for this error:\nThe answer is not JSON");
+    // The issue is closed: no failure, and the list follows.
+    QTest::newRow("remove answered 204") << QByteArray("PUT") << 204 << QByteArray() << QString();
+    QTest::newRow("listing answered 204") << QByteArray("GET") << 204 << QByteArray() << notJson;
+    QTest::newRow("listing answered with an object")
+            << QByteArray("GET") << 200 << QByteArray(R"({"message":"signed out"})") << notJson;
+}
+
+// An answer without the JSON expected: to a close it is success all the same, to a listing it
+// is told.
+void tst_RequirementsWidget::answeredWithoutContent()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, box);
+
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method == method && request.decodedPath().contains(QRegularExpression("/issues(/\\d+)?$"))) {
+            reply.status = status;
+            reply.body = body;
+        }
+    });
+    QObject watching; // stops the box watch with this test
+    QStringList boxes;
+    if (method == "PUT") {
+        panel.selectRowWithTitle("Boot");
+        testsupport::answerNextModal(
+                [](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+        QTest::mouseClick(panel.button("removeRequirementButton"), Qt::LeftButton);
+        testsupport::closeNextMessageBox(&watching, &boxes);
+        QTRY_COMPARE(panel.shownIds(), (QStringList { "R-2", "R-2" }));
+    } else {
+        testsupport::closeNextMessageBox(&watching, &boxes);
+        QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+        QTRY_COMPARE(boxes.size(), 1);
+    }
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY(testsupport::passSentinel(m_server));
+    if (box.isEmpty()) {
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('|')));
+        QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith("Connection error: " + box), qPrintable(boxes.first()));
+        QVERIFY2(!boxes.first().contains("QGitlabClient::"), qPrintable(boxes.first()));
+    }
+}
+
+// Moving to another project while a long listing runs: the listing stops at once, the new
+// project is looked up and listed, and the status says it is being checked, never that the
+// connection failed.
+void tst_RequirementsWidget::moveStopsTheOldListing()
+{
+    const QString betaUrl = QStringLiteral("https://127.0.0.1/team/beta");
+    m_server.addProject(kProject + 1, "beta", betaUrl);
+    m_server.addIssue(kProject + 1,
+            QJsonObject {
+                    { "title", "Beta" }, { "description", "#reqid B-1" }, { "labels", QJsonArray { "requirement" } } });
+    for (int n = 0; n < 300; ++n) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
+                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
+    Panel panel;
+    QLabel *status = panel.child<QLabel>("serverStatusLabel");
+    QStringList tips;
+    TipRecorder tipRecorder(status, &tips);
+    m_server.setHoldReplies(true);
+    panel.enterCredentials(kProjectUrl, kToken);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    m_server.releaseHeld(); // the look-up
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    m_server.releaseHeld(); // the first page of four
+    QTRY_COMPARE(panel.model.rowCount(), 80);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    m_server.clearRequests();
+    tips.clear();
+
+    retype(panel.child<QLineEdit>("urlLineEdit"), betaUrl);
+    // The beta look-up goes out beside the alpha page still held.
+    QTRY_COMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().decodedPath(), QStringLiteral("/api/v4/projects"));
+    QCOMPARE(status->toolTip(), QStringLiteral("Checking connection to the server"));
+    QVERIFY(!status->pixmap() || status->pixmap()->isNull());
+    QVERIFY(!panel.button("createRequirementButton")->isEnabled());
+    grabForLook(&panel.widget, "requirements-moving-to-another-project");
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_COMPARE(panel.shownIds(), QStringList { "B-1" });
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.manager.projectID(), kProject + 1);
+    QVERIFY(testsupport::passSentinel(m_server));
+    for (const RecordedRequest &request : m_server.requests()) {
+        QVERIFY2(!request.decodedPath().startsWith("/api/v4/projects/3/"), qPrintable(request.decodedPath()));
+    }
+    QVERIFY2(!tips.contains("Connection to the server failed"), qPrintable(tips.join('|')));
+    QCOMPARE(status->toolTip(), QStringLiteral("Connection to the server is ok"));
+}
+
+void tst_RequirementsWidget::cutPagingHeadersListAll_data()
+{
+    QTest::addColumn<QByteArrayList>("removed");
+    QTest::addColumn<QByteArray>("totalPages");
+    QTest::addColumn<QByteArray>("nextPage");
+
+    QTest::newRow("no page number") << QByteArrayList { "X-Page" } << QByteArray() << QByteArray();
+    QTest::newRow("total pages say 1") << QByteArrayList() << QByteArray("1") << QByteArray();
+    QTest::newRow("next page points back")
+            << QByteArrayList { "X-Total", "X-Total-Pages" } << QByteArray() << QByteArray("1");
+}
+
+// A server or proxy whose paging headers are missing or do not add up: all pages are listed,
+// not the first alone.
+void tst_RequirementsWidget::cutPagingHeadersListAll()
+{
+    QFETCH(QByteArrayList, removed);
+    QFETCH(QByteArray, totalPages);
+    QFETCH(QByteArray, nextPage);
+
+    for (int n = 0; n < 200; ++n) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
+                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (!request.decodedPath().endsWith("/issues")) {
+            return;
+        }
+        for (const QByteArray &name : removed) {
+            reply.removeHeader(name);
+        }
+        if (!totalPages.isEmpty()) {
+            reply.setHeader("X-Total-Pages", totalPages);
+        }
+        if (!nextPage.isEmpty()) {
+            reply.setHeader("X-Next-Page", nextPage);
+        }
+    });
+    Panel panel;
+    refreshAndWait(panel);
+    QCOMPARE(panel.model.rowCount(), 203);
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+}
+
+// A listing the client stops at its page cap says the list may be incomplete.
+void tst_RequirementsWidget::listingCapSaysIncomplete()
+{
+    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            const auto items = request.queryItems();
+            QString page = QStringLiteral("1");
+            for (const auto &item : items) {
+                if (item.first == "page") {
+                    page = item.second;
+                }
+            }
+            reply.setHeader("X-Page", page.toLatin1());
+            reply.setHeader("X-Total-Pages", "1000000");
+        }
+    });
+    Panel panel;
+    panel.enterCredentials(kProjectUrl, kToken);
+    QSignalSpy ended(&panel.manager, &RequirementsManager::fetchingRequirementsEnded);
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    // A real event loop: the polling of QTRY_* would sleep between the thousand replies.
+    QVERIFY(ended.wait(120000));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The list may be incomplete"));
 }
 
 // An entry without a number is not shown as a row, a label without a name not as a button; the

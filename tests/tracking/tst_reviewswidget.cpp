@@ -154,6 +154,7 @@ private Q_SLOTS:
     void tagShownLiterally();
     void removeDisabledByRelisting();
     void failedCreateKeepsWhatWasTyped();
+    void createAnswerLostIsFound_data();
     void createAnswerLostIsFound();
     void createAnswerLostListingCut();
     void removeOfRowListedAgain();
@@ -319,6 +320,7 @@ void tst_ReviewsWidget::removeSignalsWhenClosed_data()
     QTest::addColumn<int>("closeStatus");
 
     QTest::newRow("closed") << 200;
+    QTest::newRow("closed, answered without content") << 204;
     QTest::newRow("close refused") << 403;
 }
 
@@ -344,6 +346,9 @@ void tst_ReviewsWidget::removeSignalsWhenClosed()
     m_server.setInterceptor([closeStatus](const RecordedRequest &request, StandInReply &reply) {
         if (request.method == "PUT" && closeStatus != 200) {
             reply.status = closeStatus;
+            if (closeStatus == 204) {
+                reply.body.clear();
+            }
         }
     });
     testsupport::answerNextModal(
@@ -351,12 +356,11 @@ void tst_ReviewsWidget::removeSignalsWhenClosed()
     QTest::mouseClick(panel.child<QPushButton>("removeReviewButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_server.requests().isEmpty());
     QTRY_VERIFY(!panel.manager.isBusy());
-    if (closeStatus != 200) {
+    if (closeStatus >= 300) {
         // A failed close is no removal: the host is told nothing, the user sees the failure.
         QVERIFY(removed.isEmpty());
         const QString tip = panel.child<QLabel>("serverStatusLabel")->toolTip();
-        QVERIFY2(tip.startsWith("Connection failed for this error:\n") && tip.endsWith("QGitlabClient::closeIssue"),
-                qPrintable(tip));
+        QCOMPARE(tip, QStringLiteral("Connection failed for this error:\nHTTP 403 Forbidden"));
         QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2" }));
         return;
     }
@@ -451,7 +455,8 @@ void tst_ReviewsWidget::connectionErrorShowsNoBox()
     QVERIFY(!QApplication::activeModalWidget());
     // The status tells it, with the text the requirements panel's box shows.
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(),
-            "Connection failed for this error:\n" + errors.first().first().toString());
+            QStringLiteral("Connection failed for this error:\nHTTP 500 Internal Server Error"));
+    QVERIFY(errors.first().first().toString().endsWith(" QGitlabClient::requestIssues"));
     QVERIFY(!panel.child<QLabel>("serverStatusLabel")->toolTip().contains(kToken));
     grabForLook(&panel.widget, "reviews-failed-listing");
 }
@@ -693,19 +698,36 @@ void tst_ReviewsWidget::failedCreateKeepsWhatWasTyped()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-// The server makes the review item and the connection drops before its answer: one OK, one
-// item, found on the server and told to the host as added.
+void tst_ReviewsWidget::createAnswerLostIsFound_data()
+{
+    QTest::addColumn<int>("gatewayStatus");
+
+    QTest::newRow("connection dropped") << 0;
+    QTest::newRow("gateway timeout") << 504;
+}
+
+// The server makes the review item and its answer is lost (the connection drops, or a gateway
+// answers in its stead): one OK, one item, found on the server and told to the host as added.
 void tst_ReviewsWidget::createAnswerLostIsFound()
 {
+    QFETCH(int, gatewayStatus);
+
     Panel<> panel;
     panel.refresh();
     waitUntilListed(panel, 2);
     m_server.clearRequests();
-    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        reply.closeWithoutAnswer = request.method == "POST";
+    m_server.setInterceptor([gatewayStatus](const RecordedRequest &request, StandInReply &reply) {
+        if (request.method != "POST") {
+            return;
+        }
+        reply.closeWithoutAnswer = gatewayStatus == 0;
+        reply.status = gatewayStatus;
+        reply.body = "Gateway Timeout";
     });
     QSignalSpy added(&panel.widget, &ReviewsWidget::reviewAdded);
-    testsupport::answerNextModal([](QWidget *modal) {
+    QObject watching; // stops the modal watch with this test
+    int reopened = 0;
+    testsupport::answerNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewReviewDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("projectLabel")->text(), "Creates in: " + kProjectUrl);
@@ -713,14 +735,22 @@ void tst_ReviewsWidget::createAnswerLostIsFound()
         dialog->findChild<QLineEdit *>("idLineEdit")->setText("RID-9");
         grabForLook(dialog, "reviews-create-dialog");
         QTest::keyClick(dialog->findChild<QLineEdit *>("idLineEdit"), Qt::Key_Return);
+        testsupport::whenModalShown(
+                &watching, [](QWidget *next) { return qobject_cast<AddNewReviewDialog *>(next) != nullptr; },
+                [&](QWidget *next) {
+                    ++reopened;
+                    QTest::keyClick(next, Qt::Key_Escape);
+                });
     });
     QTest::mouseClick(panel.button("createReviewButton"), Qt::LeftButton);
     QTRY_COMPARE(
             panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The review item RID-9 was created"));
     QTRY_VERIFY(!panel.manager.isBusy());
-    // Ruled out: the create sent again, and a second announcement or listing still queued.
+    // Ruled out: the create sent again, a dialog inviting another, and a second announcement or
+    // listing still queued.
     QVERIFY(testsupport::passSentinel(m_server));
     QTRY_VERIFY(!panel.manager.isBusy());
+    QCOMPARE(reopened, 0);
     QCOMPARE(panel.shownIds(), (QStringList { "RID-1", "RID-2", "RID-9" }));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().first().value<Review>().id, QStringLiteral("RID-9"));

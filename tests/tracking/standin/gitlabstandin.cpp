@@ -210,6 +210,7 @@ void GitlabStandIn::reset()
     m_held.clear();
     m_interceptor = nullptr;
     m_hold = false;
+    m_answerDelay = 0;
     m_defaultPageSize = 20;
     m_omitTotals = false;
     m_refuseCreates = 0;
@@ -292,6 +293,11 @@ QList<Upload> GitlabStandIn::uploads() const
 void GitlabStandIn::setInterceptor(Interceptor interceptor)
 {
     m_interceptor = std::move(interceptor);
+}
+
+void GitlabStandIn::setAnswerDelay(int milliseconds)
+{
+    m_answerDelay = milliseconds;
 }
 
 void GitlabStandIn::setHoldReplies(bool hold)
@@ -396,6 +402,13 @@ void GitlabStandIn::readFrom(QTcpSocket *socket)
         m_requests.append(request);
         if (m_hold) {
             m_held.append({ QPointer<QTcpSocket>(socket), reply });
+        } else if (m_answerDelay > 0) {
+            const QPointer<QTcpSocket> answerTo(socket);
+            QTimer::singleShot(m_answerDelay, this, [this, answerTo, reply]() {
+                if (answerTo) {
+                    send(answerTo, reply);
+                }
+            });
         } else {
             send(socket, reply);
         }

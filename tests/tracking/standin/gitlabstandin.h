@@ -103,6 +103,10 @@ public:
     using Interceptor = std::function<void(const RecordedRequest &, StandInReply &)>;
     void setInterceptor(Interceptor interceptor);
 
+    // Every answer goes out this many ms after its request was read (0: at once), as from a
+    // server of ordinary speed.
+    void setAnswerDelay(int milliseconds);
+
     // While on, requests are recorded but not answered until releaseHeld().
     void setHoldReplies(bool hold);
     void releaseHeld();
@@ -150,6 +154,7 @@ private:
     QList<Upload> m_uploads;
     Interceptor m_interceptor;
     bool m_hold = false;
+    int m_answerDelay = 0;
     QList<Held> m_held;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
