@@ -55,6 +55,10 @@ private:
     // Writes the edited pages; false when one of them is still unsaved afterwards.
     bool saveTemplates();
     bool hasUnsavedEdits() const;
+    // With unsaved page edits, asks question (Save, Discard, Cancel). True when the pages may be
+    // replaced: nothing unsaved, Discard, or Save wrote every page. False also when the editor
+    // was destroyed meanwhile: the caller must not touch it then.
+    bool settleUnsavedEdits(const QString &question);
     QPlainTextEdit *addTemplateEditor(const QString &name);
     void openIncludedTemplates(const QString &text);
 

@@ -7,6 +7,7 @@
 #include "wheelevents.h"
 #include "testdefinitions.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void cleanup();
     void layoutAndFirstConfiguration();
     void switchingConfiguration();
+    void switchingAsksAboutUnsavedEdits_data();
+    void switchingAsksAboutUnsavedEdits();
     void check_data();
     void check();
     void fixingDuplicateClearsError();
@@ -180,19 +184,100 @@ void tst_PropertyTemplateWidget::switchingConfiguration()
     widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
     QSignalSpy changed(&widget, &PropertyTemplateWidget::currentTemplateConfigChanged);
 
-    // Unsaved edits are replaced by the other configuration's file.
-    editorOf(&widget)->setPlainText(QStringLiteral("<Attrs/>"));
+    // Unedited, the other configuration's file is shown at once.
     widget.findChild<QComboBox *>()->setCurrentIndex(1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
     QCOMPARE(editorOf(&widget)->toPlainText(), readText(m_folder->filePath(QStringLiteral("dv.xml"))));
     QVERIFY(widget.hasError());
 
-    // Offering a new list starts again at its first entry.
+    // Offering a new list starts again at its first entry, unsaved edits or not.
+    editorOf(&widget)->setPlainText(QStringLiteral("<Attrs/>"));
     widget.setPropertyTemplateConfigs({ m_second.get() });
     QCOMPARE(widget.findChild<QComboBox *>()->count(), 1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+    QCOMPARE(editorOf(&widget)->toPlainText(), readText(m_folder->filePath(QStringLiteral("dv.xml"))));
     // The signal is the host's to send.
     QCOMPARE(changed.size(), 0);
+}
+
+void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<QString>("typed"); // at the end of the first configuration's text
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, or "Enter"
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<bool>("saved");
+
+    const QString comment = QStringLiteral("<!-- mine -->");
+    QTest::newRow("Cancel keeps the chooser and the text") << comment << "Cancel" << false << false;
+    QTest::newRow("Enter takes the default Cancel") << comment << "Enter" << false << false;
+    QTest::newRow("Discard") << comment << "Discard" << true << false;
+    QTest::newRow("Save writes, then switches") << comment << "Save" << true << true;
+    // Save is refused while the text has an error: nothing written, nothing switched.
+    QTest::newRow("Save with an error in the text") << QStringLiteral("<") << "Save" << false << false;
+    QTest::newRow("nothing edited: no question") << QString() << QString() << true << false;
+}
+
+// Down on the chooser shows the next configuration only once the edits of the one shown are saved
+// or given up; Up comes back to it.
+void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, switched);
+    QFETCH(bool, saved);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const QString firstPath = m_first->configPath();
+    const QString before = readText(firstPath);
+    QPlainTextEdit *editor = editorOf(&widget);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, typed);
+    const QString edited = editor->toPlainText();
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen << box->windowTitle() << box->text() << box->defaultButton()->text();
+        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("definitions-switch.png")));
+        }
+        if (answer == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove(QLatin1Char('&')) == answer) {
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        }
+    });
+    auto chooser = widget.findChild<QComboBox *>();
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen.mid(0, 2),
+                (QStringList { QStringLiteral("Unsaved changes"),
+                        QStringLiteral("Save the changes to the definitions of Interface view before opening "
+                                       "Deployment view?") }));
+        QCOMPARE(QString(seen.at(2)).remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+    }
+    QCOMPARE(chooser->currentIndex(), switched ? 1 : 0);
+    QCOMPARE(widget.currentTemplateConfig(), switched ? m_second.get() : m_first.get());
+    QCOMPARE(readText(firstPath), saved ? edited : before);
+    if (!switched) {
+        QCOMPARE(editor->toPlainText(), edited);
+        return;
+    }
+    QCOMPARE(editor->toPlainText(), readText(m_second->configPath()));
+
+    // Up, the second configuration's text unedited: the first one's file as it is now.
+    QTest::keyClick(chooser, Qt::Key_Up);
+    QCOMPARE(widget.currentTemplateConfig(), m_first.get());
+    QCOMPARE(editor->toPlainText(), saved ? edited : before);
 }
 
 void tst_PropertyTemplateWidget::check_data()
