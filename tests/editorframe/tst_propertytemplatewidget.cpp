@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QTextDocument>
 
 using shared::PropertyTemplateWidget;
@@ -93,6 +94,14 @@ void confirmNewDefinition(QObject *context, const QString &name, QStringList *of
             });
 }
 
+// text in a wide encoding, with its byte-order mark.
+QByteArray marked(const QString &text, const char *encoding)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString withMark = QChar(QChar::ByteOrderMark) + text;
+    return QTextCodec::codecForName(encoding)->fromUnicode(withMark.constData(), withMark.size(), &state);
+}
+
 } // namespace
 
 class tst_PropertyTemplateWidget : public QObject
@@ -125,7 +134,8 @@ private Q_SLOTS:
     void managerCancel();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
-    void managerOkRefusesUnencodableCharacter();
+    void managerOkRefusesUnwritableEdit_data();
+    void managerOkRefusesUnwritableEdit();
     void managerOkAfterChangeOnDisk_data();
     void managerOkAfterChangeOnDisk();
 
@@ -631,6 +641,14 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
                                                                     "Gr\xF6\xDF"
                                                                     "e")
                                                             + typed);
+    // Saved as "Unicode" by editors on other systems: read as characters, written back in the
+    // encoding with its mark, and loaded by the configuration.
+    for (const char *encoding : { "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE" }) {
+        const QString text = QString::fromLatin1(file("\r\n", {}, "\xE9"));
+        QTest::addRow("unedited, %s", encoding) << marked(text, encoding) << false << marked(text, encoding);
+        QTest::addRow("edited, %s", encoding)
+                << marked(text, encoding) << true << marked(text + QString::fromLatin1(typed), encoding);
+    }
     QTest::newRow("edited, mixed CR LF and LF")
             << QByteArray("<Attrs version=\"1.0\">\r\n<Attr name=\"alpha\"><Type><String/></Type><Scopes/></Attr>\n"
                           "</Attrs>\r\n")
@@ -651,7 +669,9 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QVERIFY(testsupport::writeFile(path, before));
     shared::PropertyTemplateManager manager({ m_first.get() });
     PropertyTemplateWidget *widget = manager.templateWidget();
-    QCOMPARE(editorOf(widget)->blockCount(), before.count('\n') + before.count("\r") - before.count("\r\n") + 1);
+    QByteArray narrow = before; // line ends as single bytes, also in UTF-16 and UTF-32
+    narrow.replace(QByteArray(1, '\0'), QByteArray());
+    QCOMPARE(editorOf(widget)->blockCount(), narrow.count('\n') + narrow.count("\r") - narrow.count("\r\n") + 1);
     // Shown as the characters the file holds, never as replacement characters.
     QVERIFY(!editorOf(widget)->toPlainText().contains(QChar(0xFFFD)));
     if (before.contains("Gr\xF6\xDF")) {
@@ -667,36 +687,62 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(manager.result(), int(QDialog::Accepted));
     QCOMPARE(testsupport::readAll(path), after);
-    if (!after.contains('\xE9')) {
+    if (!after.contains('\xE9') || after.startsWith("\xFF\xFE") || after.startsWith("\xFE\xFF")
+            || after.startsWith(QByteArray("\0\0\xFE\xFF", 4))) {
         QVERIFY(definitionNames(*m_first).contains(QStringLiteral("alpha")));
     }
 }
 
-// A character typed that the file's encoding cannot hold: nothing is written, the message names
-// the character and the encoding, and the dialog stays with the edit.
-void tst_PropertyTemplateWidget::managerOkRefusesUnencodableCharacter()
+void tst_PropertyTemplateWidget::managerOkRefusesUnwritableEdit_data()
 {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed"); // at the end
+    QTest::addColumn<QString>("message"); // %1: the file's path
+
+    QTest::newRow("character the encoding cannot hold")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Attrs version=\"1.0\">\n</Attrs>\n")
+            << QStringLiteral("<!-- 5 \u20AC -->")
+            << QStringLiteral(
+                       "Saving...: Can't save file %1 - The character \"\u20AC\" (U+20AC) can't be written in the "
+                       "file's encoding ISO-8859-1");
+    QTest::newRow("declared UTF-8, a Latin-1 byte on the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attrs version=\"1.0\">\n</Attrs><!-- Gr\xF6\xDF"
+                          "e -->")
+            << QStringLiteral("<!-- e -->")
+            << QStringLiteral("Saving...: Can't save file %1 - line 3 holds bytes that are not UTF-8");
+    QTest::newRow("UTF-16 cut in the middle of a character")
+            << QByteArray(marked(QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n"), "UTF-16LE") + "\n")
+            << QStringLiteral("<!-- e -->")
+            << QStringLiteral("Saving...: %1 is in an encoding this editor cannot write back: it is not changed");
+}
+
+// An edit that the file cannot take as it is: nothing is written, the message says why, and the
+// dialog stays with the edit.
+void tst_PropertyTemplateWidget::managerOkRefusesUnwritableEdit()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
     const QString path = m_first->configPath();
-    const QByteArray before("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Attrs version=\"1.0\">\n</Attrs>\n");
     QVERIFY(testsupport::writeFile(path, before));
     shared::PropertyTemplateManager manager({ m_first.get() });
     QPlainTextEdit *editor = editorOf(manager.templateWidget());
     editor->moveCursor(QTextCursor::End);
-    testsupport::typeText(editor, QStringLiteral("<!-- 5 \u20AC -->"));
+    testsupport::typeText(editor, typed);
+    QVERIFY2(!manager.templateWidget()->hasError(), qPrintable(manager.findChild<QLabel *>()->text()));
     manager.show();
     QSignalSpy finished(&manager, &QDialog::finished);
 
     QStringList seen;
     testsupport::closeNextMessageBox(&manager, &seen);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
     QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_COMPARE(seen.size(), 1);
-    QCOMPARE(seen.first(),
-            QStringLiteral("Saving...: Can't save file %1 - The character \"\u20AC\" (U+20AC) can't be written in the "
-                           "file's encoding ISO-8859-1")
-                    .arg(path));
+    QCOMPARE(seen.first(), message.arg(path));
     QCOMPARE(finished.size(), 0);
     QCOMPARE(testsupport::readAll(path), before);
-    QVERIFY(editor->toPlainText().endsWith(QStringLiteral("<!-- 5 \u20AC -->")));
+    QVERIFY(editor->toPlainText().endsWith(typed));
 }
 
 void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()
