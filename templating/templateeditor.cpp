@@ -82,6 +82,13 @@ QString unwritablePageMessage(const QString &path, shared::TextFile::EncodeFault
             .arg(path, reason);
 }
 
+// Loading a file that cannot be read leaves the pages as they are: nothing to ask about then.
+bool replacesPages(const QString &templateFile)
+{
+    const QFileInfo info(templateFile);
+    return info.isFile() && info.isReadable();
+}
+
 } // namespace
 
 struct TemplateEditorPrivate {
@@ -217,6 +224,18 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
 TemplateEditor::~TemplateEditor() = default;
 
 bool TemplateEditor::parseTemplate(const QHash<QString, QVariant> &context, const QString &templateFileName)
+{
+    open();
+    // The export dialog reuses an open editor, whose pages may hold edits.
+    if (replacesPages(templateFileName)
+            && !settleUnsavedEdits(tr("Save the changes to the templates before opening %1?")
+                            .arg(QFileInfo(templateFileName).fileName()))) {
+        return false;
+    }
+    return load(context, templateFileName);
+}
+
+bool TemplateEditor::load(const QHash<QString, QVariant> &context, const QString &templateFileName)
 {
     d->context = context;
     d->templateFile = templateFileName;
@@ -445,9 +464,10 @@ void TemplateEditor::onOpenTemplate()
         return;
     }
     // Asked once the file is known, so that cancelling the file dialog asks nothing.
-    if (settleUnsavedEdits(
-                tr("Save the changes to the templates before opening %1?").arg(QFileInfo(fileName).fileName()))) {
-        parseTemplate(d->context, fileName);
+    if (!replacesPages(fileName)
+            || settleUnsavedEdits(
+                    tr("Save the changes to the templates before opening %1?").arg(QFileInfo(fileName).fileName()))) {
+        load(d->context, fileName);
     }
 }
 

@@ -793,6 +793,13 @@ void tst_TemplateEditor::editedFileKeepsItsForm()
     QVERIFY(editor.parseTemplate(kContext, rootPath));
     QPlainTextEdit *partPage = page(editor, 1);
     QCOMPARE(partPage->blockCount(), 3);
+    if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        tabs(editor)->setCurrentIndex(1);
+        tabs(editor)->grab().save(QDir(QString::fromLocal8Bit(dir))
+                        .filePath(QStringLiteral("template-page-%1.png")
+                                        .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                        .replace(QLatin1Char(' '), QLatin1Char('-')))));
+    }
 
     partPage->moveCursor(QTextCursor::Start);
     partPage->moveCursor(QTextCursor::EndOfLine);
@@ -876,23 +883,30 @@ void tst_TemplateEditor::openTemplate()
 
 void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits_data()
 {
+    QTest::addColumn<QString>("via"); // "button", or "export": the export dialog reusing the open editor
     QTest::addColumn<bool>("edit"); // "!" typed at the end of the part's page first
     QTest::addColumn<bool>("changedOnDisk"); // the part's file rewritten meanwhile by someone else
     QTest::addColumn<QString>("answer"); // on the question: a button's text, or "Enter"
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("saved");
 
-    QTest::newRow("Cancel keeps the pages and the edit") << true << false << "Cancel" << false << false;
-    QTest::newRow("Enter takes the default Cancel") << true << false << "Enter" << false << false;
-    QTest::newRow("Discard") << true << false << "Discard" << true << false;
-    QTest::newRow("Save writes, then opens") << true << false << "Save" << true << true;
-    QTest::newRow("Save over a change on disk: told, not opened") << true << true << "Save" << false << false;
-    QTest::newRow("nothing edited: no question") << false << false << QString() << true << false;
+    QTest::newRow("Cancel keeps the pages and the edit") << "button" << true << false << "Cancel" << false << false;
+    QTest::newRow("Enter takes the default Cancel") << "button" << true << false << "Enter" << false << false;
+    QTest::newRow("Discard") << "button" << true << false << "Discard" << true << false;
+    QTest::newRow("Save writes, then opens") << "button" << true << false << "Save" << true << true;
+    QTest::newRow("Save over a change on disk: told, not opened")
+            << "button" << true << true << "Save" << false << false;
+    QTest::newRow("nothing edited: no question") << "button" << false << false << QString() << true << false;
+    QTest::newRow("export again, Cancel") << "export" << true << false << "Cancel" << false << false;
+    QTest::newRow("export again, Discard") << "export" << true << false << "Discard" << true << false;
+    QTest::newRow("export again, nothing edited") << "export" << false << false << QString() << true << false;
 }
 
-// Open Template replaces the pages only once their unsaved edits are saved or given up.
+// Open Template, and another export into the open editor, replace the pages only once their
+// unsaved edits are saved or given up.
 void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
 {
+    QFETCH(QString, via);
     QFETCH(bool, edit);
     QFETCH(bool, changedOnDisk);
     QFETCH(QString, answer);
@@ -931,9 +945,13 @@ void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
             }
         }
     });
-    FileDialogAnswer dialog(other);
-    QTest::mouseClick(button(*editor, QStringLiteral("&Open Template")), Qt::LeftButton);
-    QVERIFY(dialog.answer.answered());
+    if (via == QLatin1String("button")) {
+        FileDialogAnswer dialog(other);
+        QTest::mouseClick(button(*editor, QStringLiteral("&Open Template")), Qt::LeftButton);
+        QVERIFY(dialog.answer.answered());
+    } else {
+        QCOMPARE(editor->parseTemplate(kContext, other), opened);
+    }
 
     QCOMPARE(question.answered(), !answer.isEmpty());
     if (!answer.isEmpty()) {
