@@ -193,7 +193,7 @@ void tst_TextFile::wideEncodings_data()
     const QString written = QStringLiteral("<a>\r\n\u20AC \U0001F601\n</a>\r\n");
     for (const bool bigEndian : { false, true }) {
         const QByteArray order = bigEndian ? "BE" : "LE";
-        const QString mark(QChar(QChar::ByteOrderMark));
+        const QString mark { QChar(QChar::ByteOrderMark) };
         QTest::addRow("UTF-16%s with mark", order.constData())
                 << utf16(mark + text, bigEndian) << read << QByteArray("UTF-16" + order) << edited
                 << utf16(mark + written, bigEndian);
