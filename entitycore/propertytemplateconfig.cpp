@@ -16,7 +16,6 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
-#include <algorithm>
 #include <typeinfo>
 #include <utility>
 #include <vector>
