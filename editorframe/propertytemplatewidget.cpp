@@ -20,8 +20,11 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QTextDocument>
 #include <QXmlStreamReader>
@@ -169,6 +172,17 @@ public:
     // written back, and an edited one does not silently replace a change made on disk meanwhile.
     QString readPath;
     OverwriteCheck readFile;
+    // The configuration whose file the text is (not owned): the one to save before another is shown.
+    PropertyTemplateConfig *shownConfig = nullptr;
+
+    bool hasUnsavedEdits() const
+    {
+        const QString text = documentText(textEdit->document());
+        if (!unreadPath.isEmpty() || readPath.isEmpty()) {
+            return !text.isEmpty();
+        }
+        return readFile.read().isEdited(text);
+    }
 };
 
 PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
@@ -190,14 +204,29 @@ PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
     layout->addWidget(d->messageLabel, 3, 0, 1, 2);
 
     connect(d->textEdit, &QPlainTextEdit::textChanged, this, &PropertyTemplateWidget::updateErrorInfo);
-    connect(d->configChooser, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
-        if (PropertyTemplateConfig *config = currentTemplateConfig()) {
-            d->unreadPath.clear();
-            if (!readConfig(config->configPath())) {
-                // Another configuration's text must not pass for this one's, nor be saved into it.
-                d->unreadPath = config->configPath();
-                d->textEdit->clear();
+    connect(d->configChooser, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        PropertyTemplateConfig *config = currentTemplateConfig();
+        if (!config) {
+            return;
+        }
+        if (d->shownConfig && d->configs.contains(d->shownConfig) && d->hasUnsavedEdits()) {
+            // Asked with the edited configuration chosen again, which the check and Save work on.
+            {
+                const QSignalBlocker blocker(d->configChooser);
+                d->configChooser->setCurrentIndex(d->configs.indexOf(d->shownConfig));
             }
+            if (!settleUnsavedEdits(config)) {
+                return;
+            }
+            const QSignalBlocker blocker(d->configChooser);
+            d->configChooser->setCurrentIndex(index);
+        }
+        d->shownConfig = config;
+        d->unreadPath.clear();
+        if (!readConfig(config->configPath())) {
+            // Another configuration's text must not pass for this one's, nor be saved into it.
+            d->unreadPath = config->configPath();
+            d->textEdit->clear();
         }
     });
     connect(d->newPropertyButton, &QPushButton::clicked, this, &PropertyTemplateWidget::createProperty);
@@ -207,12 +236,30 @@ PropertyTemplateWidget::~PropertyTemplateWidget() = default;
 
 void PropertyTemplateWidget::setPropertyTemplateConfigs(const QList<PropertyTemplateConfig *> &configs)
 {
+    // A new list is the host's decision: its first configuration is loaded without a question.
+    d->shownConfig = nullptr;
     d->configChooser->clear();
     d->configs = configs;
     for (const PropertyTemplateConfig *config : configs) {
         d->configChooser->addItem(config->title());
     }
     d->configChooser->setCurrentIndex(0);
+}
+
+bool PropertyTemplateWidget::settleUnsavedEdits(PropertyTemplateConfig *next)
+{
+    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"),
+            tr("Save the changes to the definitions of %1 before opening %2?")
+                    .arg(d->shownConfig->title(), next->title()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const QPointer<PropertyTemplateWidget> self(this);
+    const int answer = box.exec();
+    if (!self || !d->configs.contains(next) || !d->configs.contains(d->shownConfig)) {
+        return false;
+    }
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && save());
 }
 
 PropertyTemplateConfig *PropertyTemplateWidget::currentTemplateConfig() const
@@ -277,8 +324,11 @@ bool PropertyTemplateWidget::save()
     }
     QByteArray content = text.toUtf8();
     QString encodingError;
-    if (fromFile && !d->readFile.read().encode(text, &content, &encodingError)) {
-        const QString message = tr("Can't save file %1 - %2").arg(path, encodingError);
+    TextFile::EncodeFault fault = TextFile::EncodeFault::None;
+    if (fromFile && !d->readFile.read().encode(text, &content, &encodingError, &fault)) {
+        const QString message = fault == TextFile::EncodeFault::EncodingNotKept
+                ? TextFile::encodingNotKeptMessage(path)
+                : tr("Can't save file %1 - %2").arg(path, encodingError);
         qWarning() << message;
         QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
         return false;
@@ -334,11 +384,15 @@ void PropertyTemplateWidget::updateErrorInfo()
             errorText = errorMessage;
             textColor = Qt::red;
         } else {
+            // Run on every key: a list lookup per name made the check quadratic in the definitions.
+            QSet<QString> seen;
+            seen.reserve(definitions.size());
             for (const PropertyTemplate *definition : definitions) {
-                if (d->knownNames.contains(definition->name())) {
+                if (seen.contains(definition->name())) {
                     errorText = tr("Duplicate names found: %1").arg(definition->name());
                     break;
                 }
+                seen.insert(definition->name());
                 d->knownNames.append(definition->name());
             }
         }

@@ -44,6 +44,10 @@ Q_SIGNALS:
     void currentTemplateConfigChanged(const QString &title);
 
 private:
+    // Asks whether to save the edits of the configuration shown before next is. True when next
+    // may be shown: Discard, or Save wrote the edits.
+    bool settleUnsavedEdits(shared::PropertyTemplateConfig *next);
+
     std::unique_ptr<PropertyTemplateWidgetPrivate> const d;
 };
 

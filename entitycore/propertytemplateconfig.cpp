@@ -3,6 +3,7 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
+#include "entitycore/textfile.h"
 #include "entitycore/xmlcost.h"
 
 #include <QDomDocument>
@@ -11,10 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
 
-#include <algorithm>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -77,14 +78,15 @@ bool refuseCostlyDefinitions(const XmlCostFault &fault, QString *errorMsg, int *
     return true;
 }
 
+// In the file's own encoding (UTF-16 and UTF-32 too), as the definitions editor reads it.
 bool readText(const QString &path, QString *content, QString *errorText)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         *errorText = file.errorString();
         return false;
     }
-    *content = QString::fromUtf8(file.readAll());
+    *content = TextFile::fromBytes(file.readAll()).text();
     return true;
 }
 
@@ -120,7 +122,12 @@ bool PropertyTemplateConfig::init(const QString &customConfigPath)
         if (readBytes(customConfigPath, &content, &errorText)) {
             int errorLine = -1;
             int errorColumn = -1;
-            if (!content.isEmpty()
+            const TextFile read = TextFile::fromBytes(content);
+            if (read.encoding().startsWith("UTF-16") || read.encoding().startsWith("UTF-32")) {
+                // The mark tells the encoding; the reader would follow a declaration that editors
+                // saving "Unicode" leave at UTF-8.
+                customs = parseAttributesList(read.text(), &errorText, &errorLine, &errorColumn);
+            } else if (!content.isEmpty()
                     && !refuseCostlyDefinitions(
                             checkXmlCost(content, definitionsLimits()), &errorText, &errorLine, &errorColumn)) {
                 QXmlStreamReader xml(content);
@@ -156,12 +163,15 @@ bool PropertyTemplateConfig::init(const QString &customConfigPath)
 
     // Over the growing list: a system definition wins over a custom one of the same name, and
     // within the custom file the first of a name wins.
+    QSet<QString> mergedNames;
+    for (const PropertyTemplate *propertyTemplate : qAsConst(merged)) {
+        mergedNames.insert(propertyTemplate->name());
+    }
     for (PropertyTemplate *custom : qAsConst(customs)) {
-        const bool known = std::any_of(merged.cbegin(), merged.cend(),
-                [custom](const PropertyTemplate *existing) { return existing->name() == custom->name(); });
-        if (known) {
+        if (mergedNames.contains(custom->name())) {
             delete custom;
         } else {
+            mergedNames.insert(custom->name());
             merged.append(custom);
         }
     }

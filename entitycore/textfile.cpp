@@ -30,6 +30,63 @@ QTextCodec *declaredCodec(const QByteArray &body)
     return codec;
 }
 
+struct WideEncoding {
+    int unitSize = 1;
+    bool bigEndian = false;
+    int markSize = 0;
+};
+
+// UTF-16 or UTF-32 by the byte-order mark, else by the start of an XML declaration ("<?").
+WideEncoding wideEncoding(const QByteArray &bytes)
+{
+    const auto startsWith = [&bytes](const char *prefix, int size) {
+        return bytes.size() >= size && std::equal(prefix, prefix + size, bytes.constData());
+    };
+    if (startsWith("\xFF\xFE\0\0", 4)) {
+        return { 4, false, 4 };
+    }
+    if (startsWith("\0\0\xFE\xFF", 4)) {
+        return { 4, true, 4 };
+    }
+    if (startsWith("\xFF\xFE", 2)) {
+        return { 2, false, 2 };
+    }
+    if (startsWith("\xFE\xFF", 2)) {
+        return { 2, true, 2 };
+    }
+    if (startsWith("<\0\0\0?\0\0\0", 8)) {
+        return { 4, false, 0 };
+    }
+    if (startsWith("\0\0\0<\0\0\0?", 8)) {
+        return { 4, true, 0 };
+    }
+    if (startsWith("<\0?\0", 4)) {
+        return { 2, false, 0 };
+    }
+    if (startsWith("\0<\0?", 4)) {
+        return { 2, true, 0 };
+    }
+    return {};
+}
+
+uint codeUnit(const char *data, int size, bool bigEndian)
+{
+    uint value = 0;
+    for (int i = 0; i < size; ++i) {
+        const uint byte = uchar(data[bigEndian ? i : size - 1 - i]);
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+void appendCodeUnit(QByteArray *bytes, uint value, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i) {
+        const int shift = 8 * (bigEndian ? size - 1 - i : i);
+        bytes->append(char((value >> shift) & 0xFF));
+    }
+}
+
 bool isUtf8(const QByteArray &bytes)
 {
     QTextCodec::ConverterState state;
@@ -73,43 +130,128 @@ TextFile TextFile::fromBytes(const QByteArray &bytes)
 {
     TextFile file;
     file.m_bytes = bytes;
-    file.m_byteOrderMark = bytes.startsWith(kUtf8ByteOrderMark);
-    const int bodyStart = file.m_byteOrderMark ? kUtf8ByteOrderMark.size() : 0;
-    const QByteArray body = bytes.mid(bodyStart);
-
-    QTextCodec *codec = file.m_byteOrderMark ? nullptr : declaredCodec(body);
-    if (!codec) {
-        codec = QTextCodec::codecForMib(file.m_byteOrderMark || isUtf8(body) ? 106 : 4); // UTF-8, ISO-8859-1
+    const WideEncoding wide = wideEncoding(bytes);
+    if (wide.unitSize > 1) {
+        file.m_unitSize = wide.unitSize;
+        file.m_bigEndian = wide.bigEndian;
+        file.m_byteOrderMark = bytes.left(wide.markSize);
+        file.m_encoding = QByteArray(wide.unitSize == 2 ? "UTF-16" : "UTF-32") + (wide.bigEndian ? "BE" : "LE");
+    } else {
+        file.m_byteOrderMark = bytes.startsWith(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark : QByteArray();
     }
-    file.m_encoding = codec->name();
+    const int bodyStart = file.m_byteOrderMark.size();
+    // A last character cut short would be lost on the way back.
+    const int bodyEnd = bytes.size() - (bytes.size() - bodyStart) % file.m_unitSize;
+    file.m_encodingKept = bodyEnd == bytes.size();
+
+    QTextCodec *codec = nullptr;
+    if (file.m_unitSize == 1) {
+        const QByteArray body = bytes.mid(bodyStart);
+        codec = file.hasByteOrderMark() ? nullptr : declaredCodec(body);
+        if (!codec) {
+            codec = QTextCodec::codecForMib(file.hasByteOrderMark() || isUtf8(body) ? 106 : 4); // UTF-8, ISO-8859-1
+        }
+        file.m_encoding = codec->name();
+        file.m_codec = codec;
+        // NUL bytes are no text in any single-byte encoding: most likely UTF-16 without its mark.
+        file.m_encodingKept = !body.contains('\0');
+    }
+    file.m_lineEnd = file.encodeLine(codec, QStringLiteral("\n"));
 
     // Every kind of line end ends a line, as a text editor's document reads them.
+    const int unit = file.m_unitSize;
+    const auto unitAt = [&](int pos) { return codeUnit(bytes.constData() + pos, unit, file.m_bigEndian); };
     QStringList texts;
     int start = bodyStart;
-    for (int pos = bodyStart; pos <= bytes.size(); ++pos) {
-        const bool atEnd = pos == bytes.size();
-        if (!atEnd && bytes.at(pos) != '\n' && bytes.at(pos) != '\r') {
+    for (int pos = bodyStart; pos <= bodyEnd; pos += unit) {
+        const bool atEnd = pos == bodyEnd;
+        const uint value = atEnd ? 0 : unitAt(pos);
+        if (!atEnd && value != '\n' && value != '\r') {
             continue;
         }
         Line line;
         line.start = start;
         line.length = pos - start;
         line.lineEndLength =
-                atEnd ? 0 : (bytes.at(pos) == '\r' && pos + 1 < bytes.size() && bytes.at(pos + 1) == '\n' ? 2 : 1);
-        line.text = codec->toUnicode(bytes.constData() + start, line.length);
+                atEnd ? 0 : (value == '\r' && pos + unit < bodyEnd && unitAt(pos + unit) == '\n' ? 2 : 1) * unit;
+        int undecoded = 0;
+        line.text = file.decode(bytes.constData() + start, line.length, &undecoded);
+        file.m_hasUndecodedBytes = file.m_hasUndecodedBytes || undecoded > 0;
         if (file.m_lines.isEmpty() && line.lineEndLength > 0) {
             file.m_lineEnd = bytes.mid(pos, line.lineEndLength);
         }
         texts.append(line.text);
         file.m_lines.append(line);
-        pos += std::max(0, line.lineEndLength - 1);
-        start = pos + 1;
+        pos += std::max(0, line.lineEndLength - unit);
+        start = pos + unit;
         if (atEnd) {
             break;
         }
     }
     file.m_text = texts.join(QLatin1Char('\n'));
     return file;
+}
+
+QString TextFile::encodingNotKeptMessage(const QString &path)
+{
+    return QCoreApplication::translate(
+            "shared::TextFile", "%1 is in an encoding this editor cannot write back: it is not changed")
+            .arg(path);
+}
+
+QTextCodec *TextFile::singleByteCodec() const
+{
+    return m_codec ? m_codec : QTextCodec::codecForMib(106);
+}
+
+QString TextFile::decode(const char *data, int size, int *undecoded) const
+{
+    *undecoded = 0;
+    if (m_unitSize == 1) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        const QString text = singleByteCodec()->toUnicode(data, size, &state);
+        *undecoded = state.invalidChars;
+        return text;
+    }
+    // By hand: Qt's converters drop a U+FEFF at the start of what they are given, which here is
+    // the start of a line, not of the file.
+    QString text;
+    text.reserve(size / m_unitSize);
+    for (int pos = 0; pos + m_unitSize <= size; pos += m_unitSize) {
+        const uint value = codeUnit(data + pos, m_unitSize, m_bigEndian);
+        if (m_unitSize == 2) {
+            text.append(QChar(ushort(value)));
+        } else if (value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
+            text.append(QChar(QChar::ReplacementCharacter));
+            ++*undecoded;
+        } else if (QChar::requiresSurrogates(value)) {
+            text.append(QChar(QChar::highSurrogate(value)));
+            text.append(QChar(QChar::lowSurrogate(value)));
+        } else {
+            text.append(QChar(ushort(value)));
+        }
+    }
+    return text;
+}
+
+QByteArray TextFile::encodeLine(QTextCodec *codec, const QString &line) const
+{
+    if (m_unitSize == 1) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return codec->fromUnicode(line.constData(), line.size(), &state);
+    }
+    QByteArray bytes;
+    bytes.reserve(line.size() * m_unitSize);
+    for (int pos = 0; pos < line.size(); ++pos) {
+        uint value = line.at(pos).unicode();
+        if (m_unitSize == 4 && line.at(pos).isHighSurrogate() && pos + 1 < line.size()
+                && line.at(pos + 1).isLowSurrogate()) {
+            value = QChar::surrogateToUcs4(line.at(pos), line.at(pos + 1));
+            ++pos;
+        }
+        appendCodeUnit(&bytes, value, m_unitSize, m_bigEndian);
+    }
+    return bytes;
 }
 
 QVector<int> TextFile::keptLines(const QStringList &newLines) const
@@ -197,16 +339,32 @@ QByteArray TextFile::lineEndOf(int oldLine) const
     return m_bytes.mid(old.start + old.length, old.lineEndLength);
 }
 
-bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText) const
+bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText, EncodeFault *fault) const
 {
-    QTextCodec *codec = QTextCodec::codecForName(m_encoding);
+    const auto fail = [errorText, fault](EncodeFault kind, const QString &why) {
+        if (errorText) {
+            *errorText = why;
+        }
+        if (fault) {
+            *fault = kind;
+        }
+        return false;
+    };
+    if (fault) {
+        *fault = EncodeFault::None;
+    }
+    if (!m_encodingKept) {
+        return fail(EncodeFault::EncodingNotKept,
+                QCoreApplication::translate("shared::TextFile", "its encoding can't be written back"));
+    }
+    QTextCodec *codec = m_unitSize == 1 ? singleByteCodec() : nullptr;
     const QStringList newLines = text.split(QLatin1Char('\n'));
     // Which old line each new line is (-1 for a line written anew), and which old line a line
     // written anew stands in place of, whose line end it takes.
     const QVector<int> kept = keptLines(newLines);
     const QVector<int> replaced = replacedLines(kept);
 
-    QByteArray result = m_byteOrderMark ? kUtf8ByteOrderMark : QByteArray();
+    QByteArray result = m_byteOrderMark;
     for (int i = 0; i < newLines.size(); ++i) {
         const bool last = i + 1 == newLines.size();
         if (kept.at(i) >= 0 && kept.at(i) < m_lines.size()) {
@@ -218,10 +376,18 @@ bool TextFile::encode(const QString &text, QByteArray *bytes, QString *errorText
             continue;
         }
         const QString &line = newLines.at(i);
-        if (!canEncode(codec, line, errorText)) {
-            return false;
+        // Written as it is shown, the replacement character would stand where the file had bytes
+        // of its own, which nobody typed.
+        if (m_hasUndecodedBytes && line.contains(QChar(QChar::ReplacementCharacter))) {
+            return fail(EncodeFault::UndecodedBytes,
+                    QCoreApplication::translate("shared::TextFile", "line %1 holds bytes that are not %2")
+                            .arg(i + 1)
+                            .arg(QString::fromLatin1(m_encoding)));
         }
-        result += codec->fromUnicode(line);
+        if (codec && !canEncode(codec, line, errorText)) {
+            return fail(EncodeFault::Unencodable, errorText ? *errorText : QString());
+        }
+        result += encodeLine(codec, line);
         if (!last) {
             result += lineEndOf(replaced.at(i));
         }

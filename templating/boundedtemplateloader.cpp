@@ -30,6 +30,32 @@ QString tagName(QStringView tag)
     return (space < 0 ? trimmed : trimmed.left(space)).toString();
 }
 
+// The operators in a tag: an upper bound on how deep the engine's expression parser recurses
+// into it, and on the depth of the tree it evaluates and frees recursively ("not not ... x",
+// "a and b and ...").
+int expressionOperators(QStringView tag)
+{
+    int count = 0;
+    qsizetype pos = 0;
+    while (pos < tag.size()) {
+        while (pos < tag.size() && tag.at(pos).isSpace()) {
+            ++pos;
+        }
+        const qsizetype start = pos;
+        while (pos < tag.size() && !tag.at(pos).isSpace()) {
+            ++pos;
+        }
+        const QStringView word = tag.mid(start, pos - start);
+        for (const char *op : { "not", "and", "or", "in", "==", "!=", "<", ">", "<=", ">=" }) {
+            if (word == QLatin1String(op)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
 int lineFeeds(const QString &text, qsizetype from, qsizetype length)
 {
     const QStringView part = QStringView(text).mid(from, length);
@@ -79,22 +105,26 @@ BlockNesting blockNesting(const QString &text, int limit)
             break;
         }
         if (kind == QLatin1Char('%')) {
-            const QString name = tagName(QStringView(text).mid(open + 2, close - open - 2));
+            const QStringView tag = QStringView(text).mid(open + 2, close - open - 2);
+            const QString name = tagName(tag);
             if (!rawEnd.isEmpty()) {
                 if (name == rawEnd) {
                     rawEnd.clear();
                 }
             } else if (name.startsWith(QLatin1String("end"))) {
                 depth = std::max(0, depth - 1);
-            } else if (blockTags.contains(name)) {
-                ++depth;
-                result.depth = std::max(result.depth, depth);
-                if (depth > limit && result.lineOverLimit == 0) {
+            } else {
+                const bool block = blockTags.contains(name);
+                // The tag's expression nests on top of the blocks around it.
+                const int reached = depth + (block ? 1 : 0) + expressionOperators(tag);
+                result.depth = std::max(result.depth, reached);
+                if (reached > limit && result.lineOverLimit == 0) {
                     result.lineOverLimit = line;
                 }
-                if (isRawBlock(name)) {
+                if (block && !isRawBlock(name)) {
+                    ++depth;
+                } else if (block) {
                     rawEnd = QLatin1String("end") + name;
-                    --depth;
                 }
             }
         }

@@ -64,7 +64,8 @@ private:
     quint64 m_rendering = 0; // counts forget() calls
 };
 
-// The deepest nesting of block tags in a template's text, and the line where the nesting first
+// The deepest nesting of block tags in a template's text, the operators of a tag's expression
+// counted as levels on top of the blocks around it, and the line where the nesting first
 // passes limit (0 when it does not).
 struct BlockNesting {
     int depth = 0;

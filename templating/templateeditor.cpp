@@ -65,6 +65,30 @@ WriteResult writeTextFile(const QString &path, const QByteArray &content)
     return result;
 }
 
+// Why an edited page cannot be written to path.
+QString unwritablePageMessage(const QString &path, shared::TextFile::EncodeFault fault, const QString &reason)
+{
+    switch (fault) {
+    case shared::TextFile::EncodeFault::EncodingNotKept:
+        return shared::TextFile::encodingNotKeptMessage(path);
+    case shared::TextFile::EncodeFault::UndecodedBytes:
+        return QCoreApplication::translate("templating::TemplateEditor", "Unable to write template file: %1 (%2)")
+                .arg(path, reason);
+    case shared::TextFile::EncodeFault::Unencodable:
+    case shared::TextFile::EncodeFault::None:
+        break;
+    }
+    return QCoreApplication::translate("templating::TemplateEditor", "Template file %1 is not saved: %2")
+            .arg(path, reason);
+}
+
+// Loading a file that cannot be read leaves the pages as they are: nothing to ask about then.
+bool replacesPages(const QString &templateFile)
+{
+    const QFileInfo info(templateFile);
+    return info.isFile() && info.isReadable();
+}
+
 } // namespace
 
 struct TemplateEditorPrivate {
@@ -88,7 +112,8 @@ struct TemplateEditorPrivate {
     // byte, an edited one in the encoding, line ends and byte-order mark of its file, with the
     // lines it left as they were unchanged. False, with the reason, when the encoding cannot
     // hold a character typed.
-    bool pageContent(int index, QByteArray *content, QString *errorText) const
+    bool pageContent(
+            int index, QByteArray *content, QString *errorText, shared::TextFile::EncodeFault *fault = nullptr) const
     {
         const QPlainTextEdit *edit = page(index);
         if (!edit) {
@@ -101,7 +126,7 @@ struct TemplateEditorPrivate {
             *content = read.bytes();
             return true;
         }
-        return read.encode(text, content, errorText);
+        return read.encode(text, content, errorText, fault);
     }
 
     // Whether the page holds text other than its file's as read; a page never read counts as edited.
@@ -199,6 +224,18 @@ TemplateEditor::TemplateEditor(const QString &fileName, QWidget *parent)
 TemplateEditor::~TemplateEditor() = default;
 
 bool TemplateEditor::parseTemplate(const QHash<QString, QVariant> &context, const QString &templateFileName)
+{
+    open();
+    // The export dialog reuses an open editor, whose pages may hold edits.
+    if (replacesPages(templateFileName)
+            && !settleUnsavedEdits(tr("Save the changes to the templates before opening %1?")
+                            .arg(QFileInfo(templateFileName).fileName()))) {
+        return false;
+    }
+    return load(context, templateFileName);
+}
+
+bool TemplateEditor::load(const QHash<QString, QVariant> &context, const QString &templateFileName)
 {
     d->context = context;
     d->templateFile = templateFileName;
@@ -305,23 +342,26 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
 
 void TemplateEditor::reject()
 {
+    if (settleUnsavedEdits(tr("Save the changes to the templates before closing?"))) {
+        QDialog::reject();
+    }
+}
+
+bool TemplateEditor::settleUnsavedEdits(const QString &question)
+{
     if (!hasUnsavedEdits()) {
-        QDialog::reject();
-        return;
+        return true;
     }
-    QMessageBox question(QMessageBox::Question, tr("Unsaved changes"),
-            tr("Save the changes to the templates before closing?"),
+    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    question.setDefaultButton(QMessageBox::Cancel);
-    question.setEscapeButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
     const QPointer<TemplateEditor> self(this);
-    const int answer = question.exec();
+    const int answer = box.exec();
     if (!self) {
-        return;
+        return false;
     }
-    if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates())) {
-        QDialog::reject();
-    }
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates());
 }
 
 bool TemplateEditor::hasUnsavedEdits() const
@@ -367,8 +407,9 @@ bool TemplateEditor::saveTemplates()
         }
         QByteArray content;
         QString encodingError;
-        if (!d->pageContent(index, &content, &encodingError)) {
-            onErrorOccurred(tr("Template file %1 is not saved: %2").arg(path, encodingError));
+        shared::TextFile::EncodeFault fault = shared::TextFile::EncodeFault::None;
+        if (!d->pageContent(index, &content, &encodingError, &fault)) {
+            onErrorOccurred(unwritablePageMessage(path, fault, encodingError));
             return false;
         }
         const WriteResult written = writeTextFile(path, content);
@@ -402,8 +443,9 @@ void TemplateEditor::onSaveTemplateAs()
     }
     QByteArray content;
     QString encodingError;
-    if (!d->pageContent(index, &content, &encodingError)) {
-        onErrorOccurred(tr("Template file %1 is not saved: %2").arg(fileName, encodingError));
+    shared::TextFile::EncodeFault fault = shared::TextFile::EncodeFault::None;
+    if (!d->pageContent(index, &content, &encodingError, &fault)) {
+        onErrorOccurred(unwritablePageMessage(fileName, fault, encodingError));
         return;
     }
     const WriteResult written = writeTextFile(fileName, content);
@@ -416,9 +458,16 @@ void TemplateEditor::onSaveTemplateAs()
 
 void TemplateEditor::onOpenTemplate()
 {
+    const QPointer<TemplateEditor> self(this);
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Choose a template file"), d->templateFile);
-    if (!fileName.isEmpty()) {
-        parseTemplate(d->context, fileName);
+    if (!self || fileName.isEmpty()) {
+        return;
+    }
+    // Asked once the file is known, so that cancelling the file dialog asks nothing.
+    if (!replacesPages(fileName)
+            || settleUnsavedEdits(
+                    tr("Save the changes to the templates before opening %1?").arg(QFileInfo(fileName).fileName()))) {
+        load(d->context, fileName);
     }
 }
 

@@ -27,7 +27,8 @@ public:
     explicit TemplateEditor(const QString &fileName, QWidget *parent = nullptr);
     ~TemplateEditor() override;
 
-    // Shows the window without waiting for it, then loads and renders the template.
+    // Shows the window without waiting for it, then loads and renders the template. With unsaved
+    // page edits, asks first; false when they are kept.
     bool parseTemplate(const QHash<QString, QVariant> &context, const QString &templateFileName);
 
     QString resultText() const;
@@ -52,9 +53,14 @@ private Q_SLOTS:
 
 private:
     bool parseTemplate();
+    bool load(const QHash<QString, QVariant> &context, const QString &templateFileName);
     // Writes the edited pages; false when one of them is still unsaved afterwards.
     bool saveTemplates();
     bool hasUnsavedEdits() const;
+    // With unsaved page edits, asks question (Save, Discard, Cancel). True when the pages may be
+    // replaced: nothing unsaved, Discard, or Save wrote every page. False also when the editor
+    // was destroyed meanwhile: the caller must not touch it then.
+    bool settleUnsavedEdits(const QString &question);
     QPlainTextEdit *addTemplateEditor(const QString &name);
     void openIncludedTemplates(const QString &text);
 

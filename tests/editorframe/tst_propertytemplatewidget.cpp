@@ -7,6 +7,7 @@
 #include "wheelevents.h"
 #include "testdefinitions.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,11 +16,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QTextDocument>
 
 using shared::PropertyTemplateWidget;
@@ -91,6 +94,14 @@ void confirmNewDefinition(QObject *context, const QString &name, QStringList *of
             });
 }
 
+// text in a wide encoding, with its byte-order mark.
+QByteArray marked(const QString &text, const char *encoding)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString withMark = QChar(QChar::ByteOrderMark) + text;
+    return QTextCodec::codecForName(encoding)->fromUnicode(withMark.constData(), withMark.size(), &state);
+}
+
 } // namespace
 
 class tst_PropertyTemplateWidget : public QObject
@@ -102,6 +113,8 @@ private Q_SLOTS:
     void cleanup();
     void layoutAndFirstConfiguration();
     void switchingConfiguration();
+    void switchingAsksAboutUnsavedEdits_data();
+    void switchingAsksAboutUnsavedEdits();
     void check_data();
     void check();
     void fixingDuplicateClearsError();
@@ -121,7 +134,8 @@ private Q_SLOTS:
     void managerCancel();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
-    void managerOkRefusesUnencodableCharacter();
+    void managerOkRefusesUnwritableEdit_data();
+    void managerOkRefusesUnwritableEdit();
     void managerOkAfterChangeOnDisk_data();
     void managerOkAfterChangeOnDisk();
 
@@ -180,19 +194,100 @@ void tst_PropertyTemplateWidget::switchingConfiguration()
     widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
     QSignalSpy changed(&widget, &PropertyTemplateWidget::currentTemplateConfigChanged);
 
-    // Unsaved edits are replaced by the other configuration's file.
-    editorOf(&widget)->setPlainText(QStringLiteral("<Attrs/>"));
+    // Unedited, the other configuration's file is shown at once.
     widget.findChild<QComboBox *>()->setCurrentIndex(1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
     QCOMPARE(editorOf(&widget)->toPlainText(), readText(m_folder->filePath(QStringLiteral("dv.xml"))));
     QVERIFY(widget.hasError());
 
-    // Offering a new list starts again at its first entry.
+    // Offering a new list starts again at its first entry, unsaved edits or not.
+    editorOf(&widget)->setPlainText(QStringLiteral("<Attrs/>"));
     widget.setPropertyTemplateConfigs({ m_second.get() });
     QCOMPARE(widget.findChild<QComboBox *>()->count(), 1);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
+    QCOMPARE(editorOf(&widget)->toPlainText(), readText(m_folder->filePath(QStringLiteral("dv.xml"))));
     // The signal is the host's to send.
     QCOMPARE(changed.size(), 0);
+}
+
+void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<QString>("typed"); // at the end of the first configuration's text
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, or "Enter"
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<bool>("saved");
+
+    const QString comment = QStringLiteral("<!-- mine -->");
+    QTest::newRow("Cancel keeps the chooser and the text") << comment << "Cancel" << false << false;
+    QTest::newRow("Enter takes the default Cancel") << comment << "Enter" << false << false;
+    QTest::newRow("Discard") << comment << "Discard" << true << false;
+    QTest::newRow("Save writes, then switches") << comment << "Save" << true << true;
+    // Save is refused while the text has an error: nothing written, nothing switched.
+    QTest::newRow("Save with an error in the text") << QStringLiteral("<") << "Save" << false << false;
+    QTest::newRow("nothing edited: no question") << QString() << QString() << true << false;
+}
+
+// Down on the chooser shows the next configuration only once the edits of the one shown are saved
+// or given up; Up comes back to it.
+void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, switched);
+    QFETCH(bool, saved);
+
+    PropertyTemplateWidget widget;
+    widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const QString firstPath = m_first->configPath();
+    const QString before = readText(firstPath);
+    QPlainTextEdit *editor = editorOf(&widget);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, typed);
+    const QString edited = editor->toPlainText();
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen << box->windowTitle() << box->text() << box->defaultButton()->text();
+        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("definitions-switch.png")));
+        }
+        if (answer == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove(QLatin1Char('&')) == answer) {
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        }
+    });
+    auto chooser = widget.findChild<QComboBox *>();
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen.mid(0, 2),
+                (QStringList { QStringLiteral("Unsaved changes"),
+                        QStringLiteral("Save the changes to the definitions of Interface view before opening "
+                                       "Deployment view?") }));
+        QCOMPARE(QString(seen.at(2)).remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+    }
+    QCOMPARE(chooser->currentIndex(), switched ? 1 : 0);
+    QCOMPARE(widget.currentTemplateConfig(), switched ? m_second.get() : m_first.get());
+    QCOMPARE(readText(firstPath), saved ? edited : before);
+    if (!switched) {
+        QCOMPARE(editor->toPlainText(), edited);
+        return;
+    }
+    QCOMPARE(editor->toPlainText(), readText(m_second->configPath()));
+
+    // Up, the second configuration's text unedited: the first one's file as it is now.
+    QTest::keyClick(chooser, Qt::Key_Up);
+    QCOMPARE(widget.currentTemplateConfig(), m_first.get());
+    QCOMPARE(editor->toPlainText(), saved ? edited : before);
 }
 
 void tst_PropertyTemplateWidget::check_data()
@@ -546,6 +641,14 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
                                                                     "Gr\xF6\xDF"
                                                                     "e")
                                                             + typed);
+    // Saved as "Unicode" by editors on other systems: read as characters, written back in the
+    // encoding with its mark, and loaded by the configuration.
+    for (const char *encoding : { "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE" }) {
+        const QString text = QString::fromLatin1(file("\r\n", {}, "\xE9"));
+        QTest::addRow("unedited, %s", encoding) << marked(text, encoding) << false << marked(text, encoding);
+        QTest::addRow("edited, %s", encoding)
+                << marked(text, encoding) << true << marked(text + QString::fromLatin1(typed), encoding);
+    }
     QTest::newRow("edited, mixed CR LF and LF")
             << QByteArray("<Attrs version=\"1.0\">\r\n<Attr name=\"alpha\"><Type><String/></Type><Scopes/></Attr>\n"
                           "</Attrs>\r\n")
@@ -566,7 +669,9 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QVERIFY(testsupport::writeFile(path, before));
     shared::PropertyTemplateManager manager({ m_first.get() });
     PropertyTemplateWidget *widget = manager.templateWidget();
-    QCOMPARE(editorOf(widget)->blockCount(), before.count('\n') + before.count("\r") - before.count("\r\n") + 1);
+    QByteArray narrow = before; // line ends as single bytes, also in UTF-16 and UTF-32
+    narrow.replace(QByteArray(1, '\0'), QByteArray());
+    QCOMPARE(editorOf(widget)->blockCount(), narrow.count('\n') + narrow.count("\r") - narrow.count("\r\n") + 1);
     // Shown as the characters the file holds, never as replacement characters.
     QVERIFY(!editorOf(widget)->toPlainText().contains(QChar(0xFFFD)));
     if (before.contains("Gr\xF6\xDF")) {
@@ -582,36 +687,62 @@ void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs()
     QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(manager.result(), int(QDialog::Accepted));
     QCOMPARE(testsupport::readAll(path), after);
-    if (!after.contains('\xE9')) {
+    if (!after.contains('\xE9') || after.startsWith("\xFF\xFE") || after.startsWith("\xFE\xFF")
+            || after.startsWith(QByteArray("\0\0\xFE\xFF", 4))) {
         QVERIFY(definitionNames(*m_first).contains(QStringLiteral("alpha")));
     }
 }
 
-// A character typed that the file's encoding cannot hold: nothing is written, the message names
-// the character and the encoding, and the dialog stays with the edit.
-void tst_PropertyTemplateWidget::managerOkRefusesUnencodableCharacter()
+void tst_PropertyTemplateWidget::managerOkRefusesUnwritableEdit_data()
 {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed"); // at the end
+    QTest::addColumn<QString>("message"); // %1: the file's path
+
+    QTest::newRow("character the encoding cannot hold")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Attrs version=\"1.0\">\n</Attrs>\n")
+            << QStringLiteral("<!-- 5 \u20AC -->")
+            << QStringLiteral(
+                       "Saving...: Can't save file %1 - The character \"\u20AC\" (U+20AC) can't be written in the "
+                       "file's encoding ISO-8859-1");
+    QTest::newRow("declared UTF-8, a Latin-1 byte on the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attrs version=\"1.0\">\n</Attrs><!-- Gr\xF6\xDF"
+                          "e -->")
+            << QStringLiteral("<!-- e -->")
+            << QStringLiteral("Saving...: Can't save file %1 - line 3 holds bytes that are not UTF-8");
+    QTest::newRow("UTF-16 cut in the middle of a character")
+            << QByteArray(marked(QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n"), "UTF-16LE") + "\n")
+            << QStringLiteral("<!-- e -->")
+            << QStringLiteral("Saving...: %1 is in an encoding this editor cannot write back: it is not changed");
+}
+
+// An edit that the file cannot take as it is: nothing is written, the message says why, and the
+// dialog stays with the edit.
+void tst_PropertyTemplateWidget::managerOkRefusesUnwritableEdit()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
     const QString path = m_first->configPath();
-    const QByteArray before("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Attrs version=\"1.0\">\n</Attrs>\n");
     QVERIFY(testsupport::writeFile(path, before));
     shared::PropertyTemplateManager manager({ m_first.get() });
     QPlainTextEdit *editor = editorOf(manager.templateWidget());
     editor->moveCursor(QTextCursor::End);
-    testsupport::typeText(editor, QStringLiteral("<!-- 5 \u20AC -->"));
+    testsupport::typeText(editor, typed);
+    QVERIFY2(!manager.templateWidget()->hasError(), qPrintable(manager.findChild<QLabel *>()->text()));
     manager.show();
     QSignalSpy finished(&manager, &QDialog::finished);
 
     QStringList seen;
     testsupport::closeNextMessageBox(&manager, &seen);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
     QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_COMPARE(seen.size(), 1);
-    QCOMPARE(seen.first(),
-            QStringLiteral("Saving...: Can't save file %1 - The character \"\u20AC\" (U+20AC) can't be written in the "
-                           "file's encoding ISO-8859-1")
-                    .arg(path));
+    QCOMPARE(seen.first(), message.arg(path));
     QCOMPARE(finished.size(), 0);
     QCOMPARE(testsupport::readAll(path), before);
-    QVERIFY(editor->toPlainText().endsWith(QStringLiteral("<!-- 5 \u20AC -->")));
+    QVERIFY(editor->toPlainText().endsWith(typed));
 }
 
 void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()

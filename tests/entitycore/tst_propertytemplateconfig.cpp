@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 
 using testsupport::TestConfig;
 using testsupport::TestEntity;
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void customFileProblems();
     void systemFileProblems_data();
     void systemFileProblems();
+    void wideEncodings_data();
+    void wideEncodings();
     void undeclaredPrefix_data();
     void undeclaredPrefix();
     void reinitReplacesTheSet();
@@ -223,6 +226,40 @@ void tst_PropertyTemplateConfig::systemFileProblems()
         QCOMPARE(errors.first().description, description);
     }
     QCOMPARE(errors.first().line, -1);
+}
+
+void tst_PropertyTemplateConfig::wideEncodings_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE");
+    QTest::newRow("UTF-32LE") << QByteArray("UTF-32LE");
+    QTest::newRow("UTF-32BE") << QByteArray("UTF-32BE");
+}
+
+// Both files saved with a byte-order mark in a wide encoding, as editors on other systems save
+// "Unicode": the same set as from UTF-8, and nothing reported.
+void tst_PropertyTemplateConfig::wideEncodings()
+{
+    QFETCH(QByteArray, encoding);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto convert = [&](const QString &from, const QString &to) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        const QString text = QChar(QChar::ByteOrderMark) + QString::fromUtf8(testsupport::readAll(from));
+        return testsupport::writeFile(
+                to, QTextCodec::codecForName(encoding)->fromUnicode(text.constData(), text.size(), &state));
+    };
+    const QString system = dir.filePath(QStringLiteral("system.xml"));
+    const QString custom = dir.filePath(QStringLiteral("custom.xml"));
+    QVERIFY(convert(m_system, system));
+    QVERIFY(convert(m_customSeed, custom));
+
+    TestConfig config(system, m_customSeed);
+    config.init(custom);
+    QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + kCustomNames);
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
 }
 
 void tst_PropertyTemplateConfig::undeclaredPrefix_data()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTest>
 
+#include <algorithm>
+
 using shared::TextFile;
 
 class tst_TextFile : public QObject
@@ -16,7 +18,48 @@ private Q_SLOTS:
     void edit();
     void unencodableCharacter_data();
     void unencodableCharacter();
+    void wideEncodings_data();
+    void wideEncodings();
+    void refusedWrites_data();
+    void refusedWrites();
 };
+
+namespace {
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar character : text) {
+        const char high = char(character.unicode() >> 8);
+        const char low = char(character.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+QByteArray utf32(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const uint value : text.toUcs4()) {
+        QByteArray unit;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            unit += char((value >> shift) & 0xFF);
+        }
+        if (!bigEndian) {
+            std::reverse(unit.begin(), unit.end());
+        }
+        bytes += unit;
+    }
+    return bytes;
+}
+
+template<int N>
+QByteArray withNul(const char (&bytes)[N])
+{
+    return QByteArray(bytes, N - 1);
+}
+
+} // namespace
 
 void tst_TextFile::read_data()
 {
@@ -132,6 +175,111 @@ void tst_TextFile::unencodableCharacter()
     QVERIFY(!TextFile::fromBytes(before).encode(text, &written, &reason));
     QCOMPARE(reason, error);
     QCOMPARE(written, QByteArray("untouched"));
+}
+
+void tst_TextFile::wideEncodings_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("text"); // as read
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QByteArray>("after");
+
+    // A U+FEFF inside the text is a character of it, not a mark.
+    const QString text = QStringLiteral("<a>\r\n\uFEFFGr\u00F6\u00DFe \U0001F600\n</a>");
+    const QString read = QStringLiteral("<a>\n\uFEFFGr\u00F6\u00DFe \U0001F600\n</a>");
+    const QString edited = QStringLiteral("<a>\n\u20AC \U0001F601\n</a>\n");
+    // The line added takes the first line end's style.
+    const QString written = QStringLiteral("<a>\r\n\u20AC \U0001F601\n</a>\r\n");
+    for (const bool bigEndian : { false, true }) {
+        const QByteArray order = bigEndian ? "BE" : "LE";
+        const QString mark { QChar(QChar::ByteOrderMark) };
+        QTest::addRow("UTF-16%s with mark", order.constData())
+                << utf16(mark + text, bigEndian) << read << QByteArray("UTF-16" + order) << edited
+                << utf16(mark + written, bigEndian);
+        QTest::addRow("UTF-32%s with mark", order.constData())
+                << utf32(mark + text, bigEndian) << read << QByteArray("UTF-32" + order) << edited
+                << utf32(mark + written, bigEndian);
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
+        QTest::addRow("UTF-16%s without mark, an XML declaration", order.constData())
+                << utf16(declaration + text, bigEndian) << declaration + read << QByteArray("UTF-16" + order)
+                << declaration + edited
+                << utf16(declaration + QStringLiteral("<a>\r\n\u20AC \U0001F601\n</a>\n"), bigEndian);
+    }
+}
+
+// Files in UTF-16 and UTF-32 read as their characters and written back in their encoding, the
+// mark and the untouched lines' line ends kept.
+void tst_TextFile::wideEncodings()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, edited);
+    QFETCH(QByteArray, after);
+
+    const TextFile file = TextFile::fromBytes(before);
+    QCOMPARE(file.text(), text);
+    QCOMPARE(file.encoding(), encoding);
+    QVERIFY(file.isEncodingKept());
+    QByteArray written;
+    QString error;
+    QVERIFY2(file.encode(text, &written, &error), qPrintable(error));
+    QCOMPARE(written, before);
+    QVERIFY2(file.encode(edited, &written, &error), qPrintable(error));
+    QCOMPARE(written, after);
+    QCOMPARE(TextFile::fromBytes(written).text(), edited);
+}
+
+void tst_TextFile::refusedWrites_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("error");
+
+    const int notKept = int(TextFile::EncodeFault::EncodingNotKept);
+    const int undecoded = int(TextFile::EncodeFault::UndecodedBytes);
+    QTest::newRow("UTF-16 cut in the middle of a character") << withNul(
+            "\xFF\xFE"
+            "a\0\n\0b") << QStringLiteral("a\nc") << notKept << QStringLiteral("its encoding can't be written back");
+    QTest::newRow("NUL bytes without a mark") << withNul("a\0b\0\n\0") << QStringLiteral("x") << notKept
+                                              << QStringLiteral("its encoding can't be written back");
+    const QByteArray declared("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QTest::newRow("declared UTF-8, an ISO-8859-1 byte on the edited line")
+            << QByteArray(declared
+                       + "<a>Gr\xF6\xDF"
+                         "e</a>\n")
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>Gr\uFFFD\uFFFDen</a>\n") << undecoded
+            << QStringLiteral("line 2 holds bytes that are not UTF-8");
+    QTest::newRow("UTF-32 value outside Unicode, on the edited line")
+            << withNul("\xFF\xFE\0\0"
+                       "x\0\0\0\xFF\xFF\xFF\0")
+            << QStringLiteral("y\uFFFD") << undecoded << QStringLiteral("line 1 holds bytes that are not UTF-32LE");
+}
+
+// Bytes that an edit cannot be written around are refused, with the reason, and nothing is made.
+void tst_TextFile::refusedWrites()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, text);
+    QFETCH(int, fault);
+    QFETCH(QString, error);
+
+    const TextFile file = TextFile::fromBytes(before);
+    QByteArray written("untouched");
+    QString reason;
+    TextFile::EncodeFault kind = TextFile::EncodeFault::None;
+    QVERIFY(!file.encode(text, &written, &reason, &kind));
+    QCOMPARE(int(kind), fault);
+    QCOMPARE(reason, error);
+    QCOMPARE(written, QByteArray("untouched"));
+    QCOMPARE(file.isEncodingKept(), fault != int(TextFile::EncodeFault::EncodingNotKept));
+    // Unedited, the bytes as they are.
+    if (file.isEncodingKept()) {
+        QVERIFY(file.encode(file.text(), &written, &reason));
+        QCOMPARE(written, before);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TextFile)

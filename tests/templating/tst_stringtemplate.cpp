@@ -362,6 +362,16 @@ void tst_StringTemplate::depthBounded_data()
             << Files { { "main.tmplt", nestedIfs(600).replace("x", "{% include \"inner.tmplt\" %}") },
                    { "inner.tmplt", nestedIfs(600) } }
             << QByteArray() << "Template main.tmplt includes or nests too deeply at line 1";
+    QTest::newRow("100,000 nots in one tag")
+            << Files { { "main.tmplt", "a\n{% if " + QByteArray("not ").repeated(100000) + "v %}x{% endif %}" } }
+            << QByteArray() << "Template main.tmplt includes or nests too deeply at line 2";
+    QTest::newRow("100,000 ands in one tag")
+            << Files { { "main.tmplt", "{% if v" + QByteArray(" and v").repeated(100000) + " %}x{% endif %}" } }
+            << QByteArray() << "Template main.tmplt includes or nests too deeply at line 1";
+    QTest::newRow("600 nots in a tag inside 600 blocks") << Files {
+        { "main.tmplt",
+                nestedIfs(600).replace("x", "{% if " + QByteArray("not not ").repeated(300) + "v %}y{% endif %}") }
+    } << QByteArray() << "Template main.tmplt includes or nests too deeply at line 1";
     QTest::newRow("33 includes deep") << includeChain(33) << QByteArray()
                                       << "Template level32.tmplt includes or nests too deeply at line 1";
 
@@ -372,6 +382,10 @@ void tst_StringTemplate::depthBounded_data()
         { "a.tmplt", "\xE0" } } << QByteArray("caf\xC3\xA9 \xC3\xA0")
                                          << QString();
     QTest::newRow("1,000 nested blocks") << Files { { "main.tmplt", nestedIfs(1000) } } << QByteArray("x") << QString();
+    QTest::newRow("long conditions within the bound") << Files { { "main.tmplt",
+            "{% if " + QByteArray("not not ").repeated(499) + "v %}a{% endif %}{% if v"
+                    + QByteArray(" and v").repeated(998) + " %}b{% endif %}" } }
+                                                      << QByteArray("ab") << QString();
     QTest::newRow("included at many places, never deep")
             << Files { { "main.tmplt", "{% for i in list %}{% include \"a.tmplt\" %}{% endfor %}" },
                    { "a.tmplt", "{% include \"b.tmplt\" %}" }, { "b.tmplt", "b" } }

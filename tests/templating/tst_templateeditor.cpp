@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextCodec>
 #include <QTest>
 #include <QTextCursor>
 
@@ -148,6 +149,14 @@ struct FileDialogAnswer {
     testsupport::ModalAnswer<QFileDialog> answer;
 };
 
+// text in a wide encoding, with its byte-order mark.
+QByteArray markedText(const QString &text, const char *encoding)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString marked = QChar(QChar::ByteOrderMark) + text;
+    return QTextCodec::codecForName(encoding)->fromUnicode(marked.constData(), marked.size(), &state);
+}
+
 } // namespace
 
 class tst_TemplateEditor : public QObject
@@ -174,11 +183,16 @@ private Q_SLOTS:
     void saveTemplateAs_data();
     void saveTemplateAs();
     void openTemplate();
+    void openTemplateAsksAboutUnsavedEdits_data();
+    void openTemplateAsksAboutUnsavedEdits();
+    void expressionNestedTooDeeply();
     void textWrittenAsShown();
     void filesChangedOnDisk_data();
     void filesChangedOnDisk();
     void editedFileKeepsItsForm_data();
     void editedFileKeepsItsForm();
+    void editedFileRefused_data();
+    void editedFileRefused();
     void help();
     void selfIncludingTemplateReported();
     void unencodableCharacterRefused();
@@ -753,6 +767,17 @@ void tst_TemplateEditor::editedFileKeepsItsForm_data()
                                                      << QByteArray("<part>\xE9{{ value }}</part>!\n<!-- x -->\n");
     QTest::newRow("mixed CR LF and LF") << QByteArray("<part>{{ value }}</part>\n<!-- x -->\r\n")
                                         << QByteArray("<part>{{ value }}</part>!\n<!-- x -->\r\n");
+    // Saved as "Unicode" by editors on other systems: shown as characters, written in the same
+    // encoding with its mark.
+    for (const char *encoding : { "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE" }) {
+        QTest::addRow("%s with byte-order mark", encoding)
+                << markedText(QStringLiteral("<part>{{ value }}</part>\r\n<!-- \u00E9 -->\r\n"), encoding)
+                << markedText(QStringLiteral("<part>{{ value }}</part>!\r\n<!-- \u00E9 -->\r\n"), encoding);
+    }
+    // The line with the byte that is no UTF-8 is left as it was, and keeps it.
+    QTest::newRow("declared UTF-8, a Latin-1 byte on another line")
+            << QByteArray("<part>{{ value }}</part>\n<!-- \xF6 <?xml version=\"1.0\" encoding=\"UTF-8\"?> -->\n")
+            << QByteArray("<part>{{ value }}</part>!\n<!-- \xF6 <?xml version=\"1.0\" encoding=\"UTF-8\"?> -->\n");
 }
 
 void tst_TemplateEditor::editedFileKeepsItsForm()
@@ -768,6 +793,13 @@ void tst_TemplateEditor::editedFileKeepsItsForm()
     QVERIFY(editor.parseTemplate(kContext, rootPath));
     QPlainTextEdit *partPage = page(editor, 1);
     QCOMPARE(partPage->blockCount(), 3);
+    if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        tabs(editor)->setCurrentIndex(1);
+        tabs(editor)->grab().save(QDir(QString::fromLocal8Bit(dir))
+                        .filePath(QStringLiteral("template-page-%1.png")
+                                        .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                        .replace(QLatin1Char(' '), QLatin1Char('-')))));
+    }
 
     partPage->moveCursor(QTextCursor::Start);
     partPage->moveCursor(QTextCursor::EndOfLine);
@@ -779,6 +811,49 @@ void tst_TemplateEditor::editedFileKeepsItsForm()
     // Read again as written: the same lines.
     QCOMPARE(page(editor, 1)->blockCount(), 3);
     QVERIFY(editor.resultText().contains(QStringLiteral("V</part>!")));
+}
+
+void tst_TemplateEditor::editedFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("error"); // %1: the file's path
+
+    QTest::newRow("declared UTF-8, a Latin-1 byte on the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><part>Gr\xF6\xDF"
+                          "e {{ value }}</part>\n<!-- x -->\n")
+            << QStringLiteral("Unable to write template file: %1 (line 1 holds bytes that are not UTF-8)");
+    QTest::newRow("UTF-16 without its mark, no XML declaration")
+            << markedText(QStringLiteral("<p>{{ v }}\n<!-->\n"), "UTF-16LE").mid(2)
+            << QStringLiteral("%1 is in an encoding this editor cannot write back: it is not changed");
+    QTest::newRow("UTF-16 cut in the middle of a character")
+            << QByteArray(markedText(QStringLiteral("<part>{{ value }}</part>\n<!-- x -->\n"), "UTF-16LE") + "\n")
+            << QStringLiteral("%1 is in an encoding this editor cannot write back: it is not changed");
+}
+
+// An edit that could only be written by changing bytes nobody edited is refused, with the file
+// left as it was and the edit kept in the page.
+void tst_TemplateEditor::editedFileRefused()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, error);
+
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QVERIFY(writeText(rootPath, kRoot));
+    QVERIFY(testsupport::writeFile(partPath, before));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    editor.parseTemplate(kContext, rootPath);
+    QPlainTextEdit *partPage = page(editor, 1);
+    partPage->moveCursor(QTextCursor::Start);
+    partPage->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(partPage, QStringLiteral("!"));
+    const QString edited = partPage->toPlainText();
+    shared::ErrorHub::clearErrors();
+
+    QTest::mouseClick(button(editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+    QCOMPARE(errorTexts(), QStringList { error.arg(partPath) });
+    QCOMPARE(testsupport::readAll(partPath), before);
+    QCOMPARE(page(editor, 1)->toPlainText(), edited);
 }
 
 void tst_TemplateEditor::openTemplate()
@@ -804,6 +879,116 @@ void tst_TemplateEditor::openTemplate()
     button(*editor, QStringLiteral("&Open Template"))->click();
     QVERIFY(cancelled.answer.answered());
     QCOMPARE(tabTitles(*editor), QStringList({ "other.tmplt", "inc.tmplt" }));
+}
+
+void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<QString>("via"); // "button", or "export": the export dialog reusing the open editor
+    QTest::addColumn<bool>("edit"); // "!" typed at the end of the part's page first
+    QTest::addColumn<bool>("changedOnDisk"); // the part's file rewritten meanwhile by someone else
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, or "Enter"
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Cancel keeps the pages and the edit") << "button" << true << false << "Cancel" << false << false;
+    QTest::newRow("Enter takes the default Cancel") << "button" << true << false << "Enter" << false << false;
+    QTest::newRow("Discard") << "button" << true << false << "Discard" << true << false;
+    QTest::newRow("Save writes, then opens") << "button" << true << false << "Save" << true << true;
+    QTest::newRow("Save over a change on disk: told, not opened")
+            << "button" << true << true << "Save" << false << false;
+    QTest::newRow("nothing edited: no question") << "button" << false << false << QString() << true << false;
+    QTest::newRow("export again, Cancel") << "export" << true << false << "Cancel" << false << false;
+    QTest::newRow("export again, Discard") << "export" << true << false << "Discard" << true << false;
+    QTest::newRow("export again, nothing edited") << "export" << false << false << QString() << true << false;
+}
+
+// Open Template, and another export into the open editor, replace the pages only once their
+// unsaved edits are saved or given up.
+void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
+{
+    QFETCH(QString, via);
+    QFETCH(bool, edit);
+    QFETCH(bool, changedOnDisk);
+    QFETCH(QString, answer);
+    QFETCH(bool, opened);
+    QFETCH(bool, saved);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    const QString other = m_dir->filePath(QStringLiteral("other.tmplt"));
+    QVERIFY(writeText(other, QStringLiteral("<other>{{ name }}</other>")));
+    QPlainTextEdit *partPage = page(*editor, 1);
+    if (edit) {
+        partPage->moveCursor(QTextCursor::End);
+        QTest::keyClicks(partPage, QStringLiteral("!"));
+    }
+    const QString theirs = QStringLiteral("<part>theirs</part>");
+    if (changedOnDisk) {
+        QVERIFY(writeText(partPath, theirs));
+    }
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen << box->windowTitle() << box->text() << box->defaultButton()->text();
+        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-open.png")));
+        }
+        if (answer == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove(QLatin1Char('&')) == answer) {
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        }
+    });
+    if (via == QLatin1String("button")) {
+        FileDialogAnswer dialog(other);
+        QTest::mouseClick(button(*editor, QStringLiteral("&Open Template")), Qt::LeftButton);
+        QVERIFY(dialog.answer.answered());
+    } else {
+        QCOMPARE(editor->parseTemplate(kContext, other), opened);
+    }
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen.mid(0, 2),
+                (QStringList { QStringLiteral("Unsaved changes"),
+                        QStringLiteral("Save the changes to the templates before opening other.tmplt?") }));
+        QCOMPARE(QString(seen.at(2)).remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+    }
+    const QStringList titles = opened ? QStringList { "other.tmplt" } : QStringList { "root.tmplt", "part.tmplt" };
+    QCOMPARE(tabTitles(*editor), titles);
+    QCOMPARE(readText(partPath), saved ? kPart + QStringLiteral("!") : changedOnDisk ? theirs : kPart);
+    if (!opened) {
+        QCOMPARE(page(*editor, 1)->toPlainText(), kPart + QStringLiteral("!"));
+    } else {
+        QCOMPARE(editor->resultText(), QStringLiteral("<?xml version=\"1.0\"?>\n<other>R</other>"));
+    }
+    QCOMPARE(errorTexts().size(), changedOnDisk ? 1 : 0);
+}
+
+// A condition nested 100,000 deep inside one tag overflowed the stack in the engine's parser.
+void tst_TemplateEditor::expressionNestedTooDeeply()
+{
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    const QString deep = m_dir->filePath(QStringLiteral("deep.tmplt"));
+    QVERIFY(writeText(deep,
+            QStringLiteral("<a>\n{% if ") + QStringLiteral("not ").repeated(100000)
+                    + QStringLiteral("name %}x{% endif %}</a>")));
+
+    FileDialogAnswer dialog(deep);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("includes or nests too deeply")));
+    QTest::mouseClick(button(*editor, QStringLiteral("&Open Template")), Qt::LeftButton);
+    QVERIFY(dialog.answer.answered());
+    QTRY_COMPARE(
+            errorTexts(), QStringList { QStringLiteral("Template deep.tmplt includes or nests too deeply at line 2") });
+    QCOMPARE(tabTitles(*editor), QStringList { "deep.tmplt" });
+    QCOMPARE(editor->resultText(), kRendered);
 }
 
 void tst_TemplateEditor::help()
