@@ -20,6 +20,8 @@ struct ViewReadDetails {
     QHash<QUuid, int> *functionOrder = nullptr; // not owned
     QStringList *namedLayouts = nullptr; // not owned
     QVariantMap *rootAttributes = nullptr; // not owned
+    // The file as the user named it, for messages; the path read when empty.
+    QString shownName;
 };
 
 /*!
@@ -53,8 +55,11 @@ public:
     // Writes the model over the file and its layout file beside it, the root carrying the given
     // attributes as read.
     // beforeCommit, when given, runs once the files are written aside: false keeps both files.
+    // The kept layout entries are written into the layout file as given, after the model's; the
+    // previous order (position by id of what was read) is the order objects are written in.
     static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
-            const std::function<bool()> &beforeCommit = std::function<bool()>());
+            const std::function<bool()> &beforeCommit = std::function<bool()>(),
+            const QStringList &keptLayoutEntries = QStringList(), const FunctionOrder &previousOrder = FunctionOrder());
 
 private:
     bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
