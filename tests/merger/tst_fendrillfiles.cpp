@@ -296,6 +296,7 @@ void tst_FendrillFiles::targetChangedDuringTheMerge_data()
     QTest::newRow("replaced by another file") << "replace";
     QTest::newRow("rewritten in place") << "rewrite";
     QTest::newRow("deleted") << "delete";
+    QTest::newRow("its layout file rewritten in place") << "layout";
 }
 
 void tst_FendrillFiles::targetChangedDuringTheMerge()
@@ -306,7 +307,9 @@ void tst_FendrillFiles::targetChangedDuringTheMerge()
     const QString target = path(QStringLiteral("target.xml"));
     const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
     const QByteArray layoutBefore = readAll(layout);
+    const QByteArray targetBefore = readAll(target);
     const QByteArray edited = readAll(target).replace("name=\"Controller\"", "name=\"MainController\"");
+    const QByteArray editedLayout = QByteArray(layoutBefore).replace("10000 50000 30000 62000", "1 2 3 4");
 
     // Given a run between reading the target and writing it
     QProcess tool;
@@ -318,25 +321,29 @@ void tst_FendrillFiles::targetChangedDuringTheMerge()
         QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
                         QFile::encodeName(target).constData())
                 == 0);
-    } else if (change == QLatin1String("rewrite")) {
-        QFile file(target);
+    } else if (change == QLatin1String("rewrite") || change == QLatin1String("layout")) {
+        const bool layoutChange = change == QLatin1String("layout");
+        QFile file(layoutChange ? layout : target);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(edited), qint64(edited.size()));
+        const QByteArray content = layoutChange ? editedLayout : edited;
+        QCOMPARE(file.write(content), qint64(content.size()));
     } else {
         QVERIFY(QFile::remove(target));
     }
     QVERIFY(tool.waitForFinished(60000));
 
     // Then the run fails, and the other program's work stays
+    const bool layoutChange = change == QLatin1String("layout");
     QCOMPARE(tool.exitCode(), 1);
+    const QByteArray changedFile = layoutChange ? "interfaceview.ui.xml" : "target.xml";
     QVERIFY2(failureReport(tool.readAllStandardError())
-                     .contains("\ntarget.xml was changed by another program during the merge\n"),
+                     .contains("\n" + changedFile + " was changed by another program during the merge\n"),
             "no word of the change");
     QCOMPARE(QFileInfo::exists(target), change != QLatin1String("delete"));
     if (change != QLatin1String("delete")) {
-        QCOMPARE(readAll(target), edited);
+        QCOMPARE(readAll(target), layoutChange ? targetBefore : edited);
     }
-    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(readAll(layout), layoutChange ? editedLayout : layoutBefore);
     QCOMPARE(QDir(m_work->path()).entryList({ QStringLiteral("*.xml*") }, QDir::Files).size(),
             change == QLatin1String("delete") ? 3 : 4);
 }
