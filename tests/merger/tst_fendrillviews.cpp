@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -215,6 +217,7 @@ private Q_SLOTS:
     void messages();
     void mergedAgainWritesTheSameFiles_data();
     void mergedAgainWritesTheSameFiles();
+    void folderThatCannotBeLocked();
 
 private:
     void writeExampleLikePair(
@@ -514,6 +517,35 @@ void tst_FendrillViews::mergedAgainWritesTheSameFiles()
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(readAll(target), view);
     QCOMPARE(readAll(layout), layoutText);
+}
+
+void tst_FendrillViews::folderThatCannotBeLocked()
+{
+    // Given: a folder on a file system that refuses locks
+    writeExampleLikePair(ViewBuilder::function(1, QStringLiteral("A"), QRect(0, 0, 1000, 1000), QByteArray()),
+            ViewBuilder::function(2, QStringLiteral("B"), QRect(0, 0, 1000, 1000), QByteArray()));
+    QProcess process;
+    QProcessEnvironment env = toolEnvironment(path(QStringLiteral("home")));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FLOCK_REFUSAL_PATH));
+    // The sanitizers' runtime would refuse to come after the preloaded library.
+    const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+            (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':'))
+                    + QStringLiteral("verify_asan_link_order=0"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_work->path());
+
+    // When: the tool merges there
+    process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QVERIFY(process.waitForFinished(90000));
+
+    // Then: the merge is written, and the user learns that runs there are not kept apart
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), kSuccess);
+    QCOMPARE(process.readAllStandardError(),
+            "The folder " + QFile::encodeName(QDir(m_work->path()).canonicalPath())
+                    + " cannot be locked: runs into it at the same time are not kept apart\n");
+    QVERIFY(readAll(path(QStringLiteral("target.xml"))).contains("name=\"B\""));
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillViews)
