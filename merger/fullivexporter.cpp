@@ -246,14 +246,16 @@ bool FullIVExporter::checkOutputPaths(const QString &targetPath)
 bool FullIVExporter::writeLayout(const QList<const shared::VEObject *> &objects, QIODevice *out)
 {
     // One entry per object in the order given, not the objects' trees in the order they were
-    // made: the entries follow the view as written, and a rerun writes them alike.
-    QVariantList entities;
-    entities.reserve(objects.size());
+    // made: the entries follow the view as written, and a rerun writes them alike. All in one
+    // list: the template's loop over the lists chains a record per list, and freeing a chain of
+    // many thousands overflows the stack.
+    QList<shared::ExportableProperty> all;
+    all.reserve(objects.size());
     for (const shared::VEObject *object : objects) {
-        entities.append(QVariant::fromValue(shared::ExportableProperty::createPropertiesFromObject(
-                ivm::IVPropertyTemplateConfig::instance(), object, QStringLiteral("UI"),
-                [object](const shared::VEObject *other) { return other != object; })));
+        all.append(shared::ExportableProperty::createPropertiesFromObject(ivm::IVPropertyTemplateConfig::instance(),
+                object, QStringLiteral("UI"), [object](const shared::VEObject *other) { return other != object; }));
     }
+    const QVariantList entities { QVariant::fromValue(all) };
     const QHash<QString, QVariant> context { { QStringLiteral("Entities"), entities } };
     if (m_keptLayoutEntries.isEmpty()) {
         return uiExporter()->exportData(context, uiExporter()->defaultTemplatePath(), out);

@@ -498,7 +498,7 @@ void tst_FendrillCli::mergedAgainKeepsEverything()
     copyExamples(m_work->path());
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     QCOMPARE(run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }).exitCode, 0);
-    // The replaced functions move to the end of the file: the lines are compared, not their order.
+    // The lines are compared, not their order (which tst_fendrillviews compares byte for byte).
     const auto lines = [&target]() {
         QByteArrayList result = readAll(target).split('\n');
         std::sort(result.begin(), result.end());
