@@ -446,11 +446,11 @@ void tst_FendrillCli::inputEncodings()
 void tst_FendrillCli::manyTopLevelFunctions()
 {
     // What the rendering keeps per object must not pile up: the 8 MiB stack a user's shell
-    // gives by default once overflowed at about 6,000 functions, whatever they held.
-    // Under the sanitizers fewer on a quarter of the stack: what grew with each function
-    // overflowed that at well under 3,000.
+    // gives by default once overflowed at about 6,000 functions, whatever they held, and a
+    // scope per function still filled 1 MiB with 20,000 of them. Under the sanitizers fewer on
+    // 2 MiB: what grew with each function overflowed that at well under 3,000.
     const int functions = kSanitized ? 3000 : 20000;
-    const QString stack = kSanitized ? QStringLiteral("--stack=2097152") : QStringLiteral("--stack=8388608");
+    const QString stack = kSanitized ? QStringLiteral("--stack=2097152") : QStringLiteral("--stack=1048576");
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     QVERIFY(writeFile(target, flatView(functions)));
     QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
