@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <limits>
@@ -103,18 +102,17 @@ QList<const shared::VEObject *> inViewOrder(const QByteArray &view, const QList<
         }
     }
 
+    // The ids in the order the view names them: every object element carries ` id="{...}"`,
+    // which no value in it can hold, as a value's quotes would break the file.
     QHash<QUuid, int> positions;
-    QXmlStreamReader xml(view);
-    const QString idName = QStringLiteral("id");
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement) {
-            const QString text = xml.attributes().value(idName).toString();
-            if (!text.isEmpty()) {
-                const QUuid id = QUuid::fromString(text);
-                if (!positions.contains(id)) {
-                    positions.insert(id, positions.size());
-                }
-            }
+    positions.reserve(int(all.size()));
+    static const QByteArray idStart = QByteArrayLiteral(" id=\"{");
+    constexpr int kUuidLength = 38;
+    for (int at = view.indexOf(idStart); at >= 0 && at + idStart.size() - 1 + kUuidLength <= view.size();
+            at = view.indexOf(idStart, at + kUuidLength)) {
+        const QUuid id = QUuid::fromString(QLatin1String(view.constData() + at + idStart.size() - 1, kUuidLength));
+        if (!id.isNull() && !positions.contains(id)) {
+            positions.insert(id, positions.size());
         }
     }
     std::vector<std::pair<int, const shared::VEObject *>> byPosition;

@@ -20,6 +20,8 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace fendrill {
@@ -329,6 +331,7 @@ QStringList foreignLayoutEntries(const QString &layoutPath, const QSet<QUuid> &h
 QSet<QUuid> idsOf(const ivm::IVModel &model)
 {
     QSet<QUuid> ids;
+    ids.reserve(model.objectsOrder().size());
     for (const shared::Id &id : model.objectsOrder()) {
         ids.insert(id);
     }
@@ -380,14 +383,19 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
     QVariantMap targetRootAttributes;
     FunctionOrder sourceOrder;
-    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder)) {
+    QList<QUuid> layoutIds;
+    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder, &layoutIds)) {
         return false;
     }
     // Another view in the folder shares the layout file: its entries are neither the target's nor
-    // the source's, and stay as they are.
-    const QStringList keptEntries = foreignLayoutEntries(layoutPath, idsOf(*m_target) + idsOf(*m_source));
+    // the source's, and stay as they are. The file is looked at again only when it has such.
+    const QSet<QUuid> held = idsOf(*m_target) + idsOf(*m_source);
+    const bool othersEntries =
+            std::any_of(layoutIds.cbegin(), layoutIds.cend(), [&held](const QUuid &id) { return !held.contains(id); });
+    const QStringList keptEntries = othersEntries ? foreignLayoutEntries(layoutPath, held) : QStringList();
     // Objects written where the target had them: merging the same source again changes nothing.
     FunctionOrder targetOrder;
+    targetOrder.reserve(m_target->objectsOrder().size());
     for (const shared::Id &id : m_target->objectsOrder()) {
         targetOrder.insert(id, targetOrder.size());
     }
@@ -405,13 +413,14 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
 }
 
 bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
-        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder)
+        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds)
 {
     // Written back as they were: the target's root describes the project, not the merge.
     QStringList namedLayouts;
     ViewReadDetails targetDetails;
     targetDetails.namedLayouts = &namedLayouts;
     targetDetails.rootAttributes = targetRootAttributes;
+    targetDetails.layoutIds = targetLayoutIds;
     targetDetails.shownName = targetFileName;
     if (!read(m_target.get(), targetPath, targetDetails)) {
         reportOnTarget(filesText("Error parsing target interface view"), targetFileName);
@@ -452,6 +461,9 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     }
     if (details.rootAttributes) {
         *details.rootAttributes = reader.metaData();
+    }
+    if (details.layoutIds) {
+        *details.layoutIds = reader.externalLayoutData().ids();
     }
     // The reader has put its warnings into the error channel already.
     for (const QString &layout : reader.missingLayoutFiles()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -20,6 +21,7 @@ struct ViewReadDetails {
     QHash<QUuid, int> *functionOrder = nullptr; // not owned
     QStringList *namedLayouts = nullptr; // not owned
     QVariantMap *rootAttributes = nullptr; // not owned
+    QList<QUuid> *layoutIds = nullptr; // not owned: the ids the layout data read has entries of
     // The file as the user named it, for messages; the path read when empty.
     QString shownName;
 };
@@ -65,7 +67,7 @@ private:
     bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
     // Reads the target and then the source into the run's models, with the summary items.
     bool readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
-            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder);
+            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds);
 
     std::unique_ptr<ivm::IVModel> m_target;
     std::unique_ptr<ivm::IVModel> m_source;
