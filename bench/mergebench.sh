@@ -3,6 +3,7 @@
 # read of both files into models and a plain XML parse of both. Run from the repository after a
 # build: bash bench/mergebench.sh
 # BUILD_DIR chooses the build folder; REPEAT the runs per N (the best is reported); SIZES the N.
+# PAIRGEN=ivwidepairgen times the pair of two functions with N interfaces each instead.
 # BEFORE=<another fendrill> times that tool too, in the same loop, and compares its written files
 # with this build's byte for byte, the fresh ids of re-created connections masked; a run in which
 # that tool fails is listed with its exit status instead.
@@ -11,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${BUILD_DIR:-"$root/build"}" && pwd)
 repeat=${REPEAT:-5}
 sizes=${SIZES:-"250 500 1000 2000 5000 10000"}
+pairgen=${PAIRGEN:-ivpairgen}
 before=${BEFORE:+$(realpath "$BEFORE")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -89,7 +91,7 @@ prev_cpu=""
 prev_before=""
 for n in $sizes; do
     pair="$work/pair$n"
-    "$build_dir/bench/ivpairgen" "$n" "$pair"
+    "$build_dir/bench/$pairgen" "$n" "$pair"
     size=$(( $(stat -c %s "$pair/target.xml") / 1024 ))
     best_merge="" best_cpu="" best_rss="" best_read="" best_read_cpu="" best_parse="" best_before="" best_before_rss=""
     for _ in $(seq "$repeat"); do

@@ -198,32 +198,6 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
     return ok;
 }
 
-// What a save file left beside the file when its process was killed while it wrote or renamed:
-// "<name>.XXXXXX". A minute is far longer than any of them lives in a running process, whose
-// rename would fail were it taken away. Given the bytes being written, only a file holding the
-// start of them goes: beside a file in the user's own folder, "<name>.backup" is the user's.
-void removeStaleTemporaries(const QString &filePath, const QByteArray *writtenContent = nullptr)
-{
-    const QFileInfo file(filePath);
-    static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
-    const QFileInfoList candidates = file.absoluteDir().entryInfoList(
-            { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &candidate : candidates) {
-        if (!randomPart.match(candidate.suffix()).hasMatch() || candidate.lastModified().toUTC() >= stale) {
-            continue;
-        }
-        if (writtenContent) {
-            QFile leftover(candidate.filePath());
-            if (candidate.size() > writtenContent->size() || !leftover.open(QIODevice::ReadOnly)
-                    || !writtenContent->startsWith(leftover.readAll())) {
-                continue;
-            }
-        }
-        QFile::remove(candidate.filePath());
-    }
-}
-
 } // namespace
 
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
@@ -248,9 +222,6 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
     QString errorText;
     const bool readable = !filePath.isEmpty() && QFileInfo(defaultFilePath).isFile()
             && readBytes(defaultFilePath, &content, &errorText);
-    if (readable) {
-        removeStaleTemporaries(filePath, &content);
-    }
     // Files in the user's own data folder are the user's alone; elsewhere (a working folder
     // shared with colleagues) a new file is as readable as the umask makes any new file.
     const bool ownFolder = QFileInfo(filePath).absoluteFilePath().startsWith(dataFolder() + QLatin1Char('/'));
@@ -264,7 +235,6 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
 
 bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText)
 {
-    removeStaleTemporaries(targetPath);
     QByteArray content;
     if (!readBytes(sourcePath, &content, errorText)) {
         return false;

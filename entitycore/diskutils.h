@@ -67,8 +67,8 @@ bool readBytes(const QString &path, QByteArray *content, QString *errorText = nu
 
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
-// finds it whole or not at all; a copy that a killed process left aside goes, as in deployFile(),
-// when it holds the start of the default's bytes (any other file of such a name is the user's).
+// finds it whole or not at all. No other file is removed: one named like a copy left aside may be
+// the user's.
 // A copy in the user's data folder is readable and writable by its owner only; elsewhere it
 // gets the mode the umask gives a new file.
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
@@ -77,7 +77,8 @@ bool ensureFileExists(const QString &filePath, const QString &defaultFilePath);
 // the same folder, readable and writable by its owner only; a link there is replaced, never
 // written through. Safe while other processes deploy
 // or read the same file. On false, errorText (when given) tells why; the target is unchanged.
-// A copy that a killed process left aside is removed once it is a minute old.
+// Nothing else in the folder is removed: a copy that a killed process left aside stays, as a
+// file of such a name may be the user's.
 bool deployFile(const QString &sourcePath, const QString &targetPath, QString *errorText = nullptr);
 
 QString joinedPath(const QString &part1, const QString &part2);

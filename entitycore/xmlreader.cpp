@@ -20,6 +20,8 @@ struct XmlReaderPrivate {
     QVariantMap metadata;
     QString errorText;
     QString file;
+    qint64 errorLine = 0;
+    qint64 errorColumn = 0;
 };
 
 XmlReader::XmlReader(QObject *parent)
@@ -80,7 +82,8 @@ bool XmlReader::readXml(QIODevice *device)
     // Looked at whole before Qt's reader parses it, whose check for repeated attributes runs
     // inside the start tag in the square of their number.
     const QByteArray bytes = device->readAll();
-    const XmlCostLimits limits;
+    XmlCostLimits limits;
+    limits.maxDepth = maxElementDepth();
     if (const XmlCostFault fault = checkXmlCost(bytes, limits)) {
         const QString where =
                 d->file.isEmpty() ? tr("line %1").arg(fault.line) : tr("%1, line %2").arg(d->file).arg(fault.line);
@@ -118,13 +121,11 @@ bool XmlReader::readSection(QXmlStreamReader &xml)
             if (!xml.hasError()) {
                 return true;
             }
-            setErrorString(xml.errorString());
-            qDebug() << Q_FUNC_INFO << 2 << xml.errorString();
+            setSyntaxError(xml);
             return false;
         }
         if (xml.hasError()) {
-            setErrorString(xml.errorString());
-            qDebug() << Q_FUNC_INFO << 1 << xml.errorString();
+            setSyntaxError(xml);
             return false;
         }
 
@@ -180,6 +181,28 @@ QString XmlReader::errorString() const
     return d->errorText;
 }
 
+qint64 XmlReader::errorLine() const
+{
+    return d->errorLine;
+}
+
+qint64 XmlReader::errorColumn() const
+{
+    return d->errorColumn;
+}
+
+int XmlReader::maxElementDepth() const
+{
+    return -1;
+}
+
+void XmlReader::setSyntaxError(const QXmlStreamReader &xml)
+{
+    setErrorString(xml.errorString());
+    d->errorLine = xml.lineNumber();
+    d->errorColumn = xml.columnNumber();
+}
+
 QVariantMap XmlReader::metaData() const
 {
     return d->metadata;
@@ -194,6 +217,8 @@ void XmlReader::setErrorString(const QString &text)
 {
     qWarning() << text;
     d->errorText = text;
+    d->errorLine = 0;
+    d->errorColumn = 0;
 }
 
 void XmlReader::setMetaData(const QXmlStreamAttributes &xmlAttributes)

@@ -40,6 +40,9 @@ public:
     bool readSection(QXmlStreamReader &xml);
 
     QString errorString() const;
+    // Where the XML itself was malformed (1-based), or 0 when the read failed otherwise.
+    qint64 errorLine() const;
+    qint64 errorColumn() const;
     QVariantMap metaData() const;
     const QString &file() const;
 
@@ -53,8 +56,13 @@ protected:
     // Called for every end element, the section's own end tag included.
     virtual bool processTagClose(QXmlStreamReader &xml) = 0;
     virtual QString rootElementName() const = 0;
+    // The deepest nesting of elements a read accepts, the root being level 1; below 0: no bound.
+    // Checked before parsing, so that no handler ever sees a deeper element.
+    virtual int maxElementDepth() const;
 
     void setErrorString(const QString &text);
+    // The stream's own fault, with where it stands.
+    void setSyntaxError(const QXmlStreamReader &xml);
     void setMetaData(const QXmlStreamAttributes &xmlAttributes);
 
 private:

@@ -1,6 +1,5 @@
 #include "ivfiles/ivxmlreader.h"
 
-#include "ivfiles/readerwarnings.h"
 #include "ivfiles/uireader.h"
 #include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivarchetypereference.h"
@@ -82,7 +81,9 @@ struct IVXMLReaderPrivate {
     // Named layout files that are there but could not be read: path and reason.
     QList<std::pair<QString, QString>> unreadLayoutFiles;
     QList<std::pair<QString, qint64>> misplacedElements;
+    QList<std::pair<QString, qint64>> unknownElements;
     QStringList namedLayoutFiles;
+    QStringList missingLayoutFiles;
     QObject *indexContext = nullptr; // not owned: the reader
     bool objectsTaken = false;
     bool closing = false;
@@ -312,7 +313,7 @@ bool IVXMLReader::skipInsidePendingGroup(TagStart &tag)
     if (isObjectElement(tag.token) || isInterfaceElement(tag.token)) {
         d->misplacedElements.append({ tag.name, tag.xml.lineNumber() });
     } else if (tag.token == Token::Unknown) {
-        warnUnexpectedElement(tag.xml);
+        recordUnknownElement(tag);
     }
     tag.xml.skipCurrentElement();
     return true;
@@ -400,9 +401,20 @@ IVObject *IVXMLReader::openElement(TagStart &tag)
         return new IVArchetypeLibraryReference(
                 attrValue(tag.attrs, Token::archetype_library), attrValue(tag.attrs, Token::path), nullptr);
     default:
-        warnUnexpectedElement(tag.xml);
+        recordUnknownElement(tag);
         return nullptr;
     }
+}
+
+void IVXMLReader::recordUnknownElement(const TagStart &tag)
+{
+    const qint64 line = tag.xml.lineNumber();
+    d->unknownElements.append({ tag.name, line });
+    shared::ErrorHub::addError(shared::ErrorItem::Warning,
+            tr("%1, line %2: the element '%3' is not known here and is not written back")
+                    .arg(file())
+                    .arg(line)
+                    .arg(tag.name));
 }
 
 IVObject *IVXMLReader::openFunction(TagStart &tag)
@@ -801,6 +813,28 @@ QList<std::pair<QString, qint64>> IVXMLReader::misplacedElements() const
     return d->misplacedElements;
 }
 
+QList<std::pair<QString, qint64>> IVXMLReader::unknownElements() const
+{
+    return d->unknownElements;
+}
+
+QStringList IVXMLReader::missingLayoutFiles() const
+{
+    return d->missingLayoutFiles;
+}
+
+int IVXMLReader::maxElementNesting()
+{
+    // A function at the deepest level holds an interface with a parameter, or a group with a
+    // connection and its end: a few levels below it, and some room for what other tools add.
+    return maxNestingLevel() + 100;
+}
+
+int IVXMLReader::maxElementDepth() const
+{
+    return maxElementNesting();
+}
+
 QStringList IVXMLReader::namedLayoutFiles() const
 {
     return d->namedLayoutFiles;
@@ -824,13 +858,16 @@ bool IVXMLReader::isIdUnique(const QUuid &id) const
 
 void IVXMLReader::processUIFile(const QString &fileName)
 {
-    // A layout file that is not there is no error: the view simply has no layout yet.
+    // A layout file that is not there fails nothing: the view may have no layout yet.
     if (fileName.isEmpty()) {
         return;
     }
     const QString path = QDir::cleanPath(QDir(QFileInfo(file()).absolutePath()).filePath(fileName));
     d->namedLayoutFiles.append(path);
     if (!QFileInfo::exists(path)) {
+        if (!d->missingLayoutFiles.contains(fileName)) {
+            d->missingLayoutFiles.append(fileName);
+        }
         return;
     }
     if (!d->uiReader->readFile(path)) {

@@ -90,22 +90,34 @@ public:
     // read still succeeds; such objects would be lost when the view is written again.
     QList<std::pair<QString, qint64>> misplacedElements() const;
 
+    // The elements that the reader does not take where they stand (named with their line, in
+    // reading order): they are not written back when the view is written again.
+    QList<std::pair<QString, qint64>> unknownElements() const;
+    // The layout files the view names that are not there, as the view names them, in reading
+    // order: the read takes no layout data from them.
+    QStringList missingLayoutFiles() const;
+
     QString uiFileNameTag() const;
     QString rootElementName() const override;
 
     // The deepest nesting of functions that a read accepts (a top-level function is level 0);
     // a deeper one fails the read, as it could not be written again.
     static int maxNestingLevel();
+    // The deepest nesting of elements of any kind (the root is level 1): room for the functions
+    // of maxNestingLevel() with what they hold, and far below what would exhaust the stack.
+    static int maxElementNesting();
 
 protected:
     bool processTagOpen(QXmlStreamReader &xml) override;
     bool processTagClose(QXmlStreamReader &xml) override;
+    int maxElementDepth() const override;
 
 private:
     struct TagStart;
     // One handler per kind of element; each returns the object the element makes current, if any.
     bool skipInsidePendingGroup(TagStart &tag);
     void recordMisplacedObject(const TagStart &tag);
+    void recordUnknownElement(const TagStart &tag);
     IVObject *openElement(TagStart &tag);
     IVObject *openFunction(TagStart &tag);
     void openProperty(const TagStart &tag);

@@ -45,6 +45,12 @@ int UIReader::maxNestingLevel()
     return 1000;
 }
 
+int UIReader::maxElementDepth() const
+{
+    // The root and an entry around the entry's own bound, as the view reader's bound has room.
+    return maxNestingLevel() + 100;
+}
+
 bool UIReader::processTagOpen(QXmlStreamReader &xml)
 {
     const QString name = xml.name().toString();

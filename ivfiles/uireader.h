@@ -45,6 +45,7 @@ public:
 protected:
     bool processTagOpen(QXmlStreamReader &xml) override;
     bool processTagClose(QXmlStreamReader &xml) override;
+    int maxElementDepth() const override;
 
 private:
     shared::LayoutData m_data;

@@ -11,6 +11,8 @@
 
 #include "entitycore/errorhub.h"
 
+#include <algorithm>
+
 namespace ivm {
 
 struct IVFunctionTypePrivate {
@@ -26,7 +28,53 @@ struct IVFunctionTypePrivate {
     QList<IVConnection *> connections;
     QList<IVConnectionGroup *> connectionGroups;
     QList<IVArchetypeReference *> archetypeReferences;
+
+    // The interfaces of each direction by the title each was filed under (case-folded, so that
+    // either kind of look-up finds them), and all by id. A look-up checks the title again: one
+    // changed without its interface being filed anew finds nothing.
+    struct Filed {
+        QString title;
+        shared::Id id;
+    };
+    QHash<QString, QList<IVInterface *>> interfacesByTitle[2];
+    QHash<shared::Id, IVInterface *> interfacesById;
+    QHash<const IVInterface *, Filed> filed;
+
+    void fileInterface(IVInterface *iface);
+    void unfileInterface(const IVInterface *iface);
 };
+
+void IVFunctionTypePrivate::fileInterface(IVInterface *iface)
+{
+    unfileInterface(iface);
+    const QString title = iface->title().toCaseFolded();
+    interfacesByTitle[iface->isRequired() ? 1 : 0][title].append(iface);
+    interfacesById.insert(iface->id(), iface);
+    filed.insert(iface, { title, iface->id() });
+}
+
+void IVFunctionTypePrivate::unfileInterface(const IVInterface *iface)
+{
+    const auto entry = filed.find(iface);
+    if (entry == filed.end()) {
+        return;
+    }
+    // Both directions: the interface may be gone, its direction unknown.
+    for (auto &byTitle : interfacesByTitle) {
+        const auto titled = byTitle.find(entry->title);
+        if (titled != byTitle.end()) {
+            titled->removeAll(const_cast<IVInterface *>(iface));
+            if (titled->isEmpty()) {
+                byTitle.erase(titled);
+            }
+        }
+    }
+    const auto byId = interfacesById.find(entry->id);
+    if (byId != interfacesById.end() && byId.value() == iface) {
+        interfacesById.erase(byId);
+    }
+    filed.erase(entry);
+}
 
 namespace {
 
@@ -78,13 +126,15 @@ bool IVFunctionType::addChild(IVObject *child)
         appendGuarded(d->functionTypes, static_cast<IVFunctionType *>(child), this);
         break;
     case IVObject::Type::RequiredInterface:
-        appendGuarded(d->ris, static_cast<IVInterface *>(child), this);
-        static_cast<IVInterface *>(child)->alignToParentFunction();
+    case IVObject::Type::ProvidedInterface: {
+        auto iface = static_cast<IVInterface *>(child);
+        appendGuarded(iface->isRequired() ? d->ris : d->pis, iface, this);
+        d->fileInterface(iface);
+        // Only the address is used: the interface is gone by then.
+        connect(iface, &QObject::destroyed, this, [this, iface]() { d->unfileInterface(iface); });
+        iface->alignToParentFunction();
         break;
-    case IVObject::Type::ProvidedInterface:
-        appendGuarded(d->pis, static_cast<IVInterface *>(child), this);
-        static_cast<IVInterface *>(child)->alignToParentFunction();
-        break;
+    }
     case IVObject::Type::Comment:
         appendGuarded(d->comments, static_cast<IVComment *>(child), this);
         break;
@@ -130,9 +180,13 @@ bool IVFunctionType::removeChild(IVObject *child)
         break;
     case IVObject::Type::RequiredInterface:
         removeAll(d->ris, child);
+        d->unfileInterface(static_cast<IVInterface *>(child));
+        disconnect(child, &QObject::destroyed, this, nullptr);
         break;
     case IVObject::Type::ProvidedInterface:
         removeAll(d->pis, child);
+        d->unfileInterface(static_cast<IVInterface *>(child));
+        disconnect(child, &QObject::destroyed, this, nullptr);
         break;
     case IVObject::Type::Comment:
         removeAll(d->comments, child);
@@ -234,8 +288,52 @@ bool IVFunctionType::hasInterface(const QString &name, Qt::CaseSensitivity caseS
     return getInterfaceByName(name, caseSensitivity) != nullptr;
 }
 
+IVInterface *IVFunctionType::interfaceWithTitle(bool required, const QString &title, const IVInterface *except) const
+{
+    const QHash<QString, QList<IVInterface *>> &byTitle = d->interfacesByTitle[required ? 1 : 0];
+    const auto entry = byTitle.constFind(title.toCaseFolded());
+    if (entry == byTitle.constEnd()) {
+        return nullptr;
+    }
+    for (IVInterface *iface : entry.value()) {
+        if (iface != except && iface->title() == title) {
+            return iface;
+        }
+    }
+    return nullptr;
+}
+
+IVInterface *IVFunctionType::interfaceWithId(const shared::Id &id) const
+{
+    IVInterface *iface = d->interfacesById.value(id);
+    return iface && iface->id() == id ? iface : nullptr;
+}
+
+QList<IVInterface *> IVFunctionType::interfacesWithTitle(
+        bool required, const QString &title, Qt::CaseSensitivity caseSensitivity) const
+{
+    QList<IVInterface *> result = d->interfacesByTitle[required ? 1 : 0].value(title.toCaseFolded());
+    result.erase(std::remove_if(result.begin(), result.end(),
+                         [&title, caseSensitivity](const IVInterface *iface) {
+                             return QString::compare(iface->title(), title, caseSensitivity) != 0;
+                         }),
+            result.end());
+    return result;
+}
+
+void IVFunctionType::interfaceTitleChanged(IVInterface *iface)
+{
+    if (iface && d->filed.contains(iface)) {
+        d->fileInterface(iface);
+    }
+}
+
 IVInterface *IVFunctionType::getInterfaceByName(const QString &name, Qt::CaseSensitivity caseSensitivity) const
 {
+    if (caseSensitivity == Qt::CaseSensitive) {
+        IVInterface *provided = interfaceWithTitle(false, name);
+        return provided ? provided : interfaceWithTitle(true, name);
+    }
     for (const QList<IVInterface *> *list : { &d->pis, &d->ris }) {
         for (IVInterface *iface : *list) {
             if (QString::compare(iface->title(), name, caseSensitivity) == 0) {

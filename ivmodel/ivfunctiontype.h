@@ -57,6 +57,18 @@ public:
     // Provided, required interfaces, then interface groups.
     QList<IVInterface *> allInterfaces() const;
 
+    // The first interface of the direction with exactly this title, other than \a except; found
+    // through an index of the titles, so that checking every interface of a large function for
+    // its name costs no more than the function.
+    IVInterface *interfaceWithTitle(bool required, const QString &title, const IVInterface *except = nullptr) const;
+    // The interface of that id, of either direction.
+    IVInterface *interfaceWithId(const shared::Id &id) const;
+    // Every interface of the direction with this title, in the order they took it.
+    QList<IVInterface *> interfacesWithTitle(
+            bool required, const QString &title, Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive) const;
+    // Files the interface under its title again; its title setter calls it.
+    void interfaceTitleChanged(IVInterface *iface);
+
     bool hasInterface(const QString &name, Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive) const;
     IVInterface *getInterfaceByName(
             const QString &name, Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive) const;

@@ -419,13 +419,16 @@ void IVInterface::setAttributeImpl(const QString &name, const QVariant &value, E
                 return;
             }
         }
-        const QList<IVInterface *> siblings = ifacedetail::sameDirectionSiblings(this);
-        for (const IVInterface *sibling : siblings) {
-            if (sibling != this && sibling->title() == newName) {
-                IVObject::setAttributeImpl(name, IVNameValidator::nextNameFor(sibling), type);
-                return;
-            }
+        IVFunctionType *owner = function();
+        if (const IVInterface *sibling = owner ? owner->interfaceWithTitle(isRequired(), newName, this) : nullptr) {
+            IVObject::setAttributeImpl(name, IVNameValidator::nextNameFor(sibling), type);
+        } else {
+            IVObject::setAttributeImpl(name, value, type);
         }
+        if (owner) {
+            owner->interfaceTitleChanged(this);
+        }
+        return;
     }
     IVObject::setAttributeImpl(name, value, type);
 }

@@ -31,20 +31,10 @@ struct IVInterfacePrivate {
 
 namespace ifacedetail {
 
-inline QList<IVInterface *> sameDirectionSiblings(const IVInterface *iface)
-{
-    const IVFunctionType *function = iface->function();
-    if (!function) {
-        return {};
-    }
-    return iface->isRequired() ? function->ris() : function->pis();
-}
-
 inline bool siblingHasTitle(const IVInterface *iface, const QString &title)
 {
-    const QList<IVInterface *> siblings = sameDirectionSiblings(iface);
-    return std::any_of(siblings.cbegin(), siblings.cend(),
-            [iface, &title](const IVInterface *sibling) { return sibling != iface && sibling->title() == title; });
+    const IVFunctionType *function = iface->function();
+    return function && function->interfaceWithTitle(iface->isRequired(), title, iface);
 }
 
 } // namespace ifacedetail

@@ -410,14 +410,25 @@ IVInterface *IVModel::getIfaceByName(const QString &name, IVInterface::Interface
         const QList<IVObject *> found = d->index->named(name, caseSensitivity, accepted, true);
         return found.isEmpty() ? nullptr : static_cast<IVInterface *>(found.first());
     }
-    // The interfaces of one function are among its object children.
     IVInterface *first = nullptr;
-    const QObjectList children = parent->QObject::children();
-    for (QObject *child : children) {
-        auto iface = qobject_cast<IVInterface *>(child);
+    const auto consider = [this, &accepted, &first](IVInterface *iface) {
         if (iface && accepted(iface) && (!first || d->index->order(iface) < d->index->order(first))) {
             first = iface;
         }
+    };
+    // Those the function holds under that title, without a scan of a large function for each
+    // connection to it; else any of its object children.
+    const QList<IVInterface *> titled =
+            parent->interfacesWithTitle(direction == IVInterface::InterfaceType::Required, name, caseSensitivity);
+    for (IVInterface *iface : titled) {
+        consider(iface);
+    }
+    if (first) {
+        return first;
+    }
+    const QObjectList children = parent->QObject::children();
+    for (QObject *child : children) {
+        consider(qobject_cast<IVInterface *>(child));
     }
     return first;
 }

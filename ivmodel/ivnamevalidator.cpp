@@ -90,16 +90,6 @@ int countOfKind(const IVModel *model, IVObject::Type type, const IVObject *excep
     return count;
 }
 
-bool isUsedAmong(const QList<IVInterface *> &siblings, const QString &name, const IVObject *object)
-{
-    for (const IVInterface *sibling : siblings) {
-        if (sibling != object && sibling->title() == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 template<typename T>
 bool isUsedAmong(const QList<T *> &nested, const QString &name, const IVObject *object)
 {
@@ -485,7 +475,7 @@ bool IVNameValidator::isRequiredInterfaceNameUsed(const QString &name, const IVO
         return false;
     }
     const IVFunctionType *parent = parentFunction(object);
-    return parent && isUsedAmong(parent->ris(), name, object);
+    return parent && parent->interfaceWithTitle(true, name, qobject_cast<const IVInterface *>(object));
 }
 
 bool IVNameValidator::isProvidedInterfaceNameUsed(const QString &name, const IVObject *object) const
@@ -494,7 +484,7 @@ bool IVNameValidator::isProvidedInterfaceNameUsed(const QString &name, const IVO
         return false;
     }
     const IVFunctionType *parent = parentFunction(object);
-    return parent && isUsedAmong(parent->pis(), name, object);
+    return parent && parent->interfaceWithTitle(false, name, qobject_cast<const IVInterface *>(object));
 }
 
 bool IVNameValidator::isConnectionLayerNameUsed(const QString &name, const IVObject *object) const

@@ -4,6 +4,7 @@
 #include "merger/heldobjectdisplacer.h"
 #include "merger/interfaceviewfiles.h"
 #include "merger/mergewalk.h"
+#include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
 #include "ivmodel/ivarchetypelibraryreference.h"
@@ -63,6 +64,23 @@ void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset)
     for (ivm::IVInterface *iface : interfaces) {
         const QPointF position = topohelp::geom::pos(iface->coordinates()) + offset;
         iface->setCoordinates(topohelp::geom::coordinates(position));
+    }
+}
+
+// Interfaces without a position of their own take that of the replaced function's interface
+// of the same id, else of the same direction and name.
+void takeReplacedPositions(const ivm::IVFunctionType *replaced, ivm::IVFunctionType *replacing)
+{
+    const QList<ivm::IVInterface *> interfaces = replacing->interfaces();
+    for (ivm::IVInterface *iface : interfaces) {
+        if (!iface->coordinates().isEmpty()) {
+            continue;
+        }
+        if (const ivm::IVInterface *old = SavedConnection::matchInterface(replaced, SavedEnd::of(iface))) {
+            if (!old->coordinates().isEmpty()) {
+                iface->setCoordinates(old->coordinates());
+            }
+        }
     }
 }
 
@@ -368,6 +386,10 @@ void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<
         if (!targetFunction) {
             continue;
         }
+        if (const ivm::IVObject *parent = targetFunction->isNested() ? targetFunction->parentObject() : nullptr) {
+            RunNotices::add(
+                    tr("Function %1 moves from %2 to the top level").arg(sourceFunction->title(), parent->title()));
+        }
         QList<Entry> entries;
         replaceFunction(target, source, targetFunction, sourceFunction, entries, keep);
         auto saved = std::find_if(connections.begin(), connections.end(),
@@ -405,15 +427,23 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     const QRectF targetRect = functionRect(targetFunction);
     const QRectF sourceRect = functionRect(sourceFunction);
     const QPointF offset = targetRect.topLeft() - sourceRect.topLeft();
+    // A copy made without a layout stands where the function it replaces stood.
+    const bool placed = !sourceFunction->coordinates().isEmpty();
+    if (!placed) {
+        takeReplacedPositions(targetFunction, sourceFunction);
+    }
 
     instancesFollowReplacingType(target, targetFunction, sourceFunction);
     removeFunctionAndItsChildren(target, targetFunction);
     if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
         displacer->displaceHeldContent(target, sourceFunction, *this);
     }
-    shiftInterfaces(sourceFunction, offset);
+    if (placed) {
+        shiftInterfaces(sourceFunction, offset);
+    }
     reparentRecursive(target, sourceFunction);
-    sourceFunction->setCoordinates(topohelp::geom::coordinates(QRectF(targetRect.topLeft(), sourceRect.size())));
+    sourceFunction->setCoordinates(
+            topohelp::geom::coordinates(placed ? QRectF(targetRect.topLeft(), sourceRect.size()) : targetRect));
 }
 
 void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)

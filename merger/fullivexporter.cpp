@@ -1,20 +1,30 @@
 #include "merger/fullivexporter.h"
 
+#include "merger/runnotices.h"
+
+#include "templating/exportableproperty.h"
 #include "templating/uiexporter.h"
 
 #include "ivmodel/ivmodel.h"
+#include "ivmodel/ivobject.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
 
 #include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
+#include <QBuffer>
+#include <QSet>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace fendrill {
 
@@ -41,6 +51,99 @@ const std::pair<const char *, const char *> kRootAttributeKeys[] = {
 QString translated(const char *text)
 {
     return QCoreApplication::translate("fendrill::FullIVExporter", text);
+}
+
+// Made afresh, with new ids, at every read: their layout entries could never be matched again.
+bool hasNoLayoutEntry(const shared::VEObject *object)
+{
+    const auto ivObject = qobject_cast<const ivm::IVObject *>(object);
+    if (!ivObject) {
+        return false;
+    }
+    switch (ivObject->type()) {
+    case ivm::IVObject::Type::InterfaceGroup:
+    case ivm::IVObject::Type::ConnectionLayer:
+    case ivm::IVObject::Type::ArchetypeReference:
+    case ivm::IVObject::Type::ArchetypeLibraryReference:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The objects that get a layout entry: each listed one whose parent is not listed, with
+// everything it holds, in the order of first appearance of their ids in the written view; those
+// it does not name after them.
+QList<const shared::VEObject *> inViewOrder(const QByteArray &view, const QList<shared::VEObject *> &objects)
+{
+    QSet<const shared::VEObject *> listed;
+    for (const shared::VEObject *object : objects) {
+        listed.insert(object);
+    }
+    std::vector<const shared::VEObject *> all;
+    // Depth first, each object before what it holds; a stack of its own, as views nest deep.
+    std::vector<const QObject *> pending;
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
+        const shared::VEObject *parent = (*it)->parentObject();
+        if (!parent || !listed.contains(parent)) {
+            pending.push_back(*it);
+        }
+    }
+    while (!pending.empty()) {
+        auto object = qobject_cast<const shared::VEObject *>(pending.back());
+        pending.pop_back();
+        if (!object || hasNoLayoutEntry(object)) {
+            continue;
+        }
+        all.push_back(object);
+        const QObjectList &children = object->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            pending.push_back(*it);
+        }
+    }
+
+    // The ids in the order the view names them: every object element carries ` id="{...}"`,
+    // which no value in it can hold, as a value's quotes would break the file.
+    QHash<QUuid, int> positions;
+    positions.reserve(int(all.size()));
+    static const QByteArray idStart = QByteArrayLiteral(" id=\"{");
+    constexpr int kUuidLength = 38;
+    for (int at = view.indexOf(idStart); at >= 0 && at + idStart.size() - 1 + kUuidLength <= view.size();
+            at = view.indexOf(idStart, at + kUuidLength)) {
+        const QUuid id = QUuid::fromString(QLatin1String(view.constData() + at + idStart.size() - 1, kUuidLength));
+        if (!id.isNull() && !positions.contains(id)) {
+            positions.insert(id, positions.size());
+        }
+    }
+    std::vector<std::pair<int, const shared::VEObject *>> byPosition;
+    byPosition.reserve(all.size());
+    for (const shared::VEObject *object : all) {
+        byPosition.emplace_back(positions.value(object->id(), std::numeric_limits<int>::max()), object);
+    }
+    std::stable_sort(byPosition.begin(), byPosition.end(),
+            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
+    QList<const shared::VEObject *> result;
+    result.reserve(int(byPosition.size()));
+    for (const auto &entry : byPosition) {
+        result.append(entry.second);
+    }
+    return result;
+}
+
+// A write cut short leaves "Unknown error"; writing the rest once more meets the failure itself
+// (disk full, file too large), which then gives the device's errorString() its reason.
+bool writeWhole(QIODevice &out, const QByteArray &bytes)
+{
+    const qint64 written = out.write(bytes);
+    if (written == bytes.size()) {
+        return true;
+    }
+    if (written > 0 && out.write(bytes.constData() + written, bytes.size() - written) >= 0) {
+        if (auto file = qobject_cast<QFileDevice *>(&out)) {
+            file->flush();
+        }
+    }
+    return false;
 }
 
 void reportWriteError(const QSaveFile &file, const QString &path)
@@ -70,7 +173,7 @@ std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
     // either way, so the run goes on.
     QString errorText;
     if (!shared::keepOwnership(*file, &errorText)) {
-        qWarning().noquote() << translated("Cannot keep the group of %1: %2").arg(path, errorText);
+        RunNotices::add(translated("Cannot keep the group of %1: %2").arg(path, errorText));
     }
     return file;
 }
@@ -96,6 +199,16 @@ void FullIVExporter::setRootAttributes(const QVariantMap &attributes)
 void FullIVExporter::setBeforeCommit(const std::function<bool()> &check)
 {
     m_beforeCommit = check;
+}
+
+void FullIVExporter::setPreviousOrder(const QHash<QUuid, int> &positions)
+{
+    m_previousOrder = positions;
+}
+
+void FullIVExporter::setKeptLayoutEntries(const QStringList &entries)
+{
+    m_keptLayoutEntries = entries;
 }
 
 QString FullIVExporter::layoutFilePath(const QString &targetPath)
@@ -128,6 +241,42 @@ bool FullIVExporter::checkOutputPaths(const QString &targetPath)
     return true;
 }
 
+bool FullIVExporter::writeLayout(const QList<const shared::VEObject *> &objects, QIODevice *out)
+{
+    // One entry per object in the order given, not the objects' trees in the order they were
+    // made: the entries follow the view as written, and a rerun writes them alike. All in one
+    // list: the template's loop over the lists chains a record per list, and freeing a chain of
+    // many thousands overflows the stack.
+    QList<shared::ExportableProperty> all;
+    all.reserve(objects.size());
+    for (const shared::VEObject *object : objects) {
+        all.append(shared::ExportableProperty::createPropertiesFromObject(ivm::IVPropertyTemplateConfig::instance(),
+                object, QStringLiteral("UI"), [object](const shared::VEObject *other) { return other != object; }));
+    }
+    const QVariantList entities { QVariant::fromValue(all) };
+    const QHash<QString, QVariant> context { { QStringLiteral("Entities"), entities } };
+    if (m_keptLayoutEntries.isEmpty()) {
+        return uiExporter()->exportData(context, uiExporter()->defaultTemplatePath(), out);
+    }
+    QByteArray rendered;
+    QBuffer buffer(&rendered);
+    buffer.open(QIODevice::WriteOnly);
+    if (!uiExporter()->exportData(context, uiExporter()->defaultTemplatePath(), &buffer)) {
+        return false;
+    }
+    // Before the root's end tag, each on lines of its own as the template writes its entries.
+    const int rootEnd = rendered.lastIndexOf("</");
+    if (rootEnd < 0) {
+        return false;
+    }
+    QByteArray kept;
+    for (const QString &entry : qAsConst(m_keptLayoutEntries)) {
+        kept += "    " + entry.toUtf8() + '\n';
+    }
+    rendered.insert(rootEnd, kept);
+    return writeWhole(*out, rendered);
+}
+
 bool FullIVExporter::doExport(QString filePath)
 {
     if (!m_model || filePath.isEmpty() || !checkOutputPaths(filePath)) {
@@ -150,12 +299,25 @@ bool FullIVExporter::doExport(QString filePath)
     }
 
     // In order of insertion, so that the same model always gives the same file.
-    QList<shared::VEObject *> objects;
-    objects.reserve(m_model->objectsOrder().size());
+    std::vector<std::pair<int, ivm::IVObject *>> byPrevious;
+    byPrevious.reserve(size_t(m_model->objectsOrder().size()));
     for (const shared::Id &id : m_model->objectsOrder()) {
-        if (shared::VEObject *object = m_model->getObject(id)) {
-            objects.append(object);
+        if (auto object = qobject_cast<ivm::IVObject *>(m_model->getObject(id))) {
+            byPrevious.emplace_back(m_previousOrder.value(id, std::numeric_limits<int>::max()), object);
         }
+    }
+    std::stable_sort(byPrevious.begin(), byPrevious.end(),
+            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
+    QList<ivm::IVObject *> ordered;
+    ordered.reserve(int(byPrevious.size()));
+    for (const auto &entry : byPrevious) {
+        ordered.append(entry.second);
+    }
+    ivm::IVObject::sortObjectList(ordered);
+    QList<shared::VEObject *> objects;
+    objects.reserve(ordered.size());
+    for (ivm::IVObject *object : qAsConst(ordered)) {
+        objects.append(object);
     }
 
     // The file is rendered once, already naming the layout file: a rendering without the name
@@ -172,18 +334,25 @@ bool FullIVExporter::doExport(QString filePath)
     if (!targetFile) {
         return false;
     }
-    if (!exportData(context, QString(), targetFile.get())) {
-        reportFailedRendering(*targetFile, filePath);
+    QByteArray view;
+    QBuffer viewBuffer(&view);
+    viewBuffer.open(QIODevice::WriteOnly);
+    if (!exportData(context, QString(), &viewBuffer)) {
         return false;
     }
+    if (!writeWhole(*targetFile, view)) {
+        reportWriteError(*targetFile, filePath);
+        return false;
+    }
+    // The layout lists its entries as the view is read again, so that a rerun lists them alike.
+    const QList<const shared::VEObject *> layoutObjects = inViewOrder(view, objects);
 
     const QString layoutPath = layoutFilePath(filePath);
     std::unique_ptr<QSaveFile> layoutFile = openSaveFile(layoutPath);
     if (!layoutFile) {
         return false;
     }
-    if (!uiExporter()->exportData(
-                uiExporter()->collectObjects(objects), uiExporter()->defaultTemplatePath(), layoutFile.get())) {
+    if (!writeLayout(layoutObjects, layoutFile.get())) {
         reportFailedRendering(*layoutFile, layoutPath);
         return false;
     }

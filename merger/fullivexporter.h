@@ -2,12 +2,21 @@
 
 #include "templating/ivxmlwriter.h"
 
+#include <QHash>
+#include <QStringList>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <functional>
 
+class QIODevice;
+
 namespace ivm {
 class IVModel;
+}
+
+namespace shared {
+class VEObject;
 }
 
 namespace fendrill {
@@ -34,6 +43,14 @@ public:
     // export with both files as they were (the check has said why).
     void setBeforeCommit(const std::function<bool()> &check);
 
+    // The position of each object in the view as it was read, by id: objects are written in that
+    // order, those it does not know after them in the model's order, and all of them parents
+    // first, as a reading orders them. So the same merge done again writes the same files.
+    void setPreviousOrder(const QHash<QUuid, int> &positions);
+
+    // Entries of the layout file, each as its text stands, written after the model's entries.
+    void setKeptLayoutEntries(const QStringList &entries);
+
     // The layout file written beside the target.
     static QString layoutFilePath(const QString &targetPath);
     // Whether the target and its layout file can be written without one destroying the other:
@@ -42,9 +59,14 @@ public:
     static bool checkOutputPaths(const QString &targetPath);
 
 private:
+    // The layout file's text, the kept entries included.
+    bool writeLayout(const QList<const shared::VEObject *> &objects, QIODevice *out);
+
     ivm::IVModel *m_model = nullptr; // not owned
     QVariantMap m_rootAttributes;
     std::function<bool()> m_beforeCommit;
+    QStringList m_keptLayoutEntries;
+    QHash<QUuid, int> m_previousOrder;
 };
 
 } // namespace fendrill

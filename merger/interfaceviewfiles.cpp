@@ -2,9 +2,11 @@
 
 #include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
+#include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
 #include "ivfiles/ivxmlreader.h"
+#include "ivfiles/uireader.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivobject.h"
@@ -13,12 +15,14 @@
 #include "entitycore/errorhub.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QSet>
+#include <QTextCodec>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -102,40 +106,21 @@ FileStamp stampOf(const QString &path)
     return stamp;
 }
 
-// Whether the text starts, after an XML declaration if any, with the root element given.
-bool startsWithRoot(QByteArray head, const QByteArray &root)
+// The reader's fault in the user's words: where the XML breaks, or which file holds no view.
+QString readingFault(const ivm::IVXMLReader &reader, const QString &fileName, const QString &shownName)
 {
-    if (head.startsWith("<?xml")) {
-        const int end = head.indexOf("?>");
-        head = end < 0 ? QByteArray() : head.mid(end + 2).trimmed();
+    if (reader.errorLine() > 0) {
+        return filesText("Cannot read %1, line %2, column %3: %4")
+                .arg(shownName)
+                .arg(reader.errorLine())
+                .arg(reader.errorColumn())
+                .arg(reader.errorString());
     }
-    return head.startsWith(root) && head.size() > root.size()
-            && (head.at(root.size()) == '>' || head.at(root.size()) == ' ' || head.at(root.size()) == '\n');
-}
-
-// What a save file of a killed run left beside the file: "<name>.XXXXXX" (six letters or
-// digits, not a lower-case word as a user would name a copy), over a minute old, holding what
-// this tool writes there. Anything else, such as a user's "<name>.backup" or a file a running
-// process still writes, stays.
-void removeLeftovers(const QString &filePath, const QByteArray &root)
-{
-    const QFileInfo file(filePath);
-    static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    static const QRegularExpression word(QStringLiteral("^[a-z]{6}$"));
-    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
-    const QFileInfoList candidates = file.absoluteDir().entryInfoList(
-            { file.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &candidate : candidates) {
-        const QString suffix = candidate.fileName().mid(file.fileName().size() + 1);
-        if (!randomPart.match(suffix).hasMatch() || word.match(suffix).hasMatch()
-                || candidate.lastModified().toUTC() >= stale) {
-            continue;
-        }
-        QFile leftover(candidate.filePath());
-        if (leftover.open(QIODevice::ReadOnly) && startsWithRoot(leftover.read(4096), root)) {
-            leftover.remove();
-        }
+    if (reader.errorString() == QLatin1String("Error parsing XML")) {
+        const bool empty = QFileInfo(fileName).size() == 0;
+        return filesText(empty ? "Error parsing XML: %1, the file is empty" : "Error parsing XML: %1").arg(shownName);
     }
+    return reader.errorString();
 }
 
 // The layout file is rewritten from what was read: one that is there but could not be read
@@ -277,31 +262,123 @@ bool outputPathsUsable(const QString &targetFileName, const QString &targetPath)
 }
 
 // Runs into one folder take turns from reading the target to the last commit: one run's view
-// with the other's layout, or a run's result written over, cannot happen. The turn is also the
-// time to clear away what killed runs left.
+// with the other's layout, or a run's result written over, cannot happen. No file is removed
+// here: a file named like a save file may be the user's copy.
 bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &targetFileName)
 {
-    if (lock.lock(QFileInfo(targetPath).absolutePath(), kLockTimeoutMs) == FolderLock::Result::TimedOut) {
+    if (!QFileInfo(targetPath).isFile()) {
+        return true; // nothing to merge into, as the reading will say
+    }
+    const QString folder = QFileInfo(targetPath).absolutePath();
+    switch (lock.lock(folder, kLockTimeoutMs)) {
+    case FolderLock::Result::TimedOut:
         shared::ErrorHub::addError(
                 shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
         return false;
+    case FolderLock::Result::Unsupported:
+        RunNotices::add(filesText("The folder %1 cannot be locked: runs into it at the same time are not kept apart")
+                        .arg(folder));
+        return true;
+    case FolderLock::Result::Locked:
+        break;
     }
-    removeLeftovers(targetPath, QByteArrayLiteral("<InterfaceView"));
-    removeLeftovers(FullIVExporter::layoutFilePath(targetPath), QByteArrayLiteral("<UI"));
     return true;
 }
 
-// Another program does not take turns: what it wrote is not overwritten.
-std::function<bool()> unchangedCheck(const QString &targetPath, const QString &targetFileName, const FileStamp &stamp)
+// The layout file as the user would name it: beside the target as given, unless the target is a
+// link, whose layout file lies beside the real file.
+QString shownLayoutPath(const QString &targetFileName, const QString &targetPath)
 {
-    return [targetPath, targetFileName, stamp] {
-        if (stampOf(targetPath) == stamp) {
-            return true;
+    if (targetFileName != targetPath) {
+        return FullIVExporter::layoutFilePath(targetPath);
+    }
+    const QString folder = QFileInfo(targetFileName).path();
+    const QString name = QFileInfo(FullIVExporter::layoutFilePath(targetPath)).fileName();
+    return folder == QLatin1String(".") ? name : QDir(folder).filePath(name);
+}
+
+// Another program does not take turns: what it wrote, to the target or to its layout file, is
+// not overwritten. Each pair is a path to look at and its name for the user.
+std::function<bool()> unchangedCheck(
+        const QList<std::pair<QString, QString>> &files, const QList<FileStamp> &stamps, const QString &targetFileName)
+{
+    return [files, stamps, targetFileName] {
+        for (int i = 0; i < files.size(); ++i) {
+            if (!(stampOf(files.at(i).first) == stamps.at(i))) {
+                shared::ErrorHub::addError(shared::ErrorItem::Error,
+                        filesText("%1 was changed by another program during the merge").arg(files.at(i).second),
+                        targetFileName);
+                return false;
+            }
         }
-        shared::ErrorHub::addError(shared::ErrorItem::Error,
-                filesText("%1 was changed by another program during the merge").arg(targetFileName), targetFileName);
-        return false;
+        return true;
     };
+}
+
+// The codec a layout file's bytes are in, as its declaration or its byte order mark says.
+QTextCodec *layoutCodec(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd() && xml.tokenType() != QXmlStreamReader::StartDocument) {
+        xml.readNext();
+    }
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    const QString declared = xml.documentEncoding().toString();
+    QTextCodec *codec = declared.isEmpty() ? nullptr : QTextCodec::codecForName(declared.toLatin1());
+    return codec ? codec : QTextCodec::codecForUtfText(bytes, utf8);
+}
+
+// The entries of a layout file, as they stand in it, whose ids none of the given ones is: those
+// of another view that shares the file.
+QStringList foreignLayoutEntries(const QString &layoutPath, const QSet<QUuid> &held)
+{
+    QFile file(layoutPath);
+    if (!QFileInfo(layoutPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    const QString text = layoutCodec(bytes)->toUnicode(bytes);
+    QStringList entries;
+    QXmlStreamReader xml(text);
+    int depth = 0;
+    qint64 entryStart = -1;
+    bool foreign = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2 && xml.name() == shared::kEntityTagName) {
+                // No '<' stands inside a start tag but its first character.
+                entryStart = text.lastIndexOf(QLatin1Char('<'), int(xml.characterOffset()) - 1);
+                const QUuid id = QUuid::fromString(xml.attributes().value(QStringLiteral("id")));
+                foreign = !id.isNull() && !held.contains(id);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && entryStart >= 0) {
+                if (foreign) {
+                    entries.append(text.mid(int(entryStart), int(xml.characterOffset() - entryStart)));
+                }
+                entryStart = -1;
+            }
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // The file was read whole before; one that broke since is no one else's to keep.
+    return xml.hasError() ? QStringList() : entries;
+}
+
+QSet<QUuid> idsOf(const ivm::IVModel &model)
+{
+    QSet<QUuid> ids;
+    ids.reserve(model.objectsOrder().size());
+    for (const shared::Id &id : model.objectsOrder()) {
+        ids.insert(id);
+    }
+    return ids;
 }
 
 } // namespace
@@ -322,6 +399,7 @@ bool InterfaceViewFiles::mergeFiles(const QString &targetFileName, const QString
 
 bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
 {
+    RunNotices::clear();
     // The files behind links: their layouts are read from and written beside the real files.
     const QString targetPath = resolvedPath(targetFileName);
     const QString sourcePath = resolvedPath(sourceFileName);
@@ -333,22 +411,44 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
         return false;
     }
+    if (!QFileInfo(kCustomAttributesFile).isFile()) {
+        RunNotices::add(filesText("Can't create the attribute definitions file %1: the built-in definitions are used")
+                        .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
+    }
     FolderLock lock;
     if (!takeTurn(lock, targetPath, targetFileName)) {
         return false;
     }
-    const FileStamp targetStamp = stampOf(targetPath);
+    const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
+    const QList<FileStamp> stamps { stampOf(targetPath), stampOf(layoutPath) };
 
     m_target = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
     m_source = std::make_unique<ivm::IVModel>(ivm::IVPropertyTemplateConfig::instance());
     QVariantMap targetRootAttributes;
     FunctionOrder sourceOrder;
-    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder)
-            || !merge(*m_target, *m_source, sourceOrder)) {
+    QList<QUuid> layoutIds;
+    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder, &layoutIds)) {
         return false;
     }
-    if (!write(m_target.get(), targetPath, targetRootAttributes,
-                unchangedCheck(targetPath, targetFileName, targetStamp))) {
+    // Another view in the folder shares the layout file: its entries are neither the target's nor
+    // the source's, and stay as they are. The file is looked at again only when it has such.
+    const QSet<QUuid> held = idsOf(*m_target) + idsOf(*m_source);
+    const bool othersEntries =
+            std::any_of(layoutIds.cbegin(), layoutIds.cend(), [&held](const QUuid &id) { return !held.contains(id); });
+    const QStringList keptEntries = othersEntries ? foreignLayoutEntries(layoutPath, held) : QStringList();
+    // Objects written where the target had them: merging the same source again changes nothing.
+    FunctionOrder targetOrder;
+    targetOrder.reserve(m_target->objectsOrder().size());
+    for (const shared::Id &id : m_target->objectsOrder()) {
+        targetOrder.insert(id, targetOrder.size());
+    }
+    if (!merge(*m_target, *m_source, sourceOrder)) {
+        return false;
+    }
+    const QList<std::pair<QString, QString>> watched { { targetPath, targetFileName },
+        { layoutPath, shownLayoutPath(targetFileName, targetPath) } };
+    if (!write(m_target.get(), targetPath, targetRootAttributes, unchangedCheck(watched, stamps, targetFileName),
+                keptEntries, targetOrder)) {
         reportOnTarget(filesText("Error saving merged interface view"), targetFileName);
         return false;
     }
@@ -356,16 +456,17 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
 }
 
 bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
-        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder)
+        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds)
 {
     // Written back as they were: the target's root describes the project, not the merge.
     QStringList namedLayouts;
     ViewReadDetails targetDetails;
     targetDetails.namedLayouts = &namedLayouts;
     targetDetails.rootAttributes = targetRootAttributes;
+    targetDetails.layoutIds = targetLayoutIds;
+    targetDetails.shownName = targetFileName;
     if (!read(m_target.get(), targetPath, targetDetails)) {
         reportOnTarget(filesText("Error parsing target interface view"), targetFileName);
-        qDebug() << "Cannot read target IV";
         return false;
     }
     if (!layoutFileIsNamed(targetPath, namedLayouts)) {
@@ -376,27 +477,25 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     ViewReadDetails sourceDetails;
     sourceDetails.functionOrder = sourceOrder;
     sourceDetails.nameConnectionsToAbsentFunctions = true;
-    if (!read(m_source.get(), sourcePath, sourceDetails)) {
-        qDebug() << "Cannot read source IV";
-        return false;
-    }
-    return true;
+    return read(m_source.get(), sourcePath, sourceDetails);
 }
 
 bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details)
 {
+    const QString shownName = details.shownName.isEmpty() ? fileName : details.shownName;
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         if (!fileName.isEmpty() && QFileInfo(fileName).isDir()) {
-            shared::ErrorHub::addError(shared::ErrorItem::Error, filesText("Input file does not exist"), fileName);
+            shared::ErrorHub::addError(
+                    shared::ErrorItem::Error, filesText("Input file does not exist: %1").arg(shownName), fileName);
             return refuseReading(filesText("Input path is a folder"), fileName);
         }
-        return refuseReading(filesText("Input file does not exist"), fileName);
+        return refuseReading(filesText("Input file does not exist: %1").arg(shownName), fileName);
     }
     shared::ErrorHub::setCurrentFile(fileName);
 
     ivm::IVXMLReader reader;
     if (!reader.readFile(fileName)) {
-        return refuseReading(reader.errorString(), fileName);
+        return refuseReading(readingFault(reader, fileName, shownName), fileName);
     }
     if (!refuseLossyReading(reader, fileName)) {
         return false;
@@ -406,6 +505,22 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     }
     if (details.rootAttributes) {
         *details.rootAttributes = reader.metaData();
+    }
+    if (details.layoutIds) {
+        *details.layoutIds = reader.externalLayoutData().ids();
+    }
+    // The reader has put its warnings into the error channel already.
+    for (const QString &layout : reader.missingLayoutFiles()) {
+        const QString text = filesText("%1 names the layout file %2, which is not there").arg(shownName, layout);
+        shared::ErrorHub::addError(shared::ErrorItem::Warning, text, fileName);
+        RunNotices::addWithoutWarning(text);
+    }
+    for (const auto &unknown : reader.unknownElements()) {
+        RunNotices::addWithoutWarning(
+                filesText("%1, line %2: the element '%3' is not known here and is not written back")
+                        .arg(shownName)
+                        .arg(unknown.second)
+                        .arg(unknown.first));
     }
 
     const QList<ivm::IVObject *> objects = reader.parsedObjects();
@@ -424,11 +539,14 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
 }
 
 bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
-        const std::function<bool()> &beforeCommit)
+        const std::function<bool()> &beforeCommit, const QStringList &keptLayoutEntries,
+        const FunctionOrder &previousOrder)
 {
     FullIVExporter exporter(model);
     exporter.setRootAttributes(rootAttributes);
     exporter.setBeforeCommit(beforeCommit);
+    exporter.setKeptLayoutEntries(keptLayoutEntries);
+    exporter.setPreviousOrder(previousOrder);
     return exporter.doExport(fileName);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -20,6 +21,9 @@ struct ViewReadDetails {
     QHash<QUuid, int> *functionOrder = nullptr; // not owned
     QStringList *namedLayouts = nullptr; // not owned
     QVariantMap *rootAttributes = nullptr; // not owned
+    QList<QUuid> *layoutIds = nullptr; // not owned: the ids the layout data read has entries of
+    // The file as the user named it, for messages; the path read when empty.
+    QString shownName;
     // Names each connection dropped because the file holds no function of an end's name.
     bool nameConnectionsToAbsentFunctions = false;
 };
@@ -55,14 +59,17 @@ public:
     // Writes the model over the file and its layout file beside it, the root carrying the given
     // attributes as read.
     // beforeCommit, when given, runs once the files are written aside: false keeps both files.
+    // The kept layout entries are written into the layout file as given, after the model's; the
+    // previous order (position by id of what was read) is the order objects are written in.
     static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
-            const std::function<bool()> &beforeCommit = std::function<bool()>());
+            const std::function<bool()> &beforeCommit = std::function<bool()>(),
+            const QStringList &keptLayoutEntries = QStringList(), const FunctionOrder &previousOrder = FunctionOrder());
 
 private:
     bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
     // Reads the target and then the source into the run's models, with the summary items.
     bool readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
-            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder);
+            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds);
 
     std::unique_ptr<ivm::IVModel> m_target;
     std::unique_ptr<ivm::IVModel> m_source;

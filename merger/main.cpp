@@ -1,4 +1,5 @@
 #include "merger/fendrill.h"
+#include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
 #include "ivmodel/ivlibrary.h"
@@ -7,6 +8,7 @@
 #include "entitycore/sharedlibrary.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +56,21 @@ int reportFailure(bool outOfMemory)
     std::abort();
 }
 
+// The user reads the tool's own lines only: what the libraries log for developers (their
+// function names, object dumps, the same fault again) stays out of them.
+void dropDevelopersLog(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtFatalMsg) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 // Runs without an application object, event loop or thread of its own.
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(dropDevelopersLog);
     shared::initSharedLibrary();
     ivm::initIVLibrary();
 
@@ -82,9 +94,12 @@ int main(int argc, char *argv[])
     }
     if (merged) {
         print(stdout, "Merging successful!\n");
-        // What the user drew and the merge could not keep; nothing else of a successful run.
-        for (const QString &dropped : fendrill::SavedConnection::droppedReports()) {
-            print(stderr, dropped.toUtf8() + '\n');
+        // What was read and not written back, and what the user drew and the merge could not
+        // keep; nothing else of a successful run.
+        for (const QStringList &lines : { fendrill::RunNotices::all(), fendrill::SavedConnection::droppedReports() }) {
+            for (const QString &line : lines) {
+                print(stderr, line.toUtf8() + '\n');
+            }
         }
         return 0;
     }

@@ -235,19 +235,21 @@ void SavedConnection::report(const QString &text)
 
 ivm::IVInterface *SavedConnection::matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end)
 {
-    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    // Looked up, not searched: a function may hold thousands of interfaces, each with a
+    // connection to match.
     if (!end.ifaceId.isNull()) {
-        for (ivm::IVInterface *iface : interfaces) {
-            if (iface->id() == end.ifaceId) {
-                return iface;
-            }
+        if (ivm::IVInterface *held = function->interfaceWithId(end.ifaceId)) {
+            return held;
         }
     }
-    for (const Qt::CaseSensitivity sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
-        for (ivm::IVInterface *iface : interfaces) {
-            if (iface->direction() == end.direction && iface->title().compare(end.ifaceName, sensitivity) == 0) {
-                return iface;
-            }
+    const bool required = end.direction == ivm::IVInterface::InterfaceType::Required;
+    if (ivm::IVInterface *named = function->interfaceWithTitle(required, end.ifaceName)) {
+        return named;
+    }
+    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    for (ivm::IVInterface *iface : interfaces) {
+        if (iface->direction() == end.direction && iface->title().compare(end.ifaceName, Qt::CaseInsensitive) == 0) {
+            return iface;
         }
     }
     return function->getInterfaceByName(end.ifaceName, Qt::CaseInsensitive);

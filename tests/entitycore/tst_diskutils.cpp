@@ -74,7 +74,7 @@ private Q_SLOTS:
     void ensureDirAndFileExist();
     void deployFile_data();
     void deployFile();
-    void deployFileRemovesStaleLeftovers();
+    void deployFileRemovesNoOtherFile();
 
     void copyDirTree();
     void copyDirNothingToCopy_data();
@@ -551,7 +551,7 @@ void tst_DiskUtils::deployFile()
     }
 }
 
-void tst_DiskUtils::deployFileRemovesStaleLeftovers()
+void tst_DiskUtils::deployFileRemovesNoOtherFile()
 {
     // Given what killed deployments left beside the file, one long ago and one just now
     QTemporaryDir dir;
@@ -571,10 +571,10 @@ void tst_DiskUtils::deployFileRemovesStaleLeftovers()
     // When the file is deployed
     QVERIFY(shared::deployFile(sourcePath, targetPath));
 
-    // Then the old copy of that file is gone; one that may be another process's, and files of
-    // other names, stay.
+    // Then every other file stays: one named like a copy left aside may be the user's.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({ "other.txt.Ab12Cd", "source.txt", "target.txt", "target.txt.Fresh1", "target.txt.old" }));
+            QStringList({ "other.txt.Ab12Cd", "source.txt", "target.txt", "target.txt.Ab12Cd", "target.txt.Fresh1",
+                    "target.txt.old" }));
 }
 
 void tst_DiskUtils::ensureDirAndFileExist()

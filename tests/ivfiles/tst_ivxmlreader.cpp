@@ -309,9 +309,12 @@ void tst_IVXMLReader::readFixture_data()
                    "Function 'Inner' #02 in 'Outer'",
                }
             << QStringList {
-                   "The 'Wrapper' is unknown/unexpected here: 3@13 StartElement",
-                   "The 'name' is unknown/unexpected here: 5@18 StartElement",
-                   "The 'InterfaceView' is unknown/unexpected here: 10@20 StartElement",
+                   fixture("unknown_element_wraps_function.xml")
+                           + ", line 3: the element 'Wrapper' is not known here and is not written back",
+                   fixture("unknown_element_wraps_function.xml")
+                           + ", line 5: the element 'name' is not known here and is not written back",
+                   fixture("unknown_element_wraps_function.xml")
+                           + ", line 10: the element 'InterfaceView' is not known here and is not written back",
                };
 
     QTest::newRow("connection group on one function builds nothing")
@@ -484,7 +487,8 @@ void tst_IVXMLReader::readFixture_data()
     QTest::newRow("layout element naming a file; its children read as elements")
             << "ui_element_names_file.xml"
             << QStringList { "Function 'A' #01 in - at[100 200 300 400]", "Function 'B' #02 in -" }
-            << QStringList { "The 'Entity' is unknown/unexpected here: 5@61 StartElement" };
+            << QStringList { fixture("ui_element_names_file.xml")
+                   + ", line 5: the element 'Entity' is not known here and is not written back" };
 
     QTest::newRow("malformed layout file is reported")
             << "malformed_layout_file.xml" << QStringList { "Function 'A' new in -" }
@@ -546,6 +550,19 @@ void tst_IVXMLReader::failedReads_data()
             << "<InterfaceView>" + QByteArray("<Function name=\"F\">").repeated(bound + 2)
                     + QByteArray("</Function>").repeated(bound + 2) + "</InterfaceView>"
             << QStringLiteral("Functions are nested deeper than %1 levels at line 1").arg(bound) << bound + 1;
+    // Elements of any kind: refused before any is read, the stack of a reading of them unused.
+    const int elementBound = ivm::IVXMLReader::maxElementNesting();
+    QTest::newRow("comments nested past the element bound")
+            << "<InterfaceView>\n" + QByteArray("<Comment name=\"c\">\n").repeated(elementBound)
+                    + QByteArray("</Comment>").repeated(elementBound) + "</InterfaceView>"
+            << QStringLiteral("Cannot read line %1: elements are nested deeper than %2 levels")
+                       .arg(elementBound + 1)
+                       .arg(elementBound)
+            << 0;
+    QTest::newRow("connections nested past the element bound")
+            << "<InterfaceView>" + QByteArray("<Connection>").repeated(40000)
+                    + QByteArray("</Connection>").repeated(40000) + "</InterfaceView>"
+            << QStringLiteral("Cannot read line 1: elements are nested deeper than %1 levels").arg(elementBound) << 0;
 }
 
 void tst_IVXMLReader::failedReads()

@@ -201,10 +201,20 @@ void tst_UIReader::depthBound_data()
     QTest::addColumn<bool>("withAttributes");
     QTest::addColumn<bool>("ok");
 
-    QTest::newRow("at the bound") << UIReader::maxNestingLevel() << true << true;
-    QTest::newRow("one level deeper") << UIReader::maxNestingLevel() + 1 << false << false;
-    // The full name of a value this deep holds every name above it, so the bound stays.
-    QTest::newRow("20,000 levels, each with an attribute") << 20000 << true << false;
+    QTest::addColumn<QString>("error");
+
+    const QString entryBound = QStringLiteral("Layout entries are nested deeper than %1 levels at line %2")
+                                       .arg(UIReader::maxNestingLevel())
+                                       .arg(UIReader::maxNestingLevel() + 3);
+    QTest::newRow("at the bound") << UIReader::maxNestingLevel() << true << true << QString();
+    QTest::newRow("one level deeper") << UIReader::maxNestingLevel() + 1 << false << false << entryBound;
+    // The full name of a value this deep holds every name above it, so the bound stays; the
+    // elements are refused before the reading, whose handlers would take the stack.
+    QTest::newRow("20,000 levels, each with an attribute")
+            << 20000 << true << false
+            << QStringLiteral("Cannot read line %1: elements are nested deeper than %2 levels")
+                       .arg(UIReader::maxNestingLevel() + 101)
+                       .arg(UIReader::maxNestingLevel() + 100);
 }
 
 void tst_UIReader::depthBound()
@@ -212,6 +222,7 @@ void tst_UIReader::depthBound()
     QFETCH(int, levels);
     QFETCH(bool, withAttributes);
     QFETCH(bool, ok);
+    QFETCH(QString, error);
 
     // One element per line inside one "Entity", which starts on line 2.
     QByteArray document = "<UI>\n<Entity id=\"" + kA.toUtf8() + "\">\n";
@@ -228,10 +239,7 @@ void tst_UIReader::depthBound()
     if (ok) {
         QCOMPARE(reader.entityData(QUuid(kA)).size(), levels);
     } else {
-        QCOMPARE(reader.errorString(),
-                QStringLiteral("Layout entries are nested deeper than %1 levels at line %2")
-                        .arg(UIReader::maxNestingLevel())
-                        .arg(UIReader::maxNestingLevel() + 3));
+        QCOMPARE(reader.errorString(), error);
     }
 }
 

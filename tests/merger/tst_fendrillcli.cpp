@@ -82,14 +82,16 @@ void tst_FendrillCli::missingTarget()
     const Run result =
             run({ m_work->filePath(QStringLiteral("none.xml")), m_work->filePath(QStringLiteral("nosource.xml")) });
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(failureReport(result.err),
-            QByteArray("Failure during merging\nInput file does not exist\nError parsing target interface view\n"));
+    QCOMPARE(result.err,
+            "Failure during merging\nInput file does not exist: " + QFile::encodeName(m_work->filePath("none.xml"))
+                    + "\nError parsing target interface view\n");
     QVERIFY(result.out.isEmpty());
 
     // An empty path is a missing file.
     const Run empty = run({ QString(), m_work->filePath(QStringLiteral("nosource.xml")) });
     QCOMPARE(empty.exitCode, 1);
-    QVERIFY(empty.err.contains("Input file does not exist\nError parsing target interface view\n"));
+    QCOMPARE(empty.err,
+            QByteArray("Failure during merging\nInput file does not exist: \nError parsing target interface view\n"));
 }
 
 void tst_FendrillCli::missingSource()
@@ -97,7 +99,7 @@ void tst_FendrillCli::missingSource()
     copyExamples(m_work->path());
     const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("none.xml") });
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(failureReport(result.err), QByteArray("Failure during merging\nInput file does not exist\n"));
+    QCOMPARE(result.err, QByteArray("Failure during merging\nInput file does not exist: none.xml\n"));
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
 }
 
@@ -222,15 +224,27 @@ void tst_FendrillCli::nestingDepth_data()
 {
     QTest::addColumn<int>("deepestLevel");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("at the bound, written") << ivm::IVXMLReader::maxNestingLevel() << 0;
+    QTest::addColumn<QByteArray>("expectedError");
+    const int bound = ivm::IVXMLReader::maxNestingLevel();
+    QTest::newRow("at the bound, written") << bound << 0 << QByteArray();
+    QTest::newRow("one level past the bound, refused")
+            << bound + 1 << 1
+            << "Failure during merging\nFunctions are nested deeper than " + QByteArray::number(bound)
+                    + " levels at line " + QByteArray::number(bound + 3) + "\nError parsing target interface view\n";
     // Deep enough to overflow the stack while the templates render, were it read.
-    QTest::newRow("far past the bound, refused") << 10000 << 1;
+    QTest::newRow("far past the bound, refused before reading")
+            << 10000 << 1
+            << "Failure during merging\nCannot read target.xml, line "
+                    + QByteArray::number(ivm::IVXMLReader::maxElementNesting() + 1)
+                    + ": elements are nested deeper than " + QByteArray::number(ivm::IVXMLReader::maxElementNesting())
+                    + " levels\nError parsing target interface view\n";
 }
 
 void tst_FendrillCli::nestingDepth()
 {
     QFETCH(int, deepestLevel);
     QFETCH(int, exitCode);
+    QFETCH(QByteArray, expectedError);
     copyExamples(m_work->path());
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     QVERIFY(writeFile(target, nestedView(deepestLevel)));
@@ -242,11 +256,7 @@ void tst_FendrillCli::nestingDepth()
         QVERIFY(readAll(target).contains("name=\"F" + QByteArray::number(deepestLevel) + "\""));
         return;
     }
-    QCOMPARE(failureReport(result.err),
-            QByteArray("Failure during merging\nFunctions are nested deeper than ")
-                    + QByteArray::number(ivm::IVXMLReader::maxNestingLevel()) + " levels at line "
-                    + QByteArray::number(ivm::IVXMLReader::maxNestingLevel() + 3)
-                    + "\nError parsing target interface view\n");
+    QCOMPARE(result.err, expectedError);
     QCOMPARE(readAll(target), nestedView(deepestLevel));
     QVERIFY(!QFile::exists(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))));
 }
@@ -436,11 +446,11 @@ void tst_FendrillCli::inputEncodings()
 void tst_FendrillCli::manyTopLevelFunctions()
 {
     // What the rendering keeps per object must not pile up: the 8 MiB stack a user's shell
-    // gives by default once overflowed at about 6,000 functions, whatever they held.
-    // Under the sanitizers fewer on a quarter of the stack: what grew with each function
-    // overflowed that at well under 3,000.
+    // gives by default once overflowed at about 6,000 functions, whatever they held, and a
+    // scope per function still filled 1 MiB with 20,000 of them. Under the sanitizers fewer on
+    // 2 MiB: what grew with each function overflowed that at well under 3,000.
     const int functions = kSanitized ? 3000 : 20000;
-    const QString stack = kSanitized ? QStringLiteral("--stack=2097152") : QStringLiteral("--stack=8388608");
+    const QString stack = kSanitized ? QStringLiteral("--stack=2097152") : QStringLiteral("--stack=1048576");
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     QVERIFY(writeFile(target, flatView(functions)));
     QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
@@ -488,7 +498,7 @@ void tst_FendrillCli::mergedAgainKeepsEverything()
     copyExamples(m_work->path());
     const QString target = m_work->filePath(QStringLiteral("target.xml"));
     QCOMPARE(run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") }).exitCode, 0);
-    // The replaced functions move to the end of the file: the lines are compared, not their order.
+    // The lines are compared, not their order (which tst_fendrillviews compares byte for byte).
     const auto lines = [&target]() {
         QByteArrayList result = readAll(target).split('\n');
         std::sort(result.begin(), result.end());

@@ -127,7 +127,8 @@ void tst_FendrillDefinitions::definitionsFileThatCannotBeCreated()
 void tst_FendrillDefinitions::userFilesBesideTheDefinitionsFileKept()
 {
     // Given: the definitions file as a run creates it, and a working folder without one, where
-    // the user keeps a copy of it aside and a run killed long ago left the start of its bytes.
+    // the user keeps a copy of it aside and a file holds the start of its bytes, as a run killed
+    // long ago would leave it.
     const QString first = m_work->filePath(QStringLiteral("first"));
     QVERIFY(QDir().mkpath(first));
     copyExamples(first);
@@ -150,10 +151,10 @@ void tst_FendrillDefinitions::userFilesBesideTheDefinitionsFileKept()
     copyExamples(m_work->path());
     const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
 
-    // Then: the user's file stays, what the killed run left goes.
+    // Then: both stay, as nothing tells a killed run's copy from the user's.
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(readAll(backup), own);
-    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(readAll(leftover), created.left(created.size() / 2));
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))), created);
 }
 

@@ -77,7 +77,8 @@ private Q_SLOTS:
     void runsIntoOneFolderTakeTurns();
     void targetChangedDuringTheMerge_data();
     void targetChangedDuringTheMerge();
-    void leftoversOfKilledRuns();
+    void userCopiesStay_data();
+    void userCopiesStay();
     void folderAsTarget();
     void misplacedInterfacesRefused_data();
     void misplacedInterfacesRefused();
@@ -133,16 +134,19 @@ void tst_FendrillFiles::deepLayoutEntries()
     const Run plain = run(arguments);
     QCOMPARE(plain.exitCode, 0);
     const QByteArray plainView = withFreshIdsNumbered(readAll(target), inputs);
-    const QByteArray plainLayout = withFreshIdsNumbered(readAll(layout), inputs);
+    const QByteArray plainLayoutText = readAll(layout);
 
     // and a layout file that also holds 400 entries of no object, each 999 elements deep (5.2 MB)
     copyExamples();
     QByteArray entries;
+    QByteArray keptEntries;
     for (int entry = 0; entry < 400; ++entry) {
-        entries += QStringLiteral("<Entity id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f%1}\">")
-                           .arg(entry, 6, 16, QLatin1Char('0'))
-                           .toUtf8();
-        entries += QByteArray("<a x=\"1\">").repeated(999) + QByteArray("</a>").repeated(999) + "</Entity>\n";
+        const QByteArray text = QStringLiteral("<Entity id=\"{6c0b1f2e-0009-4a6e-9d3c-7b1e2f%1}\">")
+                                        .arg(entry, 6, 16, QLatin1Char('0'))
+                                        .toUtf8()
+                + QByteArray("<a x=\"1\">").repeated(999) + QByteArray("</a>").repeated(999) + "</Entity>";
+        entries += text + '\n';
+        keptEntries += "    " + text + '\n';
     }
     QByteArray deepLayout = readAll(layout);
     QVERIFY(deepLayout.contains("</UI>"));
@@ -151,11 +155,12 @@ void tst_FendrillFiles::deepLayoutEntries()
     // When merged with far less memory than the full names of all those values (1.26 GB)
     const Run deep = run(arguments, QStringLiteral("ulimit -v 300000"));
 
-    // Then the merge goes as without them
+    // Then the merge goes as without them, and they stay, as another view's entries would
     QVERIFY2(deep.exitCode == 0, deep.err.right(300).constData());
     QCOMPARE(deep.out, plain.out);
     QCOMPARE(withFreshIdsNumbered(readAll(target), inputs), plainView);
-    QCOMPARE(withFreshIdsNumbered(readAll(layout), inputs), plainLayout);
+    QCOMPARE(withFreshIdsNumbered(readAll(layout), inputs),
+            withFreshIdsNumbered(QByteArray(plainLayoutText).replace("</UI>", keptEntries + "</UI>"), inputs));
 }
 
 void tst_FendrillFiles::newFileModes_data()
@@ -291,6 +296,7 @@ void tst_FendrillFiles::targetChangedDuringTheMerge_data()
     QTest::newRow("replaced by another file") << "replace";
     QTest::newRow("rewritten in place") << "rewrite";
     QTest::newRow("deleted") << "delete";
+    QTest::newRow("its layout file rewritten in place") << "layout";
 }
 
 void tst_FendrillFiles::targetChangedDuringTheMerge()
@@ -301,7 +307,9 @@ void tst_FendrillFiles::targetChangedDuringTheMerge()
     const QString target = path(QStringLiteral("target.xml"));
     const QString layout = path(QStringLiteral("interfaceview.ui.xml"));
     const QByteArray layoutBefore = readAll(layout);
+    const QByteArray targetBefore = readAll(target);
     const QByteArray edited = readAll(target).replace("name=\"Controller\"", "name=\"MainController\"");
+    const QByteArray editedLayout = QByteArray(layoutBefore).replace("10000 50000 30000 62000", "1 2 3 4");
 
     // Given a run between reading the target and writing it
     QProcess tool;
@@ -313,69 +321,73 @@ void tst_FendrillFiles::targetChangedDuringTheMerge()
         QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
                         QFile::encodeName(target).constData())
                 == 0);
-    } else if (change == QLatin1String("rewrite")) {
-        QFile file(target);
+    } else if (change == QLatin1String("rewrite") || change == QLatin1String("layout")) {
+        const bool layoutChange = change == QLatin1String("layout");
+        QFile file(layoutChange ? layout : target);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(edited), qint64(edited.size()));
+        const QByteArray content = layoutChange ? editedLayout : edited;
+        QCOMPARE(file.write(content), qint64(content.size()));
     } else {
         QVERIFY(QFile::remove(target));
     }
     QVERIFY(tool.waitForFinished(60000));
 
     // Then the run fails, and the other program's work stays
+    const bool layoutChange = change == QLatin1String("layout");
     QCOMPARE(tool.exitCode(), 1);
+    const QByteArray changedFile = layoutChange ? "interfaceview.ui.xml" : "target.xml";
     QVERIFY2(failureReport(tool.readAllStandardError())
-                     .contains("\ntarget.xml was changed by another program during the merge\n"),
+                     .contains("\n" + changedFile + " was changed by another program during the merge\n"),
             "no word of the change");
     QCOMPARE(QFileInfo::exists(target), change != QLatin1String("delete"));
     if (change != QLatin1String("delete")) {
-        QCOMPARE(readAll(target), edited);
+        QCOMPARE(readAll(target), layoutChange ? targetBefore : edited);
     }
-    QCOMPARE(readAll(layout), layoutBefore);
+    QCOMPARE(readAll(layout), layoutChange ? editedLayout : layoutBefore);
     QCOMPARE(QDir(m_work->path()).entryList({ QStringLiteral("*.xml*") }, QDir::Files).size(),
             change == QLatin1String("delete") ? 3 : 4);
 }
 
-void tst_FendrillFiles::leftoversOfKilledRuns()
+void tst_FendrillFiles::userCopiesStay_data()
 {
-    // Given what killed runs left beside the target and its layout file, and files of the user's
-    copyExamples();
-    const QByteArray view = readAll(path(QStringLiteral("target.xml")));
-    const QByteArray layout = readAll(path(QStringLiteral("interfaceview.ui.xml")));
-    const struct {
-        const char *name;
-        QByteArray content;
-        bool old;
-        bool removed;
-    } files[] = {
-        { "target.xml.Ab12Cd", view, true, true },
-        { "target.xml.Ef34Gh", "<?xml version=\"1.0\"?>\n<InterfaceView version=\"1.3\">", true, true },
-        { "interfaceview.ui.xml.x9Y8z7", layout.left(200), true, true },
-        { "target.xml.backup", view, true, false },
-        { "target.xml.Qw3rty", view, false, false }, // a running process may still write it
-        { "target.xml.Zx9876", "my notes", true, false },
-        { "target.xml.Ab-2Cd", view, true, false },
-        { "source.xml.Ab12Cd", view, true, false },
-        { "interfaceview.ui.xml.Mn5Op6", view, true, false },
-    };
-    for (const auto &file : files) {
-        const QString filePath = path(QString::fromLatin1(file.name));
-        QVERIFY(writeFile(filePath, file.content));
-        if (file.old) {
-            QFile handle(filePath);
-            QVERIFY(handle.open(QIODevice::ReadWrite));
-            QVERIFY(handle.setFileTime(
-                    QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
-        }
-    }
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inTemplates");
+    QTest::addColumn<bool>("copyOfTheFile");
+    QTest::newRow("a dated copy of the target") << "target.xml.241217" << false << true;
+    QTest::newRow("an upper-case backup of the target") << "target.xml.BACKUP" << false << true;
+    QTest::newRow("a numbered copy of the target") << "target.xml.copy01" << false << true;
+    QTest::newRow("a dated copy of the layout file") << "interfaceview.ui.xml.241217" << false << true;
+    QTest::newRow("the start of the target, as a killed run would leave it") << "target.xml.Ab12Cd" << false << false;
+    QTest::newRow("a copy of a template") << "interfaceview.tmplt.mine01" << true << true;
+}
 
+void tst_FendrillFiles::userCopiesStay()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inTemplates);
+    QFETCH(bool, copyOfTheFile);
+    // Given: a file of the user's beside the target or in the templates folder, written long ago
+    // and named like a save file (the file's name and six letters or digits)
+    deployTemplates();
+    copyExamples();
+    const QString folder = inTemplates ? templatesFolder(path(QStringLiteral("home"))) : m_work->path();
+    const QString original = QDir(folder).filePath(name.left(name.lastIndexOf(QLatin1Char('.'))));
+    const QByteArray content = copyOfTheFile ? readAll(original) : readAll(original).left(200);
+    QVERIFY(!content.isEmpty());
+    const QString copy = QDir(folder).filePath(name);
+    QVERIFY(writeFile(copy, content));
+    QFile handle(copy);
+    QVERIFY(handle.open(QIODevice::ReadWrite));
+    QVERIFY(handle.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    handle.close();
+
+    // When: the tool merges, deploying its templates
     const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
 
-    // Then only the leftovers of this tool's runs are gone
+    // Then: the file is there as it was
     QCOMPARE(result.exitCode, 0);
-    for (const auto &file : files) {
-        QVERIFY2(QFileInfo::exists(path(QString::fromLatin1(file.name))) != file.removed, file.name);
-    }
+    QVERIFY2(QFileInfo::exists(copy), "the user's file was removed");
+    QCOMPARE(readAll(copy), content);
 }
 
 void tst_FendrillFiles::folderAsTarget()
@@ -384,7 +396,7 @@ void tst_FendrillFiles::folderAsTarget()
     const Run result = run({ QStringLiteral("view.xml"), QStringLiteral("source.xml") });
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(failureReport(result.err),
-            QByteArray("Failure during merging\nInput file does not exist\nInput path is a folder\n"
+            QByteArray("Failure during merging\nInput file does not exist: view.xml\nInput path is a folder\n"
                        "Error parsing target interface view\n"));
 }
 
