@@ -115,9 +115,12 @@ BlockNesting blockNesting(const QString &text, int limit)
                 depth = std::max(0, depth - 1);
             } else {
                 const bool block = blockTags.contains(name);
-                // The tag's expression nests on top of the blocks around it.
-                const int reached = depth + (block ? 1 : 0) + expressionOperators(tag);
-                result.depth = std::max(result.depth, reached);
+                // The tag's expression nests on top of the blocks around it, but only while it is
+                // parsed or evaluated: what includes nest inside is the blocks alone.
+                const int blocks = depth + (block ? 1 : 0);
+                const int reached = blocks + expressionOperators(tag);
+                result.depth = std::max(result.depth, blocks);
+                result.deepest = std::max(result.deepest, reached);
                 if (reached > limit && result.lineOverLimit == 0) {
                     result.lineOverLimit = line;
                 }
@@ -168,7 +171,7 @@ Grantlee::Template BoundedTemplateLoader::loadByName(const QString &name, const 
     if (!m_refusal.isEmpty()) {
         return {};
     }
-    if (m_active.size() > m_maxIncludeDepth || m_activeNesting + scanned.nesting > m_maxBlockNesting) {
+    if (m_active.size() > m_maxIncludeDepth || m_activeNesting + scanned.deepest > m_maxBlockNesting) {
         if (scanned.nestingLine > 0) {
             refuse(name, scanned.nestingLine);
         } else {
@@ -242,6 +245,7 @@ const BoundedTemplateLoader::Scan &BoundedTemplateLoader::scan(const QString &na
         }
         const BlockNesting nesting = blockNesting(result.text, m_maxBlockNesting);
         result.nesting = nesting.depth;
+        result.deepest = nesting.deepest;
         result.nestingLine = nesting.lineOverLimit;
         it = m_scans.insert(name, result);
     }

@@ -43,6 +43,7 @@ public:
 private:
     struct Scan {
         int nesting = 0; // the deepest block nesting of the file
+        int deepest = 0; // the same with the deepest expression of a tag on top
         int nestingLine = 0; // where a nesting over the bound begins; 0 when within it
         QString text;
         bool found = false;
@@ -68,7 +69,8 @@ private:
 // counted as levels on top of the blocks around it, and the line where the nesting first
 // passes limit (0 when it does not).
 struct BlockNesting {
-    int depth = 0;
+    int depth = 0; // blocks only
+    int deepest = 0; // blocks and the operators of a tag
     int lineOverLimit = 0;
 };
 BlockNesting blockNesting(const QString &text, int limit);
