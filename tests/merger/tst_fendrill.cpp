@@ -606,11 +606,12 @@ void tst_Fendrill::movedObjectsReplaceTheirIds_data()
             + fn(3, "C", QRect(600, 0, 100, 100), ri(31, "call", QPoint(600, 50))) + conn(90, "C", "call", "A", "x");
     QTest::newRow("interface moved from the first replaced function to the second")
             << targetAB << fromA + toB
-            << QStringList { "C in - 600 0 100x100", "A in - 0 0 100x100", "B in - -300 0 100x100" }
+            << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "C in - 600 0 100x100" }
             << QStringList { "C.call -> B.x" };
+    // Replacing functions stand where the functions they replace stood, whatever the source's order.
     QTest::newRow("interface moved from the second replaced function to the first")
             << targetAB << toB + fromA
-            << QStringList { "C in - 600 0 100x100", "B in - -300 0 100x100", "A in - 0 0 100x100" }
+            << QStringList { "A in - 0 0 100x100", "B in - -300 0 100x100", "C in - 600 0 100x100" }
             << QStringList { "C.call -> B.x" };
 
     // Two target functions move into a replacing function: their connection is made again
