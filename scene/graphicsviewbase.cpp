@@ -291,8 +291,10 @@ bool GraphicsViewBase::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::UngrabMouse) {
         d->mouseLost();
-    } else if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton) {
-        // Its popup would take the mouse and so end the gesture.
+    } else if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton
+            && d->gestureButton != Qt::RightButton) {
+        // Its popup would take the mouse and so end the gesture. A right press asks for its own
+        // menu: that menu ends the press's gesture as a release there would.
         event->accept();
         return true;
     }
