@@ -711,6 +711,9 @@ public:
             const bool possible = undo ? undoStack->canUndo() : undoStack->canRedo();
             if (step.keys) {
                 // The shortcut, as the user presses it: its action must be enabled between gestures.
+                // A double click opens a name's editor, which takes the shortcut for its own text:
+                // the user leaves it first.
+                diagram.items.scene()->setFocusItem(nullptr);
                 QApplication::setActiveWindow(&diagram.view);
                 diagram.view.setFocus();
                 QTest::keySequence(&diagram.view, undo ? QKeySequence::Undo : QKeySequence::Redo);
