@@ -303,6 +303,10 @@ bool GraphicsViewBase::viewportEvent(QEvent *event)
 
 void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
 {
+    // A press of the gesture's own button: its release went elsewhere unseen.
+    if (event->button() == d->gestureButton) {
+        d->mouseLost();
+    }
     d->lastMousePosition = event->localPos();
     if (d->gestureButton != Qt::NoButton) {
         d->ignoredButtons |= event->button();
@@ -336,6 +340,9 @@ void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
 void GraphicsViewBase::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click comes only as this event: it may begin a gesture too.
+    if (event->button() == d->gestureButton) {
+        d->mouseLost();
+    }
     d->lastMousePosition = event->localPos();
     if (d->gestureButton != Qt::NoButton) {
         d->ignoredButtons |= event->button();
