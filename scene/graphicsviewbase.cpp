@@ -287,6 +287,17 @@ void GraphicsViewBase::translateView(const QPointF &delta)
     setTransformationAnchor(anchor);
 }
 
+bool GraphicsViewBase::event(QEvent *event)
+{
+    // The menu key's menu, which comes to the view rather than its viewport.
+    if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton
+            && d->gestureButton != Qt::RightButton) {
+        event->accept();
+        return true;
+    }
+    return QGraphicsView::event(event);
+}
+
 bool GraphicsViewBase::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::UngrabMouse) {

@@ -70,6 +70,7 @@ Q_SIGNALS:
     void instantiateEntity(const shared::Id &id, const QPointF &scenePos);
 
 protected:
+    bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     // A gesture runs from the press (or double click) of a button to the release of that button;
     // other buttons meanwhile do nothing, and no context menu opens.

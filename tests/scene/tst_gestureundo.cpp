@@ -576,8 +576,8 @@ struct Step {
     // What happens after the first move of a gesture, before the others: "wheel", "zoom" (a
     // wheel turn with Control), "focus" (another window takes the focus), "ungrab" (a popup
     // menu takes the mouse), "grab" (another widget grabs the mouse), "right click", "middle
-    // click", "right held" (pressed, released after the gesture's release), "reload", "rename"
-    // or "remove" (of the object named in other).
+    // click", "right held" (pressed, released after the gesture's release), "menu key" (the
+    // keyboard's context menu key), "reload", "rename" or "remove" (of the object named in other).
     QString midway;
 
     // Whether the midway input takes the mouse from the gesture, which then ends.
@@ -585,8 +585,8 @@ struct Step {
     // Whether the gesture goes on after the midway input, the scene waiting for its release.
     bool midwayKeepsTheGesture() const
     {
-        static const QStringList kinds { "wheel", "zoom", "focus", "right click", "middle click", "right held", "undo",
-            "redo", "rename", "move" };
+        static const QStringList kinds { "wheel", "zoom", "focus", "right click", "middle click", "right held",
+            "menu key", "undo", "redo", "rename", "move" };
         return kinds.contains(midway);
     }
 
@@ -950,6 +950,11 @@ private:
                     step.midway.startsWith(QLatin1String("right")) ? Qt::RightButton : Qt::MiddleButton;
             sendButton(QEvent::MouseButtonPress, button, at, Qt::LeftButton | button);
             sendButton(QEvent::MouseButtonRelease, button, at, Qt::LeftButton);
+        } else if (step.midway == QLatin1String("menu key")) {
+            QContextMenuEvent menuKey(
+                    QContextMenuEvent::Keyboard, QPoint(5, 5), diagram.view.mapToGlobal(QPoint(5, 5)));
+            QSpontaneKeyEvent::setSpontaneous(&menuKey);
+            QCoreApplication::instance()->notify(&diagram.view, &menuKey);
         } else if (step.midway == QLatin1String("right held")) {
             sendButton(QEvent::MouseButtonPress, Qt::RightButton, at, Qt::LeftButton | Qt::RightButton);
         } else if (step.midway == QLatin1String("reload")) {
@@ -1396,7 +1401,7 @@ void tst_GestureUndo::interruptedGestures_data()
     const QList<QPair<QString, Step>> gestures { { "box move", boxMove }, { "end grip", endGrip },
         { "bend point", bend }, { "resize", resize }, { "nested box out", nestedOut } };
     for (const char *midway : { "", "wheel", "zoom", "focus", "ungrab", "grab", "right click", "middle click",
-                 "right held", "reload", "rename" }) {
+                 "right held", "menu key", "reload", "rename" }) {
         for (const auto &gesture : gestures) {
             Step step = gesture.second;
             step.midway = midway;
@@ -1744,7 +1749,8 @@ void tst_GestureUndo::randomGesturesUndoRedo()
             static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo", "redo",
                 "remove", "move" };
             static const QStringList allKinds = kinds
-                    + QStringList { "grab", "right click", "middle click", "right held", "undo", "redo", "ungrab" };
+                    + QStringList { "grab", "right click", "middle click", "right held", "menu key", "undo", "redo",
+                          "ungrab" };
             const QStringList &drawn = allInputs ? allKinds : kinds;
             gesture.midway = drawn.at(breakInRandom.bounded(drawn.size()));
             const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();

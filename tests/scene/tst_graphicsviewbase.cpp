@@ -602,6 +602,8 @@ void tst_GraphicsViewBase::otherButtonsDuringAGesture()
     sendMouseMove(viewport, start + QPoint(10, 0), Qt::LeftButton);
     sendButton(viewport, QEvent::MouseButtonPress, button, start + QPoint(10, 0), Qt::LeftButton | button);
     sendMouseMove(viewport, start + QPoint(20, 0), Qt::LeftButton | button);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&view, &menuKey);
     if (releasedFirst) {
         sendButton(viewport, QEvent::MouseButtonRelease, button, start + QPoint(20, 0), Qt::LeftButton);
         QVERIFY(scene.mousePressed());
