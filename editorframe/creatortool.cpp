@@ -3,6 +3,7 @@
 #include "editorframe/editorcore.h"
 #include "editorframe/editorframeresources.h"
 #include "entitycore/veobject.h"
+#include "scene/gesturestate.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/veconnectiongraphicsitem.h"
 #include "scene/veinteractiveobject.h"
@@ -245,15 +246,18 @@ bool CreatorTool::eventFilter(QObject *watched, QEvent *event)
     if (d->viewWidget.isNull() || !watched) {
         return false;
     }
+    // A press during a gesture is another button's: the view keeps it from the scene, and a menu
+    // it opened would take the mouse from the gesture.
+    const bool gesture = ui::GestureState::instance()->isUnderway();
     if (!d->viewport.isNull() && watched == d->viewport.data()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            return onMousePress(static_cast<QMouseEvent *>(event));
+            return gesture ? false : onMousePress(static_cast<QMouseEvent *>(event));
         case QEvent::MouseButtonRelease:
             return onMouseRelease(static_cast<QMouseEvent *>(event));
         case QEvent::MouseButtonDblClick: {
             auto mouseEvent = static_cast<QMouseEvent *>(event);
-            return mouseEvent->button() == Qt::RightButton ? onMousePress(mouseEvent) : false;
+            return mouseEvent->button() == Qt::RightButton && !gesture ? onMousePress(mouseEvent) : false;
         }
         case QEvent::MouseMove:
             return onMouseMove(static_cast<QMouseEvent *>(event));
@@ -263,7 +267,7 @@ bool CreatorTool::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == d->viewWidget.data()) {
         if (event->type() == QEvent::ContextMenu) {
-            return onContextMenu(static_cast<QContextMenuEvent *>(event));
+            return gesture || onContextMenu(static_cast<QContextMenuEvent *>(event));
         }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             if (toolType() != 0) {

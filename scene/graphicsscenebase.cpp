@@ -5,6 +5,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsSceneHelpEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QToolTip>
 
 namespace shared {
@@ -14,6 +15,14 @@ class GraphicsSceneBasePrivate
 {
 public:
     bool mousePressed = false;
+    Qt::MouseButton button = Qt::NoButton; // the one whose press began the gesture
+    Qt::MouseButtons others; // pressed during the gesture, so left out of what the items see
+
+    // A press or release of a button other than the gesture's, during the gesture.
+    bool isOthers(const QGraphicsSceneMouseEvent *event) const
+    {
+        return mousePressed && button != Qt::NoButton && event->button() != button;
+    }
 };
 
 GraphicsSceneBase::GraphicsSceneBase(QObject *parent)
@@ -38,18 +47,51 @@ void GraphicsSceneBase::setMousePressed(bool mousePressed)
         return;
     }
     d->mousePressed = mousePressed;
+    if (!mousePressed) {
+        d->button = Qt::NoButton;
+        d->others = Qt::NoButton;
+    }
     GestureState::instance()->setUnderway(this, mousePressed);
     Q_EMIT mousePressedChanged(d->mousePressed);
 }
 
 void GraphicsSceneBase::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    // The grabbing item would take another button's press for a new gesture of its own.
+    if (d->isOthers(event)) {
+        d->others |= event->button();
+        event->accept();
+        return;
+    }
     QGraphicsScene::mousePressEvent(event);
+    d->button = event->button();
+    setMousePressed(true);
+}
+
+void GraphicsSceneBase::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    // The second press of a double click comes only as this event, and the items take it for a
+    // press that may begin a drag.
+    if (d->isOthers(event)) {
+        d->others |= event->button();
+        event->accept();
+        return;
+    }
+    QGraphicsScene::mouseDoubleClickEvent(event);
+    d->button = event->button();
     setMousePressed(true);
 }
 
 void GraphicsSceneBase::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    // The grabbing item would take another button's release for the gesture's end.
+    if (d->isOthers(event)) {
+        d->others &= ~event->button();
+        event->accept();
+        return;
+    }
+    // Buttons still held that the items never saw pressed would keep the mouse grabbed.
+    event->setButtons(event->buttons() & ~d->others);
     setMousePressed(false);
     QGraphicsScene::mouseReleaseEvent(event);
 }

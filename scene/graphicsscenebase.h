@@ -9,7 +9,8 @@ namespace ui {
 
 class GraphicsSceneBasePrivate;
 
-// The scene of the diagram editors: knows whether a mouse button is held.
+// The scene of the diagram editors: knows whether a gesture (a press held, from the press of a
+// button or a double click until the release of that button) is underway.
 class GraphicsSceneBase : public QGraphicsScene
 {
     Q_OBJECT
@@ -26,7 +27,9 @@ Q_SIGNALS:
     void mousePressedChanged(bool mousePressed);
 
 protected:
+    // Other buttons pressed or released during a gesture reach no item.
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     // The topmost diagram item under the cursor with a tool tip of its own shows it.
     void helpEvent(QGraphicsSceneHelpEvent *event) override;

@@ -4,6 +4,7 @@
 #include "scene/graphicsscenebase.h"
 #include "scene/scenesettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -13,10 +14,13 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimerEvent>
 #include <QWheelEvent>
 #include <QtMath>
 
 #include <cmath>
+#include <utility>
 
 namespace shared {
 namespace ui {
@@ -26,6 +30,10 @@ namespace {
 const QColor kBackgroundColor(231, 234, 237);
 const QColor kGridColor(238, 241, 241);
 
+// Often enough to end a gesture about when the user sees the mouse go, rarely enough to cost
+// nothing.
+constexpr int kMouseLossPollMs = 30;
+
 // Halves away from zero, whatever the sign.
 double roundHalfAway(double value)
 {
@@ -34,9 +42,96 @@ double roundHalfAway(double value)
 
 } // namespace
 
-class GraphicsViewBasePrivate
+// Also watches, while a gesture is underway, for anything else taking the mouse: a popup, a modal
+// window or another widget's grab delivers no release here, and on some platforms no event at
+// all reaches the view.
+class GraphicsViewBasePrivate : public QObject
 {
 public:
+    explicit GraphicsViewBasePrivate(GraphicsViewBase *view)
+        : q(view)
+    {
+    }
+
+    // Starts the gesture of a press or double click of the button that the view passes on.
+    void beginGesture(Qt::MouseButton button)
+    {
+        gestureButton = button;
+        popupAtPress = QApplication::activePopupWidget();
+        modalAtPress = QApplication::activeModalWidget();
+        qApp->installEventFilter(this);
+        // Another widget's grabMouse() sends nothing: the timer makes sure some event comes.
+        pollTimer = startTimer(kMouseLossPollMs);
+    }
+
+    void stopWatching()
+    {
+        qApp->removeEventFilter(this);
+        if (pollTimer != 0) {
+            killTimer(pollTimer);
+            pollTimer = 0;
+        }
+    }
+
+    // Whether something other than this view holds the mouse now, or takes it with the event.
+    bool mouseTaken(const QObject *watched, const QEvent *event) const
+    {
+        if (!q->isVisible()) {
+            return true;
+        }
+        if (event && event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(watched);
+            if (widget->isWindow() && widget != q->window()
+                    && (widget->windowType() == Qt::Popup || widget->isModal())) {
+                return true;
+            }
+        }
+        const QWidget *grabber = QWidget::mouseGrabber();
+        if (grabber && grabber != q && grabber != q->viewport()) {
+            return true;
+        }
+        const QWidget *popup = QApplication::activePopupWidget();
+        const QWidget *modal = QApplication::activeModalWidget();
+        return (popup && popup != popupAtPress) || (modal && modal != modalAtPress && modal != q->window());
+    }
+
+    // The mouse went elsewhere: the gesture ends as a release at the last point would end it,
+    // once the press that may have caused it (a double click opening a dialog) is handled.
+    void mouseLost()
+    {
+        if (gestureButton == Qt::NoButton || ending) {
+            return;
+        }
+        if (passingPress) {
+            lostDuringPress = true;
+            return;
+        }
+        ending = true;
+        stopWatching();
+        const QPoint global = q->viewport()->mapToGlobal(lastMousePosition.toPoint());
+        QMouseEvent release(QEvent::MouseButtonRelease, lastMousePosition, QPointF(global), gestureButton, Qt::NoButton,
+                QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(q->viewport(), &release);
+        // Whatever took the release on its way, nothing of the gesture is left.
+        gestureButton = Qt::NoButton;
+        ignoredButtons = Qt::NoButton;
+        if (auto *sceneBase = qobject_cast<GraphicsSceneBase *>(q->scene())) {
+            sceneBase->setMousePressed(false);
+        }
+        ending = false;
+    }
+
+    // The event as the scene is to see it: without the buttons whose press it did not see.
+    QMouseEvent withoutIgnored(const QMouseEvent *event) const
+    {
+        QMouseEvent copy(event->type(), event->localPos(), event->windowPos(), event->screenPos(), event->button(),
+                event->buttons() & ~ignoredButtons, event->modifiers(), event->source());
+        copy.setTimestamp(event->timestamp());
+        return copy;
+    }
+
+    GraphicsViewBase *const q; // not owned: owns this record
+
     double zoom = 100.0;
     double minZoom = 5.0;
     double zoomStep = 25.0;
@@ -44,9 +139,35 @@ public:
     bool panning = false;
     QPointF lastPanPosition;
     bool interactive = true;
-    // Where the last press or move was, for the release that a lost grab stands for.
+    // Where the last press or move was, for the release that a lost mouse stands for.
     QPointF lastMousePosition;
-    Qt::MouseButtons pressedButtons;
+
+    // The button whose press began the gesture that the view passed on; none between gestures.
+    Qt::MouseButton gestureButton = Qt::NoButton;
+    // Pressed during a gesture and not released since: none of their events goes on.
+    Qt::MouseButtons ignoredButtons;
+    bool passingPress = false;
+    bool lostDuringPress = false;
+    bool ending = false;
+    // What held the mouse before the gesture began; the gesture is not taken from it again.
+    QPointer<QWidget> popupAtPress;
+    QPointer<QWidget> modalAtPress;
+    int pollTimer = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (gestureButton != Qt::NoButton && !ending && mouseTaken(watched, event)) {
+            mouseLost();
+        }
+        return false;
+    }
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() == pollTimer && gestureButton != Qt::NoButton && !ending && mouseTaken(this, nullptr)) {
+            mouseLost();
+        }
+    }
 };
 
 GraphicsViewBase::GraphicsViewBase(QWidget *parent)
@@ -56,7 +177,7 @@ GraphicsViewBase::GraphicsViewBase(QWidget *parent)
 
 GraphicsViewBase::GraphicsViewBase(QGraphicsScene *scene, QWidget *parent)
     : QGraphicsView(scene, parent)
-    , d(std::make_unique<GraphicsViewBasePrivate>())
+    , d(std::make_unique<GraphicsViewBasePrivate>(this))
 {
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setDragMode(QGraphicsView::RubberBandDrag);
@@ -166,35 +287,100 @@ void GraphicsViewBase::translateView(const QPointF &delta)
     setTransformationAnchor(anchor);
 }
 
+bool GraphicsViewBase::event(QEvent *event)
+{
+    // The menu key's menu, which comes to the view rather than its viewport.
+    if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton
+            && d->gestureButton != Qt::RightButton) {
+        event->accept();
+        return true;
+    }
+    return QGraphicsView::event(event);
+}
+
 bool GraphicsViewBase::viewportEvent(QEvent *event)
 {
-    // A popup or another window took the mouse mid-gesture: the release goes there, so the
-    // gesture ends here as that release would have ended it, at once.
-    auto *sceneBase = qobject_cast<GraphicsSceneBase *>(scene());
-    if (event->type() == QEvent::UngrabMouse && sceneBase && sceneBase->mousePressed()) {
-        const Qt::MouseButton button =
-                d->pressedButtons.testFlag(Qt::LeftButton) ? Qt::LeftButton : Qt::MouseButton(int(d->pressedButtons));
-        QMouseEvent release(QEvent::MouseButtonRelease, d->lastMousePosition,
-                QPointF(viewport()->mapToGlobal(d->lastMousePosition.toPoint())),
-                button == Qt::NoButton ? Qt::LeftButton : button, Qt::NoButton, QGuiApplication::keyboardModifiers());
-        QCoreApplication::sendEvent(viewport(), &release);
-        sceneBase->setMousePressed(false);
+    if (event->type() == QEvent::UngrabMouse) {
+        d->mouseLost();
+    } else if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton
+            && d->gestureButton != Qt::RightButton) {
+        // Its popup would take the mouse and so end the gesture. A right press asks for its own
+        // menu: that menu ends the press's gesture as a release there would.
+        event->accept();
+        return true;
     }
     return QGraphicsView::viewportEvent(event);
 }
 
 void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
 {
+    // A press of the gesture's own button: its release went elsewhere unseen.
+    if (event->button() == d->gestureButton) {
+        d->mouseLost();
+    }
     d->lastMousePosition = event->localPos();
-    d->pressedButtons = event->buttons();
+    if (d->gestureButton != Qt::NoButton) {
+        d->ignoredButtons |= event->button();
+        event->accept();
+        return;
+    }
     if (event->buttons() == Qt::MiddleButton) {
         d->panning = true;
         d->lastPanPosition = event->localPos();
         event->accept();
         return;
     }
-    if (d->interactive) {
+    if (!d->interactive) {
+        return;
+    }
+    d->beginGesture(event->button());
+    d->passingPress = true;
+    if (d->ignoredButtons == Qt::NoButton) {
         QGraphicsView::mousePressEvent(event);
+    } else {
+        QMouseEvent passed = d->withoutIgnored(event);
+        QGraphicsView::mousePressEvent(&passed);
+        event->setAccepted(passed.isAccepted());
+    }
+    d->passingPress = false;
+    if (std::exchange(d->lostDuringPress, false)) {
+        d->mouseLost();
+    }
+}
+
+void GraphicsViewBase::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click comes only as this event: it may begin a gesture too.
+    if (event->button() == d->gestureButton) {
+        d->mouseLost();
+    }
+    d->lastMousePosition = event->localPos();
+    if (d->gestureButton != Qt::NoButton) {
+        d->ignoredButtons |= event->button();
+        event->accept();
+        return;
+    }
+    if (event->buttons() == Qt::MiddleButton) {
+        d->panning = true;
+        d->lastPanPosition = event->localPos();
+        event->accept();
+        return;
+    }
+    if (!d->interactive) {
+        return;
+    }
+    d->beginGesture(event->button());
+    d->passingPress = true;
+    if (d->ignoredButtons == Qt::NoButton) {
+        QGraphicsView::mouseDoubleClickEvent(event);
+    } else {
+        QMouseEvent passed = d->withoutIgnored(event);
+        QGraphicsView::mouseDoubleClickEvent(&passed);
+        event->setAccepted(passed.isAccepted());
+    }
+    d->passingPress = false;
+    if (std::exchange(d->lostDuringPress, false)) {
+        d->mouseLost();
     }
 }
 
@@ -219,17 +405,45 @@ void GraphicsViewBase::mouseMoveEvent(QMouseEvent *event)
     }
     Q_EMIT mouseMoved(info);
 
-    if (d->interactive) {
+    if (!d->interactive) {
+        return;
+    }
+    if (d->ignoredButtons == Qt::NoButton) {
         QGraphicsView::mouseMoveEvent(event);
+    } else {
+        QMouseEvent passed = d->withoutIgnored(event);
+        QGraphicsView::mouseMoveEvent(&passed);
+        event->setAccepted(passed.isAccepted());
     }
 }
 
 void GraphicsViewBase::mouseReleaseEvent(QMouseEvent *event)
 {
     d->panning = false;
-    d->pressedButtons = event->buttons();
-    if (d->interactive) {
+    if (d->ignoredButtons.testFlag(event->button())) {
+        d->ignoredButtons &= ~event->button();
+        event->accept();
+        return;
+    }
+    const bool endsGesture = d->gestureButton != Qt::NoButton && event->button() == d->gestureButton;
+    if (d->gestureButton != Qt::NoButton && !endsGesture) {
+        event->accept();
+        return;
+    }
+    if (endsGesture) {
+        d->gestureButton = Qt::NoButton;
+        d->stopWatching();
+    }
+    // A gesture begun ends, even where the view stopped passing input on meanwhile.
+    if (!d->interactive && !endsGesture) {
+        return;
+    }
+    if (d->ignoredButtons == Qt::NoButton) {
         QGraphicsView::mouseReleaseEvent(event);
+    } else {
+        QMouseEvent passed = d->withoutIgnored(event);
+        QGraphicsView::mouseReleaseEvent(&passed);
+        event->setAccepted(passed.isAccepted());
     }
 }
 

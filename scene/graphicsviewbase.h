@@ -70,8 +70,12 @@ Q_SIGNALS:
     void instantiateEntity(const shared::Id &id, const QPointF &scenePos);
 
 protected:
+    bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    // A gesture runs from the press (or double click) of a button to the release of that button;
+    // other buttons meanwhile do nothing, and no context menu opens.
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -82,6 +86,7 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    friend class GraphicsViewBasePrivate;
     void translateView(const QPointF &delta);
 
     std::unique_ptr<GraphicsViewBasePrivate> const d;

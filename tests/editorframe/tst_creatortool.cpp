@@ -3,6 +3,8 @@
 #include "entitycore/vemodel.h"
 #include "geometry/geometry.h"
 #include "modalanswer.h"
+#include "mouseevents.h"
+#include "scene/gesturestate.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/veitemmodel.h"
 #include "testboxitems.h"
@@ -151,6 +153,7 @@ private Q_SLOTS:
     void toolType();
     void toolDestroyed();
     void viewGone();
+    void noMenuDuringAGesture();
 
 private:
     TestRect *addBox(const QRectF &rect)
@@ -551,6 +554,42 @@ void tst_CreatorTool::viewGone()
     QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(1, 1));
     QVERIFY(!m_tool->onContextMenu(&keyboard));
     QCOMPARE(m_tool->view(), nullptr);
+}
+
+// A box dragged with the left button: a right press on the way, or the menu key, is the
+// gesture's noise. Neither reaches the press handler (where an editor opens its menu) nor opens
+// the keyboard's menu.
+void tst_CreatorTool::noMenuDuringAGesture()
+{
+    TestRect *box = addBox(QRectF(20, 30, 100, 60));
+    m_tool->consume = false;
+    QWidget *viewport = m_view->viewport();
+    const QPoint at = m_view->mapFromScene(QPointF(60, 60));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    testsupport::sendMouseMove(viewport, at + QPoint(10, 0), Qt::LeftButton);
+    QVERIFY(shared::ui::GestureState::instance()->isUnderway());
+
+    QMouseEvent right(QEvent::MouseButtonPress, at + QPoint(10, 0), m_view->viewport()->mapToGlobal(at),
+            Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &right);
+    QMouseEvent doubleRight(QEvent::MouseButtonDblClick, at + QPoint(10, 0), m_view->viewport()->mapToGlobal(at),
+            Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &doubleRight);
+    bool menuShown = false;
+    testsupport::whenPopupShown(m_view.get(), [&menuShown](QWidget *popup) {
+        menuShown = true;
+        popup->close();
+    });
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(1, 1));
+    QVERIFY(m_tool->eventFilter(m_view.get(), &keyboard));
+    QVERIFY(!menuShown);
+    QCOMPARE(m_tool->presses.size(), 1);
+    QVERIFY(shared::ui::GestureState::instance()->isUnderway());
+
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(10, 0));
+    QVERIFY(!shared::ui::GestureState::instance()->isUnderway());
+    QCOMPARE(box->sceneBoundingRect(), QRectF(30, 30, 100, 60));
+    QCOMPARE(m_stack.undoStack()->count(), 1);
 }
 
 QTEST_MAIN(tst_CreatorTool)

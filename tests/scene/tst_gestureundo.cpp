@@ -18,7 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <qtestspontaneevent.h>
 #include <QGraphicsScene>
@@ -137,6 +141,16 @@ public:
         }
         ivtest::loadSorted(model, m_objects);
         view.resize(1040, 740);
+        // As an editor shows its context menu: a real popup, which would take the mouse.
+        view.setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(&view, &QWidget::customContextMenuRequested, &view, [this](const QPoint &pos) {
+            ++contextMenus;
+            auto *menu = new QMenu(&view); // deletes itself once closed
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addAction(undoAction);
+            menu->popup(view.viewport()->mapToGlobal(pos));
+            QTimer::singleShot(0, menu, &QMenu::close);
+        });
         // As the editor makes them.
         for (QAction *action : { undoAction, redoAction }) {
             const bool redo = action == redoAction;
@@ -434,6 +448,7 @@ public:
     shared::ui::GraphicsViewBase view;
     QAction *undoAction = stack.undoStack()->createUndoAction(&view); // owned by the view
     QAction *redoAction = stack.undoStack()->createRedoAction(&view);
+    int contextMenus = 0; // opened since the count was last set to 0
 
 private:
     QStringList namesOf(ivm::IVObject::Type type) const
@@ -553,10 +568,27 @@ struct Step {
     QString target;
     int commits = 1; // -1: one or none
     bool escape = false; // Escape pressed after the first move of a gesture
+    // The gesture's press is the second of a double click, as the window system delivers it:
+    // press, release, double click.
+    bool doubleClick = false;
+    // Undo and Redo by their shortcuts on the view, not on the stack.
+    bool keys = false;
     // What happens after the first move of a gesture, before the others: "wheel", "zoom" (a
-    // wheel turn with Control), "focus" (another window takes the focus), "ungrab" (a popup takes
-    // the mouse), "reload", "rename" or "remove" (of the object named in other).
+    // wheel turn with Control), "focus" (another window takes the focus), "ungrab" (a popup
+    // menu takes the mouse), "grab" (another widget grabs the mouse), "right click", "middle
+    // click", "right held" (pressed, released after the gesture's release), "menu key" (the
+    // keyboard's context menu key), "reload", "rename" or "remove" (of the object named in other).
     QString midway;
+
+    // Whether the midway input takes the mouse from the gesture, which then ends.
+    bool midwayTakesTheMouse() const { return midway == QLatin1String("ungrab") || midway == QLatin1String("grab"); }
+    // Whether the gesture goes on after the midway input, the scene waiting for its release.
+    bool midwayKeepsTheGesture() const
+    {
+        static const QStringList kinds { "wheel", "zoom", "focus", "right click", "middle click", "right held",
+            "menu key", "undo", "redo", "rename", "move" };
+        return kinds.contains(midway);
+    }
 
     bool isGesture() const { return kind == Drag || kind == DragGrip; }
     QString toString() const
@@ -575,6 +607,8 @@ struct Step {
                        .arg(kinds.at(kind), name, kind == DragGrip ? QString::number(grip) : QString(),
                                where.join(QLatin1Char(' ')), values.join(QLatin1Char(',')), other)
                        .simplified()
+                + (doubleClick ? QLatin1String(", begun by a double click") : QLatin1String(""))
+                + (keys ? QLatin1String(" by keys") : QLatin1String(""))
                 + (midway.isEmpty() ? QString() : QLatin1String(", ") + midway + QLatin1String(" on the way"));
     }
 };
@@ -654,10 +688,10 @@ public:
             m_before = diagram.stored();
             m_touched.clear();
             m_shifted = 0;
-            m_undoneMidway = false;
+            m_midwayFailure.clear();
             failure = gesture(step);
-            if (failure.isEmpty() && m_undoneMidway) {
-                failure = QStringLiteral("%1 done during the gesture").arg(step.midway);
+            if (failure.isEmpty()) {
+                failure = m_midwayFailure;
             }
             const int made = undoStack->index() - index - m_shifted;
             m_committed = made > 0;
@@ -672,13 +706,33 @@ public:
         }
         // After a gesture that made no command they take an earlier step: only the checks below.
         case Step::Undo:
-            undoStack->undo();
-            failure = m_committed ? compare(m_before) : QString();
+        case Step::Redo: {
+            const bool undo = step.kind == Step::Undo;
+            const bool possible = undo ? undoStack->canUndo() : undoStack->canRedo();
+            if (step.keys) {
+                // The shortcut, as the user presses it: its action must be enabled between gestures.
+                // A double click opens a name's editor, which takes the shortcut for its own text:
+                // the user leaves it first.
+                diagram.items.scene()->setFocusItem(nullptr);
+                QApplication::setActiveWindow(&diagram.view);
+                diagram.view.setFocus();
+                QTest::keySequence(&diagram.view, undo ? QKeySequence::Undo : QKeySequence::Redo);
+                if (possible && undoStack->index() != index + (undo ? -1 : 1)) {
+                    failure = QStringLiteral("the shortcut did nothing, its action %1")
+                                      .arg((undo ? diagram.undoAction : diagram.redoAction)->isEnabled()
+                                                      ? QStringLiteral("enabled")
+                                                      : QStringLiteral("disabled"));
+                }
+            } else if (undo) {
+                undoStack->undo();
+            } else {
+                undoStack->redo();
+            }
+            if (failure.isEmpty() && m_committed) {
+                failure = compare(undo ? m_before : m_after);
+            }
             break;
-        case Step::Redo:
-            undoStack->redo();
-            failure = m_committed ? compare(m_after) : QString();
-            break;
+        }
         case Step::Reload:
         case Step::ReloadConnectionsFirst:
             diagram.reload(step.kind == Step::ReloadConnectionsFirst);
@@ -744,24 +798,42 @@ private:
                 }
             }
         }
+        diagram.contextMenus = 0;
         const double zoom = diagram.view.zoom();
         const QPoint scrolled(diagram.view.horizontalScrollBar()->value(), diagram.view.verticalScrollBar()->value());
-        if ((step.escape || !step.midway.isEmpty()) && !moves.isEmpty()) {
+        if (step.doubleClick) {
             diagram.press(press);
+            diagram.release(press);
+            QTest::mouseDClick(diagram.view.viewport(), Qt::LeftButton, Qt::NoModifier, diagram.at(press));
+        } else if (step.escape || !step.midway.isEmpty()) {
+            diagram.press(press);
+        }
+        if ((step.escape || !step.midway.isEmpty() || step.doubleClick) && !moves.isEmpty()) {
             diagram.move(moves.first());
             if (step.escape) {
                 QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
             }
-            interrupt(step);
-            // Once a popup has taken the mouse, the moves and the release go there.
-            if (step.midway != QLatin1String("ungrab")) {
+            interrupt(step, moves.first());
+            // Once a popup or another widget has taken the mouse, the moves and the release go there.
+            if (!step.midwayTakesTheMouse()) {
                 for (int i = 1; i < moves.size(); ++i) {
                     diagram.move(moves.at(i));
                 }
                 diagram.release(moves.last());
             }
+            if (step.midway == QLatin1String("right held")) {
+                sendButton(QEvent::MouseButtonRelease, Qt::RightButton, moves.last(), Qt::NoButton);
+            }
+        } else if (step.doubleClick || step.escape || !step.midway.isEmpty()) {
+            diagram.release(press);
         } else {
             diagram.drag(press, moves);
+        }
+        if (shared::ui::GestureState::instance()->isUnderway()) {
+            return QStringLiteral("the gesture is still underway after its release");
+        }
+        if (diagram.contextMenus != 0) {
+            return QStringLiteral("%1 context menus opened during the gesture").arg(diagram.contextMenus);
         }
         // What the event loop does once the release is handled: the layout that what broke in
         // changed is written then, outside commands as that change was.
@@ -785,19 +857,26 @@ private:
 
     // What breaks in is not the gesture's business: what it changes is left out of the checks
     // of the gesture's undo and redo.
-    void interrupt(const Step &step)
+    void interrupt(const Step &step, const QPointF &at)
     {
         const QMap<QString, QList<int>> before = m_diagram->stored();
         const int index = m_diagram->stack.undoStack()->index();
-        breakIn(step);
-        // A lost grab ends the gesture: its command is the gesture's own.
-        if (step.midway != QLatin1String("ungrab")) {
+        breakIn(step, at);
+        const bool underway = shared::ui::GestureState::instance()->isUnderway();
+        // A lost mouse ends the gesture: its command is the gesture's own.
+        if (!step.midwayTakesTheMouse()) {
             m_shifted += m_diagram->stack.undoStack()->index() - index;
         }
         // Undo and redo wait for the gesture's end, their actions disabled.
-        m_undoneMidway = (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo"))
-                && (m_diagram->stack.undoStack()->index() != index || m_diagram->undoAction->isEnabled()
-                        || m_diagram->redoAction->isEnabled());
+        if ((step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo"))
+                && m_diagram->stack.undoStack()->index() != index) {
+            m_midwayFailure = QStringLiteral("%1 done during the gesture").arg(step.midway);
+        } else if (step.midwayKeepsTheGesture() && !underway) {
+            m_midwayFailure = QStringLiteral("the gesture ended at the %1").arg(step.midway);
+        } else if (step.midwayKeepsTheGesture()
+                && (m_diagram->undoAction->isEnabled() || m_diagram->redoAction->isEnabled())) {
+            m_midwayFailure = QStringLiteral("undo or redo enabled after the %1").arg(step.midway);
+        }
         const QMap<QString, QList<int>> after = m_diagram->stored();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (before.value(it.key()) != it.value()) {
@@ -805,7 +884,23 @@ private:
             }
         }
     }
-    void breakIn(const Step &step)
+    // A press or release of another button, with the left one held, as the window system sends it.
+    void sendButton(QEvent::Type type, Qt::MouseButton button, const QPointF &scenePos, Qt::MouseButtons held)
+    {
+        QWidget *viewport = m_diagram->view.viewport();
+        const QPoint pos = m_diagram->at(scenePos);
+        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(viewport, &event);
+        // On this desktop a right press asks for a context menu too.
+        if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos), Qt::NoModifier);
+            QSpontaneKeyEvent::setSpontaneous(&menu);
+            QCoreApplication::instance()->notify(viewport, &menu);
+        }
+    }
+
+    void breakIn(const Step &step, const QPointF &at)
     {
         Diagram &diagram = *m_diagram;
         if (step.midway == QLatin1String("wheel") || step.midway == QLatin1String("zoom")) {
@@ -827,12 +922,41 @@ private:
             QCoreApplication::processEvents();
             QApplication::setActiveWindow(&diagram.view);
             diagram.view.setFocus();
-        } else if (step.midway == QLatin1String("ungrab")) {
-            QEvent ungrab(QEvent::UngrabMouse);
-            QCoreApplication::sendEvent(diagram.view.viewport(), &ungrab);
+        } else if (step.midwayTakesTheMouse()) {
+            // A real popup menu, or another widget grabbing the mouse: neither sends anything
+            // to the view here.
+            QMenu menu;
+            menu.addAction(QStringLiteral("Properties"));
+            QWidget grabber;
+            if (step.midway == QLatin1String("ungrab")) {
+                menu.popup(diagram.view.viewport()->mapToGlobal(diagram.at(at)));
+            } else {
+                grabber.resize(50, 50);
+                grabber.show();
+                grabber.grabMouse();
+            }
+            if (!QTest::qWaitFor([]() { return !shared::ui::GestureState::instance()->isUnderway(); }, 2000)) {
+                m_midwayFailure = QStringLiteral("the gesture is still underway once the mouse is taken");
+            } else if (diagram.stack.undoStack()->canUndo() && !diagram.undoAction->isEnabled()) {
+                m_midwayFailure = QStringLiteral("undo disabled once the mouse is taken");
+            }
             if (!step.coordinates.isEmpty()) { // and another editor then moves a box
                 diagram.byName(step.other)->setCoordinates(step.coordinates);
             }
+            grabber.releaseMouse();
+            menu.close();
+        } else if (step.midway == QLatin1String("right click") || step.midway == QLatin1String("middle click")) {
+            const Qt::MouseButton button =
+                    step.midway.startsWith(QLatin1String("right")) ? Qt::RightButton : Qt::MiddleButton;
+            sendButton(QEvent::MouseButtonPress, button, at, Qt::LeftButton | button);
+            sendButton(QEvent::MouseButtonRelease, button, at, Qt::LeftButton);
+        } else if (step.midway == QLatin1String("menu key")) {
+            QContextMenuEvent menuKey(
+                    QContextMenuEvent::Keyboard, QPoint(5, 5), diagram.view.mapToGlobal(QPoint(5, 5)));
+            QSpontaneKeyEvent::setSpontaneous(&menuKey);
+            QCoreApplication::instance()->notify(&diagram.view, &menuKey);
+        } else if (step.midway == QLatin1String("right held")) {
+            sendButton(QEvent::MouseButtonPress, Qt::RightButton, at, Qt::LeftButton | Qt::RightButton);
         } else if (step.midway == QLatin1String("reload")) {
             diagram.reload(false);
         } else if (step.midway == QLatin1String("rename")) {
@@ -930,7 +1054,7 @@ private:
     QSet<QString> m_touched; // changed outside commands since the gesture
     bool m_committed = false;
     int m_shifted = 0; // steps undone or redone during the gesture
-    bool m_undoneMidway = false;
+    QString m_midwayFailure; // what went wrong with the input that broke in
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -1276,7 +1400,8 @@ void tst_GestureUndo::interruptedGestures_data()
     Step nestedOut = drag({ { 200, 200 }, { 200, 260 }, { 200, 330 }, { 200, 380 } }, -1);
     const QList<QPair<QString, Step>> gestures { { "box move", boxMove }, { "end grip", endGrip },
         { "bend point", bend }, { "resize", resize }, { "nested box out", nestedOut } };
-    for (const char *midway : { "", "wheel", "zoom", "focus", "ungrab", "reload", "rename" }) {
+    for (const char *midway : { "", "wheel", "zoom", "focus", "ungrab", "grab", "right click", "middle click",
+                 "right held", "menu key", "reload", "rename" }) {
         for (const auto &gesture : gestures) {
             Step step = gesture.second;
             step.midway = midway;
@@ -1318,15 +1443,22 @@ void tst_GestureUndo::interruptedGestures_data()
     carried.midway = QStringLiteral("undo");
     QTest::newRow("end grip released in empty space, undo on the way, after a box move")
             << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
-    // A popup takes the mouse mid-gesture; before any other click, another editor moves the box
-    // that holds the far end of the dragged connection, or the dragged box's neighbour.
-    for (const auto &gesture : gestures) {
-        Step step = gesture.second;
-        step.midway = QStringLiteral("ungrab");
-        step.other = QStringLiteral("Controller");
-        step.coordinates = { 620, 80, 920, 300 };
-        QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken, then a box moved outside commands")))
-                << QList<Step> {} << step;
+    carried.doubleClick = true;
+    QTest::newRow("end grip begun by a double click, released in empty space, undo on the way, after a box move")
+            << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
+    // A popup or another widget takes the mouse mid-gesture; before any other click, another
+    // editor moves the box that holds the far end of the dragged connection, or the dragged box's
+    // neighbour.
+    for (const char *taker : { "ungrab", "grab" }) {
+        for (const auto &gesture : gestures) {
+            Step step = gesture.second;
+            step.midway = QLatin1String(taker);
+            step.other = QStringLiteral("Controller");
+            step.coordinates = { 620, 80, 920, 300 };
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken by ") + QLatin1String(taker)
+                    + QLatin1String(", then a box moved outside commands")))
+                    << QList<Step> {} << step;
+        }
     }
     // Another editor puts a box too close to its sibling during a drag: it is placed anew,
     // near the diagram.
@@ -1372,6 +1504,10 @@ void tst_GestureUndo::interruptedGestures_data()
                 before << simple(Step::Undo);
             }
             QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(midway))) << before << step;
+            step.doubleClick = true;
+            QTest::newRow(
+                    qPrintable(gesture.first + QLatin1String(" begun by a double click, ") + QLatin1String(midway)))
+                    << before << step;
         }
     }
 }
@@ -1403,24 +1539,31 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<bool>("breakIns"); // things breaking into some gestures
+    // Every input a user has: gestures begun by double clicks, other buttons, popups and grabs
+    // breaking in, undo and redo by their shortcuts.
+    QTest::addColumn<bool>("allInputs");
     // More seeds, off the suite: VELMORA_GESTURE_SEEDS=first:count, with break-ins when
-    // VELMORA_GESTURE_BREAKINS=1.
+    // VELMORA_GESTURE_BREAKINS=1, with every input when VELMORA_GESTURE_INPUTS=1.
     const QStringList range = qEnvironmentVariable("VELMORA_GESTURE_SEEDS").split(QLatin1Char(':'));
     if (range.size() == 2) {
-        const bool breakIns = qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
+        const bool allInputs = qEnvironmentVariableIntValue("VELMORA_GESTURE_INPUTS") != 0;
+        const bool breakIns = allInputs || qEnvironmentVariableIntValue("VELMORA_GESTURE_BREAKINS") != 0;
         for (quint32 seed = range.at(0).toUInt(); seed < range.at(0).toUInt() + range.at(1).toUInt(); ++seed) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << breakIns;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << breakIns << allInputs;
         }
         return;
     }
     for (quint32 seed : { 7u, 42u, 107u, 156u, 199u, 1234u }) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false << false;
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
     // the held grip of a connection away, one that reaches a layout the router's search finds
     // no way through, and one whose moved box takes a route round it.
     for (quint32 seed : { 50u, 215u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true << false;
+    }
+    for (quint32 seed : { 3u, 64u, 311u, 4096u }) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1 with every input").arg(seed))) << seed << true << true;
     }
 }
 
@@ -1572,10 +1715,12 @@ void tst_GestureUndo::randomGesturesUndoRedo()
 {
     QFETCH(quint32, seed);
     QFETCH(bool, breakIns);
+    QFETCH(bool, allInputs);
     constexpr int kGestures = 24;
     QRandomGenerator random(seed);
     // Apart, so that a seed draws its gestures as without them.
     QRandomGenerator breakInRandom(seed ^ 0x5bd1e995u);
+    QRandomGenerator inputRandom(seed ^ 0x2545f491u);
     const bool withBreakIns = breakIns;
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
@@ -1599,10 +1744,15 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         }
         Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
-        if (withBreakIns && breakInRandom.bounded(5) == 0) {
+        gesture.doubleClick = allInputs && inputRandom.bounded(5) == 0;
+        if (withBreakIns && breakInRandom.bounded(allInputs ? 3 : 5) == 0) {
             static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo", "redo",
                 "remove", "move" };
-            gesture.midway = kinds.at(breakInRandom.bounded(kinds.size()));
+            static const QStringList allKinds = kinds
+                    + QStringList { "grab", "right click", "middle click", "right held", "menu key", "undo", "redo",
+                          "ungrab" };
+            const QStringList &drawn = allInputs ? allKinds : kinds;
+            gesture.midway = drawn.at(breakInRandom.bounded(drawn.size()));
             const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();
             gesture.other = names.at(breakInRandom.bounded(names.size()));
             const QStringList addedLines = diagram.lineNames().filter(QStringLiteral("added"));
@@ -1640,9 +1790,13 @@ void tst_GestureUndo::randomGesturesUndoRedo()
                     topohelp::geom::coordinates(QPointF(rect.left() + rect.width() / 3, rect.bottom()))));
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
-        failure = run(simple(Step::Undo));
+        Step undo = simple(Step::Undo);
+        Step redo = simple(Step::Redo);
+        undo.keys = allInputs && inputRandom.bounded(2) == 0;
+        redo.keys = allInputs && inputRandom.bounded(2) == 0;
+        failure = run(undo);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        failure = run(simple(Step::Redo));
+        failure = run(redo);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 }

@@ -3,11 +3,18 @@
 #include "entitycore/settingsmanager.h"
 #include "recordingpaintdevice.h"
 #include "scene/dropdata.h"
+#include "scene/gesturestate.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewbase.h"
 #include "testsettings.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -15,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 using shared::DropData;
 using shared::SettingsManager;
@@ -64,6 +73,67 @@ bool drop(QWidget *viewport, const QPoint &pos, QMimeData *data)
     return event.isAccepted();
 }
 
+// A movable box that records the mouse events it gets, by button, as "press L", "move",
+// "release L", "double L".
+class RecordingBox : public QGraphicsRectItem
+{
+public:
+    explicit RecordingBox(const QRectF &rect)
+        : QGraphicsRectItem(rect)
+    {
+        setFlag(QGraphicsItem::ItemIsMovable);
+    }
+
+    QStringList events;
+    std::function<void()> onDoubleClick;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        events << QStringLiteral("press ") + name(event->button());
+        QGraphicsRectItem::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        if (events.isEmpty() || events.last() != QLatin1String("move")) {
+            events << QStringLiteral("move");
+        }
+        QGraphicsRectItem::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        events << QStringLiteral("release ") + name(event->button());
+        QGraphicsRectItem::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        events << QStringLiteral("double ") + name(event->button());
+        QGraphicsRectItem::mouseDoubleClickEvent(event);
+        if (onDoubleClick) {
+            onDoubleClick();
+        }
+    }
+
+private:
+    static QString name(Qt::MouseButton button)
+    {
+        return button == Qt::LeftButton     ? QStringLiteral("L")
+                : button == Qt::RightButton ? QStringLiteral("R")
+                                            : QStringLiteral("M");
+    }
+};
+
+// A press or release as the window system sends it, with the buttons held after it.
+void sendButton(QWidget *viewport, QEvent::Type type, Qt::MouseButton button, const QPoint &pos, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+    if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos), Qt::NoModifier);
+        QApplication::sendEvent(viewport, &menu);
+    }
+}
+
 } // namespace
 
 class tst_GraphicsViewBase : public QObject
@@ -90,6 +160,9 @@ private Q_SLOTS:
     void drops();
     void nonInteractiveView();
     void sceneTracksMouseButtons();
+    void otherButtonsDuringAGesture_data();
+    void otherButtonsDuringAGesture();
+    void doubleClickOpeningAPopupEndsItsGesture();
 
 private:
     void showView(TestView &view);
@@ -491,6 +564,116 @@ void tst_GraphicsViewBase::sceneTracksMouseButtons()
 
     scene.setMousePressed(false);
     QCOMPARE(changed.count(), 2);
+}
+
+void tst_GraphicsViewBase::otherButtonsDuringAGesture_data()
+{
+    QTest::addColumn<int>("other");
+    QTest::addColumn<bool>("releasedFirst"); // the other button before the left one
+
+    QTest::newRow("right clicked") << int(Qt::RightButton) << true;
+    QTest::newRow("right held past the release") << int(Qt::RightButton) << false;
+    QTest::newRow("middle clicked") << int(Qt::MiddleButton) << true;
+    QTest::newRow("middle held past the release") << int(Qt::MiddleButton) << false;
+}
+
+// Only the release of the button that began a gesture ends it: another button's press, release
+// and context menu reach neither the item nor the scene's gesture, and the view does not pan.
+void tst_GraphicsViewBase::otherButtonsDuringAGesture()
+{
+    QFETCH(int, other);
+    QFETCH(bool, releasedFirst);
+    const auto button = Qt::MouseButton(other);
+
+    GraphicsSceneBase scene;
+    scene.setSceneRect(0, 0, 400, 300);
+    auto *box = new RecordingBox(QRectF(0, 0, 100, 60)); // owned by the scene
+    box->setPos(50, 50);
+    scene.addItem(box);
+    TestView view(&scene);
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy menus(&view, &QWidget::customContextMenuRequested);
+    showView(view);
+    const QTransform panned = view.viewportTransform();
+    QWidget *viewport = view.viewport();
+    const QPoint start = view.mapFromScene(QPointF(80, 70));
+
+    sendButton(viewport, QEvent::MouseButtonPress, Qt::LeftButton, start, Qt::LeftButton);
+    sendMouseMove(viewport, start + QPoint(10, 0), Qt::LeftButton);
+    sendButton(viewport, QEvent::MouseButtonPress, button, start + QPoint(10, 0), Qt::LeftButton | button);
+    sendMouseMove(viewport, start + QPoint(20, 0), Qt::LeftButton | button);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&view, &menuKey);
+    if (releasedFirst) {
+        sendButton(viewport, QEvent::MouseButtonRelease, button, start + QPoint(20, 0), Qt::LeftButton);
+        QVERIFY(scene.mousePressed());
+        QVERIFY(shared::ui::GestureState::instance()->isUnderway());
+        sendMouseMove(viewport, start + QPoint(30, 0), Qt::LeftButton);
+        sendButton(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(30, 0), Qt::NoButton);
+    } else {
+        sendMouseMove(viewport, start + QPoint(30, 0), Qt::LeftButton | button);
+        sendButton(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(30, 0), button);
+        QVERIFY(!scene.mousePressed());
+        // The item let the mouse go, although the other button is still held.
+        QCOMPARE(scene.mouseGrabberItem(), nullptr);
+        sendMouseMove(viewport, start + QPoint(60, 0), button);
+        sendButton(viewport, QEvent::MouseButtonRelease, button, start + QPoint(60, 0), Qt::NoButton);
+    }
+    QCOMPARE(box->events, (QStringList { "press L", "move", "release L" }));
+    QCOMPARE(box->pos(), QPointF(80, 50));
+    QVERIFY(!scene.mousePressed());
+    QVERIFY(!shared::ui::GestureState::instance()->isUnderway());
+    QCOMPARE(menus.count(), 0);
+    QCOMPARE(view.viewportTransform(), panned);
+
+    // Between gestures the other button is a gesture of its own again, and asks for its menu.
+    sendButton(viewport, QEvent::MouseButtonPress, button, start, button);
+    sendButton(viewport, QEvent::MouseButtonRelease, button, start, Qt::NoButton);
+    QVERIFY(!scene.mousePressed());
+    QCOMPARE(menus.count(), button == Qt::RightButton ? 1 : 0);
+}
+
+// A double click whose handler opens a popup menu (as one asking what to do with the item): the
+// popup takes the mouse, so the gesture the double click began ends once the handler returns,
+// as a release would end it.
+void tst_GraphicsViewBase::doubleClickOpeningAPopupEndsItsGesture()
+{
+    GraphicsSceneBase scene;
+    scene.setSceneRect(0, 0, 400, 300);
+    auto *box = new RecordingBox(QRectF(0, 0, 100, 60)); // owned by the scene
+    box->setPos(50, 50);
+    scene.addItem(box);
+    TestView view(&scene);
+    showView(view);
+    QStringList inMenu;
+    box->onDoubleClick = [&view, box, &inMenu]() {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Properties"));
+        QTimer::singleShot(0, &menu, [&menu, box, &inMenu]() {
+            inMenu = box->events;
+            menu.close();
+        });
+        menu.exec(view.viewport()->mapToGlobal(QPoint(10, 10)));
+    };
+    QWidget *viewport = view.viewport();
+    const QPoint at = view.mapFromScene(QPointF(80, 70));
+
+    // As the window system delivers a double click.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(box->events, (QStringList { "press L", "release L", "double L", "press L", "release L" }));
+    // Not within the double click's handling, which the item does not expect to be re-entered.
+    QCOMPARE(inMenu, (QStringList { "press L", "release L", "double L", "press L" }));
+    QVERIFY(!scene.mousePressed());
+    QVERIFY(!shared::ui::GestureState::instance()->isUnderway());
+    QCOMPARE(scene.mouseGrabberItem(), nullptr);
+
+    // The release that follows, and a drag after it, find no gesture to end or item to carry.
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    sendMouseMove(viewport, at + QPoint(40, 0), Qt::LeftButton);
+    QCOMPARE(box->pos(), QPointF(50, 50));
+    QCOMPARE(box->events.size(), 5);
 }
 
 QTEST_MAIN(tst_GraphicsViewBase)
