@@ -703,7 +703,9 @@ void tst_TemplateEditor::filesChangedOnDisk()
     const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
     // The root's bytes as read; an unedited page is not even written back unchanged.
     const QDateTime rootWritten = QFileInfo(rootPath).lastModified();
-    QTest::qWait(20);
+    // Until the clock has left that time stamp behind (the file system's clock moves in steps of a
+    // few milliseconds), a write could carry the same stamp and go unseen.
+    QTRY_VERIFY(QDateTime::currentDateTime() > rootWritten.addMSecs(10));
 
     QPlainTextEdit *partPage = page(*editor, 1);
     if (editPart) {
