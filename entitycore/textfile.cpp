@@ -209,8 +209,19 @@ QString TextFile::decode(const char *data, int size, int *undecoded) const
     *undecoded = 0;
     if (m_unitSize == 1) {
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        const QString text = singleByteCodec()->toUnicode(data, size, &state);
+        QString text = singleByteCodec()->toUnicode(data, size, &state);
         *undecoded = state.invalidChars;
+        // A UTF-8 sequence cut short by the line's end is held back as the start of a next
+        // character, neither shown nor counted: its bytes would go unseen from an edited line.
+        // Other multi-byte decoders drop such bytes without a count: their line does not encode
+        // back to them.
+        const int mib = singleByteCodec()->mibEnum();
+        if (state.remainingChars > 0
+                || (*undecoded == 0 && mib != 106 && mib != 4
+                        && encodeLine(singleByteCodec(), text) != QByteArray::fromRawData(data, size))) {
+            text.append(QChar(QChar::ReplacementCharacter));
+            ++*undecoded;
+        }
         return text;
     }
     // By hand: Qt's converters drop a U+FEFF at the start of what they are given, which here is

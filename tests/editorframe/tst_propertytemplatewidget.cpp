@@ -732,6 +732,11 @@ void tst_PropertyTemplateWidget::managerOkRefusesUnwritableEdit_data()
                           "e -->")
             << QStringLiteral("<!-- e -->")
             << QStringLiteral("Saving...: Can't save file %1 - line 3 holds bytes that are not UTF-8");
+    // The decoder holds such a byte back as the start of a character that the file's end cuts short.
+    QTest::newRow("declared UTF-8, a Latin-1 byte ending the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attrs version=\"1.0\">\n</Attrs><!-- caf\xE9")
+            << QStringLiteral(" -->")
+            << QStringLiteral("Saving...: Can't save file %1 - line 3 holds bytes that are not UTF-8");
     QTest::newRow("UTF-16 cut in the middle of a character")
             << QByteArray(marked(QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n"), "UTF-16LE") + "\n")
             << QStringLiteral("<!-- e -->")

@@ -865,6 +865,9 @@ void tst_TemplateEditor::editedFileRefused_data()
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><part>Gr\xF6\xDF"
                           "e {{ value }}</part>\n<!-- x -->\n")
             << QStringLiteral("Unable to write template file: %1 (line 1 holds bytes that are not UTF-8)");
+    QTest::newRow("declared UTF-8, a Latin-1 byte ending the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><part>{{ value }}</part> caf\xE9\n<!-- x -->\n")
+            << QStringLiteral("Unable to write template file: %1 (line 1 holds bytes that are not UTF-8)");
     QTest::newRow("UTF-16 without its mark, no XML declaration")
             << markedText(QStringLiteral("<p>{{ v }}\n<!-->\n"), "UTF-16LE").mid(2)
             << QStringLiteral("%1 is in an encoding this editor cannot write back: it is not changed");
