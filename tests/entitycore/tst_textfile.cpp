@@ -132,6 +132,22 @@ void tst_TextFile::edit_data()
     QTest::newRow("everything replaced") << QByteArray("a\r\nb\r\n") << QStringLiteral("x\ny") << QByteArray("x\r\ny");
     QTest::newRow("repeated lines") << QByteArray("x\r\nx\nx\r\n") << QStringLiteral("x\nx\n")
                                     << QByteArray("x\r\nx\n");
+
+    // Edits so far apart that the lines between them are too many to compare pairwise.
+    QByteArray large;
+    QByteArray largeAfter("<!-- new -->\r\n");
+    QStringList largeLines { QStringLiteral("<!-- new -->") };
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = "<Attr name=\"a" + QByteArray::number(i) + "\"/>";
+        const QByteArray end = i % 3 == 1 ? "\n" : "\r\n";
+        large += line + end;
+        largeAfter += (i == count - 2 ? line + " " : line) + end;
+        largeLines << QString::fromLatin1(i == count - 2 ? line + " " : line);
+    }
+    largeLines << QString();
+    QTest::newRow("mixed line ends, a line inserted at the top and one edited at the bottom of 3,000")
+            << large << largeLines.join(QLatin1Char('\n')) << largeAfter;
 }
 
 void tst_TextFile::edit()
