@@ -272,16 +272,17 @@ bool PropertyTemplateWidget::readConfig(const QString &path)
     if (path.isEmpty()) {
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorHub::addError(ErrorItem::Error, tr("File opening failed: %1").arg(file.errorString()), path, -1);
+    QByteArray bytes;
+    QString readError;
+    if (!readBytes(path, &bytes, &readError)) {
+        ErrorHub::addError(ErrorItem::Error, tr("File opening failed: %1").arg(readError), path, -1);
         return false;
     }
     if (path == d->unreadPath) {
         d->unreadPath.clear();
     }
     d->readPath = path;
-    d->readFile = OverwriteCheck(TextFile::fromBytes(file.readAll()));
+    d->readFile = OverwriteCheck(TextFile::fromBytes(bytes));
     d->textEdit->setPlainText(d->readFile.read().text());
     return true;
 }

@@ -4,6 +4,7 @@
 #include "entitycore/settingsmanager.h"
 #include "entitycore/standardpaths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -202,6 +203,14 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
 
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 {
+    // Opening a named pipe (or a device) would wait for a writer that may never come.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        if (errorText) {
+            *errorText = QCoreApplication::translate("shared", "Not a regular file");
+        }
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (errorText) {

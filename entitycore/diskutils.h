@@ -62,7 +62,8 @@ bool isSame(const QString &filePath1, const QString &filePath2);
 
 bool ensureDirExists(const QString &path);
 // The file's bytes as they are (no text mode: the XML reader decodes a file's own encoding and
-// line ends); false, with the reason in errorText when given, when it cannot be opened.
+// line ends); false, with the reason in errorText when given, when it cannot be opened or is no
+// regular file (a named pipe would block the caller until some writer came).
 bool readBytes(const QString &path, QByteArray *content, QString *errorText = nullptr);
 
 // True when something exists at filePath, copying defaultFilePath there first if need be. The

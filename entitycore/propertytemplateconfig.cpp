@@ -81,12 +81,11 @@ bool refuseCostlyDefinitions(const XmlCostFault &fault, QString *errorMsg, int *
 // In the file's own encoding (UTF-16 and UTF-32 too), as the definitions editor reads it.
 bool readText(const QString &path, QString *content, QString *errorText)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *errorText = file.errorString();
+    QByteArray bytes;
+    if (!readBytes(path, &bytes, errorText)) {
         return false;
     }
-    *content = TextFile::fromBytes(file.readAll()).text();
+    *content = TextFile::fromBytes(bytes).text();
     return true;
 }
 

@@ -94,14 +94,73 @@ bool isUtf8(const QByteArray &bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-// The longest common subsequence of two runs of lines, as pairs of indexes; a run too long for
-// the table gives none, and its lines are then written anew.
+// The common lines of two runs too long for a table, by the greedy search for the fewest lines
+// removed and inserted, which is quick when they are few; none once that costs too much.
+QVector<QPair<int, int>> fewestEditsCommonLines(const QStringList &a, const QStringList &b)
+{
+    const int n = a.size();
+    const int m = b.size();
+    const int maxEdits = 2000;
+    const qint64 maxWork = 50'000'000;
+    const int offset = maxEdits + 1;
+    // furthest[offset + k]: the furthest line of a reached on diagonal k (line of a minus line of b).
+    QVector<int> furthest(2 * offset + 1, 0);
+    QVector<QVector<int>> trace; // furthest before each step, for the way back
+    qint64 work = 0;
+    for (int d = 0; d <= maxEdits; ++d) {
+        trace.append(furthest.mid(offset - d, 2 * d + 1));
+        for (int k = -d; k <= d; k += 2) {
+            const bool down = k == -d || (k != d && furthest[offset + k - 1] < furthest[offset + k + 1]);
+            int x = down ? furthest[offset + k + 1] : furthest[offset + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && a.at(x) == b.at(y)) {
+                ++x;
+                ++y;
+            }
+            work += x - furthest[offset + k] + 1;
+            furthest[offset + k] = x;
+            if (x < n || y < m) {
+                continue;
+            }
+            QVector<QPair<int, int>> pairs;
+            for (int step = d; step > 0; --step) {
+                const QVector<int> &before = trace.at(step); // indexes from -step
+                const auto at = [&before, step](int diagonal) { return before.at(diagonal + step); };
+                const int diagonal = x - y;
+                const bool cameDown = diagonal == -step || (diagonal != step && at(diagonal - 1) < at(diagonal + 1));
+                const int previous = cameDown ? diagonal + 1 : diagonal - 1;
+                const int previousX = at(previous);
+                const int previousY = previousX - previous;
+                while (x > previousX && y > previousY) {
+                    pairs.append({ --x, --y });
+                }
+                x = previousX;
+                y = previousY;
+            }
+            while (x > 0 && y > 0) {
+                pairs.append({ --x, --y });
+            }
+            std::reverse(pairs.begin(), pairs.end());
+            return pairs;
+        }
+        if (work > maxWork) {
+            break;
+        }
+    }
+    return {};
+}
+
+// The longest common subsequence of two runs of lines, as pairs of indexes. Lines of a run
+// without a pair are written anew.
 QVector<QPair<int, int>> commonLines(const QStringList &a, const QStringList &b)
 {
     QVector<QPair<int, int>> pairs;
-    const qint64 cells = qint64(a.size() + 1) * (b.size() + 1);
-    if (a.isEmpty() || b.isEmpty() || cells > 4'000'000) {
+    if (a.isEmpty() || b.isEmpty()) {
         return pairs;
+    }
+    const qint64 cells = qint64(a.size() + 1) * (b.size() + 1);
+    if (cells > 4'000'000) {
+        return fewestEditsCommonLines(a, b);
     }
     QVector<int> length(int(cells), 0);
     const int width = b.size() + 1;
@@ -209,8 +268,19 @@ QString TextFile::decode(const char *data, int size, int *undecoded) const
     *undecoded = 0;
     if (m_unitSize == 1) {
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        const QString text = singleByteCodec()->toUnicode(data, size, &state);
+        QString text = singleByteCodec()->toUnicode(data, size, &state);
         *undecoded = state.invalidChars;
+        // A UTF-8 sequence cut short by the line's end is held back as the start of a next
+        // character, neither shown nor counted: its bytes would go unseen from an edited line.
+        // Other multi-byte decoders drop such bytes without a count: their line does not encode
+        // back to them.
+        const int mib = singleByteCodec()->mibEnum();
+        if (state.remainingChars > 0
+                || (*undecoded == 0 && mib != 106 && mib != 4
+                        && encodeLine(singleByteCodec(), text) != QByteArray::fromRawData(data, size))) {
+            text.append(QChar(QChar::ReplacementCharacter));
+            ++*undecoded;
+        }
         return text;
     }
     // By hand: Qt's converters drop a U+FEFF at the start of what they are given, which here is

@@ -1,5 +1,6 @@
 #include "templating/boundedtemplateloader.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/textfile.h"
 
 #include <grantlee/engine.h>
@@ -8,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -157,7 +158,10 @@ bool BoundedTemplateLoader::canLoadTemplate(const QString &name) const
     if (m_found.contains(name)) {
         return true;
     }
-    const bool found = Grantlee::CachingLoaderDecorator::canLoadTemplate(name);
+    // The engine's loader would open a named pipe and wait for a writer that may never come.
+    const QString path = existingPath(name);
+    const bool found =
+            (path.isEmpty() || QFileInfo(path).isFile()) && Grantlee::CachingLoaderDecorator::canLoadTemplate(name);
     if (found) {
         m_found.insert(name);
     }
@@ -235,13 +239,11 @@ const BoundedTemplateLoader::Scan &BoundedTemplateLoader::scan(const QString &na
     auto it = m_scans.find(name);
     if (it == m_scans.end()) {
         Scan result;
-        for (const QString &dir : m_fileLoader->templateDirs()) {
-            QFile file(QDir(dir).filePath(name));
-            if (file.open(QIODevice::ReadOnly)) {
-                result.text = shared::TextFile::fromBytes(file.readAll()).text();
-                result.found = true;
-                break;
-            }
+        QByteArray bytes;
+        const QString path = existingPath(name);
+        if (!path.isEmpty() && shared::readBytes(path, &bytes)) {
+            result.text = shared::TextFile::fromBytes(bytes).text();
+            result.found = true;
         }
         const BlockNesting nesting = blockNesting(result.text, m_maxBlockNesting);
         result.nesting = nesting.depth;
@@ -250,6 +252,17 @@ const BoundedTemplateLoader::Scan &BoundedTemplateLoader::scan(const QString &na
         it = m_scans.insert(name, result);
     }
     return *it;
+}
+
+QString BoundedTemplateLoader::existingPath(const QString &name) const
+{
+    for (const QString &dir : m_fileLoader->templateDirs()) {
+        const QString path = QDir(dir).filePath(name);
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return {};
 }
 
 void BoundedTemplateLoader::refuse(const QString &templateName, int line) const

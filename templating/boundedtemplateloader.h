@@ -49,6 +49,8 @@ private:
         bool found = false;
     };
     const Scan &scan(const QString &name) const;
+    // The first file or folder named name in the template folders; empty when there is none.
+    QString existingPath(const QString &name) const;
     Grantlee::Template parsed(const QString &name, const Scan &scanned, const Grantlee::Engine *engine) const;
     void refuse(const QString &templateName, int line) const;
     void leave() const;

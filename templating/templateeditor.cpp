@@ -265,9 +265,10 @@ bool TemplateEditor::saveResultToFile(const QString &fileName)
 bool TemplateEditor::parseTemplate()
 {
     // Opened before the pages go, so that a template that cannot be read costs no unsaved edits.
-    QFile file(d->templateFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString message = tr("Can't open template file %1: %2").arg(d->templateFile, file.errorString());
+    QByteArray bytes;
+    QString readError;
+    if (!shared::readBytes(d->templateFile, &bytes, &readError)) {
+        const QString message = tr("Can't open template file %1: %2").arg(d->templateFile, readError);
         qWarning() << Q_FUNC_INFO << message;
         onErrorOccurred(message);
         return false;
@@ -285,7 +286,7 @@ bool TemplateEditor::parseTemplate()
     }
     d->readFiles.clear();
 
-    const shared::TextFile read = shared::TextFile::fromBytes(file.readAll());
+    const shared::TextFile read = shared::TextFile::fromBytes(bytes);
     const QString text = read.text();
     const QFileInfo templateInfo(d->templateFile);
     d->page(0)->setPlainText(text);
@@ -326,12 +327,13 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
             continue;
         }
         const QString path = folder + QLatin1Char('/') + name;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            onErrorOccurred(tr("Can't open included template %1: %2").arg(name, file.errorString()));
+        QByteArray bytes;
+        QString readError;
+        if (!shared::readBytes(path, &bytes, &readError)) {
+            onErrorOccurred(tr("Can't open included template %1: %2").arg(name, readError));
             continue;
         }
-        const shared::TextFile read = shared::TextFile::fromBytes(file.readAll());
+        const shared::TextFile read = shared::TextFile::fromBytes(bytes);
         d->templatePaths.insert(name, path);
         QPlainTextEdit *page = addTemplateEditor(name);
         page->setPlainText(read.text());

@@ -1,6 +1,7 @@
 #include "editorframe/propertytemplatemanager.h"
 #include "editorframe/propertytemplatewidget.h"
 #include "entitycore/errorhub.h"
+#include "fifoprobe.h"
 #include "filecontent.h"
 #include "modalanswer.h"
 #include "typetext.h"
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void saveKeepsTextAsShown();
     void saveRefusedWithError();
     void saveFailure();
+    void unreadableConfigurationNotOverwritten_data();
     void unreadableConfigurationNotOverwritten();
     void newDefinition();
     void newDefinitionSelected_data();
@@ -446,16 +448,30 @@ void tst_PropertyTemplateWidget::saveFailure()
 }
 
 // The other file can't be read: its text is never shown as this one's, nor saved into it.
+void tst_PropertyTemplateWidget::unreadableConfigurationNotOverwritten_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("deleted") << false;
+    // Opened, it would block the editor until some process wrote to it.
+    QTest::newRow("named pipe") << true;
+}
+
 void tst_PropertyTemplateWidget::unreadableConfigurationNotOverwritten()
 {
+    QFETCH(bool, pipe);
     PropertyTemplateWidget widget;
     widget.setPropertyTemplateConfigs({ m_first.get(), m_second.get() });
     const QString firstText = editorOf(&widget)->toPlainText();
     QVERIFY(!firstText.isEmpty());
     const QString secondPath = m_second->configPath();
     QVERIFY(QFile::remove(secondPath));
+    std::unique_ptr<testsupport::FifoProbe> probe;
+    if (pipe) {
+        probe = std::make_unique<testsupport::FifoProbe>(secondPath);
+        QVERIFY(probe->isMade());
+    }
 
-    widget.findChild<QComboBox *>()->setCurrentIndex(1);
+    QTest::keyClick(widget.findChild<QComboBox *>(), Qt::Key_Down);
     QCOMPARE(widget.currentTemplateConfig(), m_second.get());
     QVERIFY(editorOf(&widget)->toPlainText() != firstText);
 
@@ -464,7 +480,13 @@ void tst_PropertyTemplateWidget::unreadableConfigurationNotOverwritten()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
     QVERIFY(!widget.save());
     QCOMPARE(seen.size(), 1);
-    QVERIFY(!QFileInfo::exists(secondPath));
+    if (probe) {
+        QVERIFY(!probe->wasOpened());
+        QVERIFY(QFileInfo(secondPath).exists() && !QFileInfo(secondPath).isFile());
+        QVERIFY(QFile::remove(secondPath));
+    } else {
+        QVERIFY(!QFileInfo::exists(secondPath));
+    }
 
     // Once the file reads again, the widget works with it as before.
     QVERIFY(writeText(secondPath, firstText));
@@ -709,6 +731,11 @@ void tst_PropertyTemplateWidget::managerOkRefusesUnwritableEdit_data()
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attrs version=\"1.0\">\n</Attrs><!-- Gr\xF6\xDF"
                           "e -->")
             << QStringLiteral("<!-- e -->")
+            << QStringLiteral("Saving...: Can't save file %1 - line 3 holds bytes that are not UTF-8");
+    // The decoder holds such a byte back as the start of a character that the file's end cuts short.
+    QTest::newRow("declared UTF-8, a Latin-1 byte ending the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attrs version=\"1.0\">\n</Attrs><!-- caf\xE9")
+            << QStringLiteral(" -->")
             << QStringLiteral("Saving...: Can't save file %1 - line 3 holds bytes that are not UTF-8");
     QTest::newRow("UTF-16 cut in the middle of a character")
             << QByteArray(marked(QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n"), "UTF-16LE") + "\n")

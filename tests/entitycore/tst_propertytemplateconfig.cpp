@@ -1,3 +1,4 @@
+#include "fifoprobe.h"
 #include "filecontent.h"
 #include "entitycore/errorhub.h"
 #include "entitycore/propertytemplate.h"
@@ -128,6 +129,9 @@ void tst_PropertyTemplateConfig::customFileProblems_data()
     QTest::newRow("custom file without definitions") << "empty" << true << true << QStringList() << QString();
     QTest::newRow("folder where the custom file should be")
             << "folder" << true << false << QStringList() << "Can't open file: %1 - ";
+    // Opened, it would block until some process wrote to it.
+    QTest::newRow("named pipe where the custom file should be")
+            << "pipe" << true << false << QStringList() << "Can't open file: %1 - Not a regular file";
     QTest::newRow("custom file that cannot be created") << "uncreatable" << false << true << kCustomNames << QString();
 }
 
@@ -142,6 +146,7 @@ void tst_PropertyTemplateConfig::customFileProblems()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString customPath = dir.filePath(QStringLiteral("custom.xml"));
+    std::unique_ptr<testsupport::FifoProbe> pipe;
     if (setup == QLatin1String("malformed")) {
         QVERIFY(QFile::copy(QFINDTESTDATA("data/malformed_attributes.xml"), customPath));
     } else if (setup == QLatin1String("entity")) {
@@ -150,6 +155,9 @@ void tst_PropertyTemplateConfig::customFileProblems()
         QVERIFY(testsupport::writeFile(customPath, QByteArray()));
     } else if (setup == QLatin1String("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("custom.xml")));
+    } else if (setup == QLatin1String("pipe")) {
+        pipe = std::make_unique<testsupport::FifoProbe>(customPath);
+        QVERIFY(pipe->isMade());
     } else {
         // A plain file stands where the custom file's folder should be.
         QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
@@ -167,6 +175,9 @@ void tst_PropertyTemplateConfig::customFileProblems()
     QCOMPARE(config.init(customPath), usable);
     QCOMPARE(names(config.propertyTemplatesForObject(nullptr)), kSystemNames + customNames);
     QCOMPARE(config.configPath(), pathTaken ? customPath : previousPath);
+    if (pipe) {
+        QVERIFY(!pipe->wasOpened());
+    }
 
     if (warning.isEmpty()) {
         QVERIFY2(!shared::ErrorHub::hasErrors(), qPrintable(shared::ErrorHub::errorDescriptions().join('\n')));

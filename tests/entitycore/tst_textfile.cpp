@@ -132,6 +132,22 @@ void tst_TextFile::edit_data()
     QTest::newRow("everything replaced") << QByteArray("a\r\nb\r\n") << QStringLiteral("x\ny") << QByteArray("x\r\ny");
     QTest::newRow("repeated lines") << QByteArray("x\r\nx\nx\r\n") << QStringLiteral("x\nx\n")
                                     << QByteArray("x\r\nx\n");
+
+    // Edits so far apart that the lines between them are too many to compare pairwise.
+    QByteArray large;
+    QByteArray largeAfter("<!-- new -->\r\n");
+    QStringList largeLines { QStringLiteral("<!-- new -->") };
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = "<Attr name=\"a" + QByteArray::number(i) + "\"/>";
+        const QByteArray end = i % 3 == 1 ? "\n" : "\r\n";
+        large += line + end;
+        largeAfter += (i == count - 2 ? line + " " : line) + end;
+        largeLines << QString::fromLatin1(i == count - 2 ? line + " " : line);
+    }
+    largeLines << QString();
+    QTest::newRow("mixed line ends, a line inserted at the top and one edited at the bottom of 3,000")
+            << large << largeLines.join(QLatin1Char('\n')) << largeAfter;
 }
 
 void tst_TextFile::edit()
@@ -252,6 +268,20 @@ void tst_TextFile::refusedWrites_data()
                          "e</a>\n")
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>Gr\uFFFD\uFFFDen</a>\n") << undecoded
             << QStringLiteral("line 2 holds bytes that are not UTF-8");
+    // Held back by the decoder as the start of a character that the line's end cuts short.
+    QTest::newRow("declared UTF-8, an ISO-8859-1 byte ending the edited line")
+            << QByteArray(declared + "<a>\ncaf\xE9\n</a>\n")
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\ncaf\uFFFD!\n</a>\n") << undecoded
+            << QStringLiteral("line 3 holds bytes that are not UTF-8");
+    QTest::newRow("declared UTF-8, an ISO-8859-1 byte ending the file")
+            << QByteArray(declared + "caf\xE9")
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\ncaf\uFFFD!") << undecoded
+            << QStringLiteral("line 2 holds bytes that are not UTF-8");
+    // This decoder drops such a byte without counting it.
+    QTest::newRow("declared Shift_JIS, a lead byte ending the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\nx\x82\n")
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\nx\uFFFD!\n") << undecoded
+            << QStringLiteral("line 2 holds bytes that are not Shift_JIS");
     QTest::newRow("UTF-32 value outside Unicode, on the edited line")
             << withNul("\xFF\xFE\0\0"
                        "x\0\0\0\xFF\xFF\xFF\0")

@@ -3,6 +3,7 @@
 
 #include "templating/templatesyntaxhelpdialog.h"
 
+#include "fifoprobe.h"
 #include "filecontent.h"
 #include "modalanswer.h"
 #include "typetext.h"
@@ -176,7 +177,9 @@ private Q_SLOTS:
     void validationSwitch();
     void indent_data();
     void indent();
+    void missingRootTemplate_data();
     void missingRootTemplate();
+    void includedNamedPipe();
     void rendererErrorsArriveLater();
     void saveResult_data();
     void saveResult();
@@ -485,15 +488,35 @@ void tst_TemplateEditor::indent()
     QCOMPARE(editor->resultText(), expected);
 }
 
+void tst_TemplateEditor::missingRootTemplate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << QString();
+    QTest::newRow("folder") << QStringLiteral("folder");
+    // Opened, it would block the editor until some process wrote to it.
+    QTest::newRow("named pipe") << QStringLiteral("pipe");
+}
+
 void tst_TemplateEditor::missingRootTemplate()
 {
+    QFETCH(QString, kind);
     const auto editor = loadedEditor();
     QVERIFY(editor);
     page(*editor, 1)->setPlainText(QStringLiteral("<part>unsaved</part>"));
     const QString missing = m_dir->filePath(QStringLiteral("missing.tmplt"));
+    std::unique_ptr<testsupport::FifoProbe> pipe;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(missing));
+    } else if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<testsupport::FifoProbe>(missing);
+        QVERIFY(pipe->isMade());
+    }
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
     QVERIFY(!editor->parseTemplate(kContext, missing));
+    if (pipe) {
+        QVERIFY(!pipe->wasOpened());
+    }
 
     // The pages stay with their edits and their files.
     QCOMPARE(tabTitles(*editor), QStringList({ "root.tmplt", "part.tmplt" }));
@@ -507,6 +530,24 @@ void tst_TemplateEditor::missingRootTemplate()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(missing)));
     button(*editor, QStringLiteral("&Apply and Save"))->click();
     QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>unsaved</part>"));
+}
+
+void tst_TemplateEditor::includedNamedPipe()
+{
+    // Given a template whose include is a named pipe beside it,
+    const QString root = m_dir->filePath(QStringLiteral("root.tmplt"));
+    writeText(root, QStringLiteral("<root>{% include \"pipe.tmplt\" %}</root>"));
+    testsupport::FifoProbe pipe(m_dir->filePath(QStringLiteral("pipe.tmplt")));
+    QVERIFY(pipe.isMade());
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+
+    // when it is opened, neither the pages nor the rendering wait for a writer.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pipe.tmplt")));
+    QVERIFY(!editor.parseTemplate(kContext, root));
+    QVERIFY(!pipe.wasOpened());
+    QCOMPARE(tabTitles(editor), QStringList({ "root.tmplt" }));
+    QTRY_VERIFY2(errorTexts().contains(QStringLiteral("Can't open included template pipe.tmplt: Not a regular file")),
+            qPrintable(errorTexts().join(QLatin1Char('\n'))));
 }
 
 void tst_TemplateEditor::rendererErrorsArriveLater()
@@ -823,6 +864,9 @@ void tst_TemplateEditor::editedFileRefused_data()
     QTest::newRow("declared UTF-8, a Latin-1 byte on the edited line")
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><part>Gr\xF6\xDF"
                           "e {{ value }}</part>\n<!-- x -->\n")
+            << QStringLiteral("Unable to write template file: %1 (line 1 holds bytes that are not UTF-8)");
+    QTest::newRow("declared UTF-8, a Latin-1 byte ending the edited line")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><part>{{ value }}</part> caf\xE9\n<!-- x -->\n")
             << QStringLiteral("Unable to write template file: %1 (line 1 holds bytes that are not UTF-8)");
     QTest::newRow("UTF-16 without its mark, no XML declaration")
             << markedText(QStringLiteral("<p>{{ v }}\n<!-->\n"), "UTF-16LE").mid(2)
