@@ -1,6 +1,7 @@
 #include "tracking/qgitlabclient.h"
 #include "tracking/requesttimeout.h"
 
+#include "connectiondrain.h"
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 #include "sentinel.h"
@@ -174,6 +175,7 @@ void tst_QGitlabClient::cleanup()
     tracecommon::setRequestDeadline(0);
     m_recorder.reset();
     m_client.reset();
+    QVERIFY(testsupport::drainConnections({ m_server.get() }));
     m_server.reset();
 }
 
