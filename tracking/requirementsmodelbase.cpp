@@ -65,11 +65,6 @@ void RequirementsModelBase::setSelectedRequirements(const QStringList &ids)
     endResetModel();
 }
 
-int RequirementsModelBase::columnCount(const QModelIndex &) const
-{
-    return 3;
-}
-
 QVariant RequirementsModelBase::itemRoleData(const Requirement &requirement, int column, int role) const
 {
     switch (role) {
@@ -106,21 +101,9 @@ bool RequirementsModelBase::setData(const QModelIndex &index, const QVariant &va
     return true;
 }
 
-QVariant RequirementsModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+QStringList RequirementsModelBase::columnTitles() const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
-        return QVariant();
-    }
-    switch (section) {
-    case IdColumn:
-        return tr("ID");
-    case TitleColumn:
-        return tr("Title");
-    case CheckColumn:
-        return tr("Selected");
-    default:
-        return QVariant();
-    }
+    return TraceCommonModelBase::columnTitles() << tr("Selected");
 }
 
 Qt::ItemFlags RequirementsModelBase::flags(const QModelIndex &index) const

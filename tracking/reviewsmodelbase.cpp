@@ -63,11 +63,6 @@ Review ReviewsModelBase::reviewFromIndex(const QModelIndex &index) const
     return Review();
 }
 
-int ReviewsModelBase::columnCount(const QModelIndex &) const
-{
-    return 4;
-}
-
 QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int role) const
 {
     switch (role) {
@@ -91,23 +86,9 @@ QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int ro
     }
 }
 
-QVariant ReviewsModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+QStringList ReviewsModelBase::columnTitles() const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
-        return QVariant();
-    }
-    switch (section) {
-    case IdColumn:
-        return tr("ID");
-    case TitleColumn:
-        return tr("Title");
-    case AuthorColumn:
-        return tr("Author");
-    case CriticalityColumn:
-        return tr("Criticality");
-    default:
-        return QVariant();
-    }
+    return TraceCommonModelBase::columnTitles() << tr("Author") << tr("Criticality");
 }
 
 } // namespace reviews
