@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,6 +66,24 @@ void PanelCore::setManager(IssuesManager *manager)
         updateServerStatus();
         showFailure(tr("Connection error"), failure, {});
     });
+}
+
+void PanelCore::showInTable(QAbstractItemModel *model)
+{
+    QItemSelectionModel *previous = m_parts.table->selectionModel();
+    m_parts.table->setModel(model);
+    QItemSelectionModel *selection = m_parts.table->selectionModel();
+    // The view makes a new selection model for every model it shows.
+    if (selection != previous) {
+        if (previous) {
+            previous->deleteLater();
+        }
+        if (selection) {
+            QObject::connect(selection, &QItemSelectionModel::selectionChanged, m_parts.panel,
+                    [this](const QItemSelection &selected) { selectionChanged(selected); });
+        }
+    }
+    updateRemoveButton();
 }
 
 void PanelCore::chainFilters(IssueTextProxyModel *text, TagFilterProxyModel *tags, QLineEdit *edit)

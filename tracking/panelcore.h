@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemModel;
 class QAbstractItemView;
 class QDialog;
 class QItemSelection;
@@ -63,6 +64,8 @@ public:
     // Drops the manager given before; \a manager (not owned) then drives what every panel shows.
     void setManager(IssuesManager *manager);
     // The rows seen through \a text, filtered by what is typed in \a edit, then through \a tags.
+    // Shows \a model (not owned) in the table, its selection followed, nothing selected yet.
+    void showInTable(QAbstractItemModel *model);
     static void chainFilters(IssueTextProxyModel *text, TagFilterProxyModel *tags, QLineEdit *edit);
     IssuesManager *manager() const;
 

@@ -224,16 +224,7 @@ RequirementsWidget::~RequirementsWidget()
 
 void RequirementsWidget::showTableModel(QAbstractItemModel *model)
 {
-    QItemSelectionModel *previous = d->ui.allRequirements->selectionModel();
-    d->ui.allRequirements->setModel(model);
-    // The view makes a new selection model for every model it shows.
-    if (previous && previous != d->ui.allRequirements->selectionModel()) {
-        previous->deleteLater();
-    }
-    connect(d->ui.allRequirements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &RequirementsWidget::modelSelectionChanged);
-    // The new view starts with nothing selected.
-    updateRemoveButton();
+    d->showInTable(model);
 }
 
 void RequirementsWidget::setManager(RequirementsManager *manager)

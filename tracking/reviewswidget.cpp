@@ -199,16 +199,7 @@ void ReviewsWidget::setModel(ReviewsModelBase *model)
 {
     d->model = model;
     d->textFilter.setSourceModel(model);
-    QItemSelectionModel *previous = d->ui.allReviews->selectionModel();
-    d->ui.allReviews->setModel(&d->tagFilter);
-    QItemSelectionModel *selection = d->ui.allReviews->selectionModel();
-    if (previous && previous != selection) {
-        previous->deleteLater();
-    }
-    connect(
-            selection, &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected) { d->selectionChanged(selected); }, Qt::UniqueConnection);
-    updateRemoveButton();
+    d->showInTable(&d->tagFilter);
 }
 
 void ReviewsWidget::updateRemoveButton()
