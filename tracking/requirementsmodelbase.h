@@ -51,6 +51,7 @@ public:
 protected:
     QVariant itemRoleData(const Requirement &requirement, int column, int role) const override;
     QStringList columnTitles() const override;
+    void itemsListed(const QList<Requirement> &requirements, bool reset) override;
 
     QStringList m_selectedRequirements;
     QPointer<RequirementsManager> m_manager;

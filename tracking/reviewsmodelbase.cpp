@@ -23,20 +23,12 @@ void ReviewsModelBase::clearReviews()
 
 void ReviewsModelBase::setReviews(const QList<Review> &reviews)
 {
-    beginResetModel();
-    m_items = reviews;
-    endResetModel();
+    resetItems(reviews);
 }
 
 void ReviewsModelBase::addReviews(const QList<Review> &reviews)
 {
-    // An empty insertion would announce a row that never comes.
-    if (reviews.isEmpty()) {
-        return;
-    }
-    beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + reviews.size() - 1);
-    m_items.append(reviews);
-    endInsertRows();
+    appendItems(reviews);
 }
 
 bool ReviewsModelBase::reviewIDExists(const QString &id) const
@@ -68,10 +60,6 @@ QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int ro
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case IdColumn:
-            return review.id;
-        case TitleColumn:
-            return review.title;
         case AuthorColumn:
             return review.author;
         case CriticalityColumn:
