@@ -21,24 +21,9 @@ AddNewRequirementDialog::AddNewRequirementDialog(RequirementsModelBase *model, Q
 
 AddNewRequirementDialog::~AddNewRequirementDialog() = default;
 
-QString AddNewRequirementDialog::title() const
-{
-    return draft().title;
-}
-
 QString AddNewRequirementDialog::reqIfId() const
 {
     return draft().id;
-}
-
-QString AddNewRequirementDialog::description() const
-{
-    return draft().description;
-}
-
-QString AddNewRequirementDialog::testMethod() const
-{
-    return draft().method;
 }
 
 bool AddNewRequirementDialog::idTaken(const QString &id) const

@@ -23,10 +23,7 @@ public:
     explicit AddNewRequirementDialog(RequirementsModelBase *model, QWidget *parent = nullptr);
     ~AddNewRequirementDialog() override;
 
-    QString title() const;
     QString reqIfId() const;
-    QString description() const;
-    QString testMethod() const;
 
 protected:
     bool idTaken(const QString &id) const override;

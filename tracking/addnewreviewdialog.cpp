@@ -21,24 +21,9 @@ AddNewReviewDialog::AddNewReviewDialog(ReviewsModelBase *model, QWidget *parent)
 
 AddNewReviewDialog::~AddNewReviewDialog() = default;
 
-QString AddNewReviewDialog::title() const
-{
-    return draft().title;
-}
-
 QString AddNewReviewDialog::reviewId() const
 {
     return draft().id;
-}
-
-QString AddNewReviewDialog::description() const
-{
-    return draft().description;
-}
-
-QString AddNewReviewDialog::testMethod() const
-{
-    return draft().method;
 }
 
 bool AddNewReviewDialog::idTaken(const QString &id) const

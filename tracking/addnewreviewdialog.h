@@ -23,11 +23,7 @@ public:
     explicit AddNewReviewDialog(ReviewsModelBase *model, QWidget *parent = nullptr);
     ~AddNewReviewDialog() override;
 
-    QString title() const;
     QString reviewId() const;
-    QString description() const;
-    // The chosen criticality.
-    QString testMethod() const;
 
 protected:
     bool idTaken(const QString &id) const override;

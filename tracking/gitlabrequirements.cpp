@@ -1,6 +1,6 @@
 #include "tracking/gitlabrequirements.h"
 
-#include "tracking/markerline.h"
+#include "tracking/issueitems.h"
 
 namespace requirement {
 
@@ -20,15 +20,7 @@ void GitLabRequirements::listOfIssues(const QList<gitlab::Issue> &issues)
 
 Requirement GitLabRequirements::requirementFromIssue(const gitlab::Issue &issue)
 {
-    Requirement requirement;
-    requirement.id = parseReqIfId(issue);
-    requirement.title = issue.title;
-    requirement.description = issue.description;
-    requirement.issueID = issue.iid;
-    requirement.tags = issue.labels;
-    requirement.tags.removeAll(QLatin1String(k_requirementsTypeLabel));
-    requirement.issueLink = issue.webUrl;
-    return requirement;
+    return tracecommon::itemFromIssue<Requirement>(issue, QStringLiteral("#reqid"), k_requirementsTypeLabel);
 }
 
 QString GitLabRequirements::parseReqIfId(const gitlab::Issue &issue)
@@ -38,13 +30,7 @@ QString GitLabRequirements::parseReqIfId(const gitlab::Issue &issue)
 
 QStringList GitLabRequirements::tagsFromLabels(const QList<gitlab::Label> &labels)
 {
-    QStringList tags;
-    for (const gitlab::Label &label : labels) {
-        if (label.name != QLatin1String(k_requirementsTypeLabel)) {
-            tags.append(label.name);
-        }
-    }
-    return tags;
+    return tracecommon::tagsFromLabels(labels, k_requirementsTypeLabel, tracecommon::RepeatedLabels::Keep);
 }
 
 } // namespace requirement

@@ -1,6 +1,6 @@
 #include "tracking/gitlabreviews.h"
 
-#include "tracking/markerline.h"
+#include "tracking/issueitems.h"
 
 namespace reviews {
 
@@ -21,15 +21,8 @@ QList<Review> GitLabReviews::convertIssues(const QList<gitlab::Issue> &issues)
 
 Review GitLabReviews::reviewFromIssue(const gitlab::Issue &issue)
 {
-    Review review;
-    review.tags = issue.labels;
-    review.tags.removeAll(QLatin1String(k_reviewsTypeLabel));
-    review.id = parseRevIfId(issue);
-    review.title = issue.title;
-    review.description = issue.description;
+    Review review = tracecommon::itemFromIssue<Review>(issue, QStringLiteral("#revid"), k_reviewsTypeLabel);
     review.author = issue.author;
-    review.issueID = issue.iid;
-    review.issueLink = issue.webUrl;
     return review;
 }
 
@@ -40,13 +33,7 @@ QString GitLabReviews::parseRevIfId(const gitlab::Issue &issue)
 
 QStringList GitLabReviews::tagsFromLabels(const QList<gitlab::Label> &labels)
 {
-    QStringList tags;
-    for (const gitlab::Label &label : labels) {
-        if (label.name != QLatin1String(k_reviewsTypeLabel) && !tags.contains(label.name)) {
-            tags.append(label.name);
-        }
-    }
-    return tags;
+    return tracecommon::tagsFromLabels(labels, k_reviewsTypeLabel, tracecommon::RepeatedLabels::Drop);
 }
 
 } // namespace reviews

@@ -255,6 +255,28 @@ bool IssuesManager::listingIsCurrent() const
     return m_listingSerial == m_credentialsSerial;
 }
 
+void IssuesManager::followListing(QObject *context, const std::function<void(const QList<gitlab::Issue> &)> &takeIssues,
+        const std::function<void()> &ended, const std::function<QStringList(const QList<gitlab::Label> &)> &tagsOf)
+{
+    gitlab::QGitlabClient *client = m_d->client;
+    connect(client, &gitlab::QGitlabClient::listOfIssues, context,
+            [this, takeIssues](const QList<gitlab::Issue> &issues) {
+                if (listingIsCurrent()) {
+                    takeIssues(issues);
+                }
+            });
+    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this, ended]() {
+        if (listingIsCurrent()) {
+            ended();
+        }
+    });
+    connect(client, &gitlab::QGitlabClient::listOfLabels, this, [this, tagsOf](const QList<gitlab::Label> &labels) {
+        if (listingIsCurrent()) {
+            appendTags(tagsOf(labels));
+        }
+    });
+}
+
 bool IssuesManager::createMarkedIssue(const QString &title, const QString &marker, const QString &id,
         const QString &description, const QStringList &labels) const
 {

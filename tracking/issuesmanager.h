@@ -5,6 +5,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+namespace gitlab {
+class Issue;
+class Label;
+} // namespace gitlab
+
 namespace tracecommon {
 
 class IssuesManagerPrivate;
@@ -99,6 +106,14 @@ protected:
     // True while the listing under way was sent with the present credentials. Pages of a
     // listing for credentials given up since belong to another project: they are dropped.
     bool listingIsCurrent() const;
+    /*!
+     * Hands what the client lists to the concrete manager while the listing is current: each
+     * page of issues to \a takeIssues (the connection ends with \a context, not owned), the
+     * listing's end to \a ended, and the tags \a tagsOf finds in each page of labels to the tag
+     * buffer. Call after init(), for GITLAB only.
+     */
+    void followListing(QObject *context, const std::function<void(const QList<gitlab::Issue> &)> &takeIssues,
+            const std::function<void()> &ended, const std::function<QStringList(const QList<gitlab::Label> &)> &tagsOf);
 
 private:
     QUrl m_projectUrl;

@@ -97,6 +97,21 @@ IssueDraft NewIssueDialog::draft() const
         shared::documentText(m_fields.description->document()), m_fields.method->currentText() };
 }
 
+QString NewIssueDialog::title() const
+{
+    return m_fields.title->text();
+}
+
+QString NewIssueDialog::description() const
+{
+    return shared::documentText(m_fields.description->document());
+}
+
+QString NewIssueDialog::testMethod() const
+{
+    return m_fields.method->currentText();
+}
+
 void NewIssueDialog::setProject(const QString &project)
 {
     m_projectLabel->setText(tr("Creates in: %1").arg(project));

@@ -43,6 +43,10 @@ public:
     void setValues(const IssueDraft &draft);
     void setValues(const QString &title, const QString &id, const QString &description, const QString &method);
     IssueDraft draft() const;
+    QString title() const;
+    QString description() const;
+    // The test method of a requirement, the criticality of a review item.
+    QString testMethod() const;
     // Names the project the item will be created in.
     void setProject(const QString &project);
 

@@ -4,15 +4,19 @@
 
 #include "tracking/credentialwidget.h"
 #include "tracking/issuesmanager.h"
+#include "tracking/issuetextproxymodel.h"
 #include "tracking/markerline.h"
 #include "tracking/qgitlabclient.h"
 #include "tracking/serverstatus.h"
+#include "tracking/tagfilterproxymodel.h"
 #include "tracking/tagbuttons.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -37,10 +41,21 @@ QWidget *PanelCore::panel() const
 
 void PanelCore::setManager(IssuesManager *manager)
 {
+    // A manager given before would go on driving this panel.
+    if (m_manager) {
+        QObject::disconnect(m_manager, nullptr, m_parts.panel, nullptr);
+        QObject::disconnect(m_manager, nullptr, m_parts.credentials, nullptr);
+    }
     m_manager = manager;
     if (!manager) {
         return;
     }
+    QObject::connect(manager, &IssuesManager::projectIDChanged, m_parts.panel, [this]() { updateProjectReady(); });
+    QObject::connect(manager, &IssuesManager::busyChanged, m_parts.panel, [this]() { updateServerStatus(); });
+    QObject::connect(manager, &IssuesManager::listOfTags, m_parts.panel,
+            [this](const QStringList &tags) { m_parts.tags->fill(tags); });
+    QObject::connect(manager, &IssuesManager::projectUrlChanged, m_parts.credentials, &CredentialWidget::setUrl);
+    QObject::connect(manager, &IssuesManager::tokenChanged, m_parts.credentials, &CredentialWidget::setToken);
     QObject::connect(manager, &IssuesManager::connectionError, m_parts.panel,
             [this](const QString &errorString) { connectionError(errorString); });
     QObject::connect(manager, &IssuesManager::entriesSkipped, m_parts.panel, [this](int count) { skipped(count); });
@@ -51,6 +66,34 @@ void PanelCore::setManager(IssuesManager *manager)
         updateServerStatus();
         showFailure(tr("Connection error"), failure, {});
     });
+}
+
+void PanelCore::showInTable(QAbstractItemModel *model)
+{
+    QItemSelectionModel *previous = m_parts.table->selectionModel();
+    m_parts.table->setModel(model);
+    QItemSelectionModel *selection = m_parts.table->selectionModel();
+    // The view makes a new selection model for every model it shows.
+    if (selection != previous) {
+        if (previous) {
+            previous->deleteLater();
+        }
+        if (selection) {
+            QObject::connect(selection, &QItemSelectionModel::selectionChanged, m_parts.panel,
+                    [this](const QItemSelection &selected) { selectionChanged(selected); });
+        }
+    }
+    updateRemoveButton();
+}
+
+void PanelCore::chainFilters(IssueTextProxyModel *text, TagFilterProxyModel *tags, QLineEdit *edit)
+{
+    text->setDynamicSortFilter(true);
+    text->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    text->setFilterKeyColumn(-1);
+    tags->setDynamicSortFilter(true);
+    tags->setSourceModel(text);
+    QObject::connect(edit, &QLineEdit::textChanged, text, &IssueTextProxyModel::setFilterFixedText);
 }
 
 IssuesManager *PanelCore::manager() const

@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemModel;
 class QAbstractItemView;
 class QDialog;
 class QItemSelection;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QUrl;
 class QWidget;
@@ -24,6 +26,8 @@ class NewIssueDialog;
 
 class CredentialWidget;
 class IssuesManager;
+class IssueTextProxyModel;
+class TagFilterProxyModel;
 class TagButtons;
 
 /*!
@@ -57,7 +61,12 @@ public:
 
     void setParts(const Parts &parts);
     // Keeps \a manager guarded and wires what the core follows of it (the panel as context).
+    // Drops the manager given before; \a manager (not owned) then drives what every panel shows.
     void setManager(IssuesManager *manager);
+    // The rows seen through \a text, filtered by what is typed in \a edit, then through \a tags.
+    // Shows \a model (not owned) in the table, its selection followed, nothing selected yet.
+    void showInTable(QAbstractItemModel *model);
+    static void chainFilters(IssueTextProxyModel *text, TagFilterProxyModel *tags, QLineEdit *edit);
     IssuesManager *manager() const;
 
     // Refresh: lists again with the credentials the manager holds, else hands the form's on.

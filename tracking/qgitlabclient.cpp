@@ -336,6 +336,9 @@ void QGitlabClient::handleIssues(QNetworkReply *reply, const IssueRequestOptions
         // A page is a list; anything else (a proxy's message, a sign-in answer) lists nothing.
         warnReplyError("QGitlabClient::requestIssues", reply);
         notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestIssues"));
+    } else if (answeredForAnotherPage(reply, options.page)) {
+        // Usually the first page again, from a server or proxy that ignores the page asked for.
+        entries = document.array().size();
     } else {
         QList<Issue> issues;
         int skipped = 0;
@@ -392,6 +395,8 @@ void QGitlabClient::handleLabels(QNetworkReply *reply, const LabelsRequestOption
     } else if (!document.isArray()) {
         warnReplyError("QGitlabClient::requestListofLabels", reply);
         notifyError(reply, tracecommon::notJsonText() + QStringLiteral(": QGitlabClient::requestListofLabels"));
+    } else if (answeredForAnotherPage(reply, options.page)) {
+        entries = document.array().size();
     } else {
         QList<Label> labels;
         int skipped = 0;
@@ -546,8 +551,9 @@ int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage, int entries
     int page = pageNumberFromHeader(reply);
     if (page >= 0 && page != requested) {
         // The answer is for another page than was asked (a server or proxy that ignores the page
-        // asked for): asking on would bring the same entries again.
-        *stoppedEarly = full;
+        // asked for): asking on would bring the same entries again. A page it names was not
+        // listed, so the list lacks whatever that page held.
+        *stoppedEarly = full || (page >= 1 && entries > 0);
         return -1;
     }
     page = requested;
@@ -634,6 +640,13 @@ int QGitlabClient::pageNumberFromHeader(QNetworkReply *reply) const
 int QGitlabClient::totalPagesFromHeader(QNetworkReply *reply) const
 {
     return numberHeaderAttribute(reply, QStringLiteral("x-total-pages"));
+}
+
+bool QGitlabClient::answeredForAnotherPage(QNetworkReply *reply, int requestedPage) const
+{
+    // A number that names no page (0, not a number) leaves the entries to the page asked for.
+    const int page = pageNumberFromHeader(reply);
+    return page >= 1 && page != qMax(1, requestedPage);
 }
 
 } // namespace gitlab

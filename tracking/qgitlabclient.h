@@ -103,6 +103,8 @@ private:
     int numberHeaderAttribute(QNetworkReply *reply, const QString &name) const;
     int pageNumberFromHeader(QNetworkReply *reply) const;
     int totalPagesFromHeader(QNetworkReply *reply) const;
+    // Whether the reply names a page other than the one asked for; its entries are not listed.
+    bool answeredForAnotherPage(QNetworkReply *reply, int requestedPage) const;
 
     // The page a listing goes on with, or -1 when it ends here. \a entries is the number of
     // entries on the page, -1 when it could not be read. \a stoppedEarly tells whether the

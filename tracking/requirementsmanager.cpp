@@ -21,25 +21,12 @@ RequirementsManager::RequirementsManager(REPO_TYPE type, QObject *parent)
         return;
     }
     auto *converter = static_cast<GitLabRequirements *>(d->converter);
+    followListing(
+            converter, [converter](const QList<gitlab::Issue> &issues) { converter->listOfIssues(issues); },
+            [this]() { Q_EMIT fetchingRequirementsEnded(); }, &GitLabRequirements::tagsFromLabels);
     gitlab::QGitlabClient *client = d->client;
-    connect(client, &gitlab::QGitlabClient::listOfIssues, converter,
-            [this, converter](const QList<gitlab::Issue> &issues) {
-                if (listingIsCurrent()) {
-                    converter->listOfIssues(issues);
-                }
-            });
     connect(client, &gitlab::QGitlabClient::issueCreated, this, &RequirementsManager::requirementAdded);
     connect(client, &gitlab::QGitlabClient::issueClosed, this, &RequirementsManager::requirementClosed);
-    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this]() {
-        if (listingIsCurrent()) {
-            Q_EMIT fetchingRequirementsEnded();
-        }
-    });
-    connect(client, &gitlab::QGitlabClient::listOfLabels, this, [this](const QList<gitlab::Label> &labels) {
-        if (listingIsCurrent()) {
-            appendTags(GitLabRequirements::tagsFromLabels(labels));
-        }
-    });
     connect(converter, &GitLabRequirements::listOfRequirements, this, &RequirementsManager::listOfRequirements);
 }
 

@@ -24,13 +24,7 @@ void RequirementsModelBase::clearRequirements()
 
 void RequirementsModelBase::setRequirements(const QList<Requirement> &requirements)
 {
-    beginResetModel();
-    m_items = requirements;
-    m_listedIds.clear();
-    for (const Requirement &requirement : requirements) {
-        m_listedIds.insert(requirement.id);
-    }
-    endResetModel();
+    resetItems(requirements);
 }
 
 void RequirementsModelBase::addRequirements(const QList<Requirement> &requirements)
@@ -41,16 +35,17 @@ void RequirementsModelBase::addRequirements(const QList<Requirement> &requiremen
             collected.append(requirement);
         }
     }
-    // An empty insertion would announce a row that never comes.
-    if (collected.isEmpty()) {
-        return;
+    appendItems(collected);
+}
+
+void RequirementsModelBase::itemsListed(const QList<Requirement> &requirements, bool reset)
+{
+    if (reset) {
+        m_listedIds.clear();
     }
-    beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + collected.size() - 1);
-    m_items.append(collected);
-    for (const Requirement &requirement : qAsConst(collected)) {
+    for (const Requirement &requirement : requirements) {
         m_listedIds.insert(requirement.id);
     }
-    endInsertRows();
 }
 
 QStringList RequirementsModelBase::selectedRequirements() const
@@ -65,22 +60,9 @@ void RequirementsModelBase::setSelectedRequirements(const QStringList &ids)
     endResetModel();
 }
 
-int RequirementsModelBase::columnCount(const QModelIndex &) const
-{
-    return 3;
-}
-
 QVariant RequirementsModelBase::itemRoleData(const Requirement &requirement, int column, int role) const
 {
     switch (role) {
-    case Qt::DisplayRole:
-        if (column == IdColumn) {
-            return requirement.id;
-        }
-        if (column == TitleColumn) {
-            return requirement.title;
-        }
-        return QVariant();
     case Qt::CheckStateRole:
         if (column == CheckColumn) {
             return m_selectedRequirements.contains(requirement.id) ? Qt::Checked : Qt::Unchecked;
@@ -106,21 +88,9 @@ bool RequirementsModelBase::setData(const QModelIndex &index, const QVariant &va
     return true;
 }
 
-QVariant RequirementsModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+QStringList RequirementsModelBase::columnTitles() const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
-        return QVariant();
-    }
-    switch (section) {
-    case IdColumn:
-        return tr("ID");
-    case TitleColumn:
-        return tr("Title");
-    case CheckColumn:
-        return tr("Selected");
-    default:
-        return QVariant();
-    }
+    return TraceCommonModelBase::columnTitles() << tr("Selected");
 }
 
 Qt::ItemFlags RequirementsModelBase::flags(const QModelIndex &index) const

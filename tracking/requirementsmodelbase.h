@@ -39,9 +39,7 @@ public:
     virtual QStringList selectedRequirements() const;
     virtual void setSelectedRequirements(const QStringList &ids);
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     QString getReqIfIdFromModelIndex(const QModelIndex &index) const;
@@ -52,6 +50,8 @@ public:
 
 protected:
     QVariant itemRoleData(const Requirement &requirement, int column, int role) const override;
+    QStringList columnTitles() const override;
+    void itemsListed(const QList<Requirement> &requirements, bool reset) override;
 
     QStringList m_selectedRequirements;
     QPointer<RequirementsManager> m_manager;

@@ -179,12 +179,8 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
     d->ui.verticalLayout->insertWidget(0, d->tagBar);
 
     d->textFilter = new tracecommon::IssueTextProxyModel(this);
-    d->textFilter->setDynamicSortFilter(true);
-    d->textFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    d->textFilter->setFilterKeyColumn(-1);
     d->tagFilter = new tracecommon::TagFilterProxyModel(this);
-    d->tagFilter->setDynamicSortFilter(true);
-    d->tagFilter->setSourceModel(d->textFilter);
+    tracecommon::PanelCore::chainFilters(d->textFilter, d->tagFilter, d->ui.filterLineEdit);
     d->checkedFilter = new CheckedFilterProxyModel(this);
     d->checkedFilter->setFilterKeyColumn(RequirementsModelBase::CheckColumn);
     d->checkedFilter->setFilterChecked(true);
@@ -209,8 +205,6 @@ RequirementsWidget::RequirementsWidget(QWidget *parent)
             &RequirementsWidget::onChangeOfCredentials);
     connect(d->ui.credentialWidget, &tracecommon::CredentialWidget::tokenChanged, this,
             &RequirementsWidget::onChangeOfCredentials);
-    connect(d->ui.filterLineEdit, &QLineEdit::textChanged, d->textFilter,
-            &tracecommon::IssueTextProxyModel::setFilterFixedText);
     connect(d->ui.filterButton, &QPushButton::clicked, this, &RequirementsWidget::toggleShowUsedRequirements);
     // A reset (a new listing) clears the selection without a selectionChanged.
     for (QAbstractItemModel *proxy :
@@ -230,23 +224,12 @@ RequirementsWidget::~RequirementsWidget()
 
 void RequirementsWidget::showTableModel(QAbstractItemModel *model)
 {
-    QItemSelectionModel *previous = d->ui.allRequirements->selectionModel();
-    d->ui.allRequirements->setModel(model);
-    // The view makes a new selection model for every model it shows.
-    if (previous && previous != d->ui.allRequirements->selectionModel()) {
-        previous->deleteLater();
-    }
-    connect(d->ui.allRequirements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &RequirementsWidget::modelSelectionChanged);
-    // The new view starts with nothing selected.
-    updateRemoveButton();
+    d->showInTable(model);
 }
 
 void RequirementsWidget::setManager(RequirementsManager *manager)
 {
     if (d->manager()) {
-        disconnect(d->manager(), nullptr, this, nullptr);
-        disconnect(d->manager(), nullptr, d->ui.credentialWidget, nullptr);
         disconnect(d->requirementsManager(), &RequirementsManager::fetchingRequirementsEnded, d->manager(),
                 &tracecommon::IssuesManager::requestTags);
     }
@@ -254,21 +237,14 @@ void RequirementsWidget::setManager(RequirementsManager *manager)
     if (!manager) {
         return;
     }
-    connect(manager, &tracecommon::IssuesManager::projectIDChanged, this, &RequirementsWidget::updateProjectReady);
     connect(manager, &RequirementsManager::requirementAdded, this, [this]() { d->created(); });
     connect(manager, &RequirementsManager::requirementAdded, this, &RequirementsWidget::requestRequirements);
     connect(manager, &RequirementsManager::requirementClosed, this, &RequirementsWidget::requestRequirements);
-    connect(manager, &tracecommon::IssuesManager::busyChanged, this, &RequirementsWidget::updateServerStatus);
-    connect(manager, &tracecommon::IssuesManager::listOfTags, this, &RequirementsWidget::fillTagBar);
     connect(manager, &RequirementsManager::startingFetchingRequirements, this, [this]() { d->listingStarted(); });
     connect(manager, &RequirementsManager::listOfRequirements, this, [this]() { d->pageListed(); });
     connect(manager, &RequirementsManager::fetchingRequirementsEnded, this, [this]() { d->listingEnded(); });
     connect(manager, &RequirementsManager::fetchingRequirementsEnded, manager,
             &tracecommon::IssuesManager::requestTags);
-    connect(manager, &tracecommon::IssuesManager::projectUrlChanged, d->ui.credentialWidget,
-            &tracecommon::CredentialWidget::setUrl);
-    connect(manager, &tracecommon::IssuesManager::tokenChanged, d->ui.credentialWidget,
-            &tracecommon::CredentialWidget::setToken);
 
     if (!manager->projectUrl().isEmpty()) {
         d->ui.credentialWidget->setUrl(QUrl(manager->projectUrl()));

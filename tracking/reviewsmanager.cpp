@@ -19,23 +19,10 @@ ReviewsManager::ReviewsManager(REPO_TYPE type, QObject *parent)
         return;
     }
     auto *converter = static_cast<GitLabReviews *>(d->converter);
+    followListing(
+            converter, [converter](const QList<gitlab::Issue> &issues) { converter->convertIssues(issues); },
+            [this]() { Q_EMIT fetchingReviewsEnded(); }, &GitLabReviews::tagsFromLabels);
     gitlab::QGitlabClient *client = d->client;
-    connect(client, &gitlab::QGitlabClient::listOfIssues, converter,
-            [this, converter](const QList<gitlab::Issue> &issues) {
-                if (listingIsCurrent()) {
-                    converter->convertIssues(issues);
-                }
-            });
-    connect(client, &gitlab::QGitlabClient::issueFetchingDone, this, [this]() {
-        if (listingIsCurrent()) {
-            Q_EMIT fetchingReviewsEnded();
-        }
-    });
-    connect(client, &gitlab::QGitlabClient::listOfLabels, this, [this](const QList<gitlab::Label> &labels) {
-        if (listingIsCurrent()) {
-            appendTags(GitLabReviews::tagsFromLabels(labels));
-        }
-    });
     connect(converter, &GitLabReviews::listOfReviews, this, &ReviewsManager::listOfReviews);
     connect(client, &gitlab::QGitlabClient::issueCreated, this,
             [this](const gitlab::Issue &issue) { Q_EMIT reviewAdded(GitLabReviews::reviewFromIssue(issue)); });

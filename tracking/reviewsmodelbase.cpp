@@ -23,20 +23,12 @@ void ReviewsModelBase::clearReviews()
 
 void ReviewsModelBase::setReviews(const QList<Review> &reviews)
 {
-    beginResetModel();
-    m_items = reviews;
-    endResetModel();
+    resetItems(reviews);
 }
 
 void ReviewsModelBase::addReviews(const QList<Review> &reviews)
 {
-    // An empty insertion would announce a row that never comes.
-    if (reviews.isEmpty()) {
-        return;
-    }
-    beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + reviews.size() - 1);
-    m_items.append(reviews);
-    endInsertRows();
+    appendItems(reviews);
 }
 
 bool ReviewsModelBase::reviewIDExists(const QString &id) const
@@ -63,20 +55,11 @@ Review ReviewsModelBase::reviewFromIndex(const QModelIndex &index) const
     return Review();
 }
 
-int ReviewsModelBase::columnCount(const QModelIndex &) const
-{
-    return 4;
-}
-
 QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case IdColumn:
-            return review.id;
-        case TitleColumn:
-            return review.title;
         case AuthorColumn:
             return review.author;
         case CriticalityColumn:
@@ -91,23 +74,9 @@ QVariant ReviewsModelBase::itemRoleData(const Review &review, int column, int ro
     }
 }
 
-QVariant ReviewsModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+QStringList ReviewsModelBase::columnTitles() const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
-        return QVariant();
-    }
-    switch (section) {
-    case IdColumn:
-        return tr("ID");
-    case TitleColumn:
-        return tr("Title");
-    case AuthorColumn:
-        return tr("Author");
-    case CriticalityColumn:
-        return tr("Criticality");
-    default:
-        return QVariant();
-    }
+    return TraceCommonModelBase::columnTitles() << tr("Author") << tr("Criticality");
 }
 
 } // namespace reviews

@@ -37,10 +37,8 @@ public:
     // works too; a default review when none matches.
     Review reviewFromIndex(const QModelIndex &index) const;
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
 protected:
+    QStringList columnTitles() const override;
     QVariant itemRoleData(const Review &review, int column, int role) const override;
 
 private:

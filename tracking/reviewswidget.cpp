@@ -134,11 +134,7 @@ ReviewsWidget::ReviewsWidget(QWidget *parent)
     // Nothing can be created before a project is known.
     d->ui.createReviewButton->setEnabled(false);
 
-    d->textFilter.setDynamicSortFilter(true);
-    d->textFilter.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    d->textFilter.setFilterKeyColumn(-1);
-    d->tagFilter.setDynamicSortFilter(true);
-    d->tagFilter.setSourceModel(&d->textFilter);
+    tracecommon::PanelCore::chainFilters(&d->textFilter, &d->tagFilter, d->ui.filterLineEdit);
 
     connect(d->ui.refreshButton, &QPushButton::clicked, this, &ReviewsWidget::setLoginData);
     connect(d->ui.credentialWidget, &tracecommon::CredentialWidget::urlChanged, this,
@@ -148,8 +144,6 @@ ReviewsWidget::ReviewsWidget(QWidget *parent)
     connect(d->ui.allReviews, &QAbstractItemView::doubleClicked, this, &ReviewsWidget::openIssueLink);
     connect(d->ui.createReviewButton, &QPushButton::clicked, this, &ReviewsWidget::showNewReviewDialog);
     connect(d->ui.removeReviewButton, &QPushButton::clicked, this, &ReviewsWidget::removeReview);
-    connect(d->ui.filterLineEdit, &QLineEdit::textChanged, &d->textFilter,
-            &tracecommon::IssueTextProxyModel::setFilterFixedText);
     d->ui.verticalLayout->insertWidget(0, d->tagBar);
     // A reset (a new listing) clears the selection without a selectionChanged.
     connect(&d->tagFilter, &QAbstractItemModel::modelReset, d->ui.removeReviewButton,
@@ -167,18 +161,13 @@ ReviewsWidget::~ReviewsWidget()
 
 void ReviewsWidget::setManager(ReviewsManager *manager)
 {
-    // A manager given before would go on driving this panel.
     if (auto *previous = static_cast<ReviewsManager *>(d->manager())) {
-        disconnect(previous, nullptr, this, nullptr);
-        disconnect(previous, nullptr, d->ui.credentialWidget, nullptr);
         disconnect(previous, &ReviewsManager::fetchingReviewsEnded, previous, &tracecommon::IssuesManager::requestTags);
     }
     d->setManager(manager);
     if (!manager) {
         return;
     }
-    connect(manager, &tracecommon::IssuesManager::projectIDChanged, this, &ReviewsWidget::updateProjectReady);
-    connect(manager, &tracecommon::IssuesManager::busyChanged, this, &ReviewsWidget::updateServerStatus);
     connect(manager, &ReviewsManager::reviewAdded, this, [this]() { d->created(); });
     connect(manager, &ReviewsManager::reviewAdded, this, &ReviewsWidget::reviewAdded);
     connect(manager, &ReviewsManager::reviewAdded, this, &ReviewsWidget::requestReviews);
@@ -186,11 +175,6 @@ void ReviewsWidget::setManager(ReviewsManager *manager)
     connect(manager, &ReviewsManager::listOfReviews, this, [this]() { d->pageListed(); });
     connect(manager, &ReviewsManager::fetchingReviewsEnded, this, [this]() { d->listingEnded(); });
     connect(manager, &ReviewsManager::fetchingReviewsEnded, manager, &tracecommon::IssuesManager::requestTags);
-    connect(manager, &tracecommon::IssuesManager::listOfTags, this, &ReviewsWidget::fillTagBar);
-    connect(manager, &tracecommon::IssuesManager::projectUrlChanged, d->ui.credentialWidget,
-            &tracecommon::CredentialWidget::setUrl);
-    connect(manager, &tracecommon::IssuesManager::tokenChanged, d->ui.credentialWidget,
-            &tracecommon::CredentialWidget::setToken);
     // A review counts as removed once the server closed it.
     connect(manager, &ReviewsManager::reviewClosed, this, [this]() {
         if (d->removing) {
@@ -215,16 +199,7 @@ void ReviewsWidget::setModel(ReviewsModelBase *model)
 {
     d->model = model;
     d->textFilter.setSourceModel(model);
-    QItemSelectionModel *previous = d->ui.allReviews->selectionModel();
-    d->ui.allReviews->setModel(&d->tagFilter);
-    QItemSelectionModel *selection = d->ui.allReviews->selectionModel();
-    if (previous && previous != selection) {
-        previous->deleteLater();
-    }
-    connect(
-            selection, &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected) { d->selectionChanged(selected); }, Qt::UniqueConnection);
-    updateRemoveButton();
+    d->showInTable(&d->tagFilter);
 }
 
 void ReviewsWidget::updateRemoveButton()

@@ -7,4 +7,23 @@ TraceCommonModelBase::TraceCommonModelBase(QObject *parent)
 {
 }
 
+int TraceCommonModelBase::columnCount(const QModelIndex &) const
+{
+    return columnTitles().size();
+}
+
+QVariant TraceCommonModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QVariant();
+    }
+    const QStringList titles = columnTitles();
+    return section >= 0 && section < titles.size() ? QVariant(titles.at(section)) : QVariant();
+}
+
+QStringList TraceCommonModelBase::columnTitles() const
+{
+    return { tr("ID"), tr("Title") };
+}
+
 } // namespace tracecommon

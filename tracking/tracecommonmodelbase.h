@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 namespace tracecommon {
 
@@ -25,6 +26,14 @@ public:
     };
 
     explicit TraceCommonModelBase(QObject *parent = nullptr);
+
+    // As many columns as columnTitles() names, headed by those titles.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    // The title of each column in order; every table starts with the id and the title.
+    virtual QStringList columnTitles() const;
 };
 
 } // namespace tracecommon

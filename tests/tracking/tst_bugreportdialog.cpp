@@ -6,6 +6,7 @@
 
 #include "entitycore/documenttext.h"
 #include "entitycore/settingsmanager.h"
+#include "connectiondrain.h"
 #include "gitlabstandin.h"
 #include "panelchecks.h"
 #include "sentinel.h"
@@ -181,6 +182,7 @@ void tst_BugreportDialog::cleanup()
     tracecommon::setRequestDeadline(0);
     m_server.setHoldReplies(false);
     m_server.setInterceptor(nullptr);
+    QVERIFY(testsupport::drainConnections({ &m_server }));
 }
 
 void tst_BugreportDialog::init()

@@ -2,6 +2,7 @@
 #include "tracking/requesttimeout.h"
 #include "tracking/sendoncenetworkaccessmanager.h"
 
+#include "connectiondrain.h"
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 
@@ -61,6 +62,7 @@ class tst_BugReportHandler : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
 
     void logAndIssue();
     void emptyLogUploadedFirst();
@@ -102,6 +104,11 @@ void tst_BugReportHandler::initTestCase()
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QVERIFY(m_server.start());
     m_server.setToken(QString::fromLatin1(kToken));
+}
+
+void tst_BugReportHandler::cleanup()
+{
+    QVERIFY(testsupport::drainConnections({ &m_server }));
 }
 
 void tst_BugReportHandler::init()

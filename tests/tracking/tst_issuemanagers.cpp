@@ -1,6 +1,7 @@
 #include "tracking/requirementsmanager.h"
 #include "tracking/reviewsmanager.h"
 
+#include "connectiondrain.h"
 #include "httpsstandin.h"
 #include "messagecollector.h"
 
@@ -133,6 +134,7 @@ void tst_IssueManagers::init()
 void tst_IssueManagers::cleanup()
 {
     m_server.releaseHeld();
+    QVERIFY(testsupport::drainConnections({ &m_server }));
 }
 
 template<typename Manager>

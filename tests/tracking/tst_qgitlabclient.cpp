@@ -1,6 +1,7 @@
 #include "tracking/qgitlabclient.h"
 #include "tracking/requesttimeout.h"
 
+#include "connectiondrain.h"
 #include "gitlabstandin.h"
 #include "messagecollector.h"
 #include "sentinel.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void pagingGoesOnPastCutHeaders_data();
     void pagingGoesOnPastCutHeaders();
     void pagingStopsAtCap();
+    void pageAnsweredForAnotherPage_data();
+    void pageAnsweredForAnotherPage();
     void createEditClose();
     void createSentOnceWhenAnswerIsLost();
     void tricklingServerMeetsTheDeadline_data();
@@ -172,6 +175,7 @@ void tst_QGitlabClient::cleanup()
     tracecommon::setRequestDeadline(0);
     m_recorder.reset();
     m_client.reset();
+    QVERIFY(testsupport::drainConnections({ m_server.get() }));
     m_server.reset();
 }
 
@@ -538,17 +542,21 @@ void tst_QGitlabClient::pagingEnds_data()
     QTest::addColumn<QByteArray>("totalPages");
     QTest::addColumn<QByteArray>("nextPage");
     QTest::addColumn<int>("requests");
+    // Pages listed: one answered for another page than asked is not.
+    QTest::addColumn<int>("listed");
 
-    QTest::newRow("page number does not advance") << QByteArray("1") << QByteArray("3") << QByteArray() << 2;
-    QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << QByteArray() << 1;
-    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << QByteArray() << 1;
-    QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << QByteArray() << 1;
+    QTest::newRow("page number does not advance") << QByteArray("1") << QByteArray("3") << QByteArray() << 2 << 1;
+    QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << QByteArray() << 1 << 1;
+    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << QByteArray() << 1 << 1;
+    QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << QByteArray() << 1 << 1;
     // Without a page number the totals still count the pages.
-    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << QByteArray() << 3;
-    QTest::newRow("last page") << QByteArray("3") << QByteArray("3") << QByteArray("4") << 1;
-    QTest::newRow("no totals, next page does not advance") << QByteArray("1") << QByteArray() << QByteArray("2") << 2;
-    QTest::newRow("no totals, next page goes back") << QByteArray("1") << QByteArray() << QByteArray("1") << 1;
-    QTest::newRow("no totals, next page not a number") << QByteArray("1") << QByteArray() << QByteArray("two") << 1;
+    QTest::newRow("no page number") << QByteArray() << QByteArray("3") << QByteArray() << 3 << 3;
+    QTest::newRow("last page") << QByteArray("3") << QByteArray("3") << QByteArray("4") << 1 << 0;
+    QTest::newRow("no totals, next page does not advance")
+            << QByteArray("1") << QByteArray() << QByteArray("2") << 2 << 1;
+    QTest::newRow("no totals, next page goes back") << QByteArray("1") << QByteArray() << QByteArray("1") << 1 << 1;
+    QTest::newRow("no totals, next page not a number")
+            << QByteArray("1") << QByteArray() << QByteArray("two") << 1 << 1;
 }
 
 void tst_QGitlabClient::pagingEnds()
@@ -557,6 +565,7 @@ void tst_QGitlabClient::pagingEnds()
     QFETCH(QByteArray, totalPages);
     QFETCH(QByteArray, nextPage);
     QFETCH(int, requests);
+    QFETCH(int, listed);
 
     addIssues(2, "requirement");
     m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
@@ -577,7 +586,7 @@ void tst_QGitlabClient::pagingEnds()
     m_client->requestIssues(openRequirements());
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
     QCOMPARE(m_server->requests().size(), requests);
-    QCOMPARE(m_recorder->events.filter(QRegularExpression("^issues:")).size(), requests);
+    QCOMPARE(m_recorder->events.filter(QRegularExpression("^issues:")).size(), listed);
     QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 2), (QStringList { "idle", "issuesDone" }));
 }
 
@@ -649,6 +658,58 @@ void tst_QGitlabClient::pagingStopsAtCap()
     QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
             (QStringList { "stoppedEarly", "idle", "issuesDone" }));
     QVERIFY2(messages.joined().contains(QStringLiteral("1000 pages")), qPrintable(messages.joined()));
+    QVERIFY(!m_client->isBusy());
+}
+
+void tst_QGitlabClient::pageAnsweredForAnotherPage_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("answeredPage");
+    QTest::addColumn<QStringList>("events");
+
+    // A server or proxy that ignores the page asked for sends the first page again: its rows
+    // are not listed twice.
+    QTest::newRow("issues, full page answered as the first")
+            << "issues" << 170 << QByteArray("1")
+            << QStringList { "busy", "issues:80", "busy", "stoppedEarly", "idle", "issuesDone" };
+    QTest::newRow("labels, full page answered as the first")
+            << "labels" << 5 << QByteArray("1")
+            << QStringList { "busy", "idle", "labels:2", "busy", "idle", "stoppedEarly", "labelsDone" };
+    // The rows of a page nobody asked for are left out, and the list says it is not whole.
+    QTest::newRow("issues, first page answered as a later one")
+            << "issues" << 2 << QByteArray("3") << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
+}
+
+void tst_QGitlabClient::pageAnsweredForAnotherPage()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, count);
+    QFETCH(QByteArray, answeredPage);
+    QFETCH(QStringList, events);
+
+    if (operation == "labels") {
+        m_server->setDefaultPageSize(2);
+        for (int i = 0; i < count; ++i) {
+            m_server->addLabel(kProject, QStringLiteral("label %1").arg(i));
+        }
+    } else {
+        addIssues(count, "requirement");
+    }
+    m_server->setInterceptor(
+            [&](const RecordedRequest &, StandInReply &reply) { reply.setHeader("X-Page", answeredPage); });
+
+    QCOMPARE(start(operation), false);
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "labelsDone", "error" }));
+    QCOMPARE(m_recorder->events, events);
+    QStringList shown;
+    for (const Issue &issue : qAsConst(m_recorder->issues)) {
+        shown << issue.title;
+    }
+    for (const Label &label : qAsConst(m_recorder->labels)) {
+        shown << label.name;
+    }
+    QCOMPARE(shown.removeDuplicates(), 0);
     QVERIFY(!m_client->isBusy());
 }
 

@@ -6,6 +6,7 @@
 #include "tracking/requesttimeout.h"
 #include "tracking/widgetbar.h"
 
+#include "connectiondrain.h"
 #include "httpsstandin.h"
 #include "panelchecks.h"
 #include "fades.h"
@@ -268,6 +269,7 @@ void tst_RequirementsWidget::cleanup()
 {
     tracecommon::setRequestTimeout(0);
     tracecommon::setRequestDeadline(0);
+    QVERIFY(testsupport::drainConnections({ &m_server }));
 }
 
 void tst_RequirementsWidget::refreshAndWait(Panel &panel)

@@ -5,6 +5,7 @@
 #include "tracking/reviewswidget.h"
 #include "tracking/widgetbar.h"
 
+#include "connectiondrain.h"
 #include "httpsstandin.h"
 #include "panelchecks.h"
 #include "fades.h"
@@ -131,6 +132,7 @@ class tst_ReviewsWidget : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
 
     void form();
     void twoListingsShowEachOnce();
@@ -170,6 +172,11 @@ void tst_ReviewsWidget::initTestCase()
 {
     QVERIFY2(startOnHttpsPort(m_server), "port 443 on 127.0.0.1 must be free");
     m_server.setToken(kToken);
+}
+
+void tst_ReviewsWidget::cleanup()
+{
+    QVERIFY(testsupport::drainConnections({ &m_server }));
 }
 
 void tst_ReviewsWidget::init()

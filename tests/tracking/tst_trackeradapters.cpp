@@ -7,6 +7,7 @@
 #include "tracking/vlrequirementswidget.h"
 #include "tracking/vlreviewswidget.h"
 
+#include "connectiondrain.h"
 #include "httpsstandin.h"
 #include "messagecollector.h"
 #include "modalanswer.h"
@@ -240,6 +241,7 @@ void tst_TrackerAdapters::cleanup()
 {
     shared::CredentialStore::setInstance(nullptr);
     m_store.reset();
+    QVERIFY(testsupport::drainConnections({ &m_server, &m_second }));
 }
 
 void tst_TrackerAdapters::twoHostsTwoTokens()

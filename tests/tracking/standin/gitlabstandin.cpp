@@ -331,6 +331,18 @@ void GitlabStandIn::clearRequests()
     m_requests.clear();
 }
 
+int GitlabStandIn::openConnections() const
+{
+    int open = 0;
+    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QTcpSocket *socket : sockets) {
+        if (socket->state() != QAbstractSocket::UnconnectedState) {
+            ++open;
+        }
+    }
+    return open;
+}
+
 void GitlabStandIn::incomingConnection(qintptr socketDescriptor)
 {
     QTcpSocket *socket = nullptr;

@@ -115,6 +115,9 @@ public:
     QList<RecordedRequest> requests() const;
     void clearRequests();
 
+    // Client connections not closed yet, as this server has seen them.
+    int openConnections() const;
+
 Q_SIGNALS:
     void requestRecorded();
 
