@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 
 namespace reports {
 
@@ -40,10 +41,39 @@ int tailStart(const QByteArray &bytes)
 // in the middle of a write) is left out.
 QString logText(const char *data, int size, bool *isUtf8)
 {
+    QTextCodec *utf8 = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForMib(106)->toUnicode(data, size, &state);
+    QString text = utf8->toUnicode(data, size, &state);
     *isUtf8 = state.invalidChars == 0;
-    text.replace(QChar(0), QChar(0x2400));
+    if (*isUtf8 || !std::memchr(data, 0, size_t(size))) {
+        text.replace(QChar(0), QChar(0x2400));
+        return text;
+    }
+    // The NUL run of a block the crash never wrote may cut a character in two: the text
+    // between NULs is read on its own, its cut ends left out.
+    text.clear();
+    int start = 0;
+    for (;;) {
+        const auto *nul = static_cast<const char *>(std::memchr(data + start, 0, size_t(size - start)));
+        const int end = nul ? int(nul - data) : size;
+        int from = start;
+        if (start > 0) {
+            for (int skipped = 0; skipped < 3 && from < end && (uchar(data[from]) & 0xC0) == 0x80; ++skipped) {
+                ++from;
+            }
+        }
+        QTextCodec::ConverterState piece(start > 0 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion);
+        text += utf8->toUnicode(data + from, end - from, &piece);
+        if (piece.invalidChars != 0) {
+            return QString();
+        }
+        if (!nul) {
+            break;
+        }
+        text += QChar(0x2400);
+        start = end + 1;
+    }
+    *isUtf8 = true;
     return text;
 }
 

@@ -731,6 +731,16 @@ void tst_BugreportDialog::logSentAsItIs_data()
     QTest::newRow("NUL run of a crash at the end")
             << QByteArray("12:00 saving\n") + QByteArray(64, '\0') << "12:00 saving\n" + nul.repeated(64) << false;
     QTest::newRow("NUL inside a line and after it") << QByteArray("a\0b\n\0", 5) << "a" + nul + "b\n" + nul << false;
+    // A crash that wrote no block past a page boundary: the NUL run cuts a character in two.
+    QTest::newRow("a character cut by the NUL run at the end")
+            << QByteArray("12:00 saved Gr\xc3", 15) + QByteArray(8, '\0') << "12:00 saved Gr" + nul.repeated(8)
+            << false;
+    QTest::newRow("a NUL run between the two halves of a character") << QByteArray("Gr\xc3\0\0\xbc\xc3\x9f"
+                                                                                   "e\n",
+            10)
+                                                                     << "Gr" + nul + nul
+                    + QString::fromUtf8("\xc3\x9f"
+                                        "e\n") << false;
     QTest::newRow("CRLF line ends") << QByteArray("first\r\nsecond\r\n") << "first\nsecond\n" << false;
     QByteArray utf16("\xff\xfe");
     for (const QChar c : QStringLiteral("Crash in the save loop\r\n")) {
