@@ -101,6 +101,14 @@ BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap
         d->log->load(logFilePath);
     }
 
+    // No default button: Return typed to end a field would otherwise press the first one, Cancel,
+    // and throw the report away, or, were it Apply, file it half written.
+    for (QAbstractButton *button : d->ui.buttonBox->buttons()) {
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+    }
     connect(d->ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &BugreportDialog::sendReport);
     connect(d->ui.buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &BugreportDialog::cancel);

@@ -150,6 +150,8 @@ private Q_SLOTS:
     void serverRememberedIsTheOneSentTo();
     void filedReportNotFiledAgain_data();
     void filedReportNotFiledAgain();
+    void enterKeepsTheReport_data();
+    void enterKeepsTheReport();
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
@@ -1104,6 +1106,43 @@ void tst_BugreportDialog::filedReportNotFiledAgain()
     QVERIFY(!applyButton(&dialog)->isEnabled());
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
     QVERIFY(testsupport::passSentinel(m_server));
+    QCOMPARE(issuePosts(m_server), 1);
+}
+
+void tst_BugreportDialog::enterKeepsTheReport_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Return in the title") << "titleLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("Enter in the title") << "titleLineEdit" << int(Qt::Key_Enter);
+    QTest::newRow("Return in the host") << "hostLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("Return in the project") << "projectLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("Return in the token") << "accessTokenLineEdit" << int(Qt::Key_Return);
+}
+
+// Return typed to end a field neither throws the report away nor files it half written.
+void tst_BugreportDialog::enterKeepsTheReport()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(int, key);
+
+    m_server.clearRequests();
+    BugreportDialog dialog({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    fill(&dialog);
+    QLineEdit *edit = field(&dialog, qPrintable(fieldName));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(field(&dialog, "titleLineEdit")->text(), QStringLiteral("Crash on save"));
+    QVERIFY(testsupport::passSentinel(m_server));
+    QCOMPARE(testsupport::sentBeforeSentinel(m_server).size(), 0);
+    // The buttons still answer the keyboard.
+    applyButton(&dialog)->setFocus();
+    QTest::keyClick(applyButton(&dialog), Qt::Key_Space);
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
     QCOMPARE(issuePosts(m_server), 1);
 }
 
