@@ -364,6 +364,9 @@ void BugreportDialog::rememberValues()
         d->ui.statusLabel->setText(d->ui.statusLabel->text() + (rich ? QStringLiteral("<br>") : QStringLiteral("\n"))
                 + (rich ? notice.toHtmlEscaped() : notice));
     }
+    // The host may have been edited while the report went out: the token just saved belongs to
+    // the server it went to, not to the one the field shows now.
+    onHostChanged();
 }
 
 } // namespace reports

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void filedReportNotFiledAgain();
     void enterKeepsTheReport_data();
     void enterKeepsTheReport();
+    void tokenStaysWithTheServerItWasSentTo();
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
@@ -1144,6 +1145,40 @@ void tst_BugreportDialog::enterKeepsTheReport()
     QTest::keyClick(applyButton(&dialog), Qt::Key_Space);
     QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
     QCOMPARE(issuePosts(m_server), 1);
+}
+
+// The user moves to another server while a report goes out: once that report is filed its
+// token belongs to the server it went to, and the next report to the new server does not
+// carry it.
+void tst_BugreportDialog::tokenStaysWithTheServerItWasSentTo()
+{
+    GitlabStandIn other;
+    QVERIFY(other.start());
+    other.setToken(kToken);
+    other.addProject(328, "velmora", other.rootUrl().toString() + "/korvo/velmora");
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    QLineEdit *host = field(&dialog, "hostLineEdit");
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, other.rootUrl().toString());
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QCOMPARE(m_store.readText("Velmora", "BugReport/AccessToken"), kToken);
+
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), QString());
+    QTest::keyClicks(field(&dialog, "titleLineEdit"), " again");
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QVERIFY(testsupport::passSentinel(other));
+    for (const RecordedRequest &request : other.requests()) {
+        QVERIFY(!request.raw().contains(kToken.toUtf8()));
+    }
 }
 
 QTEST_MAIN(tst_BugreportDialog)
