@@ -182,6 +182,7 @@ void tst_BugreportDialog::cleanupTestCase()
 void tst_BugreportDialog::cleanup()
 {
     tracecommon::setRequestDeadline(0);
+    m_server.setBodyLimit(0);
     m_server.setHoldReplies(false);
     m_server.setInterceptor(nullptr);
 }
@@ -828,11 +829,24 @@ void tst_BugreportDialog::editedLogSendsFieldText()
             takenBack ? content : QString::fromUtf8("12:00 saving\n\u2400\u2400user note").toUtf8());
 }
 
+namespace {
+
+// Who refuses a body that is too large: the server once it read it, or a proxy from its head.
+enum class Refuser
+{
+    Server,
+    Proxy
+};
+
+} // namespace
+
 void tst_BugreportDialog::logRefusedAsTooLarge_data()
 {
     QTest::addColumn<bool>("shortened");
-    QTest::newRow("the part shown") << false;
-    QTest::newRow("shortened by the user") << true;
+    QTest::addColumn<int>("refuser");
+    QTest::newRow("the part shown") << false << int(Refuser::Server);
+    QTest::newRow("shortened by the user") << true << int(Refuser::Server);
+    QTest::newRow("a proxy answering while the log still goes") << false << int(Refuser::Proxy);
 }
 
 // A server that takes no log of this size: the part shown can still go, as the user leaves or
@@ -840,20 +854,26 @@ void tst_BugreportDialog::logRefusedAsTooLarge_data()
 void tst_BugreportDialog::logRefusedAsTooLarge()
 {
     QFETCH(bool, shortened);
+    QFETCH(int, refuser);
 
     const QByteArray content = logLines(3 * 1024 * 1024);
     QTemporaryDir folder;
     const QString path = writeLog(folder, content);
     m_server.clearRequests();
     const int issuesBefore = m_server.issues(328).size();
-    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        // Its limit lies between the part shown and the whole file.
-        if (request.decodedPath().endsWith("/uploads") && request.body.size() > 5 * 1024 * 1024 / 2) {
-            reply = StandInReply();
-            reply.status = 413;
-            reply.body = R"json({"message": "413 Request Entity Too Large"})json";
-        }
-    });
+    // Its limit lies between the part shown and the whole file.
+    const int limit = 5 * 1024 * 1024 / 2;
+    if (Refuser(refuser) == Refuser::Server) {
+        m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+            if (request.decodedPath().endsWith("/uploads") && request.body.size() > limit) {
+                reply = StandInReply();
+                reply.status = 413;
+                reply.body = R"json({"message": "413 Request Entity Too Large"})json";
+            }
+        });
+    } else {
+        m_server.setBodyLimit(limit);
+    }
     BugreportDialog dialog(path, {});
     fill(&dialog);
     QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<reports::LogLoader *>()->isDone(), 20000);
