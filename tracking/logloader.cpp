@@ -77,6 +77,36 @@ QString logText(const char *data, int size, bool *isUtf8)
     return text;
 }
 
+// Text shaping and line breaking in a text field take time growing with the square of a
+// paragraph's length where it offers no place to break (a NUL run, a long token): such a line
+// is shown in pieces of this many characters, each its own paragraph.
+constexpr int kShownLineChars = 4096;
+
+QString withLongLinesBroken(const QString &text)
+{
+    QString broken;
+    int lineStart = 0;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n')) {
+            lineStart = i + 1;
+        } else if (i - lineStart >= kShownLineChars && !text.at(i).isLowSurrogate()) {
+            if (broken.isEmpty()) {
+                broken.reserve(text.size() + text.size() / kShownLineChars + 1);
+            }
+            broken.append(text.constData() + from, i - from);
+            broken.append(QLatin1Char('\n'));
+            from = i;
+            lineStart = i;
+        }
+    }
+    if (from == 0) {
+        return text;
+    }
+    broken.append(text.constData() + from, text.size() - from);
+    return broken;
+}
+
 } // namespace
 
 struct LogLoader::Read {
@@ -132,6 +162,8 @@ void LogLoader::load(const QString &path)
         if (!isUtf8 || marked) {
             read->text = false;
             read->shown = LogLoader::tr("The log is not UTF-8 text: it is sent as it is");
+        } else {
+            read->shown = withLongLinesBroken(read->shown);
         }
         return read;
     }));

@@ -745,6 +745,14 @@ void tst_BugreportDialog::logSentAsItIs_data()
                                                                      << "Gr" + nul + nul
                     + QString::fromUtf8("\xc3\x9f"
                                         "e\n") << false;
+    // A line with no place to break would hold up the window for minutes: it is shown in
+    // pieces of 4096 characters.
+    QStringList pieces;
+    for (int i = 0; i < 256; ++i) {
+        pieces << nul.repeated(4096);
+    }
+    QTest::newRow("a NUL run of 1 MiB") << QByteArray("12:00 saving\n") + QByteArray(1024 * 1024, '\0')
+                                        << "12:00 saving\n" + pieces.join('\n') << false;
     QTest::newRow("CRLF line ends") << QByteArray("first\r\nsecond\r\n") << "first\nsecond\n" << false;
     QByteArray utf16("\xff\xfe");
     for (const QChar c : QStringLiteral("Crash in the save loop\r\n")) {
