@@ -3,7 +3,9 @@
 // report then goes to a closed port on 127.0.0.1 and fails). A 5 ms timer ticks meanwhile; the
 // longest gap between ticks is printed, in milliseconds.
 //
-//   QT_QPA_PLATFORM=offscreen logstallbench <megabytes> [arrives|apply]
+// With "nul" the log is one line and then a NUL run, as a crash leaves it.
+//
+//   QT_QPA_PLATFORM=offscreen logstallbench <megabytes> [arrives|apply] [nul]
 
 #include "tracking/bugreportdialog.h"
 
@@ -46,11 +48,16 @@ qint64 longestStall(const std::function<void()> &start, const std::function<bool
     return longest;
 }
 
-void writeLog(const QString &path, int megabytes)
+void writeLog(const QString &path, int megabytes, bool nulRun)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qFatal("cannot write %s", qPrintable(path));
+    }
+    if (nulRun) {
+        file.write("2026-12-16 12:00:00 [debug] saving\n");
+        file.write(QByteArray(megabytes * 1024 * 1024, '\0'));
+        return;
     }
     const QByteArray line = "2026-12-16 12:00:00 [debug] a line of the application's log, written often\n";
     for (qint64 written = 0; written < qint64(megabytes) * 1024 * 1024; written += line.size()) {
@@ -70,13 +77,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        QTextStream(stderr) << "usage: logstallbench <megabytes> [arrives|apply]\n";
+        QTextStream(stderr) << "usage: logstallbench <megabytes> [arrives|apply] [nul]\n";
         return 2;
     }
     const int megabytes = args.at(1).toInt();
     const bool apply = args.size() > 2 && args.at(2) == QLatin1String("apply");
     const QString path = home.filePath(QStringLiteral("velmora.log"));
-    writeLog(path, megabytes);
+    const bool nulRun = args.size() > 3 && args.at(3) == QLatin1String("nul");
+    writeLog(path, megabytes, nulRun);
 
     // Opening a first window costs the same with any log: it is not counted.
     auto dialog = std::make_unique<reports::BugreportDialog>(path, QList<QPixmap>());
@@ -107,6 +115,7 @@ int main(int argc, char *argv[])
                 }
                 return count > 1 && sinceChange.elapsed() > 500;
             });
-    QTextStream(stdout) << megabytes << " MB " << (apply ? "apply" : "arrives") << ' ' << longest << " ms\n";
+    QTextStream(stdout) << megabytes << " MB " << (nulRun ? "of NULs " : "") << (apply ? "apply" : "arrives") << ' '
+                        << longest << " ms\n";
     return 0;
 }

@@ -101,6 +101,14 @@ BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap
         d->log->load(logFilePath);
     }
 
+    // No default button: Return typed to end a field would otherwise press the first one, Cancel,
+    // and throw the report away, or, were it Apply, file it half written.
+    for (QAbstractButton *button : d->ui.buttonBox->buttons()) {
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+    }
     connect(d->ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &BugreportDialog::sendReport);
     connect(d->ui.buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &BugreportDialog::cancel);
@@ -356,6 +364,9 @@ void BugreportDialog::rememberValues()
         d->ui.statusLabel->setText(d->ui.statusLabel->text() + (rich ? QStringLiteral("<br>") : QStringLiteral("\n"))
                 + (rich ? notice.toHtmlEscaped() : notice));
     }
+    // The host may have been edited while the report went out: the token just saved belongs to
+    // the server it went to, not to the one the field shows now.
+    onHostChanged();
 }
 
 } // namespace reports

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 
 namespace reports {
 
@@ -40,11 +41,70 @@ int tailStart(const QByteArray &bytes)
 // in the middle of a write) is left out.
 QString logText(const char *data, int size, bool *isUtf8)
 {
+    QTextCodec *utf8 = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForMib(106)->toUnicode(data, size, &state);
+    QString text = utf8->toUnicode(data, size, &state);
     *isUtf8 = state.invalidChars == 0;
-    text.replace(QChar(0), QChar(0x2400));
+    if (*isUtf8 || !std::memchr(data, 0, size_t(size))) {
+        text.replace(QChar(0), QChar(0x2400));
+        return text;
+    }
+    // The NUL run of a block the crash never wrote may cut a character in two: the text
+    // between NULs is read on its own, its cut ends left out.
+    text.clear();
+    int start = 0;
+    for (;;) {
+        const auto *nul = static_cast<const char *>(std::memchr(data + start, 0, size_t(size - start)));
+        const int end = nul ? int(nul - data) : size;
+        int from = start;
+        if (start > 0) {
+            for (int skipped = 0; skipped < 3 && from < end && (uchar(data[from]) & 0xC0) == 0x80; ++skipped) {
+                ++from;
+            }
+        }
+        QTextCodec::ConverterState piece(start > 0 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion);
+        text += utf8->toUnicode(data + from, end - from, &piece);
+        if (piece.invalidChars != 0) {
+            return QString();
+        }
+        if (!nul) {
+            break;
+        }
+        text += QChar(0x2400);
+        start = end + 1;
+    }
+    *isUtf8 = true;
     return text;
+}
+
+// Text shaping and line breaking in a text field take time growing with the square of a
+// paragraph's length where it offers no place to break (a NUL run, a long token): such a line
+// is shown in pieces of this many characters, each its own paragraph.
+constexpr int kShownLineChars = 4096;
+
+QString withLongLinesBroken(const QString &text)
+{
+    QString broken;
+    int lineStart = 0;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n')) {
+            lineStart = i + 1;
+        } else if (i - lineStart >= kShownLineChars && !text.at(i).isLowSurrogate()) {
+            if (broken.isEmpty()) {
+                broken.reserve(text.size() + text.size() / kShownLineChars + 1);
+            }
+            broken.append(text.constData() + from, i - from);
+            broken.append(QLatin1Char('\n'));
+            from = i;
+            lineStart = i;
+        }
+    }
+    if (from == 0) {
+        return text;
+    }
+    broken.append(text.constData() + from, text.size() - from);
+    return broken;
 }
 
 } // namespace
@@ -102,6 +162,8 @@ void LogLoader::load(const QString &path)
         if (!isUtf8 || marked) {
             read->text = false;
             read->shown = LogLoader::tr("The log is not UTF-8 text: it is sent as it is");
+        } else {
+            read->shown = withLongLinesBroken(read->shown);
         }
         return read;
     }));

@@ -15,9 +15,11 @@ namespace reports {
  * thread pool and its text added to the field a slice per turn of the event loop. A log longer
  * than tailLimit() is shown only as its last part, read-only, and sent whole as read.
  *
- * A NUL byte (a log cut short by a crash) is shown as "␀" and the text goes on after it; a log
- * that is not UTF-8 text is not shown at all: the field says so and stays read-only. Until the
- * user edits the field, what is sent is the file byte for byte.
+ * A NUL byte (a log cut short by a crash) is shown as "␀" and the text goes on after it; a
+ * character that a NUL run cut in two is left out, and a line longer than a few thousand
+ * characters is shown in pieces (laying it out whole would hold up the window). A log that is
+ * not UTF-8 text is not shown at all: the field says so and stays read-only. Until the user
+ * edits the field, what is sent is the file byte for byte.
  */
 class LogLoader : public QObject
 {

@@ -151,6 +151,9 @@ private Q_SLOTS:
     void serverRememberedIsTheOneSentTo();
     void filedReportNotFiledAgain_data();
     void filedReportNotFiledAgain();
+    void enterKeepsTheReport_data();
+    void enterKeepsTheReport();
+    void tokenStaysWithTheServerItWasSentTo();
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
@@ -180,6 +183,7 @@ void tst_BugreportDialog::cleanupTestCase()
 void tst_BugreportDialog::cleanup()
 {
     tracecommon::setRequestDeadline(0);
+    m_server.setBodyLimit(0);
     m_server.setHoldReplies(false);
     m_server.setInterceptor(nullptr);
     QVERIFY(testsupport::drainConnections({ &m_server }));
@@ -733,6 +737,24 @@ void tst_BugreportDialog::logSentAsItIs_data()
     QTest::newRow("NUL run of a crash at the end")
             << QByteArray("12:00 saving\n") + QByteArray(64, '\0') << "12:00 saving\n" + nul.repeated(64) << false;
     QTest::newRow("NUL inside a line and after it") << QByteArray("a\0b\n\0", 5) << "a" + nul + "b\n" + nul << false;
+    // A crash that wrote no block past a page boundary: the NUL run cuts a character in two.
+    QTest::newRow("a character cut by the NUL run at the end")
+            << QByteArray("12:00 saved Gr\xc3", 15) + QByteArray(8, '\0') << "12:00 saved Gr" + nul.repeated(8)
+            << false;
+    QTest::newRow("a NUL run between the two halves of a character") << QByteArray("Gr\xc3\0\0\xbc\xc3\x9f"
+                                                                                   "e\n",
+            10)
+                                                                     << "Gr" + nul + nul
+                    + QString::fromUtf8("\xc3\x9f"
+                                        "e\n") << false;
+    // A line with no place to break would hold up the window for minutes: it is shown in
+    // pieces of 4096 characters.
+    QStringList pieces;
+    for (int i = 0; i < 256; ++i) {
+        pieces << nul.repeated(4096);
+    }
+    QTest::newRow("a NUL run of 1 MiB") << QByteArray("12:00 saving\n") + QByteArray(1024 * 1024, '\0')
+                                        << "12:00 saving\n" + pieces.join('\n') << false;
     QTest::newRow("CRLF line ends") << QByteArray("first\r\nsecond\r\n") << "first\nsecond\n" << false;
     QByteArray utf16("\xff\xfe");
     for (const QChar c : QStringLiteral("Crash in the save loop\r\n")) {
@@ -817,11 +839,24 @@ void tst_BugreportDialog::editedLogSendsFieldText()
             takenBack ? content : QString::fromUtf8("12:00 saving\n\u2400\u2400user note").toUtf8());
 }
 
+namespace {
+
+// Who refuses a body that is too large: the server once it read it, or a proxy from its head.
+enum class Refuser
+{
+    Server,
+    Proxy
+};
+
+} // namespace
+
 void tst_BugreportDialog::logRefusedAsTooLarge_data()
 {
     QTest::addColumn<bool>("shortened");
-    QTest::newRow("the part shown") << false;
-    QTest::newRow("shortened by the user") << true;
+    QTest::addColumn<int>("refuser");
+    QTest::newRow("the part shown") << false << int(Refuser::Server);
+    QTest::newRow("shortened by the user") << true << int(Refuser::Server);
+    QTest::newRow("a proxy answering while the log still goes") << false << int(Refuser::Proxy);
 }
 
 // A server that takes no log of this size: the part shown can still go, as the user leaves or
@@ -829,20 +864,26 @@ void tst_BugreportDialog::logRefusedAsTooLarge_data()
 void tst_BugreportDialog::logRefusedAsTooLarge()
 {
     QFETCH(bool, shortened);
+    QFETCH(int, refuser);
 
     const QByteArray content = logLines(3 * 1024 * 1024);
     QTemporaryDir folder;
     const QString path = writeLog(folder, content);
     m_server.clearRequests();
     const int issuesBefore = m_server.issues(328).size();
-    m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
-        // Its limit lies between the part shown and the whole file.
-        if (request.decodedPath().endsWith("/uploads") && request.body.size() > 5 * 1024 * 1024 / 2) {
-            reply = StandInReply();
-            reply.status = 413;
-            reply.body = R"json({"message": "413 Request Entity Too Large"})json";
-        }
-    });
+    // Its limit lies between the part shown and the whole file.
+    const int limit = 5 * 1024 * 1024 / 2;
+    if (Refuser(refuser) == Refuser::Server) {
+        m_server.setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+            if (request.decodedPath().endsWith("/uploads") && request.body.size() > limit) {
+                reply = StandInReply();
+                reply.status = 413;
+                reply.body = R"json({"message": "413 Request Entity Too Large"})json";
+            }
+        });
+    } else {
+        m_server.setBodyLimit(limit);
+    }
     BugreportDialog dialog(path, {});
     fill(&dialog);
     QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<reports::LogLoader *>()->isDone(), 20000);
@@ -1097,6 +1138,77 @@ void tst_BugreportDialog::filedReportNotFiledAgain()
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
     QVERIFY(testsupport::passSentinel(m_server));
     QCOMPARE(issuePosts(m_server), 1);
+}
+
+void tst_BugreportDialog::enterKeepsTheReport_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Return in the title") << "titleLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("Enter in the title") << "titleLineEdit" << int(Qt::Key_Enter);
+    QTest::newRow("Return in the host") << "hostLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("Return in the project") << "projectLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("Return in the token") << "accessTokenLineEdit" << int(Qt::Key_Return);
+}
+
+// Return typed to end a field neither throws the report away nor files it half written.
+void tst_BugreportDialog::enterKeepsTheReport()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(int, key);
+
+    m_server.clearRequests();
+    BugreportDialog dialog({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    fill(&dialog);
+    QLineEdit *edit = field(&dialog, qPrintable(fieldName));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(field(&dialog, "titleLineEdit")->text(), QStringLiteral("Crash on save"));
+    QVERIFY(testsupport::passSentinel(m_server));
+    QCOMPARE(testsupport::sentBeforeSentinel(m_server).size(), 0);
+    // The buttons still answer the keyboard.
+    applyButton(&dialog)->setFocus();
+    QTest::keyClick(applyButton(&dialog), Qt::Key_Space);
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QCOMPARE(issuePosts(m_server), 1);
+}
+
+// The user moves to another server while a report goes out: once that report is filed its
+// token belongs to the server it went to, and the next report to the new server does not
+// carry it.
+void tst_BugreportDialog::tokenStaysWithTheServerItWasSentTo()
+{
+    GitlabStandIn other;
+    QVERIFY(other.start());
+    other.setToken(kToken);
+    other.addProject(328, "velmora", other.rootUrl().toString() + "/korvo/velmora");
+    m_server.clearRequests();
+    m_server.setHoldReplies(true);
+    BugreportDialog dialog({});
+    fill(&dialog);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    QLineEdit *host = field(&dialog, "hostLineEdit");
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, other.rootUrl().toString());
+    m_server.setHoldReplies(false);
+    m_server.releaseHeld();
+    QTRY_COMPARE(status(&dialog)->textFormat(), Qt::RichText);
+    QCOMPARE(m_store.readText("Velmora", "BugReport/AccessToken"), kToken);
+
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), QString());
+    QTest::keyClicks(field(&dialog, "titleLineEdit"), " again");
+    QVERIFY(!applyButton(&dialog)->isEnabled());
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QVERIFY(testsupport::passSentinel(other));
+    for (const RecordedRequest &request : other.requests()) {
+        QVERIFY(!request.raw().contains(kToken.toUtf8()));
+    }
 }
 
 QTEST_MAIN(tst_BugreportDialog)

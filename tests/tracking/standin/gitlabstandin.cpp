@@ -36,6 +36,8 @@ QByteArray reason(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 413:
+        return "Payload Too Large";
     case 429:
         return "Too Many Requests";
     case 500:
@@ -214,6 +216,12 @@ void GitlabStandIn::reset()
     m_defaultPageSize = 20;
     m_omitTotals = false;
     m_refuseCreates = 0;
+    m_bodyLimit = 0;
+}
+
+void GitlabStandIn::setBodyLimit(qint64 bytes)
+{
+    m_bodyLimit = bytes;
 }
 
 void GitlabStandIn::setRefuseCreates(int status)
@@ -363,6 +371,7 @@ void GitlabStandIn::incomingConnection(qintptr socketDescriptor)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
         m_buffers.remove(socket);
+        m_dropping.remove(socket);
         socket->deleteLater();
     });
     if (m_tls) {
@@ -374,6 +383,17 @@ void GitlabStandIn::readFrom(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
+    if (m_dropping.contains(socket)) {
+        qint64 &left = m_dropping[socket];
+        const qint64 dropped = qMin<qint64>(left, buffer.size());
+        buffer.remove(0, int(dropped));
+        left -= dropped;
+        if (left == 0) {
+            m_dropping.remove(socket);
+            socket->disconnectFromHost();
+        }
+        return;
+    }
     for (;;) {
         const int headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
@@ -400,6 +420,18 @@ void GitlabStandIn::readFrom(QTcpSocket *socket)
             if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
                 contentLength = value.toInt();
             }
+        }
+        if (m_bodyLimit > 0 && contentLength > m_bodyLimit) {
+            buffer.remove(0, headerEnd + 4);
+            m_requests.append(request);
+            const QByteArray body = R"({"message":"413 Request Entity Too Large"})";
+            socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->flush();
+            Q_EMIT requestRecorded();
+            m_dropping.insert(socket, contentLength);
+            readFrom(socket);
+            return;
         }
         if (buffer.size() < headerEnd + 4 + contentLength) {
             return;

@@ -107,6 +107,11 @@ public:
     // server of ordinary speed.
     void setAnswerDelay(int milliseconds);
 
+    // As a reverse proxy with a body limit: a request announcing more than \a bytes is answered
+    // 413 with "Connection: close" as soon as its head is read (recorded without its body); the
+    // rest of the body is read and dropped, then the connection closes. 0: no limit.
+    void setBodyLimit(qint64 bytes);
+
     // While on, requests are recorded but not answered until releaseHeld().
     void setHoldReplies(bool hold);
     void releaseHeld();
@@ -161,6 +166,9 @@ private:
     QList<Held> m_held;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    qint64 m_bodyLimit = 0;
+    // Bytes of a refused body still to drop, per connection.
+    QHash<QTcpSocket *, qint64> m_dropping;
     int m_nextIssueId = 1000;
 };
 
