@@ -53,16 +53,17 @@ SiblingCellRange siblingCellRange(const QRectF &rect)
     return range;
 }
 
-qint64 siblingCellKey(qint64 x, qint64 y)
+// Cells far apart may share a key: a shared cell only costs a look at more boxes.
+quint64 siblingCellKey(qint64 x, qint64 y)
 {
-    return (x << 32) ^ (y & 0xffffffff);
+    return (quint64(x) << 32) ^ quint64(quint32(y));
 }
 
 // The boxes of one parent item. Pointers are not owned; every box in filed or pending is alive,
 // as the announcements keep it.
 struct SiblingGroup {
     std::unordered_map<const QGraphicsItem *, QRectF> filed; // box -> rectangle its cells hold
-    std::unordered_map<qint64, std::vector<const QGraphicsItem *>> cells;
+    std::unordered_map<quint64, std::vector<const QGraphicsItem *>> cells;
     std::unordered_set<const QGraphicsItem *> wide; // boxes outside the grid
     // Children added since, not yet known to be boxes (they were being built).
     std::vector<const QGraphicsItem *> pending;
