@@ -88,7 +88,7 @@ void tst_SiblingBoxes::agreesWithAPlainScan()
     QList<TestRect *> boxes;
     const QRectF area(-500, -500, 4000, 3000);
 
-    const auto check = [&](int step) {
+    const auto check = [&]() {
         for (TestRect *box : qAsConst(boxes)) {
             QList<QRectF> queries { box->sceneBoundingRect(), box->sceneBoundingRect().adjusted(-22, -22, 22, 22),
                 randomRect(random, area, 600) };
@@ -107,7 +107,6 @@ void tst_SiblingBoxes::agreesWithAPlainScan()
                 }
             }
         }
-        Q_UNUSED(step)
     };
 
     for (int step = 0; step < 120; ++step) {
@@ -162,7 +161,7 @@ void tst_SiblingBoxes::agreesWithAPlainScan()
             }
             break;
         }
-        check(step);
+        check();
         if (QTest::currentTestFailed()) {
             qWarning("failed after step %d", step);
             return;
