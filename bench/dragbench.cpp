@@ -1,8 +1,10 @@
 // Times dragging a box in diagrams of growing size: a view with its item model over an
 // interface view of N functions in a grid, one of them (the hub) with a provided interface that
 // has 20 connections from functions around it. Real mouse events drag the hub back and forth; each
-// move re-routes its 20 connections. Prints, per N, the processor time (user + system) of one
-// mouse move: median, largest, and the median of the best run; and the fastest release.
+// move re-routes its 20 connections. A move is timed with the event loop's pass that follows it
+// (deferred layouts, the painting of the shown view), as a user waits for both. Prints, per N,
+// the processor time (user + system) of one mouse move: median, largest, and the median of the
+// best run; the median of the synchronous part alone; and the fastest release, its pass included.
 // Usage: dragbench [--runs R] [--moves M] [--dump FILE] [N ...]   (default 100 300 600)
 // --dump writes, per N, the routes shown after every move and the coordinates stored after the
 // release, so that two builds can be compared byte for byte.
@@ -61,7 +63,8 @@ QString text(const QList<int> &values)
 }
 
 struct Result {
-    std::vector<qint64> moves; // microseconds
+    std::vector<qint64> moves; // microseconds, the event loop's pass included
+    std::vector<qint64> handlers; // microseconds, the event handlers alone
     qint64 release = 0;
     QStringList dump;
 };
@@ -146,6 +149,33 @@ public:
     QList<ivm::IVConnection *> connections;
 };
 
+// Counts the paintings of a widget.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+};
+
+// The event loop's passes after an input event: a painting posts what paints again, so passes
+// run until one paints nothing.
+void settle(const PaintCounter &counter)
+{
+    for (int pass = 0; pass < 8; ++pass) {
+        const int before = counter.paints;
+        QApplication::processEvents();
+        if (counter.paints == before && pass > 0) {
+            return;
+        }
+    }
+}
+
 Result dragOnce(int count, int moves)
 {
     Result result;
@@ -155,6 +185,8 @@ Result dragOnce(int count, int moves)
     // Off the name, which takes a press for itself.
     const QPointF grab(c.at(2) - 20, c.at(3) - 10);
     testsupport::ViewMouse mouse(&diagram.view);
+    PaintCounter counter;
+    diagram.view.viewport()->installEventFilter(&counter);
     mouse.press(grab);
     // Back and forth within the gap to the neighbours, on the snapping grid, so that every move
     // changes the hub's place.
@@ -165,12 +197,15 @@ Result dragOnce(int count, int moves)
         at = grab + QPointF(offset, (i / 16) % 2 == 0 ? offset / 2 : -offset / 2);
         const qint64 before = processorMicros();
         mouse.move(at);
+        const qint64 handled = processorMicros();
+        settle(counter);
         result.moves.push_back(processorMicros() - before);
+        result.handlers.push_back(handled - before);
         result.dump << QStringLiteral("move %1: ").arg(i) + diagram.shownRoutes().join(QStringLiteral(" | "));
     }
     const qint64 beforeRelease = processorMicros();
     mouse.release(at);
-    QApplication::processEvents();
+    settle(counter);
     result.release = processorMicros() - beforeRelease;
     result.dump << diagram.storedRoutes();
     return result;
@@ -221,14 +256,17 @@ int main(int argc, char *argv[])
     }
 
     QStringList dump;
-    std::printf("%6s  %12s  %12s  %12s  %12s\n", "boxes", "median ms", "max ms", "best run ms", "release ms");
+    std::printf("%6s  %12s  %12s  %12s  %12s  %12s\n", "boxes", "median ms", "max ms", "best run ms", "handlers ms",
+            "release ms");
     for (const int count : qAsConst(sizes)) {
         std::vector<qint64> all;
+        std::vector<qint64> handlers;
         qint64 best = -1;
         qint64 release = -1;
         for (int run = 0; run < runs; ++run) {
             const Result result = dragOnce(count, moves);
             all.insert(all.end(), result.moves.begin(), result.moves.end());
+            handlers.insert(handlers.end(), result.handlers.begin(), result.handlers.end());
             const qint64 runMedian = median(result.moves);
             best = best < 0 ? runMedian : qMin(best, runMedian);
             release = release < 0 ? result.release : qMin(release, result.release);
@@ -236,8 +274,9 @@ int main(int argc, char *argv[])
                 dump << QStringLiteral("boxes %1").arg(count) << result.dump;
             }
         }
-        std::printf("%6d  %12.2f  %12.2f  %12.2f  %12.2f\n", count, median(all) / 1000.0,
-                *std::max_element(all.begin(), all.end()) / 1000.0, best / 1000.0, release / 1000.0);
+        std::printf("%6d  %12.2f  %12.2f  %12.2f  %12.2f  %12.2f\n", count, median(all) / 1000.0,
+                *std::max_element(all.begin(), all.end()) / 1000.0, best / 1000.0, median(handlers) / 1000.0,
+                release / 1000.0);
         std::fflush(stdout);
     }
     if (!dumpPath.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "geometry/geometry.h"
 #include "scene/graphicsviewbase.h"
+#include "scene/siblingboxes.h"
 #include "scene/positionlookuphelper.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 #include "scene/veconnectiongraphicsitem.h"
@@ -256,7 +257,7 @@ bool isCollided(const QGraphicsItem *item, const QRectF &rect)
         return false;
     }
     const QRectF grown = rect.adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
-    return topohelp::geom::isCollided(siblingItemsRects(item), grown);
+    return ui::siblingboxes::anyIntersecting(item, grown);
 }
 
 QPointF snappedPoint(QGraphicsScene *scene, const QPointF &point)

@@ -66,6 +66,10 @@ public:
     // Set while a batch of items is updated: the scene rectangle, which measures every item,
     // is fitted once after the batch instead of after each item.
     bool sceneRectHeld = false;
+    // The watch on each object's attribute changes, made once per object. A slot that asked
+    // QObject::sender() would walk every object connected to this model on each change.
+    QHash<const VEObject *, QMetaObject::Connection> attributeWatches;
+    VEObject *changedObject = nullptr; // not owned: the object whose change is being handled
 };
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
@@ -156,7 +160,17 @@ void VEItemModel::initItem(VEInteractiveObject *item)
         return;
     }
     const Id id = object->id();
-    connect(object, &VEObject::attributeChanged, this, &VEItemModel::onObjectAttributeChanged, Qt::UniqueConnection);
+    // A connection whose object is gone converts to false: an object at a reused address is
+    // watched anew.
+    QMetaObject::Connection &watch = d->attributeWatches[object];
+    if (!watch) {
+        watch = connect(object, &VEObject::attributeChanged, this, [this, object](const QString &name) {
+            VEObject *const outer = d->changedObject;
+            d->changedObject = object;
+            onObjectAttributeChanged(name);
+            d->changedObject = outer;
+        });
+    }
     // Reported from the event loop, once the click itself has been handled.
     connect(item, &VEInteractiveObject::clicked, this, [this, id]() { Q_EMIT itemClicked(id); }, Qt::QueuedConnection);
     connect(item, &VEInteractiveObject::doubleClicked, this, [this, id]() { Q_EMIT itemDoubleClicked(id); });
@@ -229,7 +243,7 @@ void VEItemModel::updateItem(VEInteractiveObject *item)
 
 void VEItemModel::onObjectAttributeChanged(const QString &name)
 {
-    auto *object = qobject_cast<VEObject *>(sender());
+    auto *object = d->changedObject ? d->changedObject : qobject_cast<VEObject *>(sender());
     if (!object) {
         return;
     }

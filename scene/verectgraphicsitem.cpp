@@ -7,6 +7,7 @@
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
 #include "scene/routingobstacles.h"
+#include "scene/siblingboxes.h"
 #include "scene/textitem.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 
@@ -14,6 +15,7 @@
 #include <QCursor>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QPainterPath>
 
 namespace shared {
 namespace ui {
@@ -138,14 +140,40 @@ VERectGraphicsItem::~VERectGraphicsItem()
 {
     setCollisionCursor(false);
     routingobstacles::boxesChanged(scene());
+    siblingboxes::boxDestroyed(this);
 }
 
 QVariant VERectGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     // The routing obstacles follow the boxes before anything is routed among them.
     switch (change) {
+    case ItemSceneChange:
+    case ItemParentChange:
+        siblingboxes::boxLeaving(this);
+        break;
+    case ItemSceneHasChanged:
+    case ItemParentHasChanged:
+        siblingboxes::boxEntered(this);
+        break;
+    case ItemTransformHasChanged:
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemTransformOriginPointHasChanged:
+        siblingboxes::boxMoved(this);
+        break;
+    case ItemChildAddedChange:
+        siblingboxes::childAdded(this, value.value<QGraphicsItem *>());
+        break;
+    case ItemChildRemovedChange:
+        siblingboxes::childRemoved(this, value.value<QGraphicsItem *>());
+        break;
+    default:
+        break;
+    }
+    switch (change) {
     case ItemPositionHasChanged:
         routingobstacles::boxMoved(this);
+        siblingboxes::boxMoved(this);
         break;
     case ItemSceneChange:
     case ItemSceneHasChanged:
@@ -218,6 +246,7 @@ bool VERectGraphicsItem::setGeometry(const QRectF &geometry)
         const QSignalBlocker blocker(this);
         setBoundingRect(QRectF(boundingRect().topLeft(), geometry.size()));
         routingobstacles::boxMoved(this);
+        siblingboxes::boxMoved(this);
     }
     Q_EMIT boundingBoxChanged();
     updateGripPoints();
@@ -282,15 +311,19 @@ bool VERectGraphicsItem::doLayout()
 void VERectGraphicsItem::onGeometryChanged()
 {
     routingobstacles::boxMoved(this);
-    QRectF search = sceneBoundingRect().adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
+    siblingboxes::boxMoved(this);
+    const QRectF search = sceneBoundingRect().adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
+    // As the scene's own look-up by shape would find them, among the siblings near the box only:
+    // the scene's index grows with the whole diagram.
     bool nearSibling = false;
-    if (scene()) {
-        const QList<QGraphicsItem *> near = scene()->items(search, Qt::IntersectsItemShape, Qt::DescendingOrder);
-        for (QGraphicsItem *item : near) {
-            if (item != this && item->parentItem() == parentItem() && itemCast<VERectGraphicsItem>(item)) {
-                nearSibling = true;
-                break;
-            }
+    QPainterPath searchPath;
+    searchPath.addRect(search);
+    const QList<const QGraphicsItem *> near = siblingboxes::intersecting(this, search.adjusted(-1, -1, 1, 1));
+    for (const QGraphicsItem *item : near) {
+        if (item->isVisible() && !qFuzzyIsNull(item->effectiveOpacity())
+                && item->collidesWithPath(item->mapFromScene(searchPath), Qt::IntersectsItemShape)) {
+            nearSibling = true;
+            break;
         }
     }
     if (nearSibling) {

@@ -1,0 +1,263 @@
+// Times opening a diagram: an interface view of N boxes handed to a model in one batch while a
+// view with its item model shows the scene, until the event loop has nothing left to do (the
+// deferred layouts and the first painting included). Top-level functions stand on a grid; one
+// in three holds two nested functions; each function's required interface is connected to the
+// provided interface of the function beside it. A few boxes are stored where they cannot stay
+// (on a neighbour, or with no rectangle at all), so the load places them.
+// Prints, per N, the processor time (user + system) of the load: the best and the median of the
+// runs. Usage: loadbench [--runs R] [--dump FILE] [N ...]   (default 1000 2000 4000)
+// --dump writes, per N, every box's and connection's stored coordinates after the first run's
+// load, so that two builds can be compared byte for byte.
+
+#include "ivtestsupport.h"
+#include "ivviewbuilder.h"
+#include "testivitemmodel.h"
+
+#include "commands/commandsstackbase.h"
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunction.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+#include "scene/graphicsviewbase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kBoxWidth = 200;
+constexpr int kBoxHeight = 140;
+constexpr int kPitchX = 300;
+constexpr int kPitchY = 220;
+constexpr int kNestedWidth = 60;
+constexpr int kNestedHeight = 40;
+
+// User and system time of this process in microseconds.
+qint64 processorMicros()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec
+            + usage.ru_stime.tv_usec;
+}
+
+QString text(const QList<int> &values)
+{
+    QStringList parts;
+    for (const int value : values) {
+        parts << QString::number(value);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+struct Result {
+    qint64 load = 0; // microseconds
+    QStringList dump;
+};
+
+class LoadDiagram
+{
+public:
+    explicit LoadDiagram(int count)
+        : items(&model, &stack)
+        , view(items.scene())
+    {
+        int topLevel = 0;
+        for (int boxes = 0; boxes < count; ++topLevel) {
+            boxes += (topLevel % 3 == 0 && count - boxes >= 3) ? 3 : 1;
+        }
+        int columns = 1;
+        while (columns * columns < topLevel) {
+            ++columns;
+        }
+        int boxes = 0;
+        ivm::IVInterface *previousPi = nullptr;
+        for (int i = 0; i < topLevel; ++i) {
+            const int x = (i % columns) * kPitchX;
+            const int y = (i / columns) * kPitchY;
+            ivm::IVFunction *function = builder.function(QStringLiteral("F%1").arg(i));
+            ++boxes;
+            if (i % 211 == 100) {
+                // Left without a rectangle: placed among the others.
+            } else if (i % 97 == 50) {
+                // Stored on its left neighbour.
+                function->setCoordinates(
+                        { x - kPitchX + 40, y + 30, x - kPitchX + 40 + kBoxWidth, y + 30 + kBoxHeight });
+            } else {
+                function->setCoordinates({ x, y, x + kBoxWidth, y + kBoxHeight });
+            }
+            functions.append(function);
+            if (i % 3 == 0 && count - boxes >= 2) {
+                for (int n = 0; n < 2; ++n) {
+                    ivm::IVFunction *nested = builder.function(QStringLiteral("F%1_%2").arg(i).arg(n), function);
+                    ++boxes;
+                    const int nx = x + 30 + n * (kNestedWidth + 40);
+                    const int ny = y + 60;
+                    if (i % 51 == 0 && n == 1) {
+                        // Stored on its sibling.
+                        nested->setCoordinates({ nx - 70, ny, nx - 70 + kNestedWidth, ny + kNestedHeight });
+                    } else {
+                        nested->setCoordinates({ nx, ny, nx + kNestedWidth, ny + kNestedHeight });
+                    }
+                    functions.append(nested);
+                }
+            }
+            ivm::IVInterface *pi = builder.pi(function, QStringLiteral("pi"));
+            pi->setCoordinates({ x, y + kBoxHeight / 2 });
+            ivm::IVInterface *ri = builder.ri(function, QStringLiteral("ri"));
+            ri->setCoordinates({ x + kBoxWidth, y + kBoxHeight / 2 });
+            if (previousPi && i % columns != 0) {
+                connections.append(builder.connect(previousRi, pi));
+            }
+            previousPi = pi;
+            previousRi = ri;
+        }
+        view.resize(1000, 700);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            std::fprintf(stderr, "the view was not shown\n");
+        }
+        QApplication::processEvents();
+    }
+
+    void load() { builder.load(model); }
+
+    QStringList stored() const
+    {
+        QStringList lines;
+        for (ivm::IVFunction *function : functions) {
+            lines << function->title() + QLatin1Char(' ') + text(function->coordinates());
+        }
+        for (ivm::IVConnection *connection : connections) {
+            lines << text(connection->coordinates());
+        }
+        return lines;
+    }
+
+    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
+    shared::cmd::CommandsStackBase stack;
+    ivtest::ViewBuilder builder;
+    testsupport::IVItemModel items;
+    shared::ui::GraphicsViewBase view;
+    QList<ivm::IVFunction *> functions;
+    QList<ivm::IVConnection *> connections;
+    ivm::IVInterface *previousRi = nullptr;
+};
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+};
+
+Result loadOnce(int count)
+{
+    Result result;
+    LoadDiagram diagram(count);
+    PaintCounter counter;
+    diagram.view.viewport()->installEventFilter(&counter);
+    const qint64 before = processorMicros();
+    diagram.load();
+    // The deferred layouts and the painting of the shown view belong to the load: passes of the
+    // event loop until one paints nothing more.
+    for (int pass = 0; pass < 8; ++pass) {
+        const int paints = counter.paints;
+        QApplication::processEvents();
+        if (counter.paints == paints && pass > 0) {
+            break;
+        }
+    }
+    result.load = processorMicros() - before;
+    result.dump = diagram.stored();
+    return result;
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Settings and definitions from a scratch home: the user's own never count.
+    QTemporaryDir home;
+    ivtest::loadDefinitions(home.filePath(QStringLiteral("custom_attributes.xml")));
+    QApplication app(argc, argv);
+
+    int runs = 3;
+    QString dumpPath;
+    QList<int> sizes;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = qMax(1, args.at(++i).toInt());
+        } else if (args.at(i) == QLatin1String("--dump") && i + 1 < args.size()) {
+            dumpPath = args.at(++i);
+        } else if (args.at(i).toInt() > 0) {
+            sizes << args.at(i).toInt();
+        } else {
+            std::fprintf(stderr, "usage: loadbench [--runs R] [--dump FILE] [N ...]\n");
+            return 2;
+        }
+    }
+    if (sizes.isEmpty()) {
+        sizes = { 1000, 2000, 4000 };
+    }
+
+    QStringList dump;
+    QList<qint64> bests;
+    std::printf("%6s  %12s  %12s\n", "boxes", "best ms", "median ms");
+    for (const int count : qAsConst(sizes)) {
+        std::vector<qint64> all;
+        for (int run = 0; run < runs; ++run) {
+            Result result = loadOnce(count);
+            all.push_back(result.load);
+            if (run == 0) {
+                dump << QStringLiteral("boxes %1").arg(count) << result.dump;
+            }
+        }
+        const qint64 best = *std::min_element(all.begin(), all.end());
+        bests << best;
+        std::printf("%6d  %12.1f  %12.1f\n", count, best / 1000.0, median(all) / 1000.0);
+        std::fflush(stdout);
+    }
+    for (int i = 1; i < sizes.size(); ++i) {
+        if (sizes.at(i) == 2 * sizes.at(i - 1) && bests.at(i - 1) > 0) {
+            std::printf(
+                    "t(%d)/t(%d): %.2f\n", sizes.at(i), sizes.at(i - 1), double(bests.at(i)) / double(bests.at(i - 1)));
+        }
+    }
+    if (!dumpPath.isEmpty()) {
+        QFile file(dumpPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(dumpPath));
+            return 1;
+        }
+        QTextStream(&file) << dump.join(QLatin1Char('\n')) << '\n';
+    }
+    return 0;
+}
