@@ -154,8 +154,9 @@ Run ToolTest::runAfterShell(const QString &shellPrefix, const QStringList &argum
 Run ToolTest::finish(QProcess &process)
 {
     Run result;
-    // Far above a sanitized run on a busy machine: a hung run fails its test, not the executable.
-    if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit) {
+    // No limit of its own: however busy the machine, a run is waited for; a hung one is ended
+    // by the test runner's limit on the executable.
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
         return result;
     }
     result.exitCode = process.exitCode();

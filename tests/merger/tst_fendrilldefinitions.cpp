@@ -215,7 +215,7 @@ void tst_FendrillDefinitions::definitionsFileEncodings()
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder);
         process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(process.waitForFinished(-1));
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         merged[i] = QString::fromUtf8(readAll(folder + QStringLiteral("/target.xml")));
     }

@@ -191,7 +191,7 @@ void tst_FendrillDisk::parallelRunsShareOneHome()
         // Then: every run succeeds with the lone merge's files.
         for (int n = 0; n < kParallel; ++n) {
             QProcess &process = *processes[size_t(n)];
-            QVERIFY(process.waitForFinished(60000));
+            QVERIFY(process.waitForFinished(-1));
             const QByteArray err = process.readAllStandardError();
             QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
                     qPrintable(QStringLiteral("round %1, run %2: %3").arg(round).arg(n).arg(QString::fromUtf8(err))));

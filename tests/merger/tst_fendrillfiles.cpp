@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using testsupport::readAll;
@@ -61,6 +61,19 @@ QString templatesFolder(const QString &home)
 } // namespace
 
 // The tool and the files around its target: limits, modes, other programs and other runs.
+namespace {
+
+// Processor time (user and system) of the child processes waited for so far, in seconds.
+double childrenProcessorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
 class tst_FendrillFiles : public toolrun::ToolTest
 {
     Q_OBJECT
@@ -276,7 +289,7 @@ void tst_FendrillFiles::runsIntoOneFolderTakeTurns()
 
     // When a second run merges another source into the same target meanwhile
     const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("second_source.xml") });
-    QVERIFY(first.waitForFinished(60000));
+    QVERIFY(first.waitForFinished(-1));
 
     // Then the second run is applied after the first: the target has the functions of both
     // sources, each with its coordinates in the layout file
@@ -330,7 +343,7 @@ void tst_FendrillFiles::targetChangedDuringTheMerge()
     } else {
         QVERIFY(QFile::remove(target));
     }
-    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY(tool.waitForFinished(-1));
 
     // Then the run fails, and the other program's work stays
     const bool layoutChange = change == QLatin1String("layout");
@@ -501,14 +514,16 @@ void tst_FendrillFiles::costlyInputsRefused()
         before.insert(name, readAll(path(name)));
     }
 
-    QElapsedTimer timer;
-    timer.start();
+    const double processorBefore = childrenProcessorSeconds();
     const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
 
-    // Then the run is refused at once, naming the file and the line, and the files stay
+    // Then the run is refused at once, naming the file and the line, and the files stay. "At
+    // once" in the tool's processor time, which the machine's load does not change: the input
+    // costs minutes of it where it is read through.
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(failureReport(result.err).contains(expected), result.err.right(400).constData());
-    QVERIFY(timer.elapsed() < 30000);
+    const double processorSeconds = childrenProcessorSeconds() - processorBefore;
+    QVERIFY2(processorSeconds < 30, qPrintable(QString::number(processorSeconds)));
     QCOMPARE(QDir(m_work->path()).entryList(QDir::Files), names);
     for (const QString &name : qAsConst(names)) {
         QCOMPARE(readAll(path(name)), before.value(name));

@@ -537,7 +537,7 @@ void tst_FendrillViews::folderThatCannotBeLocked()
 
     // When: the tool merges there
     process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
-    QVERIFY(process.waitForFinished(90000));
+    QVERIFY(process.waitForFinished(-1));
 
     // Then: the merge is written, and the user learns that runs there are not kept apart
     QCOMPARE(process.exitCode(), 0);

@@ -13,7 +13,6 @@
 #include "testhome.h"
 
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
@@ -342,18 +342,23 @@ void tst_BugreportDialog::largeLogDoesNotBlock()
     log.close();
     const int uploadsBefore = m_server.uploads().size();
 
-    // The event loop keeps turning: the longest pause between two timer ticks is measured.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
+    BugreportDialog dialog(path, {});
+    // The event loop keeps turning while the log goes in: between two ticks of a zero-time timer
+    // (one a turn) the field gains at most a slice, whatever the machine's load. How long the
+    // window waits is the log-stall benchmark's measure.
+    auto *edit = dialog.findChild<QTextEdit *>("logTextEdit");
+    qint64 addedThisTurn = 0;
+    qint64 mostInOneTurn = 0;
+    int turns = 0;
+    QObject::connect(
+            edit->document(), &QTextDocument::contentsChange, [&](int, int, int added) { addedThisTurn += added; });
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&]() {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
+        mostInOneTurn = qMax(mostInOneTurn, addedThisTurn);
+        addedThisTurn = 0;
+        ++turns;
     });
-    ticks.start(10);
-    clock.start();
-    BugreportDialog dialog(path, {});
+    ticks.start(0);
     // Up to the moment the log is in and handed on: the stand-in reads the upload on this
     // thread too.
     QObject::connect(dialog.findChild<reports::LogLoader *>(), &reports::LogLoader::done, &ticks, &QTimer::stop);
@@ -364,14 +369,12 @@ void tst_BugreportDialog::largeLogDoesNotBlock()
         m_server.setHoldReplies(true);
         QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
     }
-    longest = qMax(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-    auto *edit = dialog.findChild<QTextEdit *>("logTextEdit");
-    QTRY_VERIFY_WITH_TIMEOUT(status(&dialog)->text().contains("the whole file"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(status(&dialog)->text().contains("the whole file"), 120000);
     QVERIFY(!ticks.isActive());
-    // Far above the few tens of milliseconds a slice takes, far below the seconds a 20 MB log
-    // laid out at once takes.
-    QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
+    mostInOneTurn = qMax(mostInOneTurn, addedThisTurn);
+    // A slice of 32 Ki characters (and the line end it may be cut at), never the 2 MiB tail at once.
+    QVERIFY2(mostInOneTurn <= 32 * 1024 + 4096, qPrintable(QString::number(mostInOneTurn)));
+    QVERIFY2(turns > 2 * 1024 * 1024 / (32 * 1024 + 4096), qPrintable(QString::number(turns)));
 
     const QString shown = edit->toPlainText();
     QVERIFY(shown.toUtf8().size() <= 2 * 1024 * 1024);
