@@ -143,6 +143,8 @@ private Q_SLOTS:
     void twoRunsShareNothing();
     void stepAloneDoesWhatItDoesInARun_data();
     void stepAloneDoesWhatItDoesInARun();
+    void stepsWithinAMergeSeeTheConnectionsTheyAdd_data();
+    void stepsWithinAMergeSeeTheConnectionsTheyAdd();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -1220,6 +1222,60 @@ void tst_Fendrill::stepAloneDoesWhatItDoesInARun()
     const IVObject *moved = stepTarget.getObject(QUuid(uuid(2)));
     QVERIFY(moved);
     QCOMPARE(moved->parentObject(), stepTarget.getObject(sourceTopLevel.first()->id()));
+}
+
+void tst_Fendrill::stepsWithinAMergeSeeTheConnectionsTheyAdd_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("realize");
+
+    QTest::newRow("connection made by a step") << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100), ri(21, "y", QPoint(300, 50)))
+                                               << fn(9, "S", QRect(0, 0, 10, 10)) << true;
+    QTest::newRow("connection moved in with its function")
+            << fn(1, "A", QRect(0, 0, 100, 100))
+            << typeHolding(1, "A", QRect(0, 0, 800, 400),
+                       fn(2, "K", QRect(10, 10, 100, 100), ri(21, "r", QPoint(110, 50)))
+                               + fn(3, "M", QRect(300, 10, 100, 100), pi(31, "p", QPoint(300, 50)))
+                               + conn(90, "K", "r", "M", "p"))
+            << false;
+}
+
+void tst_Fendrill::stepsWithinAMergeSeeTheConnectionsTheyAdd()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(bool, realize);
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    QVERIFY(writeFile(sourcePath, view(source)));
+    fendrill::Fendrill merger;
+    IVModel targetModel(IVPropertyTemplateConfig::instance());
+    IVModel sourceModel(IVPropertyTemplateConfig::instance());
+    QVERIFY(merger.parseInterfaceView(&targetModel, targetPath));
+    QVERIFY(merger.parseInterfaceView(&sourceModel, sourcePath));
+
+    // Given a connection added by a step of a merge under way, whose indexes were made before it
+    fendrill::MergeRun run;
+    const fendrill::MergeRun::Merge merging(run, targetModel, sourceModel);
+    QList<IVFunctionType *> topLevel = targetModel.allObjectsByType<IVFunctionType>();
+    if (realize) {
+        merger.realizeConnection(targetModel, topLevel, targetModel.getFunctionType(QUuid(uuid(2))),
+                QStringLiteral("y"), targetModel.getFunctionType(QUuid(uuid(1))), QStringLiteral("x"), &run);
+    } else {
+        QList<fendrill::Fendrill::Entry> entries;
+        merger.replaceFunction(targetModel, sourceModel, targetModel.getFunctionType(QUuid(uuid(1))),
+                sourceModel.getFunctionType(QUuid(uuid(1))), entries, {}, &run);
+    }
+    QCOMPARE(targetModel.allObjectsByType<IVConnection>().size(), 1);
+
+    // When a later step of the merge removes one of its ends
+    merger.removeFunctionAndItsChildren(targetModel, targetModel.getFunctionType(QUuid(uuid(realize ? 1 : 2))), &run);
+
+    // Then the connection leaves with it: none is left with an end that is gone
+    QCOMPARE(targetModel.allObjectsByType<IVConnection>().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)
