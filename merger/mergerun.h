@@ -36,7 +36,8 @@ public:
     RunNotices &notices() { return m_notices; }
     const RunNotices &notices() const { return m_notices; }
 
-    // The displacer of the merge under way; outside a merge, one of the run's own.
+    // The displacer of the merge under way; outside a merge, one of the run's own, whose saved
+    // connections the holder of the run makes again (HeldObjectDisplacer::restoreDisplacedConnections).
     HeldObjectDisplacer &displacer() { return *m_displacer; }
 
     // The connections of the function of that id: from the index of the merge under way where it
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<HeldObjectDisplacer> m_displacer;
     std::unique_ptr<ConnectionIndex> m_targetIndex;
     std::unique_ptr<ConnectionIndex> m_sourceIndex;
-    // Outside any merge once the run's files are read, the indexes are gone; the models may die first.
+    // Owns the models the displacer and indexes point into; nothing reads those once the run ends.
     std::unique_ptr<InterfaceViewFiles> m_files;
 };
 
