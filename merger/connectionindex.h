@@ -15,7 +15,8 @@ namespace fendrill {
 /*!
  * The connections of each function of a model, in the model's order, made once per merge: asking
  * the model scans every object, once per replaced or added function. Connections removed since
- * are skipped; none is added before the merge stops asking.
+ * are skipped; a connection added to the model since is listed once add() names it, which the
+ * merge does for every connection it adds (MergeRun::noteAdded).
  */
 class ConnectionIndex
 {
@@ -24,24 +25,12 @@ public:
 
     const ivm::IVModel &model() const { return m_model; }
     QList<ivm::IVConnection *> connectionsForFunction(const shared::Id &id) const;
+    // Lists a connection added to the model after the index was made.
+    void add(ivm::IVConnection *connection);
 
 private:
     const ivm::IVModel &m_model; // not owned
     QHash<shared::Id, QList<ivm::IVConnection *>> m_byFunction;
-};
-
-// Makes the indexes of the two models the ones connectionsForFunction() asks while it lives.
-class IndexScope
-{
-public:
-    IndexScope(const ivm::IVModel &target, const ivm::IVModel &source);
-    ~IndexScope();
-    IndexScope(const IndexScope &) = delete;
-    IndexScope &operator=(const IndexScope &) = delete;
-
-private:
-    ConnectionIndex m_target;
-    ConnectionIndex m_source;
 };
 
 } // namespace fendrill

@@ -1,8 +1,8 @@
 #include "merger/fendrill.h"
 
-#include "merger/connectionindex.h"
 #include "merger/heldobjectdisplacer.h"
 #include "merger/interfaceviewfiles.h"
+#include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
@@ -129,40 +129,92 @@ bool isTopLevelConnection(const ivm::IVConnection *connection)
     return !connection->parentObject();
 }
 
+// The objects inside a moved function: a target connection of the same id as one of them is
+// replaced, not made again.
+void noteContentOfMoved(HeldObjectDisplacer &displacer, const ivm::IVFunctionType *function)
+{
+    QList<ivm::IVObject *> content;
+    collectContentParentsFirst(function, content);
+    for (const ivm::IVObject *object : qAsConst(content)) {
+        displacer.noteMovedContent(object->id());
+    }
+}
+
+// The run a step works in: the one given, else one of its own, which the step finishes before
+// it returns, so that a step called alone does what it does within a merge.
+class StepRun
+{
+public:
+    explicit StepRun(MergeRun *given)
+        : m_own(given ? nullptr : std::make_unique<MergeRun>())
+        , m_run(given ? *given : *m_own)
+    {
+    }
+
+    MergeRun &run() { return m_run; }
+    MergeRun *operator->() { return &m_run; }
+    bool isOwn() const { return m_own != nullptr; }
+
+    // The connections the step took out beside what it moved or removed come back where their
+    // ends still stand at one level, else are named.
+    void finish(ivm::IVModel &target)
+    {
+        if (m_own) {
+            m_run.displacer().restoreDisplacedConnections(target, m_run);
+        }
+    }
+
+private:
+    std::unique_ptr<MergeRun> m_own;
+    MergeRun &m_run;
+};
+
 } // namespace
 
 Fendrill::Fendrill() = default;
 
 Fendrill::~Fendrill() = default;
 
-bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName)
+bool Fendrill::mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName, MergeRun *run)
 {
+    StepRun step(run);
     // Reading the source names what it cannot carry, before the merge does.
-    SavedConnection::clearDroppedReports();
-    return InterfaceViewFiles::mergeFiles(targetFileName, sourceFileName,
-            [this](ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder) {
-                return mergeInterfaceViews(target, source, sourceOrder);
-            });
+    step->notices().clear();
+    MergeRun &within = step.run();
+    return InterfaceViewFiles::mergeFiles(
+            targetFileName, sourceFileName,
+            [this, &within](ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder) {
+                return mergeInterfaceViews(target, source, sourceOrder, &within);
+            },
+            within);
 }
 
-bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName)
+bool Fendrill::parseInterfaceView(ivm::IVModel *model, const QString &fileName, MergeRun *run)
 {
-    return InterfaceViewFiles::read(model, fileName);
+    StepRun step(run);
+    ViewReadDetails details;
+    details.notices = &step->notices();
+    return InterfaceViewFiles::read(model, fileName, details);
 }
 
-bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName)
+bool Fendrill::saveInterfaceView(ivm::IVModel *model, const QString &fileName, MergeRun *run)
 {
-    return InterfaceViewFiles::write(model, fileName, QVariantMap());
+    StepRun step(run);
+    return InterfaceViewFiles::write(model, fileName, QVariantMap(), std::function<bool()>(), QStringList(),
+            InterfaceViewFiles::FunctionOrder(), &step->notices());
 }
 
-bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source)
+bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, MergeRun *run)
 {
-    SavedConnection::clearDroppedReports();
-    return mergeInterfaceViews(target, source, DocumentOrder());
+    StepRun step(run);
+    step->notices().clearDropped();
+    return mergeInterfaceViews(target, source, DocumentOrder(), &step.run());
 }
 
-bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder)
+bool Fendrill::mergeInterfaceViews(
+        ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder, MergeRun *run)
 {
+    StepRun step(run);
     QList<ivm::IVFunctionType *> sourceAll = allFunctions(source);
     if (sourceAll.isEmpty()) {
         shared::ErrorHub::addError(
@@ -176,19 +228,18 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     QList<ivm::IVFunctionType *> sourceTopLevel;
     collectTopLevelFunctions(sourceAll, sourceTopLevel);
 
-    HeldObjectDisplacer displacer;
-    const HeldObjectDisplacer::Scope displacing(displacer);
+    const MergeRun::Merge merging(step.run(), target, source);
+    HeldObjectDisplacer &displacer = step->displacer();
     // Refused before either model changes.
-    if (!checkIdClashes(target, sourceTopLevel) || !checkReplacedTypes(target, sourceTopLevel)
+    if (!checkIdClashes(target, sourceTopLevel, displacer) || !checkReplacedTypes(target, sourceTopLevel)
             || !checkNewFunctionNames(target, sourceTopLevel)) {
         return false;
     }
 
-    reportConnectionsNotCarried(target, source);
+    reportConnectionsNotCarried(target, source, step->notices());
 
     ConnectionsMap connections;
     MergedSet merged;
-    const IndexScope indexes(target, source);
     // Functions the order does not know keep the model's order, after those it knows.
     QList<ivm::IVFunctionType *> inDocumentOrder = sourceTopLevel;
     std::stable_sort(inDocumentOrder.begin(), inDocumentOrder.end(),
@@ -200,8 +251,8 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     for (const ivm::IVFunctionType *function : qAsConst(inDocumentOrder)) {
         documentOrder.insert(function, documentOrder.size());
     }
-    mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged);
-    addNewFunctions(target, source, inDocumentOrder, targetTopLevel, connections, merged);
+    mergeFunctions(target, source, sourceTopLevel, targetAll, connections, merged, &step.run());
+    addNewFunctions(target, source, inDocumentOrder, targetTopLevel, connections, merged, &step.run());
     carryOverLayers(target, source, sourceTopLevel);
     carryOverLibraryReferences(target, source, sourceTopLevel);
     // Connections are made again function by function in the source file's order, whatever the
@@ -214,13 +265,13 @@ bool Fendrill::mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, c
     targetAll = allFunctions(target);
     targetTopLevel.clear();
     collectTopLevelFunctions(targetAll, targetTopLevel);
-    restoreConnections(target, targetTopLevel, connections);
-    displacer.restoreDisplacedConnections(target);
-    instancesMirrorTheirTypes(target, sourceTopLevel);
+    restoreConnections(target, targetTopLevel, connections, &step.run());
+    displacer.restoreDisplacedConnections(target, step.run());
+    instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
     return true;
 }
 
-void Fendrill::reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source)
+void Fendrill::reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source, RunNotices &notices)
 {
     // Between two replacing functions the target's connections stand; the source's are not
     // carried, and only an unchanged copy of one the target has is left out without a word.
@@ -242,12 +293,13 @@ void Fendrill::reportConnectionsNotCarried(const ivm::IVModel &target, const ivm
         }
         const SavedEnd from = SavedEnd::of(connection->sourceInterface());
         const SavedEnd to = SavedEnd::of(connection->targetInterface());
-        SavedConnection::reportNotMerged(from.functionName, from.ifaceName, to.functionName, to.ifaceName,
+        SavedConnection::reportNotMerged(notices, from.functionName, from.ifaceName, to.functionName, to.ifaceName,
                 tr("Both functions replace target functions; the target's connections between them stand"));
     }
 }
 
-void Fendrill::instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions)
+void Fendrill::instancesMirrorTheirTypes(
+        ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions, RunNotices &notices)
 {
     // The merged types, by the name instances know them by; moved ones only, so that a view
     // merged with unchanged copies keeps its instances as they were.
@@ -273,12 +325,13 @@ void Fendrill::instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::
             continue;
         }
         if (ivm::IVFunctionType *type = types.value(typeName.toCaseFolded())) {
-            mirrorType(target, instance, type);
+            mirrorType(target, instance, type, notices);
         }
     }
 }
 
-void Fendrill::mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type)
+void Fendrill::mirrorType(
+        ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type, RunNotices &notices)
 {
     const QList<ivm::IVInterface *> own = instance->interfaces();
     QSet<const ivm::IVInterface *> matched;
@@ -333,7 +386,8 @@ void Fendrill::mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::
         const QList<ivm::IVConnection *> connections = target.getConnectionsForIface(iface->id());
         for (ivm::IVConnection *connection : connections) {
             SavedConnection(connection)
-                    .reportDropped(tr("The function type %1 no longer has the interface %2")
+                    .reportDropped(notices,
+                            tr("The function type %1 no longer has the interface %2")
                                     .arg(type->title(), iface->title()));
             if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
                 group->removeConnection(connection);
@@ -361,8 +415,9 @@ void Fendrill::collectTopLevelFunctions(
 }
 
 void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
-        QList<ivm::IVFunctionType *> &targetAll, ConnectionsMap &connections, MergedSet &merged)
+        QList<ivm::IVFunctionType *> &targetAll, ConnectionsMap &connections, MergedSet &merged, MergeRun *run)
 {
+    StepRun step(run);
     // Only membership is ever asked: a top-level source function is kept when some target
     // function has another id.
     QSet<shared::Id> targetIds;
@@ -381,17 +436,22 @@ void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<
     for (ivm::IVFunctionType *function : qAsConst(targetAll)) {
         targetById.insert(function->id(), function);
     }
+    if (step.isOwn()) {
+        for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+            noteContentOfMoved(step->displacer(), function);
+        }
+    }
     for (ivm::IVFunctionType *sourceFunction : qAsConst(sourceTopLevel)) {
         ivm::IVFunctionType *targetFunction = targetById.value(sourceFunction->id());
         if (!targetFunction) {
             continue;
         }
         if (const ivm::IVObject *parent = targetFunction->isNested() ? targetFunction->parentObject() : nullptr) {
-            RunNotices::add(
+            step->notices().add(
                     tr("Function %1 moves from %2 to the top level").arg(sourceFunction->title(), parent->title()));
         }
         QList<Entry> entries;
-        replaceFunction(target, source, targetFunction, sourceFunction, entries, keep);
+        replaceFunction(target, source, targetFunction, sourceFunction, entries, keep, &step.run());
         auto saved = std::find_if(connections.begin(), connections.end(),
                 [sourceFunction](const SavedConnections &item) { return item.function == sourceFunction; });
         if (saved != connections.end()) {
@@ -401,12 +461,17 @@ void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<
         }
         merged.insert(sourceFunction);
     }
+    step.finish(target);
 }
 
 void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::IVFunctionType *targetFunction,
-        ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep)
+        ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep, MergeRun *run)
 {
-    const QList<ivm::IVConnection *> targetConnections = connectionsForFunction(target, targetFunction->id());
+    StepRun step(run);
+    if (step.isOwn()) {
+        noteContentOfMoved(step->displacer(), sourceFunction);
+    }
+    const QList<ivm::IVConnection *> targetConnections = step->connectionsForFunction(target, targetFunction->id());
     for (ivm::IVConnection *connection : targetConnections) {
         if (connection->isNested()) {
             continue;
@@ -415,7 +480,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
         removeKeepingGroupNames(target, connection);
     }
 
-    const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, sourceFunction->id());
+    const QList<ivm::IVConnection *> sourceConnections = step->connectionsForFunction(source, sourceFunction->id());
     for (ivm::IVConnection *connection : sourceConnections) {
         const bool sourceKept = connection->source() && keep.contains(connection->source()->id());
         const bool targetKept = connection->target() && keep.contains(connection->target()->id());
@@ -434,28 +499,27 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     }
 
     instancesFollowReplacingType(target, targetFunction, sourceFunction);
-    removeFunctionAndItsChildren(target, targetFunction);
-    if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
-        displacer->displaceHeldContent(target, sourceFunction, *this);
-    }
+    removeFunctionAndItsChildren(target, targetFunction, &step.run());
+    step->displacer().displaceHeldContent(target, sourceFunction, *this, step.run());
     if (placed) {
         shiftInterfaces(sourceFunction, offset);
     }
-    reparentRecursive(target, sourceFunction);
+    reparentRecursive(target, sourceFunction, &step.run());
     sourceFunction->setCoordinates(
             topohelp::geom::coordinates(placed ? QRectF(targetRect.topLeft(), sourceRect.size()) : targetRect));
+    step.finish(target);
 }
 
-void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function)
+void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function, MergeRun *run)
 {
+    StepRun step(run);
     // A connection beside the function (inside its parent) would be written with an end that
     // is gone: it is made again after the merge where its ends still stand at one level, else
     // named. The top-level ones were saved and removed before; those inside leave with it.
-    HeldObjectDisplacer *displacer = HeldObjectDisplacer::current();
-    const QList<ivm::IVConnection *> connections = connectionsForFunction(model, function->id());
+    const QList<ivm::IVConnection *> connections = step->connectionsForFunction(model, function->id());
     for (ivm::IVConnection *connection : connections) {
-        if (displacer && !isInside(connection, function)) {
-            displacer->saveConnection(connection);
+        if (!isInside(connection, function)) {
+            step->displacer().saveConnection(connection);
         }
         removeKeepingGroupNames(model, connection);
     }
@@ -466,23 +530,30 @@ void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunction
         removeFromModel(model, object);
     }
     removeFromModel(model, function);
+    step.finish(model);
 }
 
-void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object)
+void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object, MergeRun *run)
 {
+    StepRun step(run);
     if (object->isFunctionType()) {
         const QList<ivm::IVObject *> children = static_cast<ivm::IVFunctionType *>(object)->children();
         for (ivm::IVObject *child : children) {
-            reparentRecursive(model, child);
+            reparentRecursive(model, child, &step.run());
         }
     }
     // The target's objects of the same ids have left before (HeldObjectDisplacer).
-    model.addObject(object);
+    if (model.addObject(object)) {
+        if (auto connection = qobject_cast<ivm::IVConnection *>(object)) {
+            step->noteAdded(model, connection);
+        }
+    }
 }
 
 void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
-        QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged)
+        QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged, MergeRun *run)
 {
+    StepRun step(run);
     static constexpr qreal kGap = 300.0;
     qreal maxRight = 0.0;
     qreal minTop = 0.0;
@@ -523,12 +594,17 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
         sourceTopLevel[i] = byLeft[size_t(i)].second;
     }
 
+    if (step.isOwn()) {
+        for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+            noteContentOfMoved(step->displacer(), function);
+        }
+    }
     for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
         if (merged.contains(function)) {
             continue;
         }
         QList<Entry> entries;
-        const QList<ivm::IVConnection *> sourceConnections = connectionsForFunction(source, function->id());
+        const QList<ivm::IVConnection *> sourceConnections = step->connectionsForFunction(source, function->id());
         for (ivm::IVConnection *connection : sourceConnections) {
             if (connection->isNested()) {
                 continue;
@@ -537,10 +613,8 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
             removeKeepingGroupNames(source, connection);
         }
 
-        if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
-            displacer->displaceHeldContent(target, function, *this);
-        }
-        reparentRecursive(target, function);
+        step->displacer().displaceHeldContent(target, function, *this, step.run());
+        reparentRecursive(target, function, &step.run());
 
         const QRectF rect = functionRect(function);
         const qreal x = maxRight + kGap;
@@ -550,6 +624,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
 
         connections.append({ function, entries });
     }
+    step.finish(target);
 }
 
 void Fendrill::carryOverLayers(
@@ -714,7 +789,8 @@ bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm
     return true;
 }
 
-bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
+bool Fendrill::checkIdClashes(
+        const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, HeldObjectDisplacer &displacer)
 {
     // What the merge replaces: each target function that a moved function stands in for, with
     // everything it holds. A function of the same id is the same function, wherever it moves.
@@ -749,9 +825,7 @@ bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFun
         collectContentParentsFirst(function, moved);
         for (const ivm::IVObject *object : qAsConst(moved)) {
             if (object != function) {
-                if (HeldObjectDisplacer *displacer = HeldObjectDisplacer::current()) {
-                    displacer->noteMovedContent(object->id());
-                }
+                displacer.noteMovedContent(object->id());
             }
             const ivm::IVObject *held = target.getObject(object->id());
             if (!held) {
@@ -776,8 +850,9 @@ bool Fendrill::checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFun
 }
 
 void Fendrill::restoreConnections(
-        ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections)
+        ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections, MergeRun *run)
 {
+    StepRun step(run);
     // No function moves while connections are made: the obstacles are the same for all.
     const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
     QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
@@ -797,14 +872,14 @@ void Fendrill::restoreConnections(
     // Groups after all plain connections: a group gathers its members as they came back.
     for (const bool groups : { false, true }) {
         for (const SavedConnections &saved : qAsConst(connections)) {
-            restoreSaved(target, router, topLevelById, saved, groups, owner);
+            restoreSaved(target, router, topLevelById, saved, groups, owner, step.run());
         }
     }
 }
 
 void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
         const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups,
-        const EndOwner &owner)
+        const EndOwner &owner, MergeRun &run)
 {
     ivm::IVFunctionType *function = saved.function;
     for (const Entry &entry : saved.entries) {
@@ -815,21 +890,25 @@ void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::Co
         const SavedEnd &far = fromHere ? entry.target : entry.source;
         const QList<ivm::IVFunctionType *> others = topLevelById.value(far.functionId);
         if (others.isEmpty()) {
-            entry.reportDropped(tr("%1 is no longer a top-level function").arg(far.functionName));
+            entry.reportDropped(run.notices(), tr("%1 is no longer a top-level function").arg(far.functionName));
             continue;
         }
         for (ivm::IVFunctionType *other : others) {
             ivm::IVFunctionType *from = fromHere ? function : other;
             ivm::IVFunctionType *to = fromHere ? other : function;
-            entry.restore(target, owner(from, entry.source), owner(to, entry.target), nullptr, router);
+            if (ivm::IVConnection *made = entry.restore(
+                        target, owner(from, entry.source), owner(to, entry.target), nullptr, router, run.notices())) {
+                run.noteAdded(target, made);
+            }
         }
     }
 }
 
 void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
         ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
-        const QString &targetIfaceName)
+        const QString &targetIfaceName, MergeRun *run)
 {
+    StepRun step(run);
     ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
     ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
     if (!sourceIface || !targetIface) {
@@ -845,6 +924,7 @@ void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFuncti
         delete connection;
         return;
     }
+    step->noteAdded(target, connection);
     connection->setCoordinates(topohelp::geom::coordinates(route));
 }
 

@@ -30,10 +30,15 @@ class ConnectionRouter;
 
 namespace fendrill {
 
+class HeldObjectDisplacer;
+class MergeRun;
+class RunNotices;
+
 /*!
  * The merger: reads a target and a source interface view, moves the top-level functions of
- * the source into the target and writes the target back. Keeps no state between calls; the
- * reading and writing of the files is InterfaceViewFiles's.
+ * the source into the target and writes the target back. Keeps no state between calls: a run's
+ * state is the MergeRun its steps are given, and a step given none works in a run of its own,
+ * finished when the step is. The reading and writing of the files is InterfaceViewFiles's.
  *
  * Ownership: objects moved from the source stay owned by the source model; objects that leave
  * a model are handed to that model as QObject children, so that they die with it.
@@ -60,27 +65,32 @@ public:
     using DocumentOrder = QHash<QUuid, int>;
 
     // The whole run on two files; true when the merged target was written.
-    bool mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName);
+    // The run keeps the models read and what the user is told; not owned.
+    bool mergeInterfaceViews(const QString &targetFileName, const QString &sourceFileName, MergeRun *run = nullptr);
     // Reads one file into the model; true on success.
-    bool parseInterfaceView(ivm::IVModel *model, const QString &fileName);
-    bool saveInterfaceView(ivm::IVModel *model, const QString &fileName);
+    bool parseInterfaceView(ivm::IVModel *model, const QString &fileName, MergeRun *run = nullptr);
+    bool saveInterfaceView(ivm::IVModel *model, const QString &fileName, MergeRun *run = nullptr);
 
     // Moves the source's top-level functions into the target; false only when the source has none.
     // Without the source's document order, functions with equal left edges are placed, and their
     // connections made again, in the model's order.
-    bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source);
-    bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder);
+    bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, MergeRun *run = nullptr);
+    bool mergeInterfaceViews(
+            ivm::IVModel &target, ivm::IVModel &source, const DocumentOrder &sourceOrder, MergeRun *run = nullptr);
 
     void collectTopLevelFunctions(
             QList<ivm::IVFunctionType *> &allFunctions, QList<ivm::IVFunctionType *> &topLevelFunctions);
     void mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
-            QList<ivm::IVFunctionType *> &targetAll, ConnectionsMap &connections, MergedSet &merged);
+            QList<ivm::IVFunctionType *> &targetAll, ConnectionsMap &connections, MergedSet &merged,
+            MergeRun *run = nullptr);
     void replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::IVFunctionType *targetFunction,
-            ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep);
-    void removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function);
-    void reparentRecursive(ivm::IVModel &model, ivm::IVObject *object);
+            ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep,
+            MergeRun *run = nullptr);
+    void removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function, MergeRun *run = nullptr);
+    void reparentRecursive(ivm::IVModel &model, ivm::IVObject *object, MergeRun *run = nullptr);
     void addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
-            QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged);
+            QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged,
+            MergeRun *run = nullptr);
     // Adds to the target every source layer that an interface of the moved functions names and
     // that the target lacks; a layer the target has keeps the target's definition.
     void carryOverLayers(
@@ -89,30 +99,33 @@ public:
     // the moved functions names and that the target lacks; one the target has keeps the target's.
     void carryOverLibraryReferences(
             ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
-    void restoreConnections(ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections);
+    void restoreConnections(ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections,
+            MergeRun *run = nullptr);
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
             ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
-            const QString &targetIfaceName);
+            const QString &targetIfaceName, MergeRun *run = nullptr);
 
 private:
     // Names each top-level connection of the source between two replacing functions that the
     // merge does not carry, unless it is an unchanged copy of one the target has.
-    void reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source);
+    void reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source, RunNotices &notices);
     // The instances of a moved function type get its interfaces, as clones, and lose those it
     // no longer has, naming their connections.
-    void instancesMirrorTheirTypes(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions);
-    void mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type);
+    void instancesMirrorTheirTypes(
+            ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions, RunNotices &notices);
+    void mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type, RunNotices &notices);
 
     // The function that holds a saved end's interface now, given the one the end names.
     using EndOwner = std::function<ivm::IVFunctionType *(ivm::IVFunctionType *, const SavedEnd &)>;
     // Makes the saved connections of one moved function again: its plain ones, or its groups.
     void restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
             const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved,
-            bool groups, const EndOwner &owner);
+            bool groups, const EndOwner &owner, MergeRun &run);
 
     // False, with an error item, when a moved source object has the id of a target object of
-    // another kind.
-    bool checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
+    // another kind. Tells the displacer what the moved functions hold.
+    bool checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel,
+            HeldObjectDisplacer &displacer);
     // False, with an error item, when a moved plain function takes the place of a function
     // type that target functions are instances of.
     bool checkReplacedTypes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);

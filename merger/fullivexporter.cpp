@@ -160,7 +160,7 @@ void reportFailedRendering(const QSaveFile &file, const QString &path)
     }
 }
 
-std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
+std::unique_ptr<QSaveFile> openSaveFile(const QString &path, RunNotices *notices)
 {
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -173,7 +173,12 @@ std::unique_ptr<QSaveFile> openSaveFile(const QString &path)
     // either way, so the run goes on.
     QString errorText;
     if (!shared::keepOwnership(*file, &errorText)) {
-        RunNotices::add(translated("Cannot keep the group of %1: %2").arg(path, errorText));
+        const QString text = translated("Cannot keep the group of %1: %2").arg(path, errorText);
+        if (notices) {
+            notices->add(text);
+        } else {
+            shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
+        }
     }
     return file;
 }
@@ -277,6 +282,11 @@ bool FullIVExporter::writeLayout(const QList<const shared::VEObject *> &objects,
     return writeWhole(*out, rendered);
 }
 
+void FullIVExporter::setNotices(RunNotices *notices)
+{
+    m_notices = notices;
+}
+
 bool FullIVExporter::doExport(QString filePath)
 {
     if (!m_model || filePath.isEmpty() || !checkOutputPaths(filePath)) {
@@ -330,7 +340,7 @@ bool FullIVExporter::doExport(QString filePath)
         }
     }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
-    std::unique_ptr<QSaveFile> targetFile = openSaveFile(filePath);
+    std::unique_ptr<QSaveFile> targetFile = openSaveFile(filePath, m_notices);
     if (!targetFile) {
         return false;
     }
@@ -348,7 +358,7 @@ bool FullIVExporter::doExport(QString filePath)
     const QList<const shared::VEObject *> layoutObjects = inViewOrder(view, objects);
 
     const QString layoutPath = layoutFilePath(filePath);
-    std::unique_ptr<QSaveFile> layoutFile = openSaveFile(layoutPath);
+    std::unique_ptr<QSaveFile> layoutFile = openSaveFile(layoutPath, m_notices);
     if (!layoutFile) {
         return false;
     }

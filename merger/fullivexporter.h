@@ -21,6 +21,8 @@ class VEObject;
 
 namespace fendrill {
 
+class RunNotices;
+
 /*!
  * Writes a merged model back: the interface-view file naming the layout file
  * "interfaceview.ui.xml", and that layout file beside it. Both are rendered before either is
@@ -51,6 +53,10 @@ public:
     // Entries of the layout file, each as its text stands, written after the model's entries.
     void setKeptLayoutEntries(const QStringList &entries);
 
+    // Where what the user should know of the export is told besides the error channel; not
+    // owned, and null by default (the error channel alone).
+    void setNotices(RunNotices *notices);
+
     // The layout file written beside the target.
     static QString layoutFilePath(const QString &targetPath);
     // Whether the target and its layout file can be written without one destroying the other:
@@ -67,6 +73,7 @@ private:
     std::function<bool()> m_beforeCommit;
     QStringList m_keptLayoutEntries;
     QHash<QUuid, int> m_previousOrder;
+    RunNotices *m_notices = nullptr; // not owned
 };
 
 } // namespace fendrill

@@ -1,6 +1,7 @@
 #include "merger/heldobjectdisplacer.h"
 
 #include "merger/fendrill.h"
+#include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 
 #include "ivmodel/ivconnection.h"
@@ -19,30 +20,12 @@ namespace fendrill {
 
 namespace {
 
-HeldObjectDisplacer *s_currentDisplacer = nullptr;
-
 QString displacerTr(const char *text)
 {
     return QCoreApplication::translate("fendrill::HeldObjectDisplacer", text);
 }
 
 } // namespace
-
-HeldObjectDisplacer::Scope::Scope(HeldObjectDisplacer &displacer)
-    : m_previous(s_currentDisplacer)
-{
-    s_currentDisplacer = &displacer;
-}
-
-HeldObjectDisplacer::Scope::~Scope()
-{
-    s_currentDisplacer = m_previous;
-}
-
-HeldObjectDisplacer *HeldObjectDisplacer::current()
-{
-    return s_currentDisplacer;
-}
 
 void HeldObjectDisplacer::noteMovedContent(const shared::Id &id)
 {
@@ -63,7 +46,7 @@ void HeldObjectDisplacer::saveConnection(ivm::IVConnection *connection)
 }
 
 void HeldObjectDisplacer::displaceHeldContent(
-        ivm::IVModel &target, ivm::IVFunctionType *movedFunction, Fendrill &merger)
+        ivm::IVModel &target, ivm::IVFunctionType *movedFunction, Fendrill &merger, MergeRun &run)
 {
     // Outer objects first: what leaves with an outer one is not looked at again.
     QList<ivm::IVObject *> content;
@@ -71,18 +54,18 @@ void HeldObjectDisplacer::displaceHeldContent(
     for (ivm::IVObject *moved : qAsConst(content)) {
         ivm::IVObject *held = target.getObject(moved->id());
         if (held && held != moved) {
-            displaceObject(target, held, moved, merger);
+            displaceObject(target, held, moved, merger, run);
         }
     }
 }
 
 void HeldObjectDisplacer::displaceObject(
-        ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved, Fendrill &merger)
+        ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved, Fendrill &merger, MergeRun &run)
 {
     if (auto function = qobject_cast<ivm::IVFunctionType *>(held)) {
         // Its connections to the outside are saved as it goes (Fendrill::removeFunctionAndItsChildren).
         instancesFollowReplacingType(target, function, static_cast<ivm::IVFunctionType *>(moved));
-        merger.removeFunctionAndItsChildren(target, function);
+        merger.removeFunctionAndItsChildren(target, function, &run);
         return;
     }
     if (auto iface = qobject_cast<ivm::IVInterface *>(held)) {
@@ -90,7 +73,7 @@ void HeldObjectDisplacer::displaceObject(
         const SavedEnd movedEnd = SavedEnd::of(static_cast<ivm::IVInterface *>(moved));
         const ivm::IVObject *owner = iface->parentObject();
         const QList<ivm::IVConnection *> connections =
-                owner ? connectionsForFunction(target, owner->id()) : QList<ivm::IVConnection *>();
+                owner ? run.connectionsForFunction(target, owner->id()) : QList<ivm::IVConnection *>();
         for (ivm::IVConnection *connection : connections) {
             if (connection->sourceInterface() != iface && connection->targetInterface() != iface) {
                 continue;
@@ -115,7 +98,7 @@ void HeldObjectDisplacer::displaceObject(
     removeFromModel(target, held);
 }
 
-void HeldObjectDisplacer::restoreDisplacedConnections(ivm::IVModel &target)
+void HeldObjectDisplacer::restoreDisplacedConnections(ivm::IVModel &target, MergeRun &run)
 {
     if (m_displacedConnections.isEmpty()) {
         return;
@@ -144,7 +127,7 @@ void HeldObjectDisplacer::restoreDisplacedConnections(ivm::IVModel &target)
     for (const bool groups : { false, true }) {
         for (const SavedConnection &saved : qAsConst(m_displacedConnections)) {
             if (saved.isGroup() == groups) {
-                restoreOne(target, saved, functions, topLevelRouter);
+                restoreOne(target, saved, functions, topLevelRouter, run);
             }
         }
     }
@@ -152,12 +135,13 @@ void HeldObjectDisplacer::restoreDisplacedConnections(ivm::IVModel &target)
 
 void HeldObjectDisplacer::restoreOne(ivm::IVModel &target, const SavedConnection &saved,
         const QHash<shared::Id, ivm::IVFunctionType *> &functions,
-        const topohelp::connection::ConnectionRouter &topLevelRouter)
+        const topohelp::connection::ConnectionRouter &topLevelRouter, MergeRun &run)
 {
     ivm::IVFunctionType *from = functions.value(saved.source.functionId);
     ivm::IVFunctionType *to = functions.value(saved.target.functionId);
     if (!from || !to) {
-        saved.reportDropped(displacerTr("The function %1 is no longer in the view")
+        saved.reportDropped(run.notices(),
+                displacerTr("The function %1 is no longer in the view")
                         .arg(from ? saved.target.functionName : saved.source.functionName));
         return;
     }
@@ -171,19 +155,25 @@ void HeldObjectDisplacer::restoreOne(ivm::IVModel &target, const SavedConnection
     } else if (fromOwner == to || toOwner == from) {
         owner = fromOwner == to ? to : from;
     } else {
-        saved.reportDropped(displacerTr("%1 and %2 no longer stand at one level").arg(from->title(), to->title()));
+        saved.reportDropped(
+                run.notices(), displacerTr("%1 and %2 no longer stand at one level").arg(from->title(), to->title()));
         return;
     }
     auto ownerFunction = qobject_cast<ivm::IVFunctionType *>(owner);
     if (!ownerFunction) {
-        saved.restore(target, from, to, nullptr, topLevelRouter);
+        if (ivm::IVConnection *made = saved.restore(target, from, to, nullptr, topLevelRouter, run.notices())) {
+            run.noteAdded(target, made);
+        }
         return;
     }
     QList<ivm::IVFunctionType *> siblings = ownerFunction->functionTypes();
     for (ivm::IVFunction *nested : ownerFunction->functions()) {
         siblings.append(nested);
     }
-    saved.restore(target, from, to, ownerFunction, topohelp::connection::ConnectionRouter(obstaclesOf(siblings)));
+    const topohelp::connection::ConnectionRouter router(obstaclesOf(siblings));
+    if (ivm::IVConnection *made = saved.restore(target, from, to, ownerFunction, router, run.notices())) {
+        run.noteAdded(target, made);
+    }
 }
 
 } // namespace fendrill

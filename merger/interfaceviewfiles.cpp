@@ -2,6 +2,7 @@
 
 #include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
+#include "merger/mergerun.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
@@ -186,7 +187,8 @@ QList<ReadConnection> connectionsRead(const QList<ivm::IVObject *> &objects)
     return result;
 }
 
-void reportConnectionsToAbsentFunctions(const ivm::IVModel &model, const QList<ReadConnection> &read)
+void reportConnectionsToAbsentFunctions(
+        const ivm::IVModel &model, const QList<ReadConnection> &read, RunNotices &notices)
 {
     const auto holds = [&model](const QString &name) {
         return model.getFunction(name, Qt::CaseInsensitive) || model.getFunctionType(name, Qt::CaseInsensitive);
@@ -199,7 +201,7 @@ void reportConnectionsToAbsentFunctions(const ivm::IVModel &model, const QList<R
                 : !holds(connection.to.m_functionName)                ? connection.to.m_functionName
                                                                       : QString();
         if (!absent.isEmpty()) {
-            SavedConnection::reportNotMerged(connection.from.m_functionName, connection.from.m_interfaceName,
+            SavedConnection::reportNotMerged(notices, connection.from.m_functionName, connection.from.m_interfaceName,
                     connection.to.m_functionName, connection.to.m_interfaceName,
                     filesText("The source does not hold %1").arg(absent));
         }
@@ -264,7 +266,7 @@ bool outputPathsUsable(const QString &targetFileName, const QString &targetPath)
 // Runs into one folder take turns from reading the target to the last commit: one run's view
 // with the other's layout, or a run's result written over, cannot happen. No file is removed
 // here: a file named like a save file may be the user's copy.
-bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &targetFileName)
+bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &targetFileName, RunNotices &notices)
 {
     if (!QFileInfo(targetPath).isFile()) {
         return true; // nothing to merge into, as the reading will say
@@ -276,7 +278,7 @@ bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &target
                 shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
         return false;
     case FolderLock::Result::Unsupported:
-        RunNotices::add(filesText("The folder %1 cannot be locked: runs into it at the same time are not kept apart")
+        notices.add(filesText("The folder %1 cannot be locked: runs into it at the same time are not kept apart")
                         .arg(folder));
         return true;
     case FolderLock::Result::Locked:
@@ -387,19 +389,15 @@ InterfaceViewFiles::InterfaceViewFiles() = default;
 
 InterfaceViewFiles::~InterfaceViewFiles() = default;
 
-bool InterfaceViewFiles::mergeFiles(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
+bool InterfaceViewFiles::mergeFiles(
+        const QString &targetFileName, const QString &sourceFileName, const Merge &merge, MergeRun &run)
 {
-    // Reachable until the next run or the end of the process, so leak checkers do not count it.
-    static InterfaceViewFiles *lastRun = nullptr;
-    // The models of an earlier run go before the definitions they use are read again.
-    delete lastRun;
-    lastRun = new InterfaceViewFiles;
-    return lastRun->run(targetFileName, sourceFileName, merge);
+    return run.startFiles().run(targetFileName, sourceFileName, merge, run.notices());
 }
 
-bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge)
+bool InterfaceViewFiles::run(
+        const QString &targetFileName, const QString &sourceFileName, const Merge &merge, RunNotices &notices)
 {
-    RunNotices::clear();
     // The files behind links: their layouts are read from and written beside the real files.
     const QString targetPath = resolvedPath(targetFileName);
     const QString sourcePath = resolvedPath(sourceFileName);
@@ -412,11 +410,11 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
         return false;
     }
     if (!QFileInfo(kCustomAttributesFile).isFile()) {
-        RunNotices::add(filesText("Can't create the attribute definitions file %1: the built-in definitions are used")
+        notices.add(filesText("Can't create the attribute definitions file %1: the built-in definitions are used")
                         .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
     }
     FolderLock lock;
-    if (!takeTurn(lock, targetPath, targetFileName)) {
+    if (!takeTurn(lock, targetPath, targetFileName, notices)) {
         return false;
     }
     const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
@@ -427,7 +425,7 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     QVariantMap targetRootAttributes;
     FunctionOrder sourceOrder;
     QList<QUuid> layoutIds;
-    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder, &layoutIds)) {
+    if (!readInputs(targetFileName, targetPath, sourcePath, &targetRootAttributes, &sourceOrder, &layoutIds, notices)) {
         return false;
     }
     // Another view in the folder shares the layout file: its entries are neither the target's nor
@@ -448,7 +446,7 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
     const QList<std::pair<QString, QString>> watched { { targetPath, targetFileName },
         { layoutPath, shownLayoutPath(targetFileName, targetPath) } };
     if (!write(m_target.get(), targetPath, targetRootAttributes, unchangedCheck(watched, stamps, targetFileName),
-                keptEntries, targetOrder)) {
+                keptEntries, targetOrder, &notices)) {
         reportOnTarget(filesText("Error saving merged interface view"), targetFileName);
         return false;
     }
@@ -456,7 +454,8 @@ bool InterfaceViewFiles::run(const QString &targetFileName, const QString &sourc
 }
 
 bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
-        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds)
+        QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds,
+        RunNotices &notices)
 {
     // Written back as they were: the target's root describes the project, not the merge.
     QStringList namedLayouts;
@@ -465,6 +464,7 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     targetDetails.rootAttributes = targetRootAttributes;
     targetDetails.layoutIds = targetLayoutIds;
     targetDetails.shownName = targetFileName;
+    targetDetails.notices = &notices;
     if (!read(m_target.get(), targetPath, targetDetails)) {
         reportOnTarget(filesText("Error parsing target interface view"), targetFileName);
         return false;
@@ -477,12 +477,15 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     ViewReadDetails sourceDetails;
     sourceDetails.functionOrder = sourceOrder;
     sourceDetails.nameConnectionsToAbsentFunctions = true;
+    sourceDetails.notices = &notices;
     return read(m_source.get(), sourcePath, sourceDetails);
 }
 
 bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details)
 {
     const QString shownName = details.shownName.isEmpty() ? fileName : details.shownName;
+    RunNotices untold;
+    RunNotices &notices = details.notices ? *details.notices : untold;
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         if (!fileName.isEmpty() && QFileInfo(fileName).isDir()) {
             shared::ErrorHub::addError(
@@ -513,11 +516,10 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     for (const QString &layout : reader.missingLayoutFiles()) {
         const QString text = filesText("%1 names the layout file %2, which is not there").arg(shownName, layout);
         shared::ErrorHub::addError(shared::ErrorItem::Warning, text, fileName);
-        RunNotices::addWithoutWarning(text);
+        notices.addWithoutWarning(text);
     }
     for (const auto &unknown : reader.unknownElements()) {
-        RunNotices::addWithoutWarning(
-                filesText("%1, line %2: the element '%3' is not known here and is not written back")
+        notices.addWithoutWarning(filesText("%1, line %2: the element '%3' is not known here and is not written back")
                         .arg(shownName)
                         .arg(unknown.second)
                         .arg(unknown.first));
@@ -533,16 +535,17 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     if (!addToModel(model, objects, reader, fileName)) {
         return false;
     }
-    reportConnectionsToAbsentFunctions(*model, connections);
+    reportConnectionsToAbsentFunctions(*model, connections, notices);
     shared::ErrorHub::clearCurrentFile();
     return true;
 }
 
 bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
         const std::function<bool()> &beforeCommit, const QStringList &keptLayoutEntries,
-        const FunctionOrder &previousOrder)
+        const FunctionOrder &previousOrder, RunNotices *notices)
 {
     FullIVExporter exporter(model);
+    exporter.setNotices(notices);
     exporter.setRootAttributes(rootAttributes);
     exporter.setBeforeCommit(beforeCommit);
     exporter.setKeptLayoutEntries(keptLayoutEntries);

@@ -16,6 +16,9 @@ class IVModel;
 
 namespace fendrill {
 
+class MergeRun;
+class RunNotices;
+
 // What a reading tells besides the objects, each filled only when asked for.
 struct ViewReadDetails {
     QHash<QUuid, int> *functionOrder = nullptr; // not owned
@@ -26,6 +29,8 @@ struct ViewReadDetails {
     QString shownName;
     // Names each connection dropped because the file holds no function of an end's name.
     bool nameConnectionsToAbsentFunctions = false;
+    // Where what was read and not kept is told; not owned. None: the error channel alone.
+    RunNotices *notices = nullptr;
 };
 
 /*!
@@ -33,7 +38,7 @@ struct ViewReadDetails {
  * writes a model back as a view with its layout file, and carries the two models of a run from
  * reading the files to writing the target. The merge rules are the caller's.
  *
- * One object per run; it owns the run's two models. The target is declared first: destroyed
+ * One object per run, kept by the run (MergeRun); it owns the run's two models. The target is declared first: destroyed
  * last, after the source that owns the moved functions.
  */
 class InterfaceViewFiles
@@ -50,9 +55,9 @@ public:
     InterfaceViewFiles &operator=(const InterfaceViewFiles &) = delete;
 
     // Reads both files, merges and writes the target back; true when the merged target was
-    // written. The models of the run stay with the last run object, which the next run frees:
-    // a process that ends after the run leaves them to the operating system.
-    static bool mergeFiles(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
+    // written. The models of the run live as long as the run.
+    static bool mergeFiles(
+            const QString &targetFileName, const QString &sourceFileName, const Merge &merge, MergeRun &run);
 
     // Reads one file into the model; true on success.
     static bool read(ivm::IVModel *model, const QString &fileName, const ViewReadDetails &details = ViewReadDetails());
@@ -61,15 +66,18 @@ public:
     // beforeCommit, when given, runs once the files are written aside: false keeps both files.
     // The kept layout entries are written into the layout file as given, after the model's; the
     // previous order (position by id of what was read) is the order objects are written in.
+    // What is written and not as it was read is told in the notices, when given (not owned).
     static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
             const std::function<bool()> &beforeCommit = std::function<bool()>(),
-            const QStringList &keptLayoutEntries = QStringList(), const FunctionOrder &previousOrder = FunctionOrder());
+            const QStringList &keptLayoutEntries = QStringList(), const FunctionOrder &previousOrder = FunctionOrder(),
+            RunNotices *notices = nullptr);
 
 private:
-    bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge);
+    bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge, RunNotices &notices);
     // Reads the target and then the source into the run's models, with the summary items.
     bool readInputs(const QString &targetFileName, const QString &targetPath, const QString &sourcePath,
-            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds);
+            QVariantMap *targetRootAttributes, FunctionOrder *sourceOrder, QList<QUuid> *targetLayoutIds,
+            RunNotices &notices);
 
     std::unique_ptr<ivm::IVModel> m_target;
     std::unique_ptr<ivm::IVModel> m_source;

@@ -1,6 +1,6 @@
 #include "merger/fendrill.h"
+#include "merger/mergerun.h"
 #include "merger/runnotices.h"
-#include "merger/savedconnection.h"
 
 #include "ivmodel/ivlibrary.h"
 
@@ -84,11 +84,12 @@ int main(int argc, char *argv[])
     const QString targetFileName = QString::fromUtf8(argv[1]);
     const QString sourceFileName = QString::fromUtf8(argv[2]);
     fendrill::Fendrill merger;
+    fendrill::MergeRun run;
     std::set_terminate(terminateOnFailedAllocation);
     bool merged = false;
     bool outOfMemory = false;
     try {
-        merged = merger.mergeInterfaceViews(targetFileName, sourceFileName);
+        merged = merger.mergeInterfaceViews(targetFileName, sourceFileName, &run);
     } catch (const std::bad_alloc &) {
         outOfMemory = true;
     }
@@ -96,7 +97,7 @@ int main(int argc, char *argv[])
         print(stdout, "Merging successful!\n");
         // What was read and not written back, and what the user drew and the merge could not
         // keep; nothing else of a successful run.
-        for (const QStringList &lines : { fendrill::RunNotices::all(), fendrill::SavedConnection::droppedReports() }) {
+        for (const QStringList &lines : { run.notices().all(), run.notices().dropped() }) {
             for (const QString &line : lines) {
                 print(stderr, line.toUtf8() + '\n');
             }

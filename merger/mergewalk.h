@@ -125,8 +125,4 @@ inline void instancesFollowReplacingType(
     }
 }
 
-// The connections of the function of that id: from the index of the merge under way, else from
-// the model (connectionindex.cpp).
-QList<ivm::IVConnection *> connectionsForFunction(const ivm::IVModel &model, const shared::Id &id);
-
 } // namespace fendrill

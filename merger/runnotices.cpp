@@ -4,35 +4,32 @@
 
 namespace fendrill {
 
-namespace {
-
-QStringList &noticeList()
-{
-    static QStringList notices;
-    return notices;
-}
-
-} // namespace
-
 void RunNotices::add(const QString &text)
 {
     shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
-    noticeList().append(text);
+    m_notices.append(text);
 }
 
 void RunNotices::addWithoutWarning(const QString &text)
 {
-    noticeList().append(text);
+    m_notices.append(text);
 }
 
-QStringList RunNotices::all()
+void RunNotices::addDropped(const QString &text)
 {
-    return noticeList();
+    m_dropped.append(text);
+    shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
+}
+
+void RunNotices::clearDropped()
+{
+    m_dropped.clear();
 }
 
 void RunNotices::clear()
 {
-    noticeList().clear();
+    m_notices.clear();
+    m_dropped.clear();
 }
 
 } // namespace fendrill

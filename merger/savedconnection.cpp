@@ -1,6 +1,7 @@
 #include "merger/savedconnection.h"
 
 #include "merger/mergewalk.h"
+#include "merger/runnotices.h"
 
 #include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivconnection.h"
@@ -23,12 +24,6 @@
 namespace fendrill {
 
 namespace {
-
-QStringList &droppedList()
-{
-    static QStringList reports;
-    return reports;
-}
 
 QString savedConnectionTr(const char *text)
 {
@@ -88,8 +83,8 @@ void SavedConnection::carryOver(ivm::IVConnection *connection) const
     }
 }
 
-bool SavedConnection::restoreGroup(
-        ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner) const
+ivm::IVConnection *SavedConnection::restoreGroup(ivm::IVModel &model, ivm::IVFunctionType *from,
+        ivm::IVFunctionType *to, ivm::IVFunctionType *owner, RunNotices &notices) const
 {
     // Its members, as made again between the same two functions.
     QList<QPointer<ivm::IVConnection>> members;
@@ -109,9 +104,9 @@ bool SavedConnection::restoreGroup(
                 end->setGroupName(QString());
             }
         }
-        report(savedConnectionTr("Connection group '%1' between '%2' and '%3' removed - Reason: %4")
+        notices.addDropped(savedConnectionTr("Connection group '%1' between '%2' and '%3' removed - Reason: %4")
                         .arg(name, from->title(), to->title(), savedConnectionTr("None of its connections is left")));
-        return false;
+        return nullptr;
     }
     // Its interface groups stand where both functions still have interfaces of the group.
     const auto hasGroup = [&name](const ivm::IVFunctionType *function) {
@@ -139,11 +134,11 @@ bool SavedConnection::restoreGroup(
                 }
             }
         }
-        report(savedConnectionTr("Connection group '%1' between '%2' and '%3' dissolved - Reason: %4; its "
-                                 "connections stay")
+        notices.addDropped(savedConnectionTr("Connection group '%1' between '%2' and '%3' dissolved - Reason: %4; its "
+                                             "connections stay")
                         .arg(name, from->title(), to->title(),
                                 savedConnectionTr("%1 has no interfaces in the group").arg(lacking->title())));
-        return false;
+        return nullptr;
     }
     const auto interfaceGroup = [&name](ivm::IVFunctionType *function) {
         // Made as the reader makes them: an interface group belongs to its function alone.
@@ -164,24 +159,25 @@ bool SavedConnection::restoreGroup(
     }
     if (!model.addObject(group)) {
         delete group;
-        return false;
+        return nullptr;
     }
-    return true;
+    return group;
 }
 
-bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
-        ivm::IVFunctionType *owner, const topohelp::connection::ConnectionRouter &router) const
+ivm::IVConnection *SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
+        ivm::IVFunctionType *owner, const topohelp::connection::ConnectionRouter &router, RunNotices &notices) const
 {
     if (isGroup() && from != to) {
-        return restoreGroup(model, from, to, owner);
+        return restoreGroup(model, from, to, owner, notices);
     }
     ivm::IVInterface *fromIface = matchInterface(from, source);
     ivm::IVInterface *toIface = matchInterface(to, target);
     if (!fromIface || !toIface) {
         const ivm::IVFunctionType *lacking = fromIface ? to : from;
-        reportDropped(savedConnectionTr("%1 has no interface %2")
+        reportDropped(notices,
+                savedConnectionTr("%1 has no interface %2")
                         .arg(lacking->title(), fromIface ? target.ifaceName : source.ifaceName));
-        return false;
+        return nullptr;
     }
 
     // A group between a function and itself is made, as its interface groups are not searched,
@@ -201,7 +197,7 @@ bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, iv
     if (!owner || model.getObject(owner->id()) == owner) {
         if (!model.addObject(connection)) {
             delete connection;
-            return false;
+            return nullptr;
         }
     }
     const QPointF fromPos = topohelp::geom::pos(fromIface->coordinates());
@@ -211,26 +207,20 @@ bool SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, iv
         connection->setCoordinates(
                 topohelp::geom::coordinates(router.path(functionRect(from), fromPos, functionRect(to), toPos)));
     }
-    return true;
+    return connection;
 }
 
-void SavedConnection::reportDropped(const QString &reason) const
+void SavedConnection::reportDropped(RunNotices &notices, const QString &reason) const
 {
-    report(savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
+    notices.addDropped(savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' removed - Reason: %5")
                     .arg(source.functionName, source.ifaceName, target.functionName, target.ifaceName, reason));
 }
 
-void SavedConnection::reportNotMerged(const QString &sourceFunction, const QString &sourceIface,
+void SavedConnection::reportNotMerged(RunNotices &notices, const QString &sourceFunction, const QString &sourceIface,
         const QString &targetFunction, const QString &targetIface, const QString &reason)
 {
-    report(savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' of the source not merged - Reason: %5")
+    notices.addDropped(savedConnectionTr("Connection '%1'.'%2' -> '%3'.'%4' of the source not merged - Reason: %5")
                     .arg(sourceFunction, sourceIface, targetFunction, targetIface, reason));
-}
-
-void SavedConnection::report(const QString &text)
-{
-    droppedList().append(text);
-    shared::ErrorHub::addError(shared::ErrorItem::Warning, text);
 }
 
 ivm::IVInterface *SavedConnection::matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end)
@@ -253,16 +243,6 @@ ivm::IVInterface *SavedConnection::matchInterface(const ivm::IVFunctionType *fun
         }
     }
     return function->getInterfaceByName(end.ifaceName, Qt::CaseInsensitive);
-}
-
-QStringList SavedConnection::droppedReports()
-{
-    return droppedList();
-}
-
-void SavedConnection::clearDroppedReports()
-{
-    droppedList().clear();
 }
 
 } // namespace fendrill

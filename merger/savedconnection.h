@@ -22,6 +22,8 @@ class ConnectionRouter;
 
 namespace fendrill {
 
+class RunNotices;
+
 // One end of a saved connection as it stood when it was taken out.
 struct SavedEnd {
     shared::Id functionId;
@@ -48,14 +50,16 @@ public:
     SavedEnd target;
 
     // Makes the connection again between the two functions, inside the owner (none: top level),
-    // routed with the router where its ends moved. False, with a warning naming why, when the
-    // interfaces are not there or cannot be connected.
-    bool restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner,
-            const topohelp::connection::ConnectionRouter &router) const;
+    // routed with the router where its ends moved; returns it, owned as the model's objects are.
+    // Null, with a warning naming why in the notices, when the interfaces are not there or
+    // cannot be connected.
+    ivm::IVConnection *restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
+            ivm::IVFunctionType *owner, const topohelp::connection::ConnectionRouter &router,
+            RunNotices &notices) const;
     // The warning of a connection that is not made again.
-    void reportDropped(const QString &reason) const;
+    void reportDropped(RunNotices &notices, const QString &reason) const;
     // The warning of a connection of the source that the merge does not carry into the target.
-    static void reportNotMerged(const QString &sourceFunction, const QString &sourceIface,
+    static void reportNotMerged(RunNotices &notices, const QString &sourceFunction, const QString &sourceIface,
             const QString &targetFunction, const QString &targetIface, const QString &reason);
     // A group is made again after its members, around those that came back.
     bool isGroup() const;
@@ -64,16 +68,10 @@ public:
     // direction ignoring case, then by name ignoring case, provided ones first.
     static ivm::IVInterface *matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end);
 
-    // The warnings of the connections dropped since the last clear, in order: a successful
-    // run shows them, and nothing else.
-    static QStringList droppedReports();
-    static void clearDroppedReports();
-
 private:
-    bool restoreGroup(
-            ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to, ivm::IVFunctionType *owner) const;
+    ivm::IVConnection *restoreGroup(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
+            ivm::IVFunctionType *owner, RunNotices &notices) const;
     void carryOver(ivm::IVConnection *connection) const;
-    static void report(const QString &text);
 
     QPointer<ivm::IVConnection> m_connection; // not owned: the model it left keeps it
     QList<shared::Id> m_memberIds; // of a group

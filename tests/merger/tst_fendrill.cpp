@@ -1,6 +1,6 @@
 #include "merger/fendrill.h"
 #include "merger/fullivexporter.h"
-#include "merger/savedconnection.h"
+#include "merger/mergerun.h"
 
 #include "filecontent.h"
 #include "viewtext.h"
@@ -139,6 +139,12 @@ private Q_SLOTS:
     void connectionsToAReferenceKept();
     void untouchedViewWrittenBackEqual_data();
     void untouchedViewWrittenBackEqual();
+    void twoRunsShareNothing_data();
+    void twoRunsShareNothing();
+    void stepAloneDoesWhatItDoesInARun_data();
+    void stepAloneDoesWhatItDoesInARun();
+    void stepsWithinAMergeSeeTheConnectionsTheyAdd_data();
+    void stepsWithinAMergeSeeTheConnectionsTheyAdd();
 
 private:
     // Writes the pair, merges and reads the target back into m_result.
@@ -150,6 +156,7 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IVModel> m_result;
+    std::unique_ptr<fendrill::MergeRun> m_run;
     QString m_previousFolder;
 };
 
@@ -166,6 +173,7 @@ void tst_Fendrill::initTestCase()
 void tst_Fendrill::init()
 {
     shared::ErrorHub::clearErrors();
+    m_run = std::make_unique<fendrill::MergeRun>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // The custom definitions file of a run lies in the current folder.
@@ -175,6 +183,7 @@ void tst_Fendrill::init()
 void tst_Fendrill::cleanup()
 {
     m_result.reset();
+    m_run.reset();
     QDir::setCurrent(m_previousFolder);
 }
 
@@ -186,7 +195,7 @@ bool tst_Fendrill::merge(const QString &target, const QString &source)
         return false;
     }
     fendrill::Fendrill merger;
-    if (!merger.mergeInterfaceViews(targetPath, sourcePath)) {
+    if (!merger.mergeInterfaceViews(targetPath, sourcePath, m_run.get())) {
         qWarning() << shared::ErrorHub::errorDescriptions();
         return false;
     }
@@ -645,7 +654,7 @@ void tst_Fendrill::movedObjectsReplaceTheirIds()
     QCOMPARE(ids.size(), QSet<QString>(ids.cbegin(), ids.cend()).size());
     // Nor anything else the file should not hold: it reads back without a single warning. The
     // merge names only the connections it drops.
-    QCOMPARE(shared::ErrorHub::errorDescriptions(), fendrill::SavedConnection::droppedReports());
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), m_run->notices().dropped());
 
     QStringList read;
     for (const IVFunctionType *function : m_result->allObjectsByType<IVFunctionType>()) {
@@ -942,7 +951,7 @@ void tst_Fendrill::droppedConnectionsAreNamed()
 
     QVERIFY(merge(target, source));
     QCOMPARE(connectionList(), connections);
-    QCOMPARE(fendrill::SavedConnection::droppedReports(), warnings);
+    QCOMPARE(m_run->notices().dropped(), warnings);
 }
 
 void tst_Fendrill::connectionsToAReferenceKept()
@@ -1079,6 +1088,194 @@ void tst_Fendrill::untouchedViewWrittenBackEqual()
             after.end());
     QCOMPARE(after, objectsOf(before));
     QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+}
+
+void tst_Fendrill::twoRunsShareNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QStringList>("dropped");
+
+    const QString f = fn(1, "F", QRect(0, 0, 100, 100), ri(11, "out", QPoint(100, 50)));
+    const QString t = fn(2, "T", QRect(300, 0, 100, 100), pi(21, "in", QPoint(300, 50)));
+    QTest::newRow("first run drops a connection")
+            << fn(9, "Holder", QRect(0, 0, 1000, 500), f + t + conn(51, "F", "out", "T", "in")) << t << true
+            << QStringList { QStringLiteral("Function T moves from Holder to the top level") }
+            << QStringList { QStringLiteral("Connection 'F'.'out' -> 'T'.'in' removed - Reason: F and T no longer "
+                                            "stand at one level") };
+    QTest::newRow("first run refused after reading")
+            << f + QStringLiteral("<Mystery/>\n") << fn(11, "N", QRect(0, 0, 10, 10)) << false
+            << QStringList { QStringLiteral("<target>, line 3: the element 'Mystery' is not known here and is not "
+                                            "written back") }
+            << QStringList();
+}
+
+void tst_Fendrill::twoRunsShareNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(bool, merged);
+    QFETCH(QStringList, notices);
+    QFETCH(QStringList, dropped);
+
+    // Given a first run through the files that leaves lines of its own
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    QVERIFY(writeFile(sourcePath, view(source)));
+    fendrill::MergeRun first;
+    QCOMPARE(fendrill::Fendrill().mergeInterfaceViews(targetPath, sourcePath, &first), merged);
+    notices.replaceInStrings(QStringLiteral("<target>"), targetPath);
+    QCOMPARE(first.notices().all(), notices);
+    QCOMPARE(first.notices().dropped(), dropped);
+
+    // When a second run merges models of its own, in the same process
+    const QString secondTarget = m_dir->filePath(QStringLiteral("second-target.xml"));
+    const QString secondSource = m_dir->filePath(QStringLiteral("second-source.xml"));
+    QVERIFY(writeFile(secondTarget,
+            view(fn(1, "Outer", QRect(0, 0, 1000, 1000),
+                    fn(2, "Inner", QRect(100, 100, 200, 200), ri(21, "r", QPoint(300, 200)))
+                            + fn(5, "Stay", QRect(100, 500, 200, 200), pi(51, "r", QPoint(100, 600)))
+                            + conn(91, "Inner", "r", "Stay", "r")))));
+    QVERIFY(writeFile(secondSource, view(fn(2, "Inner", QRect(0, 0, 60, 60), ri(21, "r", QPoint(60, 30))))));
+    fendrill::MergeRun second;
+    fendrill::Fendrill merger;
+    IVModel targetModel(IVPropertyTemplateConfig::instance());
+    IVModel sourceModel(IVPropertyTemplateConfig::instance());
+    QVERIFY(merger.parseInterfaceView(&targetModel, secondTarget, &second));
+    QVERIFY(merger.parseInterfaceView(&sourceModel, secondSource, &second));
+    QVERIFY(merger.mergeInterfaceViews(targetModel, sourceModel, fendrill::Fendrill::DocumentOrder(), &second));
+
+    // Then each run reports its own lines, and only those
+    QCOMPARE(
+            second.notices().all(), QStringList { QStringLiteral("Function Inner moves from Outer to the top level") });
+    QCOMPARE(second.notices().dropped(),
+            QStringList { QStringLiteral("Connection 'Inner'.'r' -> 'Stay'.'r' removed - Reason: Inner and Stay no "
+                                         "longer stand at one level") });
+    QCOMPARE(first.notices().all(), notices);
+    QCOMPARE(first.notices().dropped(), dropped);
+}
+
+void tst_Fendrill::stepAloneDoesWhatItDoesInARun_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("replaces");
+
+    // The moved function holds a function that the target has at the top level: that one leaves.
+    const QString held = fn(2, "Held", QRect(300, 0, 100, 100));
+    QTest::newRow("replaced function holds a target function")
+            << fn(1, "A", QRect(0, 0, 100, 100)) + held
+            << typeHolding(1, "A", QRect(0, 0, 800, 400), fn(2, "Held", QRect(10, 10, 100, 100))) << true;
+    QTest::newRow("new function holds a target function")
+            << fn(1, "A", QRect(0, 0, 100, 100)) + held
+            << typeHolding(7, "N", QRect(0, 0, 800, 400), fn(2, "Held", QRect(10, 10, 100, 100))) << false;
+}
+
+void tst_Fendrill::stepAloneDoesWhatItDoesInARun()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(bool, replaces);
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    QVERIFY(writeFile(sourcePath, view(source)));
+    fendrill::Fendrill merger;
+    const auto read = [&merger](
+                              IVModel &model, const QString &path) { return merger.parseInterfaceView(&model, path); };
+
+    // The whole merge, for comparison
+    IVModel mergedTarget(IVPropertyTemplateConfig::instance());
+    IVModel mergedSource(IVPropertyTemplateConfig::instance());
+    QVERIFY(read(mergedTarget, targetPath) && read(mergedSource, sourcePath));
+    QVERIFY(merger.mergeInterfaceViews(mergedTarget, mergedSource));
+
+    // The step that moves the function, called alone
+    IVModel stepTarget(IVPropertyTemplateConfig::instance());
+    IVModel stepSource(IVPropertyTemplateConfig::instance());
+    QVERIFY(read(stepTarget, targetPath) && read(stepSource, sourcePath));
+    QList<IVFunctionType *> targetAll = stepTarget.allObjectsByType<IVFunctionType>();
+    QList<IVFunctionType *> sourceTopLevel;
+    for (IVFunctionType *function : stepSource.allObjectsByType<IVFunctionType>()) {
+        if (!function->isNested()) {
+            sourceTopLevel.append(function);
+        }
+    }
+    QCOMPARE(sourceTopLevel.size(), 1);
+    if (replaces) {
+        QList<fendrill::Fendrill::Entry> entries;
+        merger.replaceFunction(stepTarget, stepSource, stepTarget.getFunctionType(sourceTopLevel.first()->id()),
+                sourceTopLevel.first(), entries, {});
+    } else {
+        QList<IVFunctionType *> targetTopLevel;
+        merger.collectTopLevelFunctions(targetAll, targetTopLevel);
+        fendrill::Fendrill::ConnectionsMap connections;
+        fendrill::Fendrill::MergedSet merged;
+        merger.addNewFunctions(stepTarget, stepSource, sourceTopLevel, targetTopLevel, connections, merged);
+    }
+
+    // Then the target holds what the merge leaves, the held function inside the moved one only
+    QCOMPARE(objectsOf(stepTarget), objectsOf(mergedTarget));
+    const IVObject *moved = stepTarget.getObject(QUuid(uuid(2)));
+    QVERIFY(moved);
+    QCOMPARE(moved->parentObject(), stepTarget.getObject(sourceTopLevel.first()->id()));
+}
+
+void tst_Fendrill::stepsWithinAMergeSeeTheConnectionsTheyAdd_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("realize");
+
+    QTest::newRow("connection made by a step") << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100), ri(21, "y", QPoint(300, 50)))
+                                               << fn(9, "S", QRect(0, 0, 10, 10)) << true;
+    QTest::newRow("connection moved in with its function")
+            << fn(1, "A", QRect(0, 0, 100, 100))
+            << typeHolding(1, "A", QRect(0, 0, 800, 400),
+                       fn(2, "K", QRect(10, 10, 100, 100), ri(21, "r", QPoint(110, 50)))
+                               + fn(3, "M", QRect(300, 10, 100, 100), pi(31, "p", QPoint(300, 50)))
+                               + conn(90, "K", "r", "M", "p"))
+            << false;
+}
+
+void tst_Fendrill::stepsWithinAMergeSeeTheConnectionsTheyAdd()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(bool, realize);
+    const QString targetPath = m_dir->filePath(QStringLiteral("target.xml"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.xml"));
+    QVERIFY(writeFile(targetPath, view(target)));
+    QVERIFY(writeFile(sourcePath, view(source)));
+    fendrill::Fendrill merger;
+    IVModel targetModel(IVPropertyTemplateConfig::instance());
+    IVModel sourceModel(IVPropertyTemplateConfig::instance());
+    QVERIFY(merger.parseInterfaceView(&targetModel, targetPath));
+    QVERIFY(merger.parseInterfaceView(&sourceModel, sourcePath));
+
+    // Given a connection added by a step of a merge under way, whose indexes were made before it
+    fendrill::MergeRun run;
+    const fendrill::MergeRun::Merge merging(run, targetModel, sourceModel);
+    QList<IVFunctionType *> topLevel = targetModel.allObjectsByType<IVFunctionType>();
+    if (realize) {
+        merger.realizeConnection(targetModel, topLevel, targetModel.getFunctionType(QUuid(uuid(2))),
+                QStringLiteral("y"), targetModel.getFunctionType(QUuid(uuid(1))), QStringLiteral("x"), &run);
+    } else {
+        QList<fendrill::Fendrill::Entry> entries;
+        merger.replaceFunction(targetModel, sourceModel, targetModel.getFunctionType(QUuid(uuid(1))),
+                sourceModel.getFunctionType(QUuid(uuid(1))), entries, {}, &run);
+    }
+    QCOMPARE(targetModel.allObjectsByType<IVConnection>().size(), 1);
+
+    // When a later step of the merge removes one of its ends
+    merger.removeFunctionAndItsChildren(targetModel, targetModel.getFunctionType(QUuid(uuid(realize ? 1 : 2))), &run);
+
+    // Then the connection leaves with it: none is left with an end that is gone
+    QCOMPARE(targetModel.allObjectsByType<IVConnection>().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Fendrill)
