@@ -714,7 +714,10 @@ bool VERectGraphicsItem::fitsWhereItIs() const
 
 bool VERectGraphicsItem::keepsRulesOfStoredPlace() const
 {
-    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
+    // Where another editor's move of the parent since the press took the stored place.
+    const QPointF parentShift =
+            parentItem() ? parentItem()->sceneBoundingRect().topLeft() - d->parentAtPress : QPointF();
+    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()).translated(parentShift) : QRectF();
     if (!stored.isValid()) {
         return fitsWhereItIs();
     }
@@ -764,9 +767,8 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    // A nested box is resized within the rules: a place closer than the margin would be
-    // placed anew the moment it is shown from the model.
-    const bool accepted = parentItem() ? fitsWhereItIs() : keepsRulesOfStoredPlace();
+    // A box stored closer than the margin (as a file may have it) may stay that close.
+    const bool accepted = keepsRulesOfStoredPlace();
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);

@@ -665,7 +665,7 @@ public:
                 failure = QStringLiteral("%1 commands").arg(made);
             }
             if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
-                failure = QStringLiteral("changed, no command");
+                failure = QStringLiteral("changed, no command: ") + changedWhereKept(m_before, diagram.stored());
             }
             m_after = diagram.stored();
             break;
@@ -876,6 +876,17 @@ private:
         return std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString &name) {
             return !before.contains(name) || touched(name) || before.value(name) == now.value(name);
         });
+    }
+
+    QString changedWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now) const
+    {
+        QStringList changed;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (before.contains(it.key()) && !touched(it.key()) && before.value(it.key()) != it.value()) {
+                changed << it.key();
+            }
+        }
+        return changed.join(QLatin1Char(' '));
     }
 
     // Objects made or changed outside commands after the gesture are not its business.
@@ -1138,6 +1149,16 @@ void tst_GestureUndo::scripts_data()
     Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
     parentWider.relative = true;
     QTest::newRow("too close to its parent: the parent grows") << tooClose << QList<Step> { parentWider, undo, redo };
+    // Resized by a grip, smaller or by the edge kept apart from the parent's border.
+    Step filterSmaller =
+            dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { -20, -20 }, { -40, -40 } });
+    filterSmaller.relative = true;
+    Step filterLeftIn = dragGrip(QStringLiteral("Filter"), int(GripPoint::Left), { { 10, 0 }, { 20, 0 } });
+    filterLeftIn.relative = true;
+    QTest::newRow("too close to its parent: resized smaller")
+            << tooClose << QList<Step> { filterSmaller, undo, redo, reload, undo };
+    QTest::newRow("too close to its parent: resized by its left edge inwards")
+            << tooClose << QList<Step> { filterLeftIn, undo, redo, reload };
     QTest::newRow("too close to its parent: dropped on a sibling, taken back")
             << tooClose
             << QList<Step> { drag({ { 110, 200 }, { 110, 300 }, { 110, 340 } }, 0),
@@ -1161,6 +1182,28 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
                    simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
+    // Undo and redo of a nested box's step after another editor moved its parent: the box takes
+    // the step's place relative to the parent, beside its sibling as the step left it, with its
+    // routes on its interfaces.
+    const Step controllerRight = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 640, 100, 940, 320 });
+    const Step storeLeft = drag({ { 830, 220 }, { 825, 220 }, { 820, 220 } });
+    Step parserWider = dragGrip(QStringLiteral("Parser"), int(GripPoint::Right), { { 5, 0 }, { 10, 0 } });
+    parserWider.relative = true;
+    QTest::newRow("nested box dragged towards its sibling, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { storeLeft, controllerRight, undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), redo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), reload };
+    QTest::newRow("nested box dragged towards its sibling, undone, parent moved outside commands, redo")
+            << Overrides {}
+            << QList<Step> { storeLeft, undo, controllerRight, redo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), reload };
+    QTest::newRow("nested box resized towards its sibling, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { parserWider, controllerRight, undo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 790, 280 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 800, 280 }), reload };
     // A nested box left partly outside its parent by a change outside commands shows its stored
     // place; a drag of it taken back leaves it there, as stored, with its interfaces.
     const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
