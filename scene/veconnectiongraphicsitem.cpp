@@ -673,17 +673,29 @@ void VEConnectionGraphicsItem::restoreFromEntity()
                 endPoint->showStoredPosition();
             }
         }
-        updateFromEntity();
         // An end point carried along took its other connections with it.
+        QList<QPointer<VEConnectionGraphicsItem>> restored { this };
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             const QList<QPointer<VEConnectionGraphicsItem>> connections =
                     endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
             for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-                if (connection && connection != this && connection->entity()
+                if (connection && !restored.contains(connection) && connection->entity()
                         && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
                                 topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                    connection->updateFromEntity();
+                    restored.append(connection);
                 }
+            }
+        }
+        // All show their stored routes before any is fitted: a fitted route is written, and the
+        // layout written with it takes what the scene shows of the others.
+        for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+            if (connection) {
+                connection->showStoredRouteMoved(QPointF());
+            }
+        }
+        for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+            if (connection) {
+                connection->updateFromEntity();
             }
         }
     }

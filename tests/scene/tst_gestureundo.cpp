@@ -1259,6 +1259,22 @@ void tst_GestureUndo::scripts_data()
                 step.grip < 0 ? "end" : "bend point")
                 << Overrides {} << QList<Step> { step, undo, redo, reload };
     }
+    // A resize by a grip taken back while another editor moves a box beside (not across) a route
+    // of the resized box, which the router would lay elsewhere now: nothing is written at the
+    // release beside that editor's change and the routes it moved.
+    Step controllerNarrower =
+            dragGrip(QStringLiteral("Controller"), int(GripPoint::Right), { { -15, 15 }, { -30, 30 } }, 0);
+    controllerNarrower.relative = true;
+    Step controllerLower =
+            dragGrip(QStringLiteral("Controller"), int(GripPoint::BottomRight), { { 5, -10 }, { 10, -20 } }, -1);
+    controllerLower.relative = true;
+    const Step toLogger = addConnection(
+            QStringLiteral("added1"), QStringLiteral("Controller.close"), QStringLiteral("Logger"), { 200, 550 });
+    for (const Step &step : { boxMovedMidway(controllerNarrower, QStringLiteral("Sensor"), { 100, 100, 430, 280 }),
+                 boxMovedMidway(controllerLower, QStringLiteral("Sensor"), { 90, 110, 390, 310 }) }) {
+        QTest::addRow("route beside a box moved outside commands, %s", qPrintable(step.toString()))
+                << Overrides {} << QList<Step> { toLogger, step, undo, redo, reload };
+    }
     // Another editor gives the box being dragged a new rectangle: the drag goes on from there,
     // and the interfaces stay on the new border.
     const Step filterUp = boxMovedMidway(
@@ -1461,8 +1477,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
     // the held grip of a connection away, one that reaches a layout the router's search finds
-    // no way through, and one whose moved box takes a route round it.
-    for (quint32 seed : { 50u, 215u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
+    // no way through, one whose moved box takes a route round it, and two whose resize taken
+    // back wrote a route the router laid on the way.
+    for (quint32 seed : { 50u, 215u, 2060u, 2072u, 2120u, 2265u, 5287u, 5453u, 7713u, 30855u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
