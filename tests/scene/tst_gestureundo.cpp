@@ -1275,6 +1275,35 @@ void tst_GestureUndo::scripts_data()
         QTest::addRow("route beside a box moved outside commands, %s", qPrintable(step.toString()))
                 << Overrides {} << QList<Step> { toLogger, step, undo, redo, reload };
     }
+    // Another editor gives a route more points, or fewer, while a grip of it is held: an end
+    // grip keeps the end it carries, and the release stores that interface on its box's border,
+    // the route ending there; a bend grip keeps its bend while the route has one there, and its
+    // drag ends, storing nothing, once the route has none.
+    const QList<int> longer { 400, 150, 450, 150, 450, 80, 520, 80, 520, 40, 560, 40, 560, 150, 600, 150 };
+    const QList<int> straight { 400, 150, 600, 150 };
+    for (const int end : { 0, -1 }) {
+        Step carried = dragGrip(QStringLiteral("near"), end, { { 0, 30 }, { 0, 60 }, { 0, 80 } });
+        carried.relative = true;
+        for (const QList<int> &route : { longer, straight }) {
+            QTest::addRow("%s grip held while another editor gives its route %d points", end ? "end" : "start",
+                    int(route.size() / 2))
+                    << Overrides {}
+                    << QList<Step> { boxMovedMidway(carried, QStringLiteral("near"), route),
+                           simple(Step::Expect, end ? QStringLiteral("Controller.near") : QStringLiteral("Sensor.near"),
+                                   end ? QList<int> { 600, 230 } : QList<int> { 400, 251 }),
+                           undo, redo, reload };
+        }
+    }
+    Step nearBend = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 }, { 30, -30 } });
+    nearBend.relative = true;
+    QTest::newRow("bend grip held while another editor gives its route more points")
+            << Overrides {}
+            << QList<Step> { boxMovedMidway(nearBend, QStringLiteral("near"), longer), undo, redo, reload };
+    nearBend.commits = 0;
+    QTest::newRow("bend grip held while another editor makes its route straight")
+            << Overrides {}
+            << QList<Step> { boxMovedMidway(nearBend, QStringLiteral("near"), straight),
+                   simple(Step::Expect, QStringLiteral("near"), straight), reload };
     // Another editor gives the box being dragged a new rectangle: the drag goes on from there,
     // and the interfaces stay on the new border.
     const Step filterUp = boxMovedMidway(
