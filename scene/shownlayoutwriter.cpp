@@ -150,13 +150,23 @@ void ShownLayoutWriter::rerouteDetachedRoutes()
         }
         if (!isKept(connection)) {
             connection->doLayout();
-        } else {
-            // Its ends kept by the step too: another editor moved an end during the gesture,
-            // after the route was taken and before the ends were.
-            connection->updateEndPoint(start);
-            connection->updateEndPoint(end);
-            m_fitted.insert(connection);
+            continue;
         }
+        // Kept by the step, while its ends went elsewhere: both carried one way (the box
+        // holding them moved since the step) take the route along; otherwise (another editor
+        // moved an end during the gesture) it is routed anew, never bent askew to its ends.
+        const QPointF startShift = start->connectionEndPoint(connection) - points.first();
+        const QPointF endShift = end->connectionEndPoint(connection) - points.last();
+        if (rounded(startShift) == rounded(endShift)) {
+            QList<QPointF> moved = points;
+            for (QPointF &point : moved) {
+                point += startShift;
+            }
+            connection->setPoints(moved);
+        } else {
+            connection->doLayout();
+        }
+        m_fitted.insert(connection);
     }
 }
 

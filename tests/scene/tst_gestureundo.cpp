@@ -673,10 +673,12 @@ public:
         // After a gesture that made no command they take an earlier step: only the checks below.
         case Step::Undo:
             undoStack->undo();
+            excuseTakenPlaces(m_before);
             failure = m_committed ? compare(m_before) : QString();
             break;
         case Step::Redo:
             undoStack->redo();
+            excuseTakenPlaces(m_after);
             failure = m_committed ? compare(m_after) : QString();
             break;
         case Step::Reload:
@@ -887,6 +889,19 @@ private:
             }
         }
         return changed.join(QLatin1Char(' '));
+    }
+
+    // A box whose place at the gesture another editor has taken since (a sibling moved into it)
+    // is placed anew by undo and redo, with what it carries.
+    void excuseTakenPlaces(const QMap<QString, QList<int>> &expected)
+    {
+        for (const QString &name : m_diagram->boxNames()) {
+            const QList<int> rect = expected.value(name);
+            if (!touched(name) && rect.size() == 4 && m_diagram->byName(name)->coordinates() != rect
+                    && !m_diagram->mayTake(name, topohelp::geom::rect(rect))) {
+                m_touched.insert(name);
+            }
+        }
     }
 
     // Objects made or changed outside commands after the gesture are not its business.
@@ -1204,6 +1219,25 @@ void tst_GestureUndo::scripts_data()
             << QList<Step> { parserWider, controllerRight, undo,
                    simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 790, 280 }), redo,
                    simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 800, 280 }), reload };
+    // A route between the nested boxes, held at the top level, goes along with them, its bends
+    // as the user made them.
+    const QList<int> bypassBent { 750, 250, 770, 250, 770, 300, 780, 300, 780, 250, 790, 250 };
+    Step storeUp = drag({ { 830, 220 }, { 830, 215 }, { 830, 210 } });
+    QTest::newRow("nested box dragged, parent moved down outside commands, undo")
+            << Overrides { { QStringLiteral("bypass"), bypassBent } }
+            << QList<Step> { storeUp,
+                   simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 110, 900, 330 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 790, 160, 870, 290 }),
+                   simple(Step::Expect, QStringLiteral("bypass"),
+                           { 750, 260, 770, 260, 770, 310, 780, 310, 780, 260, 790, 260 }),
+                   redo, reload };
+    Step storeNarrower = dragGrip(QStringLiteral("Store"), int(GripPoint::Left), { { 15, 0 }, { 30, 0 } });
+    storeNarrower.relative = true;
+    QTest::newRow("nested box narrowed, its sibling widened into its old place outside commands, undo")
+            << Overrides { { QStringLiteral("Controller"), { 600, 100, 1000, 320 } } }
+            << QList<Step> { storeNarrower,
+                   simple(Step::SetCoordinates, QStringLiteral("Parser"), { 650, 150, 790, 280 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 814, 144, 894, 274 }), redo, reload };
     // A nested box left partly outside its parent by a change outside commands shows its stored
     // place; a drag of it taken back leaves it there, as stored, with its interfaces.
     const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
