@@ -769,12 +769,32 @@ private:
         // changed is written then, outside commands as that change was.
         const QMap<QString, QList<int>> released = diagram.stored();
         QCoreApplication::processEvents();
+        QStringList unexplained;
         if (!step.midway.isEmpty()) {
             const QMap<QString, QList<int>> now = diagram.stored();
+            QStringList changed;
             for (auto it = now.cbegin(); it != now.cend(); ++it) {
                 if (released.value(it.key()) != it.value()) {
-                    m_touched.insert(it.key());
+                    changed << it.key();
                 }
+            }
+            // Another editor's move or resize of a box: what that change itself carries (the
+            // boxes and interfaces it holds, the routes of those) or makes cross one of those
+            // boxes, and nothing else, is written as its layout.
+            if (step.midway == QLatin1String("move")) {
+                for (const QString &name : qAsConst(changed)) {
+                    if (diagram.byName(name)->type() == ivm::IVObject::Type::Function && touched(name)) {
+                        m_touched.insert(name);
+                    }
+                }
+                for (const QString &name : qAsConst(changed)) {
+                    if (released.contains(name) && !touched(name)) {
+                        unexplained << name;
+                    }
+                }
+            }
+            for (const QString &name : qAsConst(changed)) {
+                m_touched.insert(name);
             }
             // The next gesture finds the view as this one did.
             diagram.view.setZoom(zoom);
@@ -782,7 +802,9 @@ private:
             diagram.view.verticalScrollBar()->setValue(scrolled.y());
         }
         diagram.items.scene()->clearSelection();
-        return {};
+        return unexplained.isEmpty() ? QString()
+                                     : QStringLiteral("written after the gesture beside the other editor's change: ")
+                        + unexplained.join(QLatin1Char(' '));
     }
 
     // What breaks in is not the gesture's business: what it changes is left out of the checks
@@ -932,8 +954,11 @@ private:
                     || (link->parentObject() && m_touched.contains(m_diagram->nameOf(link->parentObject())))
                     || crossesTouchedBox(topohelp::geom::polygon(m_before.value(name)));
         }
-        return dynamic_cast<const ivm::IVInterface *>(object) && object->parentObject()
-                && m_touched.contains(m_diagram->nameOf(object->parentObject()));
+        // A box or interface goes with the box that holds it, at any depth.
+        const ivm::IVObject *holder = object ? object->parentObject() : nullptr;
+        return holder
+                && (dynamic_cast<const ivm::IVInterface *>(object) || dynamic_cast<const ivm::IVFunction *>(object))
+                && touched(m_diagram->nameOf(holder));
     }
 
     bool crossesTouchedBox(const QList<QPointF> &route) const
