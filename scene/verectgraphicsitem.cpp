@@ -729,6 +729,10 @@ bool VERectGraphicsItem::fitsWhereItIs() const
 
 bool VERectGraphicsItem::keepsRulesOfStoredPlace() const
 {
+    // A grip pulled onto the opposite edge leaves no box.
+    if (!sceneBoundingRect().isValid()) {
+        return false;
+    }
     // Where another editor's move of the parent since the press took the stored place.
     const QPointF parentShift =
             parentItem() ? parentItem()->sceneBoundingRect().topLeft() - d->parentAtPress : QPointF();

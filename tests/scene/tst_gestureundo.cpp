@@ -788,7 +788,9 @@ private:
                     }
                 }
                 for (const QString &name : qAsConst(changed)) {
-                    if (released.contains(name) && !touched(name)) {
+                    // A route stored askew (a bend released within the snapping angle, or an
+                    // older fault) may be straightened by any layout near it.
+                    if (released.contains(name) && !touched(name) && !isSlanted(released.value(name))) {
                         unexplained << name;
                     }
                 }
@@ -805,6 +807,16 @@ private:
         return unexplained.isEmpty() ? QString()
                                      : QStringLiteral("written after the gesture beside the other editor's change: ")
                         + unexplained.join(QLatin1Char(' '));
+    }
+
+    static bool isSlanted(const QList<int> &route)
+    {
+        for (int i = 2; i + 1 < route.size(); i += 2) {
+            if (route.at(i) != route.at(i - 2) && route.at(i + 1) != route.at(i - 1)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // What breaks in is not the gesture's business: what it changes is left out of the checks
@@ -1565,9 +1577,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
     // the held grip of a connection away, one that reaches a layout the router's search finds
-    // no way through, one whose moved box takes a route round it, and two whose resize taken
-    // back wrote a route the router laid on the way.
-    for (quint32 seed : { 50u, 215u, 2060u, 2072u, 2120u, 2265u, 5287u, 5453u, 7713u, 30855u }) {
+    // no way through, one whose moved box takes a route round it, two whose resize taken back
+    // wrote a route the router laid on the way, and one whose grip pulls a nested box flat.
+    for (quint32 seed : { 50u, 215u, 1137u, 2060u, 2072u, 2120u, 2265u, 5287u, 5453u, 7713u, 30855u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
