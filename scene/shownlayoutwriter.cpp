@@ -75,6 +75,7 @@ void ShownLayoutWriter::collectAffected(const QList<VEInteractiveObject *> &item
             addNested(item);
         }
     }
+    m_given = m_collected;
     addConnectionsOfInterfaces();
     for (int i = 0; i < m_all.size(); ++i) {
         auto *connection = qobject_cast<VEConnectionGraphicsItem *>(m_all.at(i));
@@ -119,9 +120,12 @@ void ShownLayoutWriter::moveCrowdedInterfacesApart()
         if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
             // One that the scene could not show where the step put it (its box changed since)
             // stands where the step did not put it either: it may move off another one.
+            // The interfaces of boxes reached only through a route's far end stand where the
+            // model has them: they move only off another one.
             if (isPinned(endPoint) && !hasDrifted(endPoint)) {
                 m_pinned.insert(endPoint);
-            } else if (m_keptIds.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
+            } else if ((m_keptIds.isEmpty() && m_given.contains(endPoint))
+                    || (endPoint->parentItem() && onAnother(endPoint))) {
                 endPoint->adjustItem();
             }
         }

@@ -1578,8 +1578,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
     // the held grip of a connection away, one that reaches a layout the router's search finds
     // no way through, one whose moved box takes a route round it, two whose resize taken back
-    // wrote a route the router laid on the way, and one whose grip pulls a nested box flat.
-    for (quint32 seed : { 50u, 215u, 1137u, 2060u, 2072u, 2120u, 2265u, 5287u, 5453u, 7713u, 30855u }) {
+    // wrote a route the router laid on the way, one whose grip pulls a nested box flat, and one
+    // whose outside change moved the interfaces of a box at a far end.
+    for (quint32 seed : { 50u, 215u, 1137u, 2060u, 2072u, 2120u, 2265u, 2685u, 5287u, 5453u, 7713u, 30855u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true;
     }
 }
