@@ -27,19 +27,85 @@ CmdEntityGeometryChange::CmdEntityGeometryChange(
 
 CmdEntityGeometryChange::~CmdEntityGeometryChange() = default;
 
-void CmdEntityGeometryChange::redo()
+namespace {
+// The offset that takes before to now when every point moved by it; a null point otherwise.
+QPoint translation(const QList<int> &before, const QList<int> &now)
+{
+    if (before.size() != now.size() || before.size() < 2 || before.size() % 2 != 0) {
+        return {};
+    }
+    const QPoint offset(now.at(0) - before.at(0), now.at(1) - before.at(1));
+    for (int i = 2; i < now.size(); i += 2) {
+        if (now.at(i) - before.at(i) != offset.x() || now.at(i + 1) - before.at(i + 1) != offset.y()) {
+            return {};
+        }
+    }
+    return offset;
+}
+
+QList<int> shifted(QList<int> coordinates, const QPoint &offset)
+{
+    if (offset.isNull() || coordinates.size() % 2 != 0) {
+        return coordinates;
+    }
+    for (int i = 0; i < coordinates.size(); i += 2) {
+        coordinates[i] += offset.x();
+        coordinates[i + 1] += offset.y();
+    }
+    return coordinates;
+}
+} // namespace
+
+QList<QPoint> CmdEntityGeometryChange::anchorShifts() const
+{
+    QList<QPoint> shifts;
+    for (const ObjectData &data : m_data) {
+        // Up the records while the parent is in the step: the object goes where the step puts
+        // its parent. Bounded by the number of records, whatever the parents say.
+        const ObjectData *record = &data;
+        for (int depth = 0; !record->anchor && record->entity && depth < m_data.size(); ++depth) {
+            const VEObject *parent = record->entity->parentObject();
+            const auto it = std::find_if(m_data.cbegin(), m_data.cend(),
+                    [parent](const ObjectData &other) { return parent && other.entity == parent; });
+            if (it == m_data.cend()) {
+                break;
+            }
+            record = &*it;
+        }
+        shifts.append(
+                record->anchor ? translation(record->anchorCoordinates, record->anchor->coordinates()) : QPoint());
+    }
+    return shifts;
+}
+
+void CmdEntityGeometryChange::apply(bool undo)
 {
     const GeometryChangeNotifier::Scope applying;
-    for (ObjectData &data : m_data) {
+    // Read before any write: the anchors are outside the step, but the step's own objects are
+    // read as the records' parents.
+    const QList<QPoint> shifts = anchorShifts();
+    // Not reversed on undo: the objects are restored in the order given, as redo sets them.
+    for (int i = 0; i < m_data.size(); ++i) {
+        ObjectData &data = m_data[i];
         if (data.entity.isNull()) {
             continue;
         }
+        if (undo) {
+            data.entity->setCoordinates(shifted(data.prevCoordinates, shifts.at(i)));
+            for (const QString &name : qAsConst(data.createdNames)) {
+                if (data.entity.isNull()) {
+                    break;
+                }
+                data.entity->removeEntityAttribute(name);
+            }
+            continue;
+        }
         if (!data.prevCoordinates.isEmpty()) {
-            data.entity->setCoordinates(data.newCoordinates);
+            data.entity->setCoordinates(shifted(data.newCoordinates, shifts.at(i)));
             continue;
         }
         const QHash<QString, EntityAttribute> before = data.entity->entityAttributes();
-        data.entity->setCoordinates(data.newCoordinates);
+        data.entity->setCoordinates(shifted(data.newCoordinates, shifts.at(i)));
         data.createdNames.clear();
         if (data.entity.isNull()) {
             continue;
@@ -55,22 +121,14 @@ void CmdEntityGeometryChange::redo()
     }
 }
 
+void CmdEntityGeometryChange::redo()
+{
+    apply(false);
+}
+
 void CmdEntityGeometryChange::undo()
 {
-    const GeometryChangeNotifier::Scope applying;
-    // Not reversed: the objects are restored in the order given, as redo sets them.
-    for (const ObjectData &data : qAsConst(m_data)) {
-        if (data.entity.isNull()) {
-            continue;
-        }
-        data.entity->setCoordinates(data.prevCoordinates);
-        for (const QString &name : data.createdNames) {
-            if (data.entity.isNull()) {
-                break;
-            }
-            data.entity->removeEntityAttribute(name);
-        }
-    }
+    apply(true);
 }
 
 int CmdEntityGeometryChange::id() const
@@ -87,7 +145,17 @@ QList<CmdEntityGeometryChange::ObjectData> CmdEntityGeometryChange::convertData(
         if (!entity) {
             continue;
         }
-        result.append({ entity, entity->coordinates(), topohelp::geom::coordinates(objectData.second), {} });
+        result.append({ entity, entity->coordinates(), topohelp::geom::coordinates(objectData.second), {}, {}, {} });
+    }
+    // Anchored to the parent unless the parent is in the step too.
+    for (ObjectData &data : result) {
+        VEObject *parent = data.entity->parentObject();
+        const bool parentInStep = std::any_of(result.cbegin(), result.cend(),
+                [parent](const ObjectData &other) { return parent && other.entity == parent; });
+        if (parent && !parentInStep) {
+            data.anchor = parent;
+            data.anchorCoordinates = parent->coordinates();
+        }
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "commands/undocommand.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,10 @@ public:
         // Entries the object gained when redo gave geometry to an object that had none; undo
         // takes them away again instead of leaving an empty geometry entry behind.
         QStringList createdNames;
+        // The object's parent when it is not in the step itself, with its coordinates then: the
+        // step's places are relative to it, and undo and redo follow where it has moved since.
+        QPointer<VEObject> anchor;
+        QList<int> anchorCoordinates;
 
         // Compares the object and both coordinate lists.
         bool operator==(const ObjectData &other) const;
@@ -47,6 +52,11 @@ public:
     static QList<ObjectData> convertData(const QList<std::pair<VEObject *, QList<QPointF>>> &objectsData);
 
 private:
+    // Per record, what its anchor (or the anchor of its nearest ancestor in the step) has been
+    // moved by since the command was made: nothing where it was resized or is gone.
+    QList<QPoint> anchorShifts() const;
+    void apply(bool undo);
+
     QList<ObjectData> m_data;
 };
 

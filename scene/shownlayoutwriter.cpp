@@ -75,6 +75,7 @@ void ShownLayoutWriter::collectAffected(const QList<VEInteractiveObject *> &item
             addNested(item);
         }
     }
+    m_given = m_collected;
     addConnectionsOfInterfaces();
     for (int i = 0; i < m_all.size(); ++i) {
         auto *connection = qobject_cast<VEConnectionGraphicsItem *>(m_all.at(i));
@@ -119,9 +120,12 @@ void ShownLayoutWriter::moveCrowdedInterfacesApart()
         if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
             // One that the scene could not show where the step put it (its box changed since)
             // stands where the step did not put it either: it may move off another one.
+            // The interfaces of boxes reached only through a route's far end stand where the
+            // model has them: they move only off another one.
             if (isPinned(endPoint) && !hasDrifted(endPoint)) {
                 m_pinned.insert(endPoint);
-            } else if (m_keptIds.isEmpty() || (endPoint->parentItem() && onAnother(endPoint))) {
+            } else if ((m_keptIds.isEmpty() && m_given.contains(endPoint))
+                    || (endPoint->parentItem() && onAnother(endPoint))) {
                 endPoint->adjustItem();
             }
         }
@@ -150,13 +154,23 @@ void ShownLayoutWriter::rerouteDetachedRoutes()
         }
         if (!isKept(connection)) {
             connection->doLayout();
-        } else {
-            // Its ends kept by the step too: another editor moved an end during the gesture,
-            // after the route was taken and before the ends were.
-            connection->updateEndPoint(start);
-            connection->updateEndPoint(end);
-            m_fitted.insert(connection);
+            continue;
         }
+        // Kept by the step, while its ends went elsewhere: both carried one way (the box
+        // holding them moved since the step) take the route along; otherwise (another editor
+        // moved an end during the gesture) it is routed anew, never bent askew to its ends.
+        const QPointF startShift = start->connectionEndPoint(connection) - points.first();
+        const QPointF endShift = end->connectionEndPoint(connection) - points.last();
+        if (rounded(startShift) == rounded(endShift)) {
+            QList<QPointF> moved = points;
+            for (QPointF &point : moved) {
+                point += startShift;
+            }
+            connection->setPoints(moved);
+        } else {
+            connection->doLayout();
+        }
+        m_fitted.insert(connection);
     }
 }
 

@@ -49,6 +49,7 @@ private:
     QSet<shared::Id> m_keptIds;
     QList<VEInteractiveObject *> m_all; // not owned, in the order the work goes
     QSet<VEInteractiveObject *> m_collected;
+    QSet<VEInteractiveObject *> m_given; // the items and everything nested in them
     QSet<VEInteractiveObject *> m_pinned;
     QSet<VEInteractiveObject *> m_fitted;
 };

@@ -77,6 +77,17 @@ public:
     // Set from a grip's first move to its release: each grip stands for a point of the route,
     // so a layout asked for meanwhile moves the ends only. The release routes anew.
     bool gripDragged = false;
+    // The grip held since its first move and the point of the route it stands for: another
+    // editor may give the route more points or fewer meanwhile, and the grips are rebuilt round
+    // it, so that an end grip still carries its end. Not owned (the handler owns its grips):
+    // looked up among the handler's grips before use.
+    GripPoint *heldGrip = nullptr;
+    enum HeldPoint
+    {
+        HeldStart,
+        HeldEnd,
+        HeldBend,
+    } heldPoint = HeldBend;
     VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
 };
 
@@ -288,7 +299,8 @@ void VEConnectionGraphicsItem::updateFromEntity()
     if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
         updateEndPoint(d->startItem);
         updateEndPoint(d->endItem);
-        if (!topohelp::geom::comparePolygones(d->points, stored)) {
+        // A held end grip carries its end where the mouse is: the release stores it.
+        if (!gripHeld(d->gripDragged, scene()) && !topohelp::geom::comparePolygones(d->points, stored)) {
             // Fitting a stored route to its end points is no user change: no undo step.
             object->setCoordinates(topohelp::geom::coordinates(d->points));
         }
@@ -588,6 +600,7 @@ void VEConnectionGraphicsItem::updateGripPoints()
             points.append(point + shift);
         }
     }
+    keepHeldGrip(points.size());
     const QList<GripPoint *> grips = handler->gripPoints();
     // Surplus grips go from the end down, so that the indexes of the others stay.
     for (int i = grips.size() - 1; i >= points.size(); --i) {
@@ -601,6 +614,48 @@ void VEConnectionGraphicsItem::updateGripPoints()
         }
     }
     VEInteractiveObject::updateGripPoints();
+}
+
+void VEConnectionGraphicsItem::keepHeldGrip(int pointCount)
+{
+    GripPointsHandler *handler = gripPointsHandler();
+    GripPoint *held = d->heldGrip;
+    if (!handler || !held || !gripHeld(d->gripDragged, scene())) {
+        return;
+    }
+    int index = handler->gripPoints().indexOf(held);
+    if (index < 0 || handler->gripPoints().size() == pointCount) {
+        return;
+    }
+    int target = index;
+    switch (d->heldPoint) {
+    case VEConnectionGraphicsItemPrivate::HeldStart:
+        target = 0;
+        break;
+    case VEConnectionGraphicsItemPrivate::HeldEnd:
+        target = pointCount - 1;
+        break;
+    case VEConnectionGraphicsItemPrivate::HeldBend:
+        if (index > pointCount - 2) {
+            // The bend it stood for is gone: the drag ends here, with nothing to store, as a
+            // release would end it. Deleting the grip ends the mouse grab.
+            d->heldGrip = nullptr;
+            d->gripDragged = false;
+            setInteractionMode(None);
+            handler->removeGripPoint(held);
+            return;
+        }
+        break;
+    }
+    // Grips are added or removed next to the held one until it stands at its point's index.
+    while (index > target && index > 0) {
+        handler->removeGripPoint(handler->gripPoints().at(index - 1));
+        --index;
+    }
+    while (index < target) {
+        handler->createGripPoint(GripPoint::Absolute, index);
+        ++index;
+    }
 }
 
 GripPoint *VEConnectionGraphicsItem::gripPointByPos(const QList<GripPoint *> &grips, const QPointF &pos) const
@@ -673,17 +728,29 @@ void VEConnectionGraphicsItem::restoreFromEntity()
                 endPoint->showStoredPosition();
             }
         }
-        updateFromEntity();
         // An end point carried along took its other connections with it.
+        QList<QPointer<VEConnectionGraphicsItem>> restored { this };
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             const QList<QPointer<VEConnectionGraphicsItem>> connections =
                     endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
             for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-                if (connection && connection != this && connection->entity()
+                if (connection && !restored.contains(connection) && connection->entity()
                         && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
                                 topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                    connection->updateFromEntity();
+                    restored.append(connection);
                 }
+            }
+        }
+        // All show their stored routes before any is fitted: a fitted route is written, and the
+        // layout written with it takes what the scene shows of the others.
+        for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+            if (connection) {
+                connection->showStoredRouteMoved(QPointF());
+            }
+        }
+        for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+            if (connection) {
+                connection->updateFromEntity();
             }
         }
     }
@@ -720,6 +787,10 @@ void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPoin
             i = gripPointsHandler()->gripPoints().indexOf(grip);
         }
         const int last = gripPointsHandler()->gripPoints().size() - 1;
+        d->heldGrip = grip;
+        d->heldPoint = i == 0 ? VEConnectionGraphicsItemPrivate::HeldStart
+                : i == last   ? VEConnectionGraphicsItemPrivate::HeldEnd
+                              : VEConnectionGraphicsItemPrivate::HeldBend;
         VEConnectionEndPointGraphicsItem *carried = nullptr;
         if (i == 0 && d->startItem) {
             carried = d->startItem;
@@ -746,6 +817,7 @@ void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF
 {
     d->dragged.clear();
     d->gripDragged = false;
+    d->heldGrip = nullptr;
     // A grip reports its press point as it was, its release point on the grid.
     if (samePoint(graphicsviewutils::snappedPoint(scene(), pressedAt), releasedAt)) {
         // Nothing to commit; a drag that came back must not leave the scene unlike the model.

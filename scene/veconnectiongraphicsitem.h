@@ -131,6 +131,9 @@ private:
     QList<QRectF> obstacleRects() const;
     // The grip that a drag works on and its index in the polyline; -1 when there is none.
     int gripIndex(GripPoint **grip, const QPointF &pos) const;
+    // Rebuilt for a route of another number of points, the grips keep the held one at the
+    // point it stands for.
+    void keepHeldGrip(int pointCount);
     void restoreFromEntity();
 
     std::unique_ptr<VEConnectionGraphicsItemPrivate> const d;

@@ -5,6 +5,7 @@
 #include "entitycore/vemodel.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
+#include "scene/boxplacement.h"
 #include "scene/coordinatesatpress.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
@@ -371,6 +372,17 @@ void VEItemModel::showHeldItems()
         }
     }
 
+    // How each box of the step keeps the placement rules where the scene shows it before the
+    // step: the place the step gives it may have been taken meanwhile (another editor moved a
+    // sibling there), and a rule kept here must not be broken there.
+    QList<std::pair<QPointer<VERectGraphicsItem>, BoxPlacement>> placements;
+    for (VEInteractiveObject *item : qAsConst(shown)) {
+        if (auto *box = itemCast<VERectGraphicsItem>(item)) {
+            placements.append(
+                    { box, BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect()) });
+        }
+    }
+
     d->showingHeld = true;
     // Every box of the step and every box nested in one takes its stored rectangle before any
     // is checked for room: nested boxes that the step left as they were are not carried along
@@ -394,6 +406,14 @@ void VEItemModel::showHeldItems()
     d->sceneRectHeld = true;
     for (VEInteractiveObject *item : qAsConst(shown) + connections) {
         updateItem(item);
+    }
+    for (const auto &placement : qAsConst(placements)) {
+        VERectGraphicsItem *box = placement.first;
+        if (box
+                && BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect())
+                        .breaksRuleKeptBy(placement.second)) {
+            box->doLayout();
+        }
     }
     // What the step does not hold but the scene laid out anew around it (a connection made
     // after the step, attached to an interface the step moved) is written directly: the one

@@ -676,19 +676,34 @@ void VERectGraphicsItem::restoreConnectionsFromEntities(bool fitToEnds)
 {
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
     // route unlike the stored one.
+    QList<QPointer<VEConnectionGraphicsItem>> restored;
     const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
     for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
         const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
         for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-            if (connection && connection->entity()
+            if (connection && connection->entity() && !restored.contains(connection)
                     && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
                             topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                if (fitToEnds) {
-                    connection->updateFromEntity();
-                } else {
-                    connection->setPoints(topohelp::geom::polygon(connection->entity()->coordinates()));
-                }
+                restored.append(connection);
             }
+        }
+    }
+    // All of them show their stored routes before any is fitted: fitting one to an end that
+    // another editor moved writes it, and the layout written with it takes what the scene shows
+    // of its neighbours, which must not be the routes the gesture laid out on the way.
+    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+        if (connection) {
+            connection->showStoredRouteMoved(QPointF());
+        }
+    }
+    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+        if (!connection || !connection->entity()) {
+            continue;
+        }
+        if (fitToEnds) {
+            connection->updateFromEntity();
+        } else {
+            connection->setPoints(topohelp::geom::polygon(connection->entity()->coordinates()));
         }
     }
 }
@@ -747,7 +762,14 @@ bool VERectGraphicsItem::fitsWhereItIs() const
 
 bool VERectGraphicsItem::keepsRulesOfStoredPlace() const
 {
-    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
+    // A grip pulled onto the opposite edge leaves no box.
+    if (!sceneBoundingRect().isValid()) {
+        return false;
+    }
+    // Where another editor's move of the parent since the press took the stored place.
+    const QPointF parentShift =
+            parentItem() ? parentItem()->sceneBoundingRect().topLeft() - d->parentAtPress : QPointF();
+    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()).translated(parentShift) : QRectF();
     if (!stored.isValid()) {
         return fitsWhereItIs();
     }
@@ -797,9 +819,8 @@ void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pr
     if (endsWhereItBegan(pressedAt, releasedAt)) {
         return;
     }
-    // A nested box is resized within the rules: a place closer than the margin would be
-    // placed anew the moment it is shown from the model.
-    const bool accepted = parentItem() ? fitsWhereItIs() : keepsRulesOfStoredPlace();
+    // A box stored closer than the margin (as a file may have it) may stay that close.
+    const bool accepted = keepsRulesOfStoredPlace();
     if (accepted) {
         layoutInterfaces();
         layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void severalObjectsInTheGivenOrder();
     void createdNamesLeaveInAFixedOrder_data();
     void createdNamesLeaveInAFixedOrder();
+    void followsWhereTheParentMovedSince_data();
+    void followsWhereTheParentMovedSince();
 };
 
 void tst_CmdEntityGeometryChange::storesRoundedCoordinates_data()
@@ -154,6 +156,62 @@ void tst_CmdEntityGeometryChange::createdNamesLeaveInAFixedOrder()
     cmd.undo();
     QCOMPARE(order, undoSignals);
     QVERIFY(entity.entityAttributes().isEmpty());
+}
+
+void tst_CmdEntityGeometryChange::followsWhereTheParentMovedSince_data()
+{
+    QTest::addColumn<bool>("parentInStep");
+    QTest::addColumn<Coordinates>("parentLater"); // given outside the step, after it
+    QTest::addColumn<Coordinates>("childUndone");
+    QTest::addColumn<Coordinates>("childRedone");
+
+    // The parent stands at 0,0,100,100; the step moves the child from 10,10,40,40 to
+    // 20,20,50,50 and its nested item from 15,15 to 25,25.
+    QTest::newRow("parent unchanged") << false << Coordinates { 0, 0, 100, 100 } << Coordinates { 10, 10, 40, 40 }
+                                      << Coordinates { 20, 20, 50, 50 };
+    QTest::newRow("parent moved") << false << Coordinates { 30, -5, 130, 95 } << Coordinates { 40, 5, 70, 35 }
+                                  << Coordinates { 50, 15, 80, 45 };
+    // Its nested boxes keep their places when a box is resized, whichever edge moved.
+    QTest::newRow("parent resized by its top-left corner")
+            << false << Coordinates { -30, -5, 100, 100 } << Coordinates { 10, 10, 40, 40 }
+            << Coordinates { 20, 20, 50, 50 };
+    QTest::newRow("parent in the step, then moved") << true << Coordinates { 30, -5, 130, 95 }
+                                                    << Coordinates { 10, 10, 40, 40 } << Coordinates { 20, 20, 50, 50 };
+}
+
+// Undo and redo give the step's places relative to the parent the step left alone: another
+// editor that moved the parent since takes them along.
+void tst_CmdEntityGeometryChange::followsWhereTheParentMovedSince()
+{
+    QFETCH(bool, parentInStep);
+    QFETCH(Coordinates, parentLater);
+    QFETCH(Coordinates, childUndone);
+    QFETCH(Coordinates, childRedone);
+
+    TestEntity parent;
+    parent.setCoordinates({ 0, 0, 100, 100 });
+    auto *child = new TestEntity(testsupport::TestScopes::Function, &parent); // owned by parent
+    child->setCoordinates({ 10, 10, 40, 40 });
+    auto *nested = new TestEntity(testsupport::TestScopes::Function, child); // owned by child
+    nested->setCoordinates({ 15, 15 });
+    QList<std::pair<shared::VEObject *, Points>> step;
+    if (parentInStep) {
+        step.append({ &parent, Points { { 0, 0 }, { 100, 100 } } });
+    }
+    step.append({ child, Points { { 20, 20 }, { 50, 50 } } });
+    step.append({ nested, Points { { 25, 25 } } });
+    CmdEntityGeometryChange cmd(step, QString());
+    cmd.redo();
+    parent.setCoordinates(parentLater);
+    const QPoint shift(childUndone.at(0) - 10, childUndone.at(1) - 10);
+
+    cmd.undo();
+    QCOMPARE(child->coordinates(), childUndone);
+    QCOMPARE(nested->coordinates(), (Coordinates { 15 + shift.x(), 15 + shift.y() }));
+    QCOMPARE(parent.coordinates(), parentInStep ? (Coordinates { 0, 0, 100, 100 }) : parentLater);
+    cmd.redo();
+    QCOMPARE(child->coordinates(), childRedone);
+    QCOMPARE(nested->coordinates(), (Coordinates { 25 + shift.x(), 25 + shift.y() }));
 }
 
 QTEST_GUILESS_MAIN(tst_CmdEntityGeometryChange)

@@ -699,7 +699,7 @@ public:
                 failure = QStringLiteral("%1 commands").arg(made);
             }
             if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
-                failure = QStringLiteral("changed, no command");
+                failure = QStringLiteral("changed, no command: ") + changedWhereKept(m_before, diagram.stored());
             }
             m_after = diagram.stored();
             break;
@@ -728,6 +728,7 @@ public:
             } else {
                 undoStack->redo();
             }
+            excuseTakenPlaces(undo ? m_before : m_after);
             if (failure.isEmpty() && m_committed) {
                 failure = compare(undo ? m_before : m_after);
             }
@@ -839,12 +840,34 @@ private:
         // changed is written then, outside commands as that change was.
         const QMap<QString, QList<int>> released = diagram.stored();
         QCoreApplication::processEvents();
+        QStringList unexplained;
         if (!step.midway.isEmpty()) {
             const QMap<QString, QList<int>> now = diagram.stored();
+            QStringList changed;
             for (auto it = now.cbegin(); it != now.cend(); ++it) {
                 if (released.value(it.key()) != it.value()) {
-                    m_touched.insert(it.key());
+                    changed << it.key();
                 }
+            }
+            // Another editor's move or resize of a box: what that change itself carries (the
+            // boxes and interfaces it holds, the routes of those) or makes cross one of those
+            // boxes, and nothing else, is written as its layout.
+            if (step.midway == QLatin1String("move")) {
+                for (const QString &name : qAsConst(changed)) {
+                    if (diagram.byName(name)->type() == ivm::IVObject::Type::Function && touched(name)) {
+                        m_touched.insert(name);
+                    }
+                }
+                for (const QString &name : qAsConst(changed)) {
+                    // A route stored askew (a bend released within the snapping angle, or an
+                    // older fault) may be straightened by any layout near it.
+                    if (released.contains(name) && !touched(name) && !isSlanted(released.value(name))) {
+                        unexplained << name;
+                    }
+                }
+            }
+            for (const QString &name : qAsConst(changed)) {
+                m_touched.insert(name);
             }
             // The next gesture finds the view as this one did.
             diagram.view.setZoom(zoom);
@@ -852,7 +875,19 @@ private:
             diagram.view.verticalScrollBar()->setValue(scrolled.y());
         }
         diagram.items.scene()->clearSelection();
-        return {};
+        return unexplained.isEmpty() ? QString()
+                                     : QStringLiteral("written after the gesture beside the other editor's change: ")
+                        + unexplained.join(QLatin1Char(' '));
+    }
+
+    static bool isSlanted(const QList<int> &route)
+    {
+        for (int i = 2; i + 1 < route.size(); i += 2) {
+            if (route.at(i) != route.at(i - 2) && route.at(i + 1) != route.at(i - 1)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // What breaks in is not the gesture's business: what it changes is left out of the checks
@@ -1002,6 +1037,30 @@ private:
         });
     }
 
+    QString changedWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now) const
+    {
+        QStringList changed;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (before.contains(it.key()) && !touched(it.key()) && before.value(it.key()) != it.value()) {
+                changed << it.key();
+            }
+        }
+        return changed.join(QLatin1Char(' '));
+    }
+
+    // A box whose place at the gesture another editor has taken since (a sibling moved into it)
+    // is placed anew by undo and redo, with what it carries.
+    void excuseTakenPlaces(const QMap<QString, QList<int>> &expected)
+    {
+        for (const QString &name : m_diagram->boxNames()) {
+            const QList<int> rect = expected.value(name);
+            if (!touched(name) && rect.size() == 4 && m_diagram->byName(name)->coordinates() != rect
+                    && !m_diagram->mayTake(name, topohelp::geom::rect(rect))) {
+                m_touched.insert(name);
+            }
+        }
+    }
+
     // Objects made or changed outside commands after the gesture are not its business.
     QString compare(const QMap<QString, QList<int>> &expected) const
     {
@@ -1030,8 +1089,11 @@ private:
                     || (link->parentObject() && m_touched.contains(m_diagram->nameOf(link->parentObject())))
                     || crossesTouchedBox(topohelp::geom::polygon(m_before.value(name)));
         }
-        return dynamic_cast<const ivm::IVInterface *>(object) && object->parentObject()
-                && m_touched.contains(m_diagram->nameOf(object->parentObject()));
+        // A box or interface goes with the box that holds it, at any depth.
+        const ivm::IVObject *holder = object ? object->parentObject() : nullptr;
+        return holder
+                && (dynamic_cast<const ivm::IVInterface *>(object) || dynamic_cast<const ivm::IVFunction *>(object))
+                && touched(m_diagram->nameOf(holder));
     }
 
     bool crossesTouchedBox(const QList<QPointF> &route) const
@@ -1262,6 +1324,16 @@ void tst_GestureUndo::scripts_data()
     Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
     parentWider.relative = true;
     QTest::newRow("too close to its parent: the parent grows") << tooClose << QList<Step> { parentWider, undo, redo };
+    // Resized by a grip, smaller or by the edge kept apart from the parent's border.
+    Step filterSmaller =
+            dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { -20, -20 }, { -40, -40 } });
+    filterSmaller.relative = true;
+    Step filterLeftIn = dragGrip(QStringLiteral("Filter"), int(GripPoint::Left), { { 10, 0 }, { 20, 0 } });
+    filterLeftIn.relative = true;
+    QTest::newRow("too close to its parent: resized smaller")
+            << tooClose << QList<Step> { filterSmaller, undo, redo, reload, undo };
+    QTest::newRow("too close to its parent: resized by its left edge inwards")
+            << tooClose << QList<Step> { filterLeftIn, undo, redo, reload };
     QTest::newRow("too close to its parent: dropped on a sibling, taken back")
             << tooClose
             << QList<Step> { drag({ { 110, 200 }, { 110, 300 }, { 110, 340 } }, 0),
@@ -1285,6 +1357,47 @@ void tst_GestureUndo::scripts_data()
             << Overrides {}
             << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
                    simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
+    // Undo and redo of a nested box's step after another editor moved its parent: the box takes
+    // the step's place relative to the parent, beside its sibling as the step left it, with its
+    // routes on its interfaces.
+    const Step controllerRight = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 640, 100, 940, 320 });
+    const Step storeLeft = drag({ { 830, 220 }, { 825, 220 }, { 820, 220 } });
+    Step parserWider = dragGrip(QStringLiteral("Parser"), int(GripPoint::Right), { { 5, 0 }, { 10, 0 } });
+    parserWider.relative = true;
+    QTest::newRow("nested box dragged towards its sibling, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { storeLeft, controllerRight, undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), redo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), reload };
+    QTest::newRow("nested box dragged towards its sibling, undone, parent moved outside commands, redo")
+            << Overrides {}
+            << QList<Step> { storeLeft, undo, controllerRight, redo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), reload };
+    QTest::newRow("nested box resized towards its sibling, parent moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { parserWider, controllerRight, undo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 790, 280 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 800, 280 }), reload };
+    // A route between the nested boxes, held at the top level, goes along with them, its bends
+    // as the user made them.
+    const QList<int> bypassBent { 750, 250, 770, 250, 770, 300, 780, 300, 780, 250, 790, 250 };
+    Step storeUp = drag({ { 830, 220 }, { 830, 215 }, { 830, 210 } });
+    QTest::newRow("nested box dragged, parent moved down outside commands, undo")
+            << Overrides { { QStringLiteral("bypass"), bypassBent } }
+            << QList<Step> { storeUp,
+                   simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 110, 900, 330 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 790, 160, 870, 290 }),
+                   simple(Step::Expect, QStringLiteral("bypass"),
+                           { 750, 260, 770, 260, 770, 310, 780, 310, 780, 260, 790, 260 }),
+                   redo, reload };
+    Step storeNarrower = dragGrip(QStringLiteral("Store"), int(GripPoint::Left), { { 15, 0 }, { 30, 0 } });
+    storeNarrower.relative = true;
+    QTest::newRow("nested box narrowed, its sibling widened into its old place outside commands, undo")
+            << Overrides { { QStringLiteral("Controller"), { 600, 100, 1000, 320 } } }
+            << QList<Step> { storeNarrower,
+                   simple(Step::SetCoordinates, QStringLiteral("Parser"), { 650, 150, 790, 280 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 814, 144, 894, 274 }), redo, reload };
     // A nested box left partly outside its parent by a change outside commands shows its stored
     // place; a drag of it taken back leaves it there, as stored, with its interfaces.
     const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
@@ -1340,6 +1453,51 @@ void tst_GestureUndo::scripts_data()
                 step.grip < 0 ? "end" : "bend point")
                 << Overrides {} << QList<Step> { step, undo, redo, reload };
     }
+    // A resize by a grip taken back while another editor moves a box beside (not across) a route
+    // of the resized box, which the router would lay elsewhere now: nothing is written at the
+    // release beside that editor's change and the routes it moved.
+    Step controllerNarrower =
+            dragGrip(QStringLiteral("Controller"), int(GripPoint::Right), { { -15, 15 }, { -30, 30 } }, 0);
+    controllerNarrower.relative = true;
+    Step controllerLower =
+            dragGrip(QStringLiteral("Controller"), int(GripPoint::BottomRight), { { 5, -10 }, { 10, -20 } }, -1);
+    controllerLower.relative = true;
+    const Step toLogger = addConnection(
+            QStringLiteral("added1"), QStringLiteral("Controller.close"), QStringLiteral("Logger"), { 200, 550 });
+    for (const Step &step : { boxMovedMidway(controllerNarrower, QStringLiteral("Sensor"), { 100, 100, 430, 280 }),
+                 boxMovedMidway(controllerLower, QStringLiteral("Sensor"), { 90, 110, 390, 310 }) }) {
+        QTest::addRow("route beside a box moved outside commands, %s", qPrintable(step.toString()))
+                << Overrides {} << QList<Step> { toLogger, step, undo, redo, reload };
+    }
+    // Another editor gives a route more points, or fewer, while a grip of it is held: an end
+    // grip keeps the end it carries, and the release stores that interface on its box's border,
+    // the route ending there; a bend grip keeps its bend while the route has one there, and its
+    // drag ends, storing nothing, once the route has none.
+    const QList<int> longer { 400, 150, 450, 150, 450, 80, 520, 80, 520, 40, 560, 40, 560, 150, 600, 150 };
+    const QList<int> straight { 400, 150, 600, 150 };
+    for (const int end : { 0, -1 }) {
+        Step carried = dragGrip(QStringLiteral("near"), end, { { 0, 30 }, { 0, 60 }, { 0, 80 } });
+        carried.relative = true;
+        for (const QList<int> &route : { longer, straight }) {
+            QTest::addRow("%s grip held while another editor gives its route %d points", end ? "end" : "start",
+                    int(route.size() / 2))
+                    << Overrides {}
+                    << QList<Step> { boxMovedMidway(carried, QStringLiteral("near"), route),
+                           simple(Step::Expect, end ? QStringLiteral("Controller.near") : QStringLiteral("Sensor.near"),
+                                   end ? QList<int> { 600, 230 } : QList<int> { 400, 251 }),
+                           undo, redo, reload };
+        }
+    }
+    Step nearBend = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 }, { 30, -30 } });
+    nearBend.relative = true;
+    QTest::newRow("bend grip held while another editor gives its route more points")
+            << Overrides {}
+            << QList<Step> { boxMovedMidway(nearBend, QStringLiteral("near"), longer), undo, redo, reload };
+    nearBend.commits = 0;
+    QTest::newRow("bend grip held while another editor makes its route straight")
+            << Overrides {}
+            << QList<Step> { boxMovedMidway(nearBend, QStringLiteral("near"), straight),
+                   simple(Step::Expect, QStringLiteral("near"), straight), reload };
     // Another editor gives the box being dragged a new rectangle: the drag goes on from there,
     // and the interfaces stay on the new border.
     const Step filterUp = boxMovedMidway(
@@ -1558,8 +1716,10 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     }
     // Seeds whose break-ins once threw a box 9,800 units away, left detached routes or took
     // the held grip of a connection away, one that reaches a layout the router's search finds
-    // no way through, and one whose moved box takes a route round it.
-    for (quint32 seed : { 50u, 215u, 2060u, 2072u, 2120u, 2265u, 5287u, 7713u }) {
+    // no way through, one whose moved box takes a route round it, two whose resize taken back
+    // wrote a route the router laid on the way, one whose grip pulls a nested box flat, and one
+    // whose outside change moved the interfaces of a box at a far end.
+    for (quint32 seed : { 50u, 215u, 1137u, 2060u, 2072u, 2120u, 2265u, 2685u, 5287u, 5453u, 7713u, 30855u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true << false;
     }
     for (quint32 seed : { 3u, 64u, 311u, 4096u }) {
