@@ -91,11 +91,14 @@ bool XmlReader::readXml(QIODevice *device)
         return false;
     }
 
-    // QXmlStreamReader neither fetches external entities nor lets a DTD through here: anything
-    // but the root start element right after the document start is refused.
+    // QXmlStreamReader neither fetches external entities nor lets a DTD through here: between the
+    // document start and the root start element only the comments and processing instructions
+    // that other programs put there are passed over.
     QXmlStreamReader xml(bytes);
-    if (xml.readNext() != QXmlStreamReader::StartDocument || xml.readNext() != QXmlStreamReader::StartElement
-            || xml.name() != rootElementName()) {
+    const bool started = xml.readNext() == QXmlStreamReader::StartDocument;
+    while (started && (xml.readNext() == QXmlStreamReader::Comment || xml.isProcessingInstruction())) {
+    }
+    if (!started || !xml.isStartElement() || xml.name() != rootElementName()) {
         setErrorString(tr("Error parsing XML"));
         return false;
     }
