@@ -19,6 +19,7 @@ private Q_SLOTS:
     void init() { newScratchFolder(); }
     void textBeforeTheRoot_data();
     void textBeforeTheRoot();
+    void oneLogInOrder();
 };
 
 void tst_FendrillDay::textBeforeTheRoot_data()
@@ -78,6 +79,24 @@ void tst_FendrillDay::textBeforeTheRoot()
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(readAll(path(QStringLiteral("target.xml"))), view);
     QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutFile);
+}
+
+void tst_FendrillDay::oneLogInOrder()
+{
+    // Given the examples, whose merge dissolves a group
+    copyExamples();
+
+    // When the run's two channels go into one log, as a script or a terminal multiplexer keeps it
+    const Run result = run({ QStringLiteral("-c"), QStringLiteral("exec \"$0\" target.xml source.xml 2>&1"), kTool },
+            QString(), QStringLiteral("/bin/sh"));
+
+    // Then what the merge could not keep comes after the success, not before it
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out,
+            QByteArray(
+                    "Merging successful!\n"
+                    "Connection group 'commands' between 'Controller' and 'Actuator' dissolved - Reason: Actuator has "
+                    "no interfaces in the group; its connections stay\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillDay)
