@@ -91,14 +91,11 @@ bool XmlReader::readXml(QIODevice *device)
         return false;
     }
 
-    // QXmlStreamReader neither fetches external entities nor lets a DTD through here: between the
-    // document start and the root start element only the comments and processing instructions
-    // that other programs put there are passed over.
+    // QXmlStreamReader neither fetches external entities nor lets a DTD through here: anything
+    // but the root start element right after the document start is refused.
     QXmlStreamReader xml(bytes);
-    const bool started = xml.readNext() == QXmlStreamReader::StartDocument;
-    while (started && (xml.readNext() == QXmlStreamReader::Comment || xml.isProcessingInstruction())) {
-    }
-    if (!started || !xml.isStartElement() || xml.name() != rootElementName()) {
+    if (xml.readNext() != QXmlStreamReader::StartDocument || xml.readNext() != QXmlStreamReader::StartElement
+            || xml.name() != rootElementName()) {
         setErrorString(tr("Error parsing XML"));
         return false;
     }

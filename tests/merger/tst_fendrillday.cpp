@@ -5,11 +5,10 @@
 #include <QTest>
 
 using testsupport::readAll;
-using testsupport::writeFile;
 using namespace toolrun;
 
-// The tool on a user's everyday job: an updated copy merged back, files saved by other programs,
-// the same merge run again.
+// The tool on a user's everyday job: an updated copy merged back, the same merge run again, the
+// run's lines kept in a log.
 class tst_FendrillDay : public toolrun::ToolTest
 {
     Q_OBJECT
@@ -17,71 +16,10 @@ class tst_FendrillDay : public toolrun::ToolTest
 private Q_SLOTS:
     void initTestCase() { setUpTool(); }
     void init() { newScratchFolder(); }
-    void textBeforeTheRoot_data();
-    void textBeforeTheRoot();
     void oneLogInOrder();
     void unplacedCopyMergedAgain_data();
     void unplacedCopyMergedAgain();
 };
-
-void tst_FendrillDay::textBeforeTheRoot_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("root");
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<bool>("merges");
-
-    const QByteArray view = "<InterfaceView ";
-    const QByteArray layout = "<UI ";
-    QTest::newRow("comment before the view") << "target.xml" << view << QByteArray("<!-- saved by X -->\n") << true;
-    QTest::newRow("instruction before the view")
-            << "target.xml" << view << QByteArray("<?xml-stylesheet href=\"view.xsl\"?>\n") << true;
-    QTest::newRow("comments before the source")
-            << "source.xml" << view << QByteArray("<!-- a -->\n<!-- b -->\n") << true;
-    QTest::newRow("comment before the layout")
-            << "interfaceview.ui.xml" << layout << QByteArray("<!-- saved by X -->\n") << true;
-    QTest::newRow("document type before the view still refused")
-            << "target.xml" << view << QByteArray("<!-- a -->\n<!DOCTYPE InterfaceView>\n") << false;
-}
-
-void tst_FendrillDay::textBeforeTheRoot()
-{
-    QFETCH(QString, file);
-    QFETCH(QByteArray, root);
-    QFETCH(QByteArray, before);
-    QFETCH(bool, merges);
-
-    // Given the examples, one file with a comment or instruction ahead of its root, as other
-    // programs save them
-    copyExamples();
-    QByteArray edited = readAll(path(file));
-    QVERIFY(edited.contains(root));
-    edited.replace(edited.indexOf(root), 0, before);
-    QVERIFY(writeFile(path(file), edited));
-    const QByteArray target = readAll(path(QStringLiteral("target.xml")));
-
-    const Run first = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
-
-    // Then the view merges as it does without them, and again to the same bytes; a document
-    // type stays refused with the files as they were
-    if (!merges) {
-        QCOMPARE(first.exitCode, 1);
-        QCOMPARE(failureReport(first.err),
-                QByteArray(
-                        "Failure during merging\nError parsing XML: target.xml\nError parsing target interface view\n"));
-        QCOMPARE(readAll(path(QStringLiteral("target.xml"))), target);
-        return;
-    }
-    QVERIFY2(first.exitCode == 0, first.err.constData());
-    QCOMPARE(first.out, QByteArray("Merging successful!\n"));
-    QVERIFY(readAll(path(QStringLiteral("target.xml"))).contains("name=\"Logger\""));
-    const QByteArray view = readAll(path(QStringLiteral("target.xml")));
-    const QByteArray layoutFile = readAll(path(QStringLiteral("interfaceview.ui.xml")));
-    const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
-    QCOMPARE(second.exitCode, 0);
-    QCOMPARE(readAll(path(QStringLiteral("target.xml"))), view);
-    QCOMPARE(readAll(path(QStringLiteral("interfaceview.ui.xml"))), layoutFile);
-}
 
 void tst_FendrillDay::oneLogInOrder()
 {
