@@ -507,6 +507,16 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     reparentRecursive(target, sourceFunction, &step.run());
     sourceFunction->setCoordinates(
             topohelp::geom::coordinates(placed ? QRectF(targetRect.topLeft(), sourceRect.size()) : targetRect));
+    if (!placed) {
+        // Interfaces the replaced function did not have go on the border now, as reading the
+        // written view would put them there: a second run writes the same layout.
+        const QList<ivm::IVInterface *> interfaces = sourceFunction->interfaces();
+        for (ivm::IVInterface *iface : interfaces) {
+            if (iface->coordinates().isEmpty()) {
+                iface->alignToParentFunction();
+            }
+        }
+    }
     step.finish(target);
 }
 

@@ -95,6 +95,8 @@ int main(int argc, char *argv[])
     }
     if (merged) {
         print(stdout, "Merging successful!\n");
+        // Piped into one log, the lines below come after it, not ahead of a buffered stdout.
+        std::fflush(stdout);
         // What was read and not written back, and what the user drew and the merge could not
         // keep; nothing else of a successful run.
         for (const QStringList &lines : { run.notices().all(), run.notices().dropped() }) {

@@ -35,6 +35,16 @@ inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
 // a group that does not come back takes the names off (SavedConnection::restore).
 inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *connection)
 {
+    // A plain connection between interfaces of no group ungroups nothing: a function with
+    // thousands of connections is not scanned once per connection.
+    const bool grouped = connection->type() == ivm::IVObject::Type::ConnectionGroup
+            || !connection->groupName().isEmpty()
+            || (connection->sourceInterface() && !connection->sourceInterface()->groupName().isEmpty())
+            || (connection->targetInterface() && !connection->targetInterface()->groupName().isEmpty());
+    if (!grouped) {
+        removeFromModel(model, connection);
+        return;
+    }
     QList<std::pair<QPointer<ivm::IVInterface>, QString>> named;
     for (const ivm::IVFunctionType *end : { connection->source(), connection->target() }) {
         const QList<ivm::IVInterface *> interfaces = end ? end->interfaces() : QList<ivm::IVInterface *>();
