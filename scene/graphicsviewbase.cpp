@@ -314,6 +314,17 @@ bool GraphicsViewBase::viewportEvent(QEvent *event)
 
 void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
 {
+    beginPress(event, [this](QMouseEvent *passed) { QGraphicsView::mousePressEvent(passed); });
+}
+
+void GraphicsViewBase::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click comes only as this event: it may begin a gesture too.
+    beginPress(event, [this](QMouseEvent *passed) { QGraphicsView::mouseDoubleClickEvent(passed); });
+}
+
+void GraphicsViewBase::beginPress(QMouseEvent *event, const std::function<void(QMouseEvent *)> &passOn)
+{
     // A press of the gesture's own button: its release went elsewhere unseen.
     if (event->button() == d->gestureButton) {
         d->mouseLost();
@@ -336,46 +347,10 @@ void GraphicsViewBase::mousePressEvent(QMouseEvent *event)
     d->beginGesture(event->button());
     d->passingPress = true;
     if (d->ignoredButtons == Qt::NoButton) {
-        QGraphicsView::mousePressEvent(event);
+        passOn(event);
     } else {
         QMouseEvent passed = d->withoutIgnored(event);
-        QGraphicsView::mousePressEvent(&passed);
-        event->setAccepted(passed.isAccepted());
-    }
-    d->passingPress = false;
-    if (std::exchange(d->lostDuringPress, false)) {
-        d->mouseLost();
-    }
-}
-
-void GraphicsViewBase::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double click comes only as this event: it may begin a gesture too.
-    if (event->button() == d->gestureButton) {
-        d->mouseLost();
-    }
-    d->lastMousePosition = event->localPos();
-    if (d->gestureButton != Qt::NoButton) {
-        d->ignoredButtons |= event->button();
-        event->accept();
-        return;
-    }
-    if (event->buttons() == Qt::MiddleButton) {
-        d->panning = true;
-        d->lastPanPosition = event->localPos();
-        event->accept();
-        return;
-    }
-    if (!d->interactive) {
-        return;
-    }
-    d->beginGesture(event->button());
-    d->passingPress = true;
-    if (d->ignoredButtons == Qt::NoButton) {
-        QGraphicsView::mouseDoubleClickEvent(event);
-    } else {
-        QMouseEvent passed = d->withoutIgnored(event);
-        QGraphicsView::mouseDoubleClickEvent(&passed);
+        passOn(&passed);
         event->setAccepted(passed.isAccepted());
     }
     d->passingPress = false;

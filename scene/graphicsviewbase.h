@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -88,6 +89,8 @@ protected:
 private:
     friend class GraphicsViewBasePrivate;
     void translateView(const QPointF &delta);
+    // A press or the second press of a double click; passOn hands it to the graphics view.
+    void beginPress(QMouseEvent *event, const std::function<void(QMouseEvent *)> &passOn);
 
     std::unique_ptr<GraphicsViewBasePrivate> const d;
 };
