@@ -10,6 +10,7 @@
 // release, so that two builds can be compared byte for byte.
 
 #include "ivtestsupport.h"
+#include "scenebench.h"
 #include "ivviewbuilder.h"
 #include "testivitemmodel.h"
 #include "testviewmouse.h"
@@ -38,29 +39,17 @@
 
 namespace {
 
+using scenebench::median;
+using scenebench::PaintCounter;
+using scenebench::processorMicros;
+using scenebench::settle;
+using scenebench::text;
+
 constexpr int kConnections = 20;
 constexpr int kBoxWidth = 120;
 constexpr int kBoxHeight = 80;
 constexpr int kPitchX = 220;
 constexpr int kPitchY = 160;
-
-// User and system time of this process in microseconds.
-qint64 processorMicros()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec
-            + usage.ru_stime.tv_usec;
-}
-
-QString text(const QList<int> &values)
-{
-    QStringList parts;
-    for (const int value : values) {
-        parts << QString::number(value);
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 struct Result {
     std::vector<qint64> moves; // microseconds, the event loop's pass included
@@ -149,33 +138,6 @@ public:
     QList<ivm::IVConnection *> connections;
 };
 
-// Counts the paintings of a widget.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    int paints = 0;
-};
-
-// The event loop's passes after an input event: a painting posts what paints again, so passes
-// run until one paints nothing.
-void settle(const PaintCounter &counter)
-{
-    for (int pass = 0; pass < 8; ++pass) {
-        const int before = counter.paints;
-        QApplication::processEvents();
-        if (counter.paints == before && pass > 0) {
-            return;
-        }
-    }
-}
-
 Result dragOnce(int count, int moves)
 {
     Result result;
@@ -209,15 +171,6 @@ Result dragOnce(int count, int moves)
     result.release = processorMicros() - beforeRelease;
     result.dump << diagram.storedRoutes();
     return result;
-}
-
-qint64 median(std::vector<qint64> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

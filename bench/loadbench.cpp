@@ -10,6 +10,7 @@
 // load, so that two builds can be compared byte for byte.
 
 #include "ivtestsupport.h"
+#include "scenebench.h"
 #include "ivviewbuilder.h"
 #include "testivitemmodel.h"
 
@@ -35,30 +36,18 @@
 
 namespace {
 
+using scenebench::median;
+using scenebench::PaintCounter;
+using scenebench::processorMicros;
+using scenebench::settle;
+using scenebench::text;
+
 constexpr int kBoxWidth = 200;
 constexpr int kBoxHeight = 140;
 constexpr int kPitchX = 300;
 constexpr int kPitchY = 220;
 constexpr int kNestedWidth = 60;
 constexpr int kNestedHeight = 40;
-
-// User and system time of this process in microseconds.
-qint64 processorMicros()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec
-            + usage.ru_stime.tv_usec;
-}
-
-QString text(const QList<int> &values)
-{
-    QStringList parts;
-    for (const int value : values) {
-        parts << QString::number(value);
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 struct Result {
     qint64 load = 0; // microseconds
@@ -154,20 +143,6 @@ public:
     ivm::IVInterface *previousRi = nullptr;
 };
 
-// Counts the paintings of a widget.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    int paints = 0;
-};
-
 Result loadOnce(int count)
 {
     Result result;
@@ -176,24 +151,11 @@ Result loadOnce(int count)
     diagram.view.viewport()->installEventFilter(&counter);
     const qint64 before = processorMicros();
     diagram.load();
-    // The deferred layouts and the painting of the shown view belong to the load: passes of the
-    // event loop until one paints nothing more.
-    for (int pass = 0; pass < 8; ++pass) {
-        const int paints = counter.paints;
-        QApplication::processEvents();
-        if (counter.paints == paints && pass > 0) {
-            break;
-        }
-    }
+    // The deferred layouts and the painting of the shown view belong to the load.
+    settle(counter);
     result.load = processorMicros() - before;
     result.dump = diagram.stored();
     return result;
-}
-
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
