@@ -255,6 +255,13 @@ void VEItemModel::onObjectAttributeChanged(const QString &name)
     if (d->storingLayout) {
         return;
     }
+    // An interface or box taking a whole new set of attributes (a clone following its origin's
+    // rename) announces each as it comes: until its coordinates are back it has no place to
+    // show, and laying it out from nowhere would push it off whatever stands there meanwhile.
+    if (object->coordinates().isEmpty()
+            && (itemCast<VEConnectionEndPointGraphicsItem>(item) || itemCast<VERectGraphicsItem>(item))) {
+        return;
+    }
     if (cmd::GeometryChangeNotifier::instance()->isApplying() && !d->showingHeld) {
         if (!d->held.contains(object->id())) {
             d->held.append(object->id());

@@ -1514,6 +1514,17 @@ void tst_GestureUndo::scripts_data()
             << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Store.relay"),
                                      QStringLiteral("Filter"), { 200, 250 }),
                    filterDown, undo, redo, reload };
+    // Another editor renames an interface while an end grip is held by another interface of its
+    // far end's box: the rename reaches that far end too, which stays where the model has it,
+    // whatever the grip passes over.
+    for (const bool doubleClick : { false, true }) {
+        Step nearStart = dragGrip(QStringLiteral("near"), 0, { { 392.349, 230 }, { 384.698, 310 } });
+        nearStart.midway = QStringLiteral("rename");
+        nearStart.other = QStringLiteral("Controller.close");
+        nearStart.doubleClick = doubleClick;
+        QTest::newRow(qPrintable(QStringLiteral("connected interface renamed while %1").arg(nearStart.toString())))
+                << Overrides {} << QList<Step> { nearStart, undo, redo, reload };
+    }
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
@@ -1722,7 +1733,7 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     for (quint32 seed : { 50u, 215u, 1137u, 2060u, 2072u, 2120u, 2265u, 2685u, 5287u, 5453u, 7713u, 30855u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true << false;
     }
-    for (quint32 seed : { 3u, 64u, 311u, 4096u }) {
+    for (quint32 seed : { 3u, 64u, 311u, 4096u, 201292u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with every input").arg(seed))) << seed << true << true;
     }
 }
