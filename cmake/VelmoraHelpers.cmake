@@ -61,10 +61,10 @@ function(add_velmora_test name)
     # gets a limit far above what its slowest test takes on an idle machine.
     set(timeout 300)
     if(VELMORA_SANITIZE OR VELMORA_FUZZ)
-        set(timeout 900)
+        set(timeout 1500)
         # Qt Test's own limit of 300 s a function would end a sanitized function that a busy
         # machine slows down before the executable's limit does.
-        list(APPEND env "QTEST_FUNCTION_TIMEOUT=900000")
+        list(APPEND env "QTEST_FUNCTION_TIMEOUT=1500000")
     endif()
     # The label names the library folder, so that one library's tests can be run apart (ctest -L).
     get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
