@@ -1,6 +1,6 @@
 #include "scene/verectgraphicsitem.h"
 
-#include "scene/boxplacement.h"
+#include "scene/boxgesture.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
@@ -71,59 +71,28 @@ QList<VEConnectionEndPointGraphicsItem *> nestedEndPoints(const QGraphicsItem *b
     return found;
 }
 
-// The end points on the box's own border, then those on the boxes nested in it.
-QList<VEConnectionEndPointGraphicsItem *> endPointsOnAndIn(const QGraphicsItem *box)
-{
-    QList<VEConnectionEndPointGraphicsItem *> found;
-    const QList<QGraphicsItem *> children = box->childItems();
-    for (QGraphicsItem *child : children) {
-        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            found.append(endPoint);
-        }
-    }
-    found.append(nestedEndPoints(box));
-    return found;
-}
-
-// A connection from a nested box to an item outside \a box does not move with it: it is laid
-// out as the box's own ones are. One with both ends inside moves along unchanged.
-void layoutLeavingConnections(
-        const VERectGraphicsItem *box, VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
-{
-    const QList<VEConnectionEndPointGraphicsItem *> endPoints = nestedEndPoints(box);
-    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
-        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
-        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-            if (!connection) {
-                continue;
-            }
-            const VEConnectionEndPointGraphicsItem *other =
-                    connection->startItem() == endPoint ? connection->endItem() : connection->startItem();
-            if (other && !box->isAncestorOf(other)) {
-                connection->layoutConnection(endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy);
-            }
-        }
-    }
-}
-
 } // namespace
 
 class VERectGraphicsItemPrivate
 {
 public:
+    explicit VERectGraphicsItemPrivate(VERectGraphicsItem *box)
+        : gesture(box)
+    {
+    }
+
     bool collisionCursorSet = false;
     QGraphicsLineItem *topLine = nullptr; // child items
     QGraphicsLineItem *bottomLine = nullptr;
     QGraphicsLineItem *leftLine = nullptr;
     QGraphicsLineItem *rightLine = nullptr;
-    // Where the parent box stood when a gesture began: a box whose gesture is taken back goes
-    // where another editor moved its parent meanwhile.
-    QPointF parentAtPress;
+    // The box owns its gesture through this record; the gesture points back, not owning it.
+    BoxGesture gesture;
 };
 
 VERectGraphicsItem::VERectGraphicsItem(VEObject *entity, QGraphicsItem *parent)
     : VEInteractiveObject(entity, parent)
-    , d(std::make_unique<VERectGraphicsItemPrivate>())
+    , d(std::make_unique<VERectGraphicsItemPrivate>(this))
 {
     connect(this, &InteractiveObjectBase::relocated, this, &VERectGraphicsItem::onGeometryChanged);
     connect(this, &InteractiveObjectBase::boundingBoxChanged, this, &VERectGraphicsItem::onGeometryChanged);
@@ -364,7 +333,7 @@ void VERectGraphicsItem::onGeometryChanged()
 
 QList<VEConnectionGraphicsItem *> VERectGraphicsItem::connectionsMovingAlong() const
 {
-    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn();
     QList<VEConnectionGraphicsItem *> along;
     for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
         const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
@@ -441,7 +410,7 @@ void VERectGraphicsItem::layoutConnectionsOnMove(VEConnectionGraphicsItem::Colli
             }
         }
     }
-    layoutLeavingConnections(this, collisionsPolicy);
+    layoutLeavingConnections(collisionsPolicy);
 }
 
 void VERectGraphicsItem::layoutConnectionsOnResize(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
@@ -457,6 +426,37 @@ void VERectGraphicsItem::layoutConnectionsOnResize(VEConnectionGraphicsItem::Col
             }
         }
     }
+}
+
+void VERectGraphicsItem::layoutLeavingConnections(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy)
+{
+    const QList<VEConnectionEndPointGraphicsItem *> endPoints = nestedEndPoints(this);
+    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (!connection) {
+                continue;
+            }
+            const VEConnectionEndPointGraphicsItem *other =
+                    connection->startItem() == endPoint ? connection->endItem() : connection->startItem();
+            if (other && !isAncestorOf(other)) {
+                connection->layoutConnection(endPoint, VEConnectionGraphicsItem::Default, collisionsPolicy);
+            }
+        }
+    }
+}
+
+QList<VEConnectionEndPointGraphicsItem *> VERectGraphicsItem::endPointsOnAndIn() const
+{
+    QList<VEConnectionEndPointGraphicsItem *> found;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            found.append(endPoint);
+        }
+    }
+    found.append(nestedEndPoints(this));
+    return found;
 }
 
 QRectF VERectGraphicsItem::nestedItemsSceneBoundingRect() const
@@ -560,279 +560,52 @@ QSizeF VERectGraphicsItem::minimumSize() const
 
 QRectF VERectGraphicsItem::movedRect(const QPointF &from, const QPointF &to) const
 {
-    return sceneBoundingRect().translated(to - from);
+    return d->gesture.movedRect(from, to);
 }
 
 QRectF VERectGraphicsItem::resizedRect(ResizeLimits limits)
 {
-    QRectF rect = resizeRectForConnectionEndpoints(limits).getLimitedRect();
-    // A grip never turns the box inside out: an edge pulled past the opposite one stays where it
-    // was (a box another editor made low can be resized past its own top).
-    const QRectF current = sceneBoundingRect();
-    if (rect.width() <= 0) {
-        rect.setLeft(current.left());
-        rect.setWidth(current.width());
-    }
-    if (rect.height() <= 0) {
-        rect.setTop(current.top());
-        rect.setHeight(current.height());
-    }
-    return rect;
+    return d->gesture.resizedRect(limits);
 }
 
 ResizeLimits VERectGraphicsItem::resizeRectForConnectionEndpoints(ResizeLimits limits) const
 {
-    const QRectF rect = sceneBoundingRect();
-    const qreal left = rect.left();
-    const qreal top = rect.top();
-    const qreal right = rect.left() + rect.width();
-    const qreal bottom = rect.top() + rect.height();
-    qreal leftLimit = right;
-    qreal rightLimit = left;
-    qreal topLimit = bottom;
-    qreal bottomLimit = top;
-
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children) {
-        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child);
-        if (!endPoint) {
-            continue;
-        }
-        const QRectF e = endPoint->sceneBoundingRect();
-        const Qt::Alignment side = endPoint->alignment();
-        if (side == Qt::AlignTop || side == Qt::AlignBottom) {
-            leftLimit = qMin(leftLimit, e.left());
-            rightLimit = qMax(rightLimit, e.left() + e.width());
-        } else if (side == Qt::AlignLeft || side == Qt::AlignRight) {
-            topLimit = qMin(topLimit, e.top());
-            bottomLimit = qMax(bottomLimit, e.top() + e.height());
-        }
-    }
-    if (limits.isTopEdgeMinimizing()) {
-        limits.setHorizontalLimit(topLimit);
-    }
-    if (limits.isBottomEdgeMinimizing()) {
-        limits.setHorizontalLimit(bottomLimit);
-    }
-    if (limits.isLeftEdgeMinimizing()) {
-        limits.setVerticalLimit(leftLimit);
-    }
-    if (limits.isRightEdgeMinimizing()) {
-        limits.setVerticalLimit(rightLimit);
-    }
-    return limits;
-}
-
-bool VERectGraphicsItem::differsFromEntity() const
-{
-    const VEObject *object = entity();
-    return object && object->coordinates() != topohelp::geom::coordinates(sceneBoundingRect());
-}
-
-void VERectGraphicsItem::restoreFromEntity()
-{
-    // The place the gesture started from, as stored, even where the layout would place the box
-    // anew: the scene showed it there before, and a taken-back gesture changes nothing.
-    const QPointF parentShift =
-            parentItem() ? parentItem()->sceneBoundingRect().topLeft() - d->parentAtPress : QPointF();
-    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()) : QRectF();
-    if (!stored.isValid()) {
-        updateFromEntity();
-    } else if (!sameRect(stored.translated(parentShift), sceneBoundingRect())) {
-        setRect(stored.translated(parentShift));
-    }
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children) {
-        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoint->showStoredPosition(parentShift);
-        }
-    }
-    layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
-    // Moved with the parent, the routes are laid out and written with it once the gesture ends,
-    // outside commands as that move was.
-    restoreConnectionsFromEntities(parentShift.isNull());
-}
-
-void VERectGraphicsItem::layoutDetachedConnections()
-{
-    const auto rounded = [](const QPointF &point) { return topohelp::geom::coordinates(point); };
-    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
-    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
-        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
-        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-            const QList<QPointF> points = connection ? connection->graphicsPoints() : QList<QPointF>();
-            VEConnectionEndPointGraphicsItem *start = connection ? connection->startItem() : nullptr;
-            VEConnectionEndPointGraphicsItem *end = connection ? connection->endItem() : nullptr;
-            if (points.size() >= 2 && start && end
-                    && (rounded(points.first()) != rounded(start->connectionEndPoint(connection.data()))
-                            || rounded(points.last()) != rounded(end->connectionEndPoint(connection.data())))) {
-                connection->doLayout();
-            }
-        }
-    }
-}
-
-void VERectGraphicsItem::restoreConnectionsFromEntities(bool fitToEnds)
-{
-    // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
-    // route unlike the stored one.
-    QList<QPointer<VEConnectionGraphicsItem>> restored;
-    const QList<VEConnectionEndPointGraphicsItem *> endPoints = endPointsOnAndIn(this);
-    for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
-        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
-        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-            if (connection && connection->entity() && !restored.contains(connection)
-                    && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
-                            topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                restored.append(connection);
-            }
-        }
-    }
-    // All of them show their stored routes before any is fitted: fitting one to an end that
-    // another editor moved writes it, and the layout written with it takes what the scene shows
-    // of its neighbours, which must not be the routes the gesture laid out on the way.
-    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
-        if (connection) {
-            connection->showStoredRouteMoved(QPointF());
-        }
-    }
-    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
-        if (!connection || !connection->entity()) {
-            continue;
-        }
-        if (fitToEnds) {
-            connection->updateFromEntity();
-        } else {
-            connection->setPoints(topohelp::geom::polygon(connection->entity()->coordinates()));
-        }
-    }
+    return d->gesture.resizeRectForConnectionEndpoints(limits);
 }
 
 void VERectGraphicsItem::onManualMoveStart(GripPoint *grip, const QPointF &at)
 {
-    d->parentAtPress = parentItem() ? parentItem()->sceneBoundingRect().topLeft() : QPointF();
+    d->gesture.start();
     VEInteractiveObject::onManualMoveStart(grip, at);
 }
 
 void VERectGraphicsItem::onManualResizeStart(GripPoint *grip, const QPointF &at)
 {
-    d->parentAtPress = parentItem() ? parentItem()->sceneBoundingRect().topLeft() : QPointF();
+    d->gesture.start();
     VEInteractiveObject::onManualResizeStart(grip, at);
 }
 
 void VERectGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
 {
     Q_UNUSED(grip)
-    if (from == to) {
-        return;
-    }
-    const QRectF rect = graphicsviewutils::snappedRect(scene(), movedRect(from, to));
-    if (const QGraphicsItem *parent = parentItem()) {
-        // A box that stands too close to its parent's border already may keep that closeness.
-        const QRectF inner = parent->sceneBoundingRect().adjusted(kBoxMargin, kBoxMargin, -kBoxMargin, -kBoxMargin);
-        if (!topohelp::geom::isRectBounded(inner.united(sceneBoundingRect()), rect)) {
-            return;
-        }
-    }
-    if (setGeometry(rect)) {
-        layoutLeavingConnections(this, VEConnectionGraphicsItem::Ignore);
-    }
-}
-
-bool VERectGraphicsItem::endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt)
-{
-    // A grip reports its press point as it was, its release point on the grid.
-    if (graphicsviewutils::snappedPoint(scene(), pressedAt) != releasedAt || isCollisionCursorSet()) {
-        return false;
-    }
-    // A click commits nothing; a drag that came back must not leave the scene unlike the model.
-    if (differsFromEntity()) {
-        restoreFromEntity();
-    } else {
-        restoreConnectionsFromEntities();
-    }
-    return true;
-}
-
-bool VERectGraphicsItem::fitsWhereItIs() const
-{
-    const QRectF rect = sceneBoundingRect();
-    return !graphicsviewutils::isCollided(this, rect) && graphicsviewutils::isBounded(this, rect);
-}
-
-bool VERectGraphicsItem::keepsRulesOfStoredPlace() const
-{
-    // A grip pulled onto the opposite edge leaves no box.
-    if (!sceneBoundingRect().isValid()) {
-        return false;
-    }
-    // Where another editor's move of the parent since the press took the stored place.
-    const QPointF parentShift =
-            parentItem() ? parentItem()->sceneBoundingRect().topLeft() - d->parentAtPress : QPointF();
-    const QRectF stored = entity() ? topohelp::geom::rect(entity()->coordinates()).translated(parentShift) : QRectF();
-    if (!stored.isValid()) {
-        return fitsWhereItIs();
-    }
-    QRectF storedNested;
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children) {
-        auto *box = itemCast<VERectGraphicsItem>(child);
-        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
-        if (rect.isValid()) {
-            storedNested = storedNested.united(rect);
-        }
-    }
-    const BoxPlacement before(this, stored, storedNested);
-    return !BoxPlacement(this, sceneBoundingRect(), nestedItemsSceneBoundingRect()).breaksRuleKeptBy(before);
+    d->gesture.moveStep(from, to);
 }
 
 void VERectGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     Q_UNUSED(grip)
-    if (endsWhereItBegan(pressedAt, releasedAt)) {
-        return;
-    }
-    if (keepsRulesOfStoredPlace()) {
-        // A move keeps the interfaces apart, unless another editor's new rectangle for the box
-        // brought some onto one spot of its border: those move apart within the command.
-        layoutInterfaces();
-        layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
-        layoutDetachedConnections();
-        updateEntity();
-    } else {
-        restoreFromEntity();
-    }
+    d->gesture.finishMove(pressedAt, releasedAt);
 }
 
 void VERectGraphicsItem::onManualResizeProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
 {
-    if (from == to) {
-        return;
-    }
-    const ResizeLimits limits(grip, from, to, sceneBoundingRect());
-    setGeometry(graphicsviewutils::snappedRect(scene(), resizedRect(limits)));
+    d->gesture.resizeStep(grip, from, to);
 }
 
 void VERectGraphicsItem::onManualResizeFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
     Q_UNUSED(grip)
-    if (endsWhereItBegan(pressedAt, releasedAt)) {
-        return;
-    }
-    // A box stored closer than the margin (as a file may have it) may stay that close.
-    const bool accepted = keepsRulesOfStoredPlace();
-    if (accepted) {
-        layoutInterfaces();
-        layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);
-        // Another editor may have moved what the box holds during the drag: the command takes
-        // those routes on their interfaces again, as a move's does.
-        layoutDetachedConnections();
-        updateEntity();
-    }
-    layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
-    if (!accepted) {
-        restoreFromEntity();
-    }
+    d->gesture.finishResize(pressedAt, releasedAt);
 }
 
 void VERectGraphicsItem::updateTextPosition()

@@ -14,6 +14,7 @@
 namespace shared {
 namespace ui {
 
+class VEConnectionEndPointGraphicsItem;
 class VERectGraphicsItemPrivate;
 
 /*!
@@ -21,7 +22,7 @@ class VERectGraphicsItemPrivate;
  * entity, keeps nested boxes in their scene place when it grows at its top or left, moves to a
  * free place when it is too close to a sibling or outside its parent, keeps its end points on
  * its border and re-lays out their connections. Still abstract: a concrete box gives its colour
- * kind and stacking level.
+ * kind and stacking level. What a move or resize drag does is its gesture's (BoxGesture).
  */
 class VERectGraphicsItem : public VEInteractiveObject
 {
@@ -47,6 +48,11 @@ public:
     void layoutInterfaces();
     void layoutConnectionsOnMove(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy);
     void layoutConnectionsOnResize(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy);
+    // A connection from a nested box to an item outside this one does not move with it: it is
+    // laid out as the box's own ones are. One with both ends inside moves along unchanged.
+    void layoutLeavingConnections(VEConnectionGraphicsItem::CollisionsPolicy collisionsPolicy);
+    // The end points on the box's own border, then those on the boxes nested in it.
+    QList<VEConnectionEndPointGraphicsItem *> endPointsOnAndIn() const;
 
     // Union of the nested boxes' valid scene rectangles; null without any.
     QRectF nestedItemsSceneBoundingRect() const;
@@ -87,20 +93,6 @@ private:
     // The connections whose two ends move with the box: on its border or on boxes nested in it.
     QList<VEConnectionGraphicsItem *> connectionsMovingAlong() const;
     void setCollisionCursor(bool set);
-    // Whether the scene shows the box elsewhere than its entity stores it.
-    bool differsFromEntity() const;
-    void restoreFromEntity();
-    // Puts the connections of the box's end points back on their stored routes.
-    void restoreConnectionsFromEntities(bool fitToEnds = true);
-    // Routes that another editor's change during the gesture left off their interfaces are
-    // routed anew before the gesture's command takes them.
-    void layoutDetachedConnections();
-    // The end of a gesture that did not move: true when the end hook has nothing more to do.
-    bool endsWhereItBegan(const QPointF &pressedAt, const QPointF &releasedAt);
-    // Neither too close to a sibling nor outside its bounds.
-    bool fitsWhereItIs() const;
-    // Where a gesture ends: breaks no placement rule that the stored place kept.
-    bool keepsRulesOfStoredPlace() const;
 
     std::unique_ptr<VERectGraphicsItemPrivate> const d;
 };
