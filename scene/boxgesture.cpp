@@ -245,36 +245,7 @@ void BoxGesture::restoreConnectionsFromEntities(bool fitToEnds)
 {
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
     // route unlike the stored one.
-    QList<QPointer<VEConnectionGraphicsItem>> restored;
-    const QList<VEConnectionEndPointGraphicsItem *> endPoints = m_box->endPointsOnAndIn();
-    for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(endPoints)) {
-        const QList<QPointer<VEConnectionGraphicsItem>> connections = endPoint->connectionItems();
-        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-            if (connection && connection->entity() && !restored.contains(connection)
-                    && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
-                            topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                restored.append(connection);
-            }
-        }
-    }
-    // All of them show their stored routes before any is fitted: fitting one to an end that
-    // another editor moved writes it, and the layout written with it takes what the scene shows
-    // of its neighbours, which must not be the routes the gesture laid out on the way.
-    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
-        if (connection) {
-            connection->showStoredRouteMoved(QPointF());
-        }
-    }
-    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
-        if (!connection || !connection->entity()) {
-            continue;
-        }
-        if (fitToEnds) {
-            connection->updateFromEntity();
-        } else {
-            connection->setPoints(topohelp::geom::polygon(connection->entity()->coordinates()));
-        }
-    }
+    VEConnectionGraphicsItem::restoreStoredRoutes(m_box->endPointsOnAndIn(), fitToEnds);
 }
 
 void BoxGesture::layoutDetachedConnections()

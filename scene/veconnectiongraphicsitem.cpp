@@ -729,29 +729,44 @@ void VEConnectionGraphicsItem::restoreFromEntity()
             }
         }
         // An end point carried along took its other connections with it.
-        QList<QPointer<VEConnectionGraphicsItem>> restored { this };
-        for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
-            const QList<QPointer<VEConnectionGraphicsItem>> connections =
-                    endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
-            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-                if (connection && !restored.contains(connection) && connection->entity()
-                        && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
-                                topohelp::geom::polygon(connection->entity()->coordinates()))) {
-                    restored.append(connection);
-                }
+        restoreStoredRoutes({ d->startItem.data(), d->endItem.data() }, true, this);
+    }
+}
+
+void VEConnectionGraphicsItem::restoreStoredRoutes(
+        const QList<VEConnectionEndPointGraphicsItem *> &endPoints, bool fitToEnds, VEConnectionGraphicsItem *first)
+{
+    QList<QPointer<VEConnectionGraphicsItem>> restored;
+    if (first) {
+        restored.append(first);
+    }
+    for (VEConnectionEndPointGraphicsItem *endPoint : endPoints) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections =
+                endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
+        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
+            if (connection && connection->entity() && !restored.contains(connection)
+                    && !topohelp::geom::comparePolygones(connection->graphicsPoints(),
+                            topohelp::geom::polygon(connection->entity()->coordinates()))) {
+                restored.append(connection);
             }
         }
-        // All show their stored routes before any is fitted: a fitted route is written, and the
-        // layout written with it takes what the scene shows of the others.
-        for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
-            if (connection) {
-                connection->showStoredRouteMoved(QPointF());
-            }
+    }
+    // All show their stored routes before any is fitted: fitting one to an end that another
+    // editor moved writes it, and the layout written with it takes what the scene shows of its
+    // neighbours, which must not be the routes the gesture laid out on the way.
+    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+        if (connection) {
+            connection->showStoredRouteMoved(QPointF());
         }
-        for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
-            if (connection) {
-                connection->updateFromEntity();
-            }
+    }
+    for (const QPointer<VEConnectionGraphicsItem> &connection : qAsConst(restored)) {
+        if (!connection || !connection->entity()) {
+            continue;
+        }
+        if (fitToEnds) {
+            connection->updateFromEntity();
+        } else {
+            connection->setPoints(topohelp::geom::polygon(connection->entity()->coordinates()));
         }
     }
 }

@@ -93,6 +93,11 @@ public:
     // Shows the route stored in the model moved by the offset: a connection carried along by a
     // box that moves both its ends. Routes anew when none is stored.
     void showStoredRouteMoved(const QPointF &offset);
+    // Takes back what a gesture did to the routes of the end points' connections: first (when
+    // given) and every other whose route differs from the stored one show their stored routes,
+    // then each is fitted to its ends, or without fitToEnds keeps the stored points.
+    static void restoreStoredRoutes(const QList<VEConnectionEndPointGraphicsItem *> &endPoints, bool fitToEnds,
+            VEConnectionGraphicsItem *first = nullptr);
     // Moves the first and last points onto the end points.
     void updateEndPoint(const VEConnectionEndPointGraphicsItem *endPoint);
     // Stretches the stored route between the fixed end and the moved end point.
