@@ -14,6 +14,7 @@
 //       without a line feed: the same
 
 #include "editorframe/externalprocrocessmonitor.h"
+#include "scratchhome.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -181,9 +182,7 @@ int killAfterEndlessOutput(int seconds)
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    bench::useScratchHome(home);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(1);
