@@ -60,12 +60,10 @@ struct Result {
 
 // N functions on a grid of about square shape; the hub sits in the middle, and its 20 partners
 // are the nearest boxes around it, so the routes stay the same size whatever N is.
-class DragDiagram
+class DragDiagram : public scenebench::Diagram
 {
 public:
     explicit DragDiagram(int count)
-        : items(&model, &stack)
-        , view(items.scene())
     {
         int columns = 1;
         while (columns * columns < count) {
@@ -101,11 +99,7 @@ public:
             connections.append(builder.connect(out, in));
         }
         builder.load(model);
-        view.resize(1000, 700);
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view)) {
-            std::fprintf(stderr, "the view was not shown\n");
-        }
+        show();
         view.centerOn(QPointF(hubRect.center()));
     }
 
@@ -129,11 +123,6 @@ public:
         return routes;
     }
 
-    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
-    shared::cmd::CommandsStackBase stack;
-    ivtest::ViewBuilder builder;
-    testsupport::IVItemModel items;
-    shared::ui::GraphicsViewBase view;
     ivm::IVFunction *hub = nullptr;
     QList<ivm::IVConnection *> connections;
 };

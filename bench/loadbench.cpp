@@ -54,12 +54,10 @@ struct Result {
     QStringList dump;
 };
 
-class LoadDiagram
+class LoadDiagram : public scenebench::Diagram
 {
 public:
     explicit LoadDiagram(int count)
-        : items(&model, &stack)
-        , view(items.scene())
     {
         int topLevel = 0;
         for (int boxes = 0; boxes < count; ++topLevel) {
@@ -111,11 +109,7 @@ public:
             previousPi = pi;
             previousRi = ri;
         }
-        view.resize(1000, 700);
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view)) {
-            std::fprintf(stderr, "the view was not shown\n");
-        }
+        show();
         QApplication::processEvents();
     }
 
@@ -133,11 +127,6 @@ public:
         return lines;
     }
 
-    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
-    shared::cmd::CommandsStackBase stack;
-    ivtest::ViewBuilder builder;
-    testsupport::IVItemModel items;
-    shared::ui::GraphicsViewBase view;
     QList<ivm::IVFunction *> functions;
     QList<ivm::IVConnection *> connections;
     ivm::IVInterface *previousRi = nullptr;

@@ -3,7 +3,13 @@
 // What the scene benchmarks share: their set-up and command line, processor time, medians, the
 // event loop's passes after an input until the shown view has painted, and the dump.
 
+#include "commands/commandsstackbase.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
 #include "ivtestsupport.h"
+#include "ivviewbuilder.h"
+#include "scene/graphicsviewbase.h"
+#include "testivitemmodel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -112,6 +119,33 @@ inline qint64 median(std::vector<qint64> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// A model with its undo stack, the builder that fills it, and a view of its scene through the
+// item model.
+class Diagram
+{
+public:
+    Diagram()
+        : items(&model, &stack)
+        , view(items.scene())
+    {
+    }
+
+    void show()
+    {
+        view.resize(1000, 700);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            std::fprintf(stderr, "the view was not shown\n");
+        }
+    }
+
+    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
+    shared::cmd::CommandsStackBase stack;
+    ivtest::ViewBuilder builder;
+    testsupport::IVItemModel items;
+    shared::ui::GraphicsViewBase view;
+};
 
 // Counts the paintings of a widget.
 class PaintCounter : public QObject
