@@ -86,40 +86,33 @@ int main(int argc, char *argv[])
     const auto gridY = [](int i) { return (i / kColumns) * 300; };
     const auto name = [](int i) { return QStringLiteral("F%1").arg(i); };
 
-    QString target;
-    QString targetUi;
-    QTextStream out(&target);
-    QTextStream ui(&targetUi);
-    ivpair::beginView(out, ui, "interfaceview.ui.xml");
+    ivpair::View target("interfaceview.ui.xml");
     for (int i = 0; i < count; ++i) {
-        writeFunction(out, ui, 0x100, i, name(i), gridX(i), gridY(i));
+        writeFunction(target.out, target.ui, 0x100, i, name(i), gridX(i), gridY(i));
     }
     for (int i = 0; i + 1 < count; ++i) {
         if ((i + 1) % kColumns != 0) {
-            writeConnection(out, 0x200, i, name(i), name(i + 1));
+            writeConnection(target.out, 0x200, i, name(i), name(i + 1));
         }
     }
-    out << "    <Comment id=\"" << uuid(0x300, 0) << "\" name=\"Synthetic view of " << count << " functions\"/>\n";
-    out << "    <Layer name=\"default\"/>\n";
-    ivpair::endView(out, ui);
+    target.out << "    <Comment id=\"" << uuid(0x300, 0) << "\" name=\"Synthetic view of " << count
+               << " functions\"/>\n";
+    target.out << "    <Layer name=\"default\"/>\n";
+    target.end();
 
     // Every tenth function replaced (same ids, a new size), and one new function per ten, in a chain.
-    QString source;
-    QString sourceUi;
-    QTextStream src(&source);
-    QTextStream srcUi(&sourceUi);
-    ivpair::beginView(src, srcUi, "source.ui.xml");
+    ivpair::View source("source.ui.xml");
     for (int i = 0; i < count; i += 10) {
-        writeFunction(src, srcUi, 0x100, i, name(i), 0, 0);
+        writeFunction(source.out, source.ui, 0x100, i, name(i), 0, 0);
     }
     const int added = count / 10;
     for (int k = 0; k < added; ++k) {
-        writeFunction(src, srcUi, 0x400, k, QStringLiteral("N%1").arg(k), k * 400, 0);
+        writeFunction(source.out, source.ui, 0x400, k, QStringLiteral("N%1").arg(k), k * 400, 0);
     }
     for (int k = 0; k + 1 < added; ++k) {
-        writeConnection(src, 0x500, k, QStringLiteral("N%1").arg(k), QStringLiteral("N%1").arg(k + 1));
+        writeConnection(source.out, 0x500, k, QStringLiteral("N%1").arg(k), QStringLiteral("N%1").arg(k + 1));
     }
-    ivpair::endView(src, srcUi);
+    source.end();
 
-    return ivpair::writePair(folder, argv[2], target, targetUi, source, sourceUi);
+    return ivpair::writePair(folder, argv[2], target, source);
 }

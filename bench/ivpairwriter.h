@@ -22,20 +22,28 @@ inline void writeEntity(QTextStream &ui, const QString &id, const QString &coord
     ui << "    <Entity id=\"" << id << "\">\n        <Korvo coordinates=\"" << coordinates << "\"/>\n    </Entity>\n";
 }
 
-// Opens a view whose layout file is \a uiFile, and that layout file.
-inline void beginView(QTextStream &out, QTextStream &ui, const char *uiFile)
-{
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InterfaceView version=\"1.3\" UiFile=\"" << uiFile << "\">\n";
-    ui << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UI version=\"1.2\">\n";
-}
+// A view and its layout file, written into strings.
+struct View {
+    explicit View(const char *uiFile)
+    {
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InterfaceView version=\"1.3\" UiFile=\"" << uiFile
+            << "\">\n";
+        ui << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UI version=\"1.2\">\n";
+    }
 
-inline void endView(QTextStream &out, QTextStream &ui)
-{
-    out << "</InterfaceView>\n";
-    ui << "</UI>\n";
-    out.flush();
-    ui.flush();
-}
+    void end()
+    {
+        out << "</InterfaceView>\n";
+        ui << "</UI>\n";
+        out.flush();
+        ui.flush();
+    }
+
+    QString text;
+    QString uiText;
+    QTextStream out { &text };
+    QTextStream ui { &uiText };
+};
 
 // Reads `<count> <folder>` and makes the folder; prints \a usage or \a invalid and returns false
 // where the call is off, the count under \a minimum or the folder cannot be made.
@@ -66,13 +74,12 @@ inline bool writeView(const QString &path, const QString &content)
 
 // Writes the target and the source with their layout files into \a folder (named \a folderName
 // on the command line); the program's exit code.
-inline int writePair(const QDir &folder, const char *folderName, const QString &target, const QString &targetUi,
-        const QString &source, const QString &sourceUi)
+inline int writePair(const QDir &folder, const char *folderName, const View &target, const View &source)
 {
-    if (!writeView(folder.filePath(QStringLiteral("target.xml")), target)
-            || !writeView(folder.filePath(QStringLiteral("interfaceview.ui.xml")), targetUi)
-            || !writeView(folder.filePath(QStringLiteral("source.xml")), source)
-            || !writeView(folder.filePath(QStringLiteral("source.ui.xml")), sourceUi)) {
+    if (!writeView(folder.filePath(QStringLiteral("target.xml")), target.text)
+            || !writeView(folder.filePath(QStringLiteral("interfaceview.ui.xml")), target.uiText)
+            || !writeView(folder.filePath(QStringLiteral("source.xml")), source.text)
+            || !writeView(folder.filePath(QStringLiteral("source.ui.xml")), source.uiText)) {
         std::fprintf(stderr, "Cannot write into %s\n", folderName);
         return 1;
     }

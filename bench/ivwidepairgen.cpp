@@ -48,29 +48,21 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QString target;
-    QString targetUi;
-    QTextStream out(&target);
-    QTextStream ui(&targetUi);
-    ivpair::beginView(out, ui, "interfaceview.ui.xml");
-    writeWideFunction(out, ui, 0x100, QStringLiteral("Caller"), true, count, 0, 20000);
-    writeWideFunction(out, ui, 0x200, QStringLiteral("Server"), false, count, 40000, 20000);
+    ivpair::View target("interfaceview.ui.xml");
+    writeWideFunction(target.out, target.ui, 0x100, QStringLiteral("Caller"), true, count, 0, 20000);
+    writeWideFunction(target.out, target.ui, 0x200, QStringLiteral("Server"), false, count, 40000, 20000);
     for (int i = 0; i < count; ++i) {
-        out << "    <Connection id=\"" << uuid(0x300, i) << "\">\n"
-            << "        <Source func_name=\"Caller\" ri_name=\"r" << i << "\"/>\n"
-            << "        <Target func_name=\"Server\" pi_name=\"p" << i << "\"/>\n"
-            << "    </Connection>\n";
-        writeEntity(ui, uuid(0x300, i), QStringLiteral("20000 %1 40000 %1").arg((i + 1) * 1000));
+        target.out << "    <Connection id=\"" << uuid(0x300, i) << "\">\n"
+                   << "        <Source func_name=\"Caller\" ri_name=\"r" << i << "\"/>\n"
+                   << "        <Target func_name=\"Server\" pi_name=\"p" << i << "\"/>\n"
+                   << "    </Connection>\n";
+        writeEntity(target.ui, uuid(0x300, i), QStringLiteral("20000 %1 40000 %1").arg((i + 1) * 1000));
     }
-    ivpair::endView(out, ui);
+    target.end();
 
-    QString source;
-    QString sourceUi;
-    QTextStream src(&source);
-    QTextStream srcUi(&sourceUi);
-    ivpair::beginView(src, srcUi, "source.ui.xml");
-    writeWideFunction(src, srcUi, 0x100, QStringLiteral("Caller"), true, count, 0, 25000);
-    ivpair::endView(src, srcUi);
+    ivpair::View source("source.ui.xml");
+    writeWideFunction(source.out, source.ui, 0x100, QStringLiteral("Caller"), true, count, 0, 25000);
+    source.end();
 
-    return ivpair::writePair(folder, argv[2], target, targetUi, source, sourceUi);
+    return ivpair::writePair(folder, argv[2], target, source);
 }
