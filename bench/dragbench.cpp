@@ -60,12 +60,10 @@ struct Result {
 
 // N functions on a grid of about square shape; the hub sits in the middle, and its 20 partners
 // are the nearest boxes around it, so the routes stay the same size whatever N is.
-class DragDiagram
+class DragDiagram : public scenebench::Diagram
 {
 public:
     explicit DragDiagram(int count)
-        : items(&model, &stack)
-        , view(items.scene())
     {
         int columns = 1;
         while (columns * columns < count) {
@@ -101,11 +99,7 @@ public:
             connections.append(builder.connect(out, in));
         }
         builder.load(model);
-        view.resize(1000, 700);
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view)) {
-            std::fprintf(stderr, "the view was not shown\n");
-        }
+        show();
         view.centerOn(QPointF(hubRect.center()));
     }
 
@@ -129,11 +123,6 @@ public:
         return routes;
     }
 
-    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
-    shared::cmd::CommandsStackBase stack;
-    ivtest::ViewBuilder builder;
-    testsupport::IVItemModel items;
-    shared::ui::GraphicsViewBase view;
     ivm::IVFunction *hub = nullptr;
     QList<ivm::IVConnection *> connections;
 };
@@ -177,36 +166,26 @@ Result dragOnce(int count, int moves)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Settings and definitions from a scratch home: the user's own never count.
     QTemporaryDir home;
-    ivtest::loadDefinitions(home.filePath(QStringLiteral("custom_attributes.xml")));
+    scenebench::prepare(home);
     QApplication app(argc, argv);
 
-    int runs = 3;
+    scenebench::Options options;
     int moves = 35;
-    QString dumpPath;
-    QList<int> sizes;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            runs = qMax(1, args.at(++i).toInt());
-        } else if (args.at(i) == QLatin1String("--moves") && i + 1 < args.size()) {
-            moves = qMax(1, args.at(++i).toInt());
-        } else if (args.at(i) == QLatin1String("--dump") && i + 1 < args.size()) {
-            dumpPath = args.at(++i);
-        } else if (args.at(i).toInt() > 0) {
-            sizes << args.at(i).toInt();
-        } else {
-            std::fprintf(stderr, "usage: dragbench [--runs R] [--moves M] [--dump FILE] [N ...]\n");
-            return 2;
-        }
+    const bool read = scenebench::readOptions(options, { 100, 300, 600 },
+            "usage: dragbench [--runs R] [--moves M] [--dump FILE] [N ...]\n",
+            [&moves](const QStringList &args, int &i) {
+                if (args.at(i) == QLatin1String("--moves") && i + 1 < args.size()) {
+                    moves = qMax(1, args.at(++i).toInt());
+                    return true;
+                }
+                return false;
+            });
+    if (!read) {
+        return 2;
     }
-    if (sizes.isEmpty()) {
-        sizes = { 100, 300, 600 };
-    }
+    const int runs = options.runs;
+    const QList<int> &sizes = options.sizes;
 
     QStringList dump;
     std::printf("%6s  %12s  %12s  %12s  %12s  %12s\n", "boxes", "median ms", "max ms", "best run ms", "handlers ms",
@@ -232,13 +211,5 @@ int main(int argc, char *argv[])
                 release / 1000.0);
         std::fflush(stdout);
     }
-    if (!dumpPath.isEmpty()) {
-        QFile file(dumpPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(dumpPath));
-            return 1;
-        }
-        QTextStream(&file) << dump.join(QLatin1Char('\n')) << '\n';
-    }
-    return 0;
+    return scenebench::writeDump(options.dumpPath, dump);
 }

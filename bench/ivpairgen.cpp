@@ -3,20 +3,17 @@
 // The target holds N top-level functions in a grid, each with interfaces carrying parameters, a
 // nested function with its own connection, and a connection to its right neighbour; the source
 // replaces every tenth target function by id and adds N/10 new functions joined in a chain.
+#include "ivpairwriter.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QString>
 #include <QTextStream>
 
-#include <cstdio>
-
 namespace {
 
-QString uuid(int kind, int n)
-{
-    return QStringLiteral("{%1-0000-4000-8000-%2}").arg(kind, 8, 16, QLatin1Char('0')).arg(n, 12, 16, QLatin1Char('0'));
-}
+using ivpair::uuid;
+using ivpair::writeEntity;
 
 QString coords(std::initializer_list<int> values)
 {
@@ -58,16 +55,11 @@ void writeFunction(QTextStream &out, QTextStream &ui, int kind, int n, const QSt
         << "            <Target func_name=\"" << name << "\" pi_name=\"notify\"/>\n"
         << "        </Connection>\n"
         << "    </Function>\n";
-    ui << "    <Entity id=\"" << uuid(kind, n) << "\">\n        <Korvo coordinates=\"" << coords({ x, y, x + w, y + h })
-       << "\"/>\n    </Entity>\n"
-       << "    <Entity id=\"" << uuid(kind + 1, n) << "\">\n        <Korvo coordinates=\"" << coords({ x, y + 40 })
-       << "\"/>\n    </Entity>\n"
-       << "    <Entity id=\"" << uuid(kind + 2, n) << "\">\n        <Korvo coordinates=\"" << coords({ x + w, y + 40 })
-       << "\"/>\n    </Entity>\n"
-       << "    <Entity id=\"" << uuid(kind + 3, n) << "\">\n        <Korvo coordinates=\"" << coords({ x, y + 90 })
-       << "\"/>\n    </Entity>\n"
-       << "    <Entity id=\"" << uuid(kind + 4, n) << "\">\n        <Korvo coordinates=\""
-       << coords({ x + 20, y + 20, x + 120, y + 100 }) << "\"/>\n    </Entity>\n";
+    writeEntity(ui, uuid(kind, n), coords({ x, y, x + w, y + h }));
+    writeEntity(ui, uuid(kind + 1, n), coords({ x, y + 40 }));
+    writeEntity(ui, uuid(kind + 2, n), coords({ x + w, y + 40 }));
+    writeEntity(ui, uuid(kind + 3, n), coords({ x, y + 90 }));
+    writeEntity(ui, uuid(kind + 4, n), coords({ x + 20, y + 20, x + 120, y + 100 }));
 }
 
 void writeConnection(QTextStream &out, int kind, int n, const QString &from, const QString &to)
@@ -78,28 +70,15 @@ void writeConnection(QTextStream &out, int kind, int n, const QString &from, con
         << "    </Connection>\n";
 }
 
-bool writeView(const QString &path, const QString &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    return file.write(content.toUtf8()) >= 0;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage: ivpairgen <N> <folder>\n");
-        return 1;
-    }
-    const int count = QString::fromUtf8(argv[1]).toInt();
-    const QDir folder(QString::fromUtf8(argv[2]));
-    if (count < 10 || !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "N must be at least 10 and the folder writable\n");
+    int count = 0;
+    QDir folder;
+    if (!ivpair::readArguments(argc, argv, "Usage: ivpairgen <N> <folder>\n", 10,
+                "N must be at least 10 and the folder writable\n", count, folder)) {
         return 1;
     }
     constexpr int kColumns = 50;
@@ -107,54 +86,33 @@ int main(int argc, char *argv[])
     const auto gridY = [](int i) { return (i / kColumns) * 300; };
     const auto name = [](int i) { return QStringLiteral("F%1").arg(i); };
 
-    QString target;
-    QString targetUi;
-    QTextStream out(&target);
-    QTextStream ui(&targetUi);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InterfaceView version=\"1.3\" UiFile=\"interfaceview.ui.xml\">\n";
-    ui << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UI version=\"1.2\">\n";
+    ivpair::View target("interfaceview.ui.xml");
     for (int i = 0; i < count; ++i) {
-        writeFunction(out, ui, 0x100, i, name(i), gridX(i), gridY(i));
+        writeFunction(target.out, target.ui, 0x100, i, name(i), gridX(i), gridY(i));
     }
     for (int i = 0; i + 1 < count; ++i) {
         if ((i + 1) % kColumns != 0) {
-            writeConnection(out, 0x200, i, name(i), name(i + 1));
+            writeConnection(target.out, 0x200, i, name(i), name(i + 1));
         }
     }
-    out << "    <Comment id=\"" << uuid(0x300, 0) << "\" name=\"Synthetic view of " << count << " functions\"/>\n";
-    out << "    <Layer name=\"default\"/>\n</InterfaceView>\n";
-    ui << "</UI>\n";
-    out.flush();
-    ui.flush();
+    target.out << "    <Comment id=\"" << uuid(0x300, 0) << "\" name=\"Synthetic view of " << count
+               << " functions\"/>\n";
+    target.out << "    <Layer name=\"default\"/>\n";
+    target.end();
 
     // Every tenth function replaced (same ids, a new size), and one new function per ten, in a chain.
-    QString source;
-    QString sourceUi;
-    QTextStream src(&source);
-    QTextStream srcUi(&sourceUi);
-    src << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InterfaceView version=\"1.3\" UiFile=\"source.ui.xml\">\n";
-    srcUi << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UI version=\"1.2\">\n";
+    ivpair::View source("source.ui.xml");
     for (int i = 0; i < count; i += 10) {
-        writeFunction(src, srcUi, 0x100, i, name(i), 0, 0);
+        writeFunction(source.out, source.ui, 0x100, i, name(i), 0, 0);
     }
     const int added = count / 10;
     for (int k = 0; k < added; ++k) {
-        writeFunction(src, srcUi, 0x400, k, QStringLiteral("N%1").arg(k), k * 400, 0);
+        writeFunction(source.out, source.ui, 0x400, k, QStringLiteral("N%1").arg(k), k * 400, 0);
     }
     for (int k = 0; k + 1 < added; ++k) {
-        writeConnection(src, 0x500, k, QStringLiteral("N%1").arg(k), QStringLiteral("N%1").arg(k + 1));
+        writeConnection(source.out, 0x500, k, QStringLiteral("N%1").arg(k), QStringLiteral("N%1").arg(k + 1));
     }
-    src << "</InterfaceView>\n";
-    srcUi << "</UI>\n";
-    src.flush();
-    srcUi.flush();
+    source.end();
 
-    if (!writeView(folder.filePath(QStringLiteral("target.xml")), target)
-            || !writeView(folder.filePath(QStringLiteral("interfaceview.ui.xml")), targetUi)
-            || !writeView(folder.filePath(QStringLiteral("source.xml")), source)
-            || !writeView(folder.filePath(QStringLiteral("source.ui.xml")), sourceUi)) {
-        std::fprintf(stderr, "Cannot write into %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return ivpair::writePair(folder, argv[2], target, source);
 }

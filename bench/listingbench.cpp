@@ -11,6 +11,7 @@
 #include "tracking/reviewsmanager.h"
 #include "tracking/reviewsmodelbase.h"
 #include "tracking/reviewswidget.h"
+#include "trackerpanel.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -70,46 +71,34 @@ void deliver(Manager &manager, int count, Emit emitPage)
 
 double listRequirements(int count)
 {
-    requirement::RequirementsManager manager;
-    requirement::RequirementsModelBase model(&manager);
-    requirement::RequirementsWidget widget;
-    widget.setManager(&manager);
-    widget.setModel(&model);
-    widget.resize(600, 450);
-    widget.show();
+    bench::RequirementsPanel panel;
     QCoreApplication::processEvents();
     const double start = processorSeconds();
-    Q_EMIT manager.startingFetchingRequirements();
-    deliver<requirement::Requirement>(manager, count,
-            [&](const QList<requirement::Requirement> &page) { Q_EMIT manager.listOfRequirements(page); });
-    Q_EMIT manager.fetchingRequirementsEnded();
+    Q_EMIT panel.manager.startingFetchingRequirements();
+    deliver<requirement::Requirement>(panel.manager, count,
+            [&](const QList<requirement::Requirement> &page) { Q_EMIT panel.manager.listOfRequirements(page); });
+    Q_EMIT panel.manager.fetchingRequirementsEnded();
     QCoreApplication::processEvents();
     const double spent = processorSeconds() - start;
-    if (model.rowCount() != count) {
-        qFatal("listed %d rows of %d", model.rowCount(), count);
+    if (panel.model.rowCount() != count) {
+        qFatal("listed %d rows of %d", panel.model.rowCount(), count);
     }
     return spent;
 }
 
 double listReviews(int count)
 {
-    reviews::ReviewsManager manager;
-    reviews::ReviewsModelBase model(&manager);
-    reviews::ReviewsWidget widget;
-    widget.setManager(&manager);
-    widget.setModel(&model);
-    widget.resize(600, 450);
-    widget.show();
+    bench::ReviewsPanel panel;
     QCoreApplication::processEvents();
     const double start = processorSeconds();
-    Q_EMIT manager.startingFetchingReviews();
-    deliver<reviews::Review>(
-            manager, count, [&](const QList<reviews::Review> &page) { Q_EMIT manager.listOfReviews(page); });
-    Q_EMIT manager.fetchingReviewsEnded();
+    Q_EMIT panel.manager.startingFetchingReviews();
+    deliver<reviews::Review>(panel.manager, count,
+            [&](const QList<reviews::Review> &page) { Q_EMIT panel.manager.listOfReviews(page); });
+    Q_EMIT panel.manager.fetchingReviewsEnded();
     QCoreApplication::processEvents();
     const double spent = processorSeconds() - start;
-    if (model.rowCount() != count) {
-        qFatal("listed %d rows of %d", model.rowCount(), count);
+    if (panel.model.rowCount() != count) {
+        qFatal("listed %d rows of %d", panel.model.rowCount(), count);
     }
     return spent;
 }

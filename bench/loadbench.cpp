@@ -54,12 +54,10 @@ struct Result {
     QStringList dump;
 };
 
-class LoadDiagram
+class LoadDiagram : public scenebench::Diagram
 {
 public:
     explicit LoadDiagram(int count)
-        : items(&model, &stack)
-        , view(items.scene())
     {
         int topLevel = 0;
         for (int boxes = 0; boxes < count; ++topLevel) {
@@ -111,11 +109,7 @@ public:
             previousPi = pi;
             previousRi = ri;
         }
-        view.resize(1000, 700);
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view)) {
-            std::fprintf(stderr, "the view was not shown\n");
-        }
+        show();
         QApplication::processEvents();
     }
 
@@ -133,11 +127,6 @@ public:
         return lines;
     }
 
-    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
-    shared::cmd::CommandsStackBase stack;
-    ivtest::ViewBuilder builder;
-    testsupport::IVItemModel items;
-    shared::ui::GraphicsViewBase view;
     QList<ivm::IVFunction *> functions;
     QList<ivm::IVConnection *> connections;
     ivm::IVInterface *previousRi = nullptr;
@@ -162,33 +151,17 @@ Result loadOnce(int count)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Settings and definitions from a scratch home: the user's own never count.
     QTemporaryDir home;
-    ivtest::loadDefinitions(home.filePath(QStringLiteral("custom_attributes.xml")));
+    scenebench::prepare(home);
     QApplication app(argc, argv);
 
-    int runs = 3;
-    QString dumpPath;
-    QList<int> sizes;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            runs = qMax(1, args.at(++i).toInt());
-        } else if (args.at(i) == QLatin1String("--dump") && i + 1 < args.size()) {
-            dumpPath = args.at(++i);
-        } else if (args.at(i).toInt() > 0) {
-            sizes << args.at(i).toInt();
-        } else {
-            std::fprintf(stderr, "usage: loadbench [--runs R] [--dump FILE] [N ...]\n");
-            return 2;
-        }
+    scenebench::Options options;
+    if (!scenebench::readOptions(
+                options, { 1000, 2000, 4000 }, "usage: loadbench [--runs R] [--dump FILE] [N ...]\n")) {
+        return 2;
     }
-    if (sizes.isEmpty()) {
-        sizes = { 1000, 2000, 4000 };
-    }
+    const int runs = options.runs;
+    const QList<int> &sizes = options.sizes;
 
     QStringList dump;
     QList<qint64> bests;
@@ -213,13 +186,5 @@ int main(int argc, char *argv[])
                     "t(%d)/t(%d): %.2f\n", sizes.at(i), sizes.at(i - 1), double(bests.at(i)) / double(bests.at(i - 1)));
         }
     }
-    if (!dumpPath.isEmpty()) {
-        QFile file(dumpPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(dumpPath));
-            return 1;
-        }
-        QTextStream(&file) << dump.join(QLatin1Char('\n')) << '\n';
-    }
-    return 0;
+    return scenebench::writeDump(options.dumpPath, dump);
 }

@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen logstallbench <megabytes> [arrives|apply] [nul]
 
 #include "tracking/bugreportdialog.h"
+#include "scratchhome.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -71,9 +72,7 @@ int main(int argc, char *argv[])
 {
     // The dialog reads and writes settings: never the real ones.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    bench::useScratchHome(home);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {

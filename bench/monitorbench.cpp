@@ -14,6 +14,7 @@
 //       without a line feed: the same
 
 #include "editorframe/externalprocrocessmonitor.h"
+#include "scratchhome.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,25 +87,42 @@ private:
 
 namespace {
 
+// A monitor that keeps its log once the program ends, and the event loop's stalls from then on,
+// ticked every 5 ms and wherever the benchmark waits.
+struct Watched {
+    static const QTextDocument *keepLog(shared::ExternalProcrocessMonitor &monitor)
+    {
+        monitor.setCloseOnSuccessfulFinish(false);
+        return monitor.findChild<QTextBrowser *>()->document();
+    }
+
+    Watched()
+    {
+        QObject::connect(&ticks, &QTimer::timeout, [this] { stalls.tick(); });
+        ticks.start(5);
+    }
+
+    shared::ExternalProcrocessMonitor monitor;
+    const QTextDocument *log = keepLog(monitor);
+    Stalls stalls;
+    QTimer ticks;
+};
+
 // A program that prints and ends: until the log shows the end.
 int runToEnd(const QString &command)
 {
-    shared::ExternalProcrocessMonitor monitor;
-    monitor.setCloseOnSuccessfulFinish(false);
-    const QTextDocument *log = monitor.findChild<QTextBrowser *>()->document();
-    Stalls stalls;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&stalls] { stalls.tick(); });
-    ticks.start(5);
+    Watched watched;
     const qint64 processorBefore = processorMs();
-    monitor.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), command });
-    while ((!log->lastBlock().text().startsWith(QLatin1String("Exit:")) || monitor.waitingOutputLength() > 0)
-            && stalls.elapsed() < 600000) {
+    watched.monitor.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), command });
+    while ((!watched.log->lastBlock().text().startsWith(QLatin1String("Exit:"))
+                   || watched.monitor.waitingOutputLength() > 0)
+            && watched.stalls.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        stalls.tick();
+        watched.stalls.tick();
     }
-    QTextStream(stdout) << "end shown after " << stalls.elapsed() << " ms, longest stall " << stalls.reset()
-                        << " ms, processor time " << processorMs() - processorBefore << " ms\n";
+    QTextStream(stdout) << "end shown after " << watched.stalls.elapsed() << " ms, longest stall "
+                        << watched.stalls.reset() << " ms, processor time " << processorMs() - processorBefore
+                        << " ms\n";
     return 0;
 }
 
@@ -112,25 +130,18 @@ int killAfterEndlessOutput(int seconds)
 {
     QTextStream out(stdout);
     const double residentBefore = residentMb();
-    shared::ExternalProcrocessMonitor monitor;
-    monitor.setCloseOnSuccessfulFinish(false);
-    const QTextDocument *log = monitor.findChild<QTextBrowser *>()->document();
-
-    Stalls stalls;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&stalls] { stalls.tick(); });
-    ticks.start(5);
+    Watched watched;
     const qint64 processorBefore = processorMs();
     // Digits by default: one word without end, the hardest to lay out.
     const QString text = qEnvironmentVariableIsSet("MONITORBENCH_TEXT") ? qEnvironmentVariable("MONITORBENCH_TEXT")
                                                                         : QStringLiteral("0123456789");
-    monitor.start(
+    watched.monitor.start(
             QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("yes '%1' | tr -d '\\n'").arg(text) });
-    while (stalls.elapsed() < seconds * 1000) {
+    while (watched.stalls.elapsed() < seconds * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        stalls.tick();
+        watched.stalls.tick();
     }
-    const qint64 runningStall = stalls.reset();
+    const qint64 runningStall = watched.stalls.reset();
     const double residentRunning = residentMb();
     const qint64 processorRunning = processorMs() - processorBefore;
 
@@ -150,20 +161,20 @@ int killAfterEndlessOutput(int seconds)
     QElapsedTimer sinceKill;
     sinceKill.start();
     const qint64 processorAtKill = processorMs();
-    monitor.close();
-    stalls.tick();
+    watched.monitor.close();
+    watched.stalls.tick();
     const qint64 closeMs = sinceKill.elapsed();
-    while (!log->lastBlock().text().endsWith(QLatin1String("- Crash")) && sinceKill.elapsed() < 600000) {
+    while (!watched.log->lastBlock().text().endsWith(QLatin1String("- Crash")) && sinceKill.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        stalls.tick();
+        watched.stalls.tick();
     }
     const qint64 endShownMs = sinceKill.elapsed();
-    while (monitor.waitingOutputLength() > 0 && sinceKill.elapsed() < 600000) {
+    while (watched.monitor.waitingOutputLength() > 0 && sinceKill.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        stalls.tick();
+        watched.stalls.tick();
     }
     const qint64 outputInMs = sinceKill.elapsed();
-    const qint64 killStall = stalls.reset();
+    const qint64 killStall = watched.stalls.reset();
     const qint64 processorAfterKill = processorMs() - processorAtKill;
 
     out << "program ran " << seconds << " s; resident memory before " << residentBefore << " MB, while running "
@@ -172,7 +183,7 @@ int killAfterEndlessOutput(int seconds)
         << "after Kill: close() returned after " << closeMs << " ms, end shown after " << endShownMs
         << " ms, all output in after " << outputInMs << " ms, longest stall " << killStall << " ms, processor time "
         << processorAfterKill << " ms\n"
-        << "log: " << log->blockCount() << " paragraphs, " << log->characterCount() << " characters\n";
+        << "log: " << watched.log->blockCount() << " paragraphs, " << watched.log->characterCount() << " characters\n";
     return 0;
 }
 
@@ -181,9 +192,7 @@ int killAfterEndlessOutput(int seconds)
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    bench::useScratchHome(home);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(1);

@@ -10,6 +10,7 @@
 #include "tracking/requirementsmanager.h"
 #include "tracking/requirementsmodelbase.h"
 #include "tracking/requirementswidget.h"
+#include "trackerpanel.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -75,20 +76,14 @@ void onServer(testsupport::GitlabStandIn *server, Call call)
 
 Times moveOnce(testsupport::GitlabStandIn *server)
 {
-    requirement::RequirementsManager manager;
-    requirement::RequirementsModelBase model(&manager);
-    requirement::RequirementsWidget widget;
-    widget.setManager(&manager);
-    widget.setModel(&model);
-    widget.resize(600, 450);
-    widget.show();
-    widget.setUrl(QUrl(kAlpha));
-    widget.setToken(kToken);
-    widget.findChild<QPushButton *>(QStringLiteral("refreshButton"))->click();
-    if (!waitFor([&]() { return model.rowCount() >= 80; }, 60000)) {
+    bench::RequirementsPanel panel;
+    panel.widget.setUrl(QUrl(kAlpha));
+    panel.widget.setToken(kToken);
+    panel.widget.findChild<QPushButton *>(QStringLiteral("refreshButton"))->click();
+    if (!waitFor([&]() { return panel.model.rowCount() >= 80; }, 60000)) {
         qFatal("the old project's first page never came");
     }
-    auto *urlField = widget.findChild<QLineEdit *>(QStringLiteral("urlLineEdit"));
+    auto *urlField = panel.widget.findChild<QLineEdit *>(QStringLiteral("urlLineEdit"));
     urlField->setFocus();
     urlField->setText(kBeta);
 
@@ -99,8 +94,8 @@ Times moveOnce(testsupport::GitlabStandIn *server)
     QCoreApplication::sendEvent(urlField, &press);
     const bool moved = waitFor(
             [&]() {
-                return model.rowCount() == kBetaIssues
-                        && model.index(0, 0).data().toString().startsWith(QLatin1String("B-"));
+                return panel.model.rowCount() == kBetaIssues
+                        && panel.model.index(0, 0).data().toString().startsWith(QLatin1String("B-"));
             },
             600000);
     Times spent { double(wall.nsecsElapsed()) / 1e9, seconds(CLOCK_THREAD_CPUTIME_ID) - start.thread,
@@ -109,7 +104,7 @@ Times moveOnce(testsupport::GitlabStandIn *server)
         qFatal("the new project's rows never came");
     }
     // Whatever is still under way ends before the next run.
-    waitFor([&]() { return !manager.isBusy(); }, 600000);
+    waitFor([&]() { return !panel.manager.isBusy(); }, 600000);
     onServer(server, [server]() { server->clearRequests(); });
     return spent;
 }

@@ -10,6 +10,7 @@
 #include "editorframe/propertiesviewbase.h"
 #include "entitycore/entityattribute.h"
 #include "propertiestestsupport.h"
+#include "scratchhome.h"
 #include "testitems.h"
 
 #include <QApplication>
@@ -114,9 +115,7 @@ bool measure(int properties, QTextStream &out)
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    bench::useScratchHome(home);
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = QCoreApplication::arguments();
