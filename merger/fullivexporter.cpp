@@ -381,11 +381,11 @@ bool FullIVExporter::doExport(QString filePath)
     if (m_beforeCommit && !m_beforeCommit()) {
         return false;
     }
-    if (!targetFile->commit()) {
+    if (!shared::commitSaveFile(*targetFile)) {
         reportWriteError(*targetFile, filePath);
         return false;
     }
-    if (!layoutFile->commit()) {
+    if (!shared::commitSaveFile(*layoutFile)) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
                 translated("%1 was replaced by the merged view, but the layout file %2 was not replaced: %3")
                         .arg(filePath, layoutPath, layoutFile->errorString()),

@@ -1223,8 +1223,8 @@ qint64 threadProcessorMs()
 
 // Processor time of the GUI thread, in ms.
 struct LargeTableWork {
-    qint64 longestCommitMs = -1;
-    qint64 cancelMs = -1; // Cancel and the dialog's deletion
+    qint64 longestCommitProcessorMs = -1;
+    qint64 cancelProcessorMs = -1; // Cancel and the dialog's deletion
 };
 
 // Two edits committed by Tab in a table of that many properties, then Cancel and the deletion.
@@ -1246,7 +1246,7 @@ LargeTableWork cancelLargeTable(int properties)
         if (!QTest::qWaitFor([&] { return fixture.editor(next) && fixture.editor(next)->hasFocus(); }, 600000)) {
             return work;
         }
-        work.longestCommitMs = std::max(work.longestCommitMs, threadProcessorMs() - start);
+        work.longestCommitProcessorMs = std::max(work.longestCommitProcessorMs, threadProcessorMs() - start);
     }
     if (fixture.stack.pushed.size() != 2) {
         return work;
@@ -1254,9 +1254,9 @@ LargeTableWork cancelLargeTable(int properties)
     const qint64 start = threadProcessorMs();
     QTest::mouseClick(fixture.button(QDialogButtonBox::Cancel), Qt::LeftButton);
     fixture.dialog.reset();
-    work.cancelMs = threadProcessorMs() - start;
+    work.cancelProcessorMs = threadProcessorMs() - start;
     if (fixture.function.entityAttributes() != fixture.before) {
-        work.cancelMs = -1;
+        work.cancelProcessorMs = -1;
     }
     return work;
 }
@@ -1280,19 +1280,22 @@ void tst_PropertiesDialog::largeTableCancel()
     QFETCH(int, properties);
 
     const LargeTableWork work = cancelLargeTable(properties);
-    QVERIFY(work.cancelMs >= 0);
-    QVERIFY(work.longestCommitMs >= 0);
+    QVERIFY(work.cancelProcessorMs >= 0);
+    QVERIFY(work.longestCommitProcessorMs >= 0);
     if (properties <= 1500) {
-        QVERIFY2(work.cancelMs <= 2000, qPrintable(QString::number(work.cancelMs)));
-        QVERIFY2(work.longestCommitMs <= 2000, qPrintable(QString::number(work.longestCommitMs)));
+        QVERIFY2(work.cancelProcessorMs <= 2000, qPrintable(QString::number(work.cancelProcessorMs)));
+        QVERIFY2(work.longestCommitProcessorMs <= 2000, qPrintable(QString::number(work.longestCommitProcessorMs)));
         return;
     }
     const LargeTableWork half = cancelLargeTable(properties / 2);
     // Less than 200 ms says little about how it grows.
-    QVERIFY2(double(work.cancelMs) <= 2.5 * double(std::max<qint64>(half.cancelMs, 200)),
-            qPrintable(QStringLiteral("%1 against %2").arg(work.cancelMs).arg(half.cancelMs)));
-    QVERIFY2(double(work.longestCommitMs) <= 2.5 * double(std::max<qint64>(half.longestCommitMs, 200)),
-            qPrintable(QStringLiteral("%1 against %2").arg(work.longestCommitMs).arg(half.longestCommitMs)));
+    QVERIFY2(double(work.cancelProcessorMs) <= 2.5 * double(std::max<qint64>(half.cancelProcessorMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2").arg(work.cancelProcessorMs).arg(half.cancelProcessorMs)));
+    QVERIFY2(
+            double(work.longestCommitProcessorMs) <= 2.5 * double(std::max<qint64>(half.longestCommitProcessorMs, 200)),
+            qPrintable(QStringLiteral("%1 against %2")
+                            .arg(work.longestCommitProcessorMs)
+                            .arg(half.longestCommitProcessorMs)));
 }
 
 QTEST_MAIN(tst_PropertiesDialog)
