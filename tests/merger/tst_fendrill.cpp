@@ -1005,10 +1005,9 @@ void tst_Fendrill::untouchedViewWrittenBackEqual()
     QList<int> ris;
     for (int i = 0; i < count; ++i) {
         const int x = i * 2000;
-        const int pi1 = id();
-        const int ri1 = id();
-        QString content = pi(pi1, "x", QPoint(x, 100)) + ri(ri1, "x", QPoint(x + 1000, 100))
-                + pi(id(), "y", QPoint(x, 300)) + comment(id(), QRect(x + 50, 50, 20, 20));
+        int pi1 = 0;
+        int ri1 = 0;
+        QString content = ownElements(x, id, &pi1, &ri1);
         // Nested functions named like top-level ones, connected inside.
         const int nested = int(random.bounded(3));
         QList<std::pair<int, int>> inner;
@@ -1032,12 +1031,7 @@ void tst_Fendrill::untouchedViewWrittenBackEqual()
     // One call out of each function to its right neighbour, some with a route and a property.
     for (int i = 0; i < count; ++i) {
         const int to = (i + 1) % count;
-        QString extra;
-        if (random.bounded(2)) {
-            extra = coordinates({ i * 2000 + 1000, 100, i * 2000 + 1500, 100, to * 2000, 100 })
-                    + QStringLiteral("<Property name=\"owner\" value=\"team %1\"/>").arg(i);
-        }
-        body += idConn(id(), ris[i], name(i), "x", pis[to], name(to), "x", extra);
+        body += neighbourCall(i, to, random, id, name, pis, ris);
     }
     // A group between two more functions.
     const int groupX = count * 2000;

@@ -524,11 +524,10 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
     QList<Nested> nestedFunctions;
     for (int i = 0; i < count; ++i) {
         const int x = i * 2000;
-        const int pi1 = id();
-        const int ri1 = id();
+        int pi1 = 0;
+        int ri1 = 0;
         // Interfaces of one name in both directions; required ones inherit from what they call.
-        QString content = pi(pi1, "x", QPoint(x, 100)) + ri(ri1, "x", QPoint(x + 1000, 100))
-                + pi(id(), "y", QPoint(x, 300)) + comment(id(), QRect(x + 50, 50, 20, 20));
+        QString content = ownElements(x, id, &pi1, &ri1);
         const int depth = int(random.bounded(4));
         QString nested;
         for (int level = depth; level > 0; --level) {
@@ -564,12 +563,7 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
     rest += QStringLiteral("<Layer name=\"default\"/>\n");
     for (int i = 0; i < count; ++i) {
         const int to = (i + 1) % count;
-        QString extra;
-        if (random.bounded(2)) {
-            extra = coordinates({ i * 2000 + 1000, 100, i * 2000 + 1500, 100, to * 2000, 100 })
-                    + QStringLiteral("<Property name=\"owner\" value=\"team %1\"/>").arg(i);
-        }
-        connections.append({ idConn(id(), ris[i], name(i), "x", pis[to], name(to), "x", extra), { i, to } });
+        connections.append({ neighbourCall(i, to, random, id, name, pis, ris), { i, to } });
     }
     // Connection groups between top-level functions, the required side in either place.
     const int groupX = count * 2000;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,32 @@ inline QString comment(int id, const QRect &rect)
 inline QString view(const QString &body)
 {
     return QStringLiteral("<InterfaceView version=\"1.3\">\n%1</InterfaceView>\n").arg(body);
+}
+
+// The elements each generated top-level function at x holds of its own: interfaces "x" provided
+// and required (their ids come back through providedX and requiredX), a provided "y" and a
+// comment; id hands out the ids in turn.
+template<typename NextId>
+QString ownElements(int x, const NextId &id, int *providedX, int *requiredX)
+{
+    *providedX = id();
+    *requiredX = id();
+    return pi(*providedX, "x", QPoint(x, 100)) + ri(*requiredX, "x", QPoint(x + 1000, 100))
+            + pi(id(), "y", QPoint(x, 300)) + comment(id(), QRect(x + 50, 50, 20, 20));
+}
+
+// The call from generated top-level function i to function to through their "x" interfaces, at
+// random with a route and a property.
+template<typename NextId, typename Name>
+QString neighbourCall(int i, int to, QRandomGenerator &random, const NextId &id, const Name &name,
+        const QList<int> &pis, const QList<int> &ris)
+{
+    QString extra;
+    if (random.bounded(2)) {
+        extra = coordinates({ i * 2000 + 1000, 100, i * 2000 + 1500, 100, to * 2000, 100 })
+                + QStringLiteral("<Property name=\"owner\" value=\"team %1\"/>").arg(i);
+    }
+    return idConn(id(), ris[i], name(i), "x", pis[to], name(to), "x", extra);
 }
 
 } // namespace viewtext

@@ -134,6 +134,16 @@ void sendButton(QWidget *viewport, QEvent::Type type, Qt::MouseButton button, co
     }
 }
 
+// A 400x300 scene with one recording box at (50, 50), 100x60; the scene owns the box.
+RecordingBox *addRecordingBox(QGraphicsScene &scene)
+{
+    scene.setSceneRect(0, 0, 400, 300);
+    auto *box = new RecordingBox(QRectF(0, 0, 100, 60));
+    box->setPos(50, 50);
+    scene.addItem(box);
+    return box;
+}
+
 } // namespace
 
 class tst_GraphicsViewBase : public QObject
@@ -586,10 +596,7 @@ void tst_GraphicsViewBase::otherButtonsDuringAGesture()
     const auto button = Qt::MouseButton(other);
 
     GraphicsSceneBase scene;
-    scene.setSceneRect(0, 0, 400, 300);
-    auto *box = new RecordingBox(QRectF(0, 0, 100, 60)); // owned by the scene
-    box->setPos(50, 50);
-    scene.addItem(box);
+    RecordingBox *box = addRecordingBox(scene);
     TestView view(&scene);
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     QSignalSpy menus(&view, &QWidget::customContextMenuRequested);
@@ -639,10 +646,7 @@ void tst_GraphicsViewBase::otherButtonsDuringAGesture()
 void tst_GraphicsViewBase::doubleClickOpeningAPopupEndsItsGesture()
 {
     GraphicsSceneBase scene;
-    scene.setSceneRect(0, 0, 400, 300);
-    auto *box = new RecordingBox(QRectF(0, 0, 100, 60)); // owned by the scene
-    box->setPos(50, 50);
-    scene.addItem(box);
+    RecordingBox *box = addRecordingBox(scene);
     TestView view(&scene);
     showView(view);
     QStringList inMenu;

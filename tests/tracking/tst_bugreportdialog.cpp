@@ -157,6 +157,7 @@ private Q_SLOTS:
 
 private:
     void fill(QWidget *dialog, const QString &token = kToken);
+    void fillAndSend(QWidget *dialog);
     // Sends one report through the dialog, which stores its host, project and token.
     void sendOneReport();
 
@@ -212,6 +213,14 @@ void tst_BugreportDialog::fill(QWidget *dialog, const QString &token)
     field(dialog, "projectLineEdit")->setText("328");
     field(dialog, "accessTokenLineEdit")->setText(token);
     field(dialog, "titleLineEdit")->setText("Crash on save");
+}
+
+// Sends a filled report with Apply and waits until the sending has ended, either way.
+void tst_BugreportDialog::fillAndSend(QWidget *dialog)
+{
+    fill(dialog);
+    QTest::mouseClick(applyButton(dialog), Qt::LeftButton);
+    QTRY_VERIFY(status(dialog)->text() != QStringLiteral("Sending report..."));
 }
 
 void tst_BugreportDialog::freshDefaults()
@@ -681,9 +690,10 @@ void tst_BugreportDialog::filedAnswerFilesOnce()
         }
     });
     BugreportDialog dialog({});
-    fill(&dialog);
-    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
-    QTRY_VERIFY(status(&dialog)->text() != QStringLiteral("Sending report..."));
+    fillAndSend(&dialog);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const QString text = status(&dialog)->text();
     QVERIFY2(text.startsWith(why), qPrintable(text));
     QCOMPARE(issuePosts(m_server), 1);
@@ -951,9 +961,10 @@ void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue()
         }
     });
     BugreportDialog dialog({});
-    fill(&dialog);
-    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
-    QTRY_VERIFY(status(&dialog)->text() != QStringLiteral("Sending report..."));
+    fillAndSend(&dialog);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const QString text = status(&dialog)->text();
     QVERIFY2(text.startsWith(said), qPrintable(text));
     QVERIFY2(!text.contains("::"), qPrintable(text));
@@ -1121,9 +1132,10 @@ void tst_BugreportDialog::filedReportNotFiledAgain()
         }
     });
     BugreportDialog dialog({});
-    fill(&dialog);
-    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
-    QTRY_VERIFY(status(&dialog)->text() != QStringLiteral("Sending report..."));
+    fillAndSend(&dialog);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(!applyButton(&dialog)->isEnabled());
 
     QLineEdit *title = field(&dialog, "titleLineEdit");

@@ -69,6 +69,27 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// Fills the add-requirement dialog as R-7 and presses OK; closes the message box that follows into
+// boxes, and notes in reopened (then escapes) the dialog should it open again. The watches end
+// with watching.
+void submitRequirementR7(QWidget *dialog, QObject *watching, QStringList *boxes, QStringList *reopened,
+        const QString &description = QString())
+{
+    dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
+    dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
+    if (!description.isNull()) {
+        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText(description);
+    }
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    testsupport::closeNextMessageBox(watching, boxes);
+    testsupport::whenModalShown(
+            watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
+            [reopened](QWidget *next) {
+                *reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
+                QTest::keyClick(next, Qt::Key_Escape);
+            });
+}
+
 // Every tool tip a label shows, in order.
 class TipRecorder : public QObject
 {
@@ -839,16 +860,7 @@ void tst_RequirementsWidget::createAnswerLost()
     testsupport::answerNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
         QVERIFY(dialog);
-        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
-        dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        testsupport::closeNextMessageBox(&watching, &boxes);
-        testsupport::whenModalShown(
-                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
-                [&](QWidget *next) {
-                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
-                    QTest::keyClick(next, Qt::Key_Escape);
-                });
+        submitRequirementR7(dialog, &watching, &boxes, &reopened);
     });
     QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
 
@@ -899,17 +911,7 @@ void tst_RequirementsWidget::createAnswerLostListingCut()
     testsupport::answerNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<AddNewRequirementDialog *>(modal);
         QVERIFY(dialog);
-        dialog->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
-        dialog->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
-        dialog->findChild<QPlainTextEdit *>("descriptionTextEdit")->setPlainText("Within 5 s");
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        testsupport::closeNextMessageBox(watching.get(), &boxes);
-        testsupport::whenModalShown(
-                watching.get(), [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
-                [&](QWidget *next) {
-                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
-                    QTest::keyClick(next, Qt::Key_Escape);
-                });
+        submitRequirementR7(dialog, watching.get(), &boxes, &reopened, "Within 5 s");
     });
     QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
 
@@ -1318,18 +1320,7 @@ void tst_RequirementsWidget::createRefusedWhole()
     QObject watching; // stops the modal watches with this test
     QStringList boxes;
     QStringList reopened;
-    testsupport::answerNextModal([&](QWidget *modal) {
-        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
-        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
-        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        testsupport::closeNextMessageBox(&watching, &boxes);
-        testsupport::whenModalShown(
-                &watching, [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
-                [&](QWidget *next) {
-                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
-                    QTest::keyClick(next, Qt::Key_Escape);
-                });
-    });
+    testsupport::answerNextModal([&](QWidget *modal) { submitRequirementR7(modal, &watching, &boxes, &reopened); });
     QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
 
     QTRY_COMPARE(reopened, QStringList { "R-7" });
@@ -1434,18 +1425,8 @@ void tst_RequirementsWidget::createUncertainAnswer()
     auto watching = std::make_unique<QObject>(); // stops the modal watches
     QStringList boxes;
     QStringList reopened;
-    testsupport::answerNextModal([&](QWidget *modal) {
-        modal->findChild<QLineEdit *>("titleLineEdit")->setText("Shut down cleanly");
-        modal->findChild<QLineEdit *>("idLineEdit")->setText("R-7");
-        QTest::mouseClick(modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        testsupport::closeNextMessageBox(watching.get(), &boxes);
-        testsupport::whenModalShown(
-                watching.get(), [](QWidget *next) { return qobject_cast<AddNewRequirementDialog *>(next) != nullptr; },
-                [&](QWidget *next) {
-                    reopened << qobject_cast<AddNewRequirementDialog *>(next)->reqIfId();
-                    QTest::keyClick(next, Qt::Key_Escape);
-                });
-    });
+    testsupport::answerNextModal(
+            [&](QWidget *modal) { submitRequirementR7(modal, watching.get(), &boxes, &reopened); });
     QTest::mouseClick(panel.button("createRequirementButton"), Qt::LeftButton);
 
     const QLabel *statusLabel = panel.child<QLabel>("serverStatusLabel");
