@@ -6,6 +6,8 @@
 #include "geometry/geometry.h"
 #include "entitycore/veobject.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace shared {
@@ -54,23 +56,36 @@ QList<int> shifted(QList<int> coordinates, const QPoint &offset)
     }
     return coordinates;
 }
+
+// Where each live object of the step has its record; the first one where two records share it.
+QHash<const VEObject *, int> recordsByEntity(const QList<CmdEntityGeometryChange::ObjectData> &records)
+{
+    QHash<const VEObject *, int> indexes;
+    indexes.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        const VEObject *entity = records.at(i).entity.data();
+        if (entity && !indexes.contains(entity)) {
+            indexes.insert(entity, i);
+        }
+    }
+    return indexes;
+}
 } // namespace
 
 QList<QPoint> CmdEntityGeometryChange::anchorShifts() const
 {
+    const QHash<const VEObject *, int> records = recordsByEntity(m_data);
     QList<QPoint> shifts;
     for (const ObjectData &data : m_data) {
         // Up the records while the parent is in the step: the object goes where the step puts
         // its parent. Bounded by the number of records, whatever the parents say.
         const ObjectData *record = &data;
         for (int depth = 0; !record->anchor && record->entity && depth < m_data.size(); ++depth) {
-            const VEObject *parent = record->entity->parentObject();
-            const auto it = std::find_if(m_data.cbegin(), m_data.cend(),
-                    [parent](const ObjectData &other) { return parent && other.entity == parent; });
-            if (it == m_data.cend()) {
+            const auto it = records.constFind(record->entity->parentObject());
+            if (it == records.cend()) {
                 break;
             }
-            record = &*it;
+            record = &m_data.at(it.value());
         }
         shifts.append(
                 record->anchor ? translation(record->anchorCoordinates, record->anchor->coordinates()) : QPoint());
@@ -148,11 +163,10 @@ QList<CmdEntityGeometryChange::ObjectData> CmdEntityGeometryChange::convertData(
         result.append({ entity, entity->coordinates(), topohelp::geom::coordinates(objectData.second), {}, {}, {} });
     }
     // Anchored to the parent unless the parent is in the step too.
+    const QHash<const VEObject *, int> records = recordsByEntity(result);
     for (ObjectData &data : result) {
         VEObject *parent = data.entity->parentObject();
-        const bool parentInStep = std::any_of(result.cbegin(), result.cend(),
-                [parent](const ObjectData &other) { return parent && other.entity == parent; });
-        if (parent && !parentInStep) {
+        if (parent && !records.contains(parent)) {
             data.anchor = parent;
             data.anchorCoordinates = parent->coordinates();
         }

@@ -179,12 +179,8 @@ bool IVFunctionType::removeChild(IVObject *child)
         removeAll(d->functionTypes, child);
         break;
     case IVObject::Type::RequiredInterface:
-        removeAll(d->ris, child);
-        d->unfileInterface(static_cast<IVInterface *>(child));
-        disconnect(child, &QObject::destroyed, this, nullptr);
-        break;
     case IVObject::Type::ProvidedInterface:
-        removeAll(d->pis, child);
+        removeAll(child->type() == IVObject::Type::RequiredInterface ? d->ris : d->pis, child);
         d->unfileInterface(static_cast<IVInterface *>(child));
         disconnect(child, &QObject::destroyed, this, nullptr);
         break;

@@ -130,6 +130,26 @@ public:
         return copy;
     }
 
+    // Hands the event to the graphics view as the scene is to see it; the event keeps the verdict.
+    void passOn(QMouseEvent *event, const std::function<void(QMouseEvent *)> &handler) const
+    {
+        if (ignoredButtons == Qt::NoButton) {
+            handler(event);
+            return;
+        }
+        QMouseEvent passed = withoutIgnored(event);
+        handler(&passed);
+        event->setAccepted(passed.isAccepted());
+    }
+
+    // Its popup would take the mouse and so end the gesture. A right press asks for its own
+    // menu: that menu ends the press's gesture as a release there would.
+    bool swallowsContextMenu(const QEvent *event) const
+    {
+        return event->type() == QEvent::ContextMenu && gestureButton != Qt::NoButton
+                && gestureButton != Qt::RightButton;
+    }
+
     GraphicsViewBase *const q; // not owned: owns this record
 
     double zoom = 100.0;
@@ -290,8 +310,7 @@ void GraphicsViewBase::translateView(const QPointF &delta)
 bool GraphicsViewBase::event(QEvent *event)
 {
     // The menu key's menu, which comes to the view rather than its viewport.
-    if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton
-            && d->gestureButton != Qt::RightButton) {
+    if (d->swallowsContextMenu(event)) {
         event->accept();
         return true;
     }
@@ -302,10 +321,7 @@ bool GraphicsViewBase::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::UngrabMouse) {
         d->mouseLost();
-    } else if (event->type() == QEvent::ContextMenu && d->gestureButton != Qt::NoButton
-            && d->gestureButton != Qt::RightButton) {
-        // Its popup would take the mouse and so end the gesture. A right press asks for its own
-        // menu: that menu ends the press's gesture as a release there would.
+    } else if (d->swallowsContextMenu(event)) {
         event->accept();
         return true;
     }
@@ -346,13 +362,7 @@ void GraphicsViewBase::beginPress(QMouseEvent *event, const std::function<void(Q
     }
     d->beginGesture(event->button());
     d->passingPress = true;
-    if (d->ignoredButtons == Qt::NoButton) {
-        passOn(event);
-    } else {
-        QMouseEvent passed = d->withoutIgnored(event);
-        passOn(&passed);
-        event->setAccepted(passed.isAccepted());
-    }
+    d->passOn(event, passOn);
     d->passingPress = false;
     if (std::exchange(d->lostDuringPress, false)) {
         d->mouseLost();
@@ -383,13 +393,7 @@ void GraphicsViewBase::mouseMoveEvent(QMouseEvent *event)
     if (!d->interactive) {
         return;
     }
-    if (d->ignoredButtons == Qt::NoButton) {
-        QGraphicsView::mouseMoveEvent(event);
-    } else {
-        QMouseEvent passed = d->withoutIgnored(event);
-        QGraphicsView::mouseMoveEvent(&passed);
-        event->setAccepted(passed.isAccepted());
-    }
+    d->passOn(event, [this](QMouseEvent *passed) { QGraphicsView::mouseMoveEvent(passed); });
 }
 
 void GraphicsViewBase::mouseReleaseEvent(QMouseEvent *event)
@@ -413,13 +417,7 @@ void GraphicsViewBase::mouseReleaseEvent(QMouseEvent *event)
     if (!d->interactive && !endsGesture) {
         return;
     }
-    if (d->ignoredButtons == Qt::NoButton) {
-        QGraphicsView::mouseReleaseEvent(event);
-    } else {
-        QMouseEvent passed = d->withoutIgnored(event);
-        QGraphicsView::mouseReleaseEvent(&passed);
-        event->setAccepted(passed.isAccepted());
-    }
+    d->passOn(event, [this](QMouseEvent *passed) { QGraphicsView::mouseReleaseEvent(passed); });
 }
 
 void GraphicsViewBase::wheelEvent(QWheelEvent *event)

@@ -226,8 +226,6 @@ public:
         }
     }
 
-    void dropAll() { m_groups.clear(); }
-
 private:
     // Every box move asks for its scene's groups: a look-up that does not grow with the scene.
     static std::unordered_map<const QGraphicsScene *, SceneSiblings *> &siblingRegistry()
@@ -346,13 +344,6 @@ void childRemoved(const QGraphicsItem *parent, const QGraphicsItem *child)
 void boxDestroyed(const QGraphicsItem *box)
 {
     boxLeaving(box);
-}
-
-void boxesChanged(QGraphicsScene *scene)
-{
-    if (SceneSiblings *siblings = SceneSiblings::find(scene)) {
-        siblings->dropAll();
-    }
 }
 
 } // namespace siblingboxes

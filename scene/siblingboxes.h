@@ -4,7 +4,6 @@
 #include <QRectF>
 
 class QGraphicsItem;
-class QGraphicsScene;
 
 namespace shared {
 namespace ui {
@@ -33,8 +32,6 @@ void childAdded(const QGraphicsItem *parent, const QGraphicsItem *child);
 void childRemoved(const QGraphicsItem *parent, const QGraphicsItem *child);
 // The box is being destroyed.
 void boxDestroyed(const QGraphicsItem *box);
-// Anything else that moves boxes of the scene without telling each.
-void boxesChanged(QGraphicsScene *scene);
 
 } // namespace siblingboxes
 } // namespace ui

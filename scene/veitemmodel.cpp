@@ -244,7 +244,7 @@ void VEItemModel::updateItem(VEInteractiveObject *item)
 
 void VEItemModel::onObjectAttributeChanged(const QString &name)
 {
-    auto *object = d->changedObject ? d->changedObject : qobject_cast<VEObject *>(sender());
+    VEObject *const object = d->changedObject;
     if (!object) {
         return;
     }
