@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QVector>
 
 #include <algorithm>
 #include <limits>
@@ -168,6 +169,16 @@ private:
     std::unique_ptr<MergeRun> m_own;
     MergeRun &m_run;
 };
+
+// A step called alone notes what it moves itself; within a merge the merge has noted it before.
+void noteContentOfMovedInOwnRun(StepRun &step, const QList<ivm::IVFunctionType *> &functions)
+{
+    if (step.isOwn()) {
+        for (const ivm::IVFunctionType *function : functions) {
+            noteContentOfMoved(step->displacer(), function);
+        }
+    }
+}
 
 } // namespace
 
@@ -436,11 +447,7 @@ void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<
     for (ivm::IVFunctionType *function : qAsConst(targetAll)) {
         targetById.insert(function->id(), function);
     }
-    if (step.isOwn()) {
-        for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
-            noteContentOfMoved(step->displacer(), function);
-        }
-    }
+    noteContentOfMovedInOwnRun(step, sourceTopLevel);
     for (ivm::IVFunctionType *sourceFunction : qAsConst(sourceTopLevel)) {
         ivm::IVFunctionType *targetFunction = targetById.value(sourceFunction->id());
         if (!targetFunction) {
@@ -468,9 +475,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
         ivm::IVFunctionType *sourceFunction, QList<Entry> &entries, const QSet<shared::Id> &keep, MergeRun *run)
 {
     StepRun step(run);
-    if (step.isOwn()) {
-        noteContentOfMoved(step->displacer(), sourceFunction);
-    }
+    noteContentOfMovedInOwnRun(step, { sourceFunction });
     const QList<ivm::IVConnection *> targetConnections = step->connectionsForFunction(target, targetFunction->id());
     for (ivm::IVConnection *connection : targetConnections) {
         if (connection->isNested()) {
@@ -604,11 +609,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
         sourceTopLevel[i] = byLeft[size_t(i)].second;
     }
 
-    if (step.isOwn()) {
-        for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
-            noteContentOfMoved(step->displacer(), function);
-        }
-    }
+    noteContentOfMovedInOwnRun(step, sourceTopLevel);
     for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
         if (merged.contains(function)) {
             continue;
@@ -805,9 +806,13 @@ bool Fendrill::checkIdClashes(
     // What the merge replaces: each target function that a moved function stands in for, with
     // everything it holds. A function of the same id is the same function, wherever it moves.
     QSet<const ivm::IVObject *> replaced;
+    // Each moved function with all it holds; nothing below changes either model.
+    QVector<QList<ivm::IVObject *>> movedOf;
+    movedOf.reserve(sourceTopLevel.size());
     for (ivm::IVFunctionType *function : sourceTopLevel) {
         QList<ivm::IVObject *> moved { function };
         collectContentParentsFirst(function, moved);
+        movedOf.append(moved);
         for (const ivm::IVObject *object : qAsConst(moved)) {
             auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(object->id()));
             if (!held || !qobject_cast<const ivm::IVFunctionType *>(object) || replaced.contains(held)) {
@@ -830,13 +835,9 @@ bool Fendrill::checkIdClashes(
         return connection && (replaced.contains(connection->source()) || replaced.contains(connection->target()));
     };
 
-    for (ivm::IVFunctionType *function : sourceTopLevel) {
-        QList<ivm::IVObject *> moved { function };
-        collectContentParentsFirst(function, moved);
-        for (const ivm::IVObject *object : qAsConst(moved)) {
-            if (object != function) {
-                displacer.noteMovedContent(object->id());
-            }
+    for (int i = 0; i < sourceTopLevel.size(); ++i) {
+        noteContentOfMoved(displacer, sourceTopLevel.at(i));
+        for (const ivm::IVObject *object : movedOf.at(i)) {
             const ivm::IVObject *held = target.getObject(object->id());
             if (!held) {
                 continue;

@@ -71,6 +71,20 @@ bool hasNoLayoutEntry(const shared::VEObject *object)
     }
 }
 
+// The items by their keys, those of one key in the order given.
+template<typename T>
+QList<T *> sortedByKey(std::vector<std::pair<int, T *>> keyed)
+{
+    std::stable_sort(
+            keyed.begin(), keyed.end(), [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
+    QList<T *> result;
+    result.reserve(int(keyed.size()));
+    for (const auto &entry : keyed) {
+        result.append(entry.second);
+    }
+    return result;
+}
+
 // The objects that get a layout entry: each listed one whose parent is not listed, with
 // everything it holds, in the order of first appearance of their ids in the written view; those
 // it does not name after them.
@@ -120,14 +134,7 @@ QList<const shared::VEObject *> inViewOrder(const QByteArray &view, const QList<
     for (const shared::VEObject *object : all) {
         byPosition.emplace_back(positions.value(object->id(), std::numeric_limits<int>::max()), object);
     }
-    std::stable_sort(byPosition.begin(), byPosition.end(),
-            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
-    QList<const shared::VEObject *> result;
-    result.reserve(int(byPosition.size()));
-    for (const auto &entry : byPosition) {
-        result.append(entry.second);
-    }
-    return result;
+    return sortedByKey(std::move(byPosition));
 }
 
 // A write cut short leaves "Unknown error"; writing the rest once more meets the failure itself
@@ -316,13 +323,7 @@ bool FullIVExporter::doExport(QString filePath)
             byPrevious.emplace_back(m_previousOrder.value(id, std::numeric_limits<int>::max()), object);
         }
     }
-    std::stable_sort(byPrevious.begin(), byPrevious.end(),
-            [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
-    QList<ivm::IVObject *> ordered;
-    ordered.reserve(int(byPrevious.size()));
-    for (const auto &entry : byPrevious) {
-        ordered.append(entry.second);
-    }
+    QList<ivm::IVObject *> ordered = sortedByKey(std::move(byPrevious));
     ivm::IVObject::sortObjectList(ordered);
     QList<shared::VEObject *> objects;
     objects.reserve(ordered.size());

@@ -13,6 +13,7 @@
 #include "ivmodel/ivobject.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
 #include <QCoreApplication>
@@ -334,11 +335,10 @@ QTextCodec *layoutCodec(const QByteArray &bytes)
 // of another view that shares the file.
 QStringList foreignLayoutEntries(const QString &layoutPath, const QSet<QUuid> &held)
 {
-    QFile file(layoutPath);
-    if (!QFileInfo(layoutPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!QFileInfo(layoutPath).isFile() || !shared::readBytes(layoutPath, &bytes)) {
         return {};
     }
-    const QByteArray bytes = file.readAll();
     const QString text = layoutCodec(bytes)->toUnicode(bytes);
     QStringList entries;
     QXmlStreamReader xml(text);
