@@ -280,8 +280,8 @@ void tst_ExternalProcrocessMonitor::longLine()
     }
     QCOMPARE(paragraphs.last(), QStringLiteral("next"));
     QVERIFY(paragraphs.mid(0, paragraphs.size() - 1).join(QString()) == digits(length));
-    QDir pictures(qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"));
-    if (!qEnvironmentVariableIsEmpty("VELMORA_SCREENSHOT_DIR")) {
+    QDir pictures(qEnvironmentVariable("VELMORA_TEST_PICTURES"));
+    if (!qEnvironmentVariableIsEmpty("VELMORA_TEST_PICTURES")) {
         QVERIFY(monitor.grab().save(pictures.filePath(QStringLiteral("monitor-long-line-end.png"))));
         monitor.findChild<QTextBrowser *>()->verticalScrollBar()->setValue(0);
         QVERIFY(monitor.grab().save(pictures.filePath(QStringLiteral("monitor-long-line-start.png"))));

@@ -252,7 +252,7 @@ void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
         seen << box->windowTitle() << box->text() << box->defaultButton()->text();
-        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("definitions-switch.png")));
         }
         if (answer == QLatin1String("Enter")) {

@@ -274,13 +274,13 @@ void tst_TemplateEditor::window()
 }
 
 // No button, check box or label text is cut, down to the window's minimum size. Pictures of the
-// window at the screen's size and at its minimum size go to VELMORA_SCREENSHOT_DIR when it is set.
+// window at the screen's size and at its minimum size go to VELMORA_TEST_PICTURES when it is set.
 void tst_TemplateEditor::textsReadableAtMinimumSize()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const QSize &size : { screen, editor->minimumSize() }) {
         editor->setWindowState(Qt::WindowNoState);
@@ -836,7 +836,7 @@ void tst_TemplateEditor::editedFileKeepsItsForm()
     QVERIFY(editor.parseTemplate(kContext, rootPath));
     QPlainTextEdit *partPage = page(editor, 1);
     QCOMPARE(partPage->blockCount(), 3);
-    if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
         tabs(editor)->setCurrentIndex(1);
         tabs(editor)->grab().save(QDir(QString::fromLocal8Bit(dir))
                         .filePath(QStringLiteral("template-page-%1.png")
@@ -978,7 +978,7 @@ void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
         seen << box->windowTitle() << box->text() << box->defaultButton()->text();
-        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-open.png")));
         }
         if (answer == QLatin1String("Enter")) {
@@ -1178,7 +1178,7 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits_data()
 }
 
 // Every way of closing the editor asks before unsaved page edits go; pictures of the question go
-// to VELMORA_SCREENSHOT_DIR when it is set.
+// to VELMORA_TEST_PICTURES when it is set.
 void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
 {
     QFETCH(bool, edit);
@@ -1207,7 +1207,7 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
             seen << b->text();
         }
         seen << box->defaultButton()->text() << box->escapeButton()->text();
-        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-unsaved.png")));
             editor->grab().save(
                     QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-behind.png")));
