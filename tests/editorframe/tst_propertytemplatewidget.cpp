@@ -2,6 +2,7 @@
 #include "editorframe/propertytemplatewidget.h"
 #include "entitycore/errorhub.h"
 #include "fifoprobe.h"
+#include "closingquestion.h"
 #include "filecontent.h"
 #include "modalanswer.h"
 #include "typetext.h"
@@ -96,23 +97,6 @@ void confirmNewDefinition(QObject *context, const QString &name, QStringList *of
                         ->setChecked(true);
                 dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             });
-}
-
-// Answers a question by a button's text, "Escape" or "Enter".
-void answerBox(QMessageBox *box, const QString &answer)
-{
-    if (answer == QLatin1String("Escape")) {
-        QTest::keyClick(box, Qt::Key_Escape);
-    } else if (answer == QLatin1String("Enter")) {
-        QTest::keyClick(box, Qt::Key_Return);
-    } else {
-        for (QAbstractButton *b : box->buttons()) {
-            if (b->text().remove(QLatin1Char('&')) == answer) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                return;
-            }
-        }
-    }
 }
 
 // Saves a picture of widget to VELMORA_SCREENSHOT_DIR when it is set.
@@ -284,7 +268,7 @@ void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
         seen << box->windowTitle() << box->text() << box->defaultButton()->text();
         savePicture(box, QStringLiteral("definitions-switch"));
-        answerBox(box, answer);
+        testsupport::answerQuestion(box, answer);
     });
     auto chooser = widget.findChild<QComboBox *>();
     chooser->setFocus();
@@ -687,33 +671,20 @@ void tst_PropertyTemplateWidget::managerClosingAsksAboutUnsavedEdits()
 
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
-        seen << box->windowTitle() << box->text() << box->defaultButton()->text() << box->escapeButton()->text();
-        for (QAbstractButton *b : box->buttons()) {
-            seen << b->text().remove(QLatin1Char('&'));
-        }
+        seen = testsupport::questionSeen(box);
         savePicture(box, QStringLiteral("definitions-closing"));
         savePicture(&manager, QStringLiteral("definitions-behind"));
-        answerBox(box, answer);
+        testsupport::answerQuestion(box, answer);
     });
-    if (closeBy == QLatin1String("Escape")) {
-        QTest::keyClick(editor, Qt::Key_Escape);
-    } else if (closeBy == QLatin1String("Cancel")) {
-        QTest::mouseClick(manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-    } else {
-        manager.close();
-    }
+    testsupport::closeWindow(
+            &manager, editor, closeBy, manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel));
 
     QCOMPARE(question.answered(), !answer.isEmpty());
     if (!answer.isEmpty()) {
-        QCOMPARE(seen.mid(0, 2),
-                (QStringList { QStringLiteral("Unsaved changes"),
-                        QStringLiteral("Save the changes to the definitions of Interface view before closing?") }));
-        QCOMPARE(seen.mid(2, 2).replaceInStrings(QStringLiteral("&"), QString()),
-                (QStringList { QStringLiteral("Cancel"), QStringLiteral("Cancel") }));
-        QCOMPARE(seen.mid(4).size(), 3);
-        for (const char *text : { "Save", "Discard", "Cancel" }) {
-            QVERIFY(seen.mid(4).contains(QString::fromLatin1(text)));
-        }
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes",
+                        "Save the changes to the definitions of Interface view before closing?", "Cancel", "Cancel",
+                        "Cancel", "Discard", "Save" }));
     }
     QCOMPARE(manager.isVisible(), !closed);
     QCOMPARE(finished.size(), closed ? 1 : 0);

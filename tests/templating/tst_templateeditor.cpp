@@ -1,5 +1,6 @@
 #include "templating/templateeditor.h"
 #include "childprocess.h"
+#include "closingquestion.h"
 #include "testhome.h"
 
 #include "templating/templatesyntaxhelpdialog.h"
@@ -1142,49 +1143,24 @@ void tst_TemplateEditor::closingAsksAboutTypedResult()
 
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
-        seen << box->windowTitle() << box->text() << box->defaultButton()->text() << box->escapeButton()->text();
-        for (QAbstractButton *b : box->buttons()) {
-            seen << b->text().remove(QLatin1Char('&'));
-        }
+        seen = testsupport::questionSeen(box);
         if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-result-typed.png")));
         }
-        if (answer == QLatin1String("Escape")) {
-            QTest::keyClick(box, Qt::Key_Escape);
-        } else if (answer == QLatin1String("Enter")) {
-            QTest::keyClick(box, Qt::Key_Return);
-        } else {
-            QTest::mouseClick(box->button(answer == QLatin1String("Save")          ? QMessageBox::Save
-                                              : answer == QLatin1String("Discard") ? QMessageBox::Discard
-                                                                                   : QMessageBox::Cancel),
-                    Qt::LeftButton);
-        }
+        testsupport::answerQuestion(box, answer);
     });
     std::unique_ptr<FileDialogAnswer> saveDialog;
     if (answer == QLatin1String("Save")) {
         saveDialog = std::make_unique<FileDialogAnswer>(saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs));
     }
-
-    if (closeBy == QLatin1String("Escape")) {
-        QTest::keyClick(result, Qt::Key_Escape);
-    } else if (closeBy == QLatin1String("Close")) {
-        const auto boxes = editor->findChildren<QDialogButtonBox *>();
-        QTest::mouseClick(boxes.at(1)->button(QDialogButtonBox::Close), Qt::LeftButton);
-    } else {
-        editor->close();
-    }
+    testsupport::closeWindow(editor.get(), result, closeBy,
+            editor->findChildren<QDialogButtonBox *>().at(1)->button(QDialogButtonBox::Close));
 
     QCOMPARE(question.answered(), !answer.isEmpty());
     if (!answer.isEmpty()) {
-        QCOMPARE(seen.mid(0, 2),
-                (QStringList { QStringLiteral("Unsaved changes"),
-                        QStringLiteral("Save the text typed into the result before closing?") }));
-        QCOMPARE(seen.mid(2, 2).replaceInStrings(QStringLiteral("&"), QString()),
-                (QStringList { QStringLiteral("Cancel"), QStringLiteral("Cancel") }));
-        QCOMPARE(seen.mid(4).size(), 3);
-        for (const char *text : { "Save", "Discard", "Cancel" }) {
-            QVERIFY(seen.mid(4).contains(QString::fromLatin1(text)));
-        }
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes", "Save the text typed into the result before closing?", "Cancel",
+                        "Cancel", "Cancel", "Discard", "Save" }));
     }
     if (saveDialog) {
         QVERIFY(saveDialog->answer.answered());
@@ -1441,49 +1417,22 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
 
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
-        seen << box->windowTitle() << box->text();
-        for (QAbstractButton *b : box->buttons()) {
-            seen << b->text();
-        }
-        seen << box->defaultButton()->text() << box->escapeButton()->text();
+        seen = testsupport::questionSeen(box);
         if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-unsaved.png")));
             editor->grab().save(
                     QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-behind.png")));
         }
-        if (answer == QLatin1String("Escape")) {
-            QTest::keyClick(box, Qt::Key_Escape);
-        } else if (answer == QLatin1String("Enter")) {
-            QTest::keyClick(box, Qt::Key_Return);
-        } else {
-            for (QAbstractButton *b : box->buttons()) {
-                if (b->text().remove(QLatin1Char('&')) == answer) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                }
-            }
-        }
+        testsupport::answerQuestion(box, answer);
     });
-
-    if (closeBy == QLatin1String("Escape")) {
-        QTest::keyClick(partPage, Qt::Key_Escape);
-    } else if (closeBy == QLatin1String("Close")) {
-        const auto boxes = editor->findChildren<QDialogButtonBox *>();
-        QTest::mouseClick(boxes.at(1)->button(QDialogButtonBox::Close), Qt::LeftButton);
-    } else {
-        editor->close();
-    }
+    testsupport::closeWindow(editor.get(), partPage, closeBy,
+            editor->findChildren<QDialogButtonBox *>().at(1)->button(QDialogButtonBox::Close));
 
     QCOMPARE(question.answered(), !answer.isEmpty());
     if (!answer.isEmpty()) {
-        QCOMPARE(seen.mid(0, 2),
-                (QStringList { QStringLiteral("Unsaved changes"),
-                        QStringLiteral("Save the changes to the templates before closing?") }));
-        const QStringList buttons = seen.mid(2, 3).replaceInStrings(QStringLiteral("&"), QString());
-        for (const char *text : { "Save", "Discard", "Cancel" }) {
-            QVERIFY2(buttons.contains(QString::fromLatin1(text)), qPrintable(buttons.join(QLatin1Char(','))));
-        }
-        QCOMPARE(seen.mid(5).replaceInStrings(QStringLiteral("&"), QString()),
-                (QStringList { QStringLiteral("Cancel"), QStringLiteral("Cancel") }));
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes", "Save the changes to the templates before closing?", "Cancel",
+                        "Cancel", "Cancel", "Discard", "Save" }));
     }
     QCOMPARE(editor->isVisible(), !closed);
     QCOMPARE(finished.size(), closed ? 1 : 0);
