@@ -9,7 +9,9 @@
 #include "tracking/logloader.h"
 
 #include <QHostAddress>
+#include <QMessageBox>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -146,16 +148,30 @@ void BugreportDialog::dropHandler()
 
 void BugreportDialog::cancel()
 {
-    if (stopReport()) {
-        close();
-    }
+    reject();
 }
 
 void BugreportDialog::reject()
 {
-    if (stopReport()) {
-        QDialog::reject();
+    // Cancel during a send takes the report back, as the user asked; a report never sent, or not
+    // filed, goes only when the user says so.
+    const bool sending = d->sending;
+    if (!stopReport()) {
+        return;
     }
+    const bool typed = !d->ui.titleLineEdit->text().isEmpty()
+            || !shared::documentText(d->ui.descriptionTextEdit->document()).isEmpty();
+    if (!sending && typed && d->filedKey != reportKey()) {
+        QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), tr("Discard the report typed so far?"),
+                QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const QPointer<BugreportDialog> self(this);
+        if (box.exec() != QMessageBox::Discard || !self) {
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 bool BugreportDialog::stopReport()

@@ -12,7 +12,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tracecommon {
@@ -83,6 +85,7 @@ void NewIssueDialog::setValues(const IssueDraft &draft)
     m_fields.id->setText(draft.id);
     m_fields.description->setPlainText(draft.description);
     m_fields.method->setCurrentText(draft.method);
+    m_filled = QStringList { draft.title, draft.id, description() };
 }
 
 void NewIssueDialog::setValues(
@@ -116,6 +119,21 @@ void NewIssueDialog::setProject(const QString &project)
 {
     m_projectLabel->setText(tr("Creates in: %1").arg(project));
     m_projectLabel->setVisible(!project.isEmpty());
+}
+
+void NewIssueDialog::reject()
+{
+    if (QStringList { title(), m_fields.id->text(), description() } != m_filled) {
+        QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), tr("Discard the text typed for the new item?"),
+                QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const QPointer<NewIssueDialog> self(this);
+        if (box.exec() != QMessageBox::Discard || !self) {
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 void NewIssueDialog::updateOkButton()
