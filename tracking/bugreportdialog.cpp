@@ -6,12 +6,11 @@
 #include "entitycore/settingsmanager.h"
 #include "tracking/bugreporthandler.h"
 #include "tracking/credentialstore.h"
+#include "tracking/discardquestion.h"
 #include "tracking/logloader.h"
 
 #include <QHostAddress>
-#include <QMessageBox>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -161,15 +160,9 @@ void BugreportDialog::reject()
     }
     const bool typed = !d->ui.titleLineEdit->text().isEmpty()
             || !shared::documentText(d->ui.descriptionTextEdit->document()).isEmpty();
-    if (!sending && typed && d->filedKey != reportKey()) {
-        QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), tr("Discard the report typed so far?"),
-                QMessageBox::Discard | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        const QPointer<BugreportDialog> self(this);
-        if (box.exec() != QMessageBox::Discard || !self) {
-            return;
-        }
+    if (!sending && typed && d->filedKey != reportKey()
+            && !tracecommon::confirmDiscard(this, tr("Discard the report typed so far?"))) {
+        return;
     }
     QDialog::reject();
 }

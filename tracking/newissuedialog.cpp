@@ -1,5 +1,6 @@
 #include "tracking/newissuedialog.h"
 
+#include "tracking/discardquestion.h"
 #include "tracking/issuedraft.h"
 #include "tracking/markerline.h"
 
@@ -12,9 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace tracecommon {
@@ -123,15 +122,9 @@ void NewIssueDialog::setProject(const QString &project)
 
 void NewIssueDialog::reject()
 {
-    if (QStringList { title(), m_fields.id->text(), description() } != m_filled) {
-        QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), tr("Discard the text typed for the new item?"),
-                QMessageBox::Discard | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        const QPointer<NewIssueDialog> self(this);
-        if (box.exec() != QMessageBox::Discard || !self) {
-            return;
-        }
+    if (QStringList { title(), m_fields.id->text(), description() } != m_filled
+            && !confirmDiscard(this, tr("Discard the text typed for the new item?"))) {
+        return;
     }
     QDialog::reject();
 }
