@@ -6,6 +6,7 @@
 #include "entitycore/settingsmanager.h"
 #include "tracking/bugreporthandler.h"
 #include "tracking/credentialstore.h"
+#include "tracking/discardquestion.h"
 #include "tracking/logloader.h"
 
 #include <QHostAddress>
@@ -146,16 +147,24 @@ void BugreportDialog::dropHandler()
 
 void BugreportDialog::cancel()
 {
-    if (stopReport()) {
-        close();
-    }
+    reject();
 }
 
 void BugreportDialog::reject()
 {
-    if (stopReport()) {
-        QDialog::reject();
+    // Cancel during a send takes the report back, as the user asked; a report never sent, or not
+    // filed, goes only when the user says so.
+    const bool sending = d->sending;
+    if (!stopReport()) {
+        return;
     }
+    const bool typed = !d->ui.titleLineEdit->text().isEmpty()
+            || !shared::documentText(d->ui.descriptionTextEdit->document()).isEmpty();
+    if (!sending && typed && d->filedKey != reportKey()
+            && !tracecommon::confirmDiscard(this, tr("Discard the report typed so far?"))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 bool BugreportDialog::stopReport()

@@ -7,7 +7,9 @@
 #include "entitycore/documenttext.h"
 #include "entitycore/settingsmanager.h"
 #include "connectiondrain.h"
+#include "closingquestion.h"
 #include "gitlabstandin.h"
+#include "modalanswer.h"
 #include "panelchecks.h"
 #include "sentinel.h"
 #include "testhome.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
@@ -147,6 +150,8 @@ private Q_SLOTS:
     void cancelStopsTheReport_data();
     void cancelStopsTheReport();
     void cancelAfterTheIssueWentOut();
+    void closingAsksAboutTypedReport_data();
+    void closingAsksAboutTypedReport();
     void serverRememberedIsTheOneSentTo_data();
     void serverRememberedIsTheOneSentTo();
     void filedReportNotFiledAgain_data();
@@ -1062,6 +1067,64 @@ void tst_BugreportDialog::cancelAfterTheIssueWentOut()
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(issuePosts(m_server), 1);
+}
+
+void tst_BugreportDialog::closingAsksAboutTypedReport_data()
+{
+    QTest::addColumn<QString>("before"); // "title", "description" typed, "filed" (sent and filed) or nothing
+    QTest::addColumn<QString>("closeBy"); // "Escape", "Cancel" (the button) or "window" (its close button)
+    QTest::addColumn<QString>("answer"); // on the question: "Discard", "Cancel" or "Enter"; empty: none asked
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("title typed, Escape, question cancelled") << "title" << "Escape" << "Cancel" << false;
+    QTest::newRow("description typed, Cancel, Discard") << "description" << "Cancel" << "Discard" << true;
+    QTest::newRow("description typed, window closed, Enter takes the default Cancel")
+            << "description" << "window" << "Enter" << false;
+    QTest::newRow("filed: no question") << "filed" << "Escape" << QString() << true;
+    QTest::newRow("nothing typed: no question") << QString() << "Cancel" << QString() << true;
+}
+
+// Every way out of the dialog asks before a typed report that was not filed goes.
+void tst_BugreportDialog::closingAsksAboutTypedReport()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, closeBy);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+
+    BugreportDialog dialog({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    auto description = dialog.findChild<QTextEdit *>(QStringLiteral("descriptionTextEdit"));
+    if (before == QLatin1String("title")) {
+        QTest::keyClicks(field(&dialog, "titleLineEdit"), QStringLiteral("Crash on save"));
+    } else if (before == QLatin1String("description")) {
+        QTest::keyClicks(description, QStringLiteral("Saving a view with 3 functions"));
+    } else if (before == QLatin1String("filed")) {
+        m_server.clearRequests();
+        fillAndSend(&dialog);
+        QCOMPARE(issuePosts(m_server), 1);
+    }
+    description->setFocus();
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen = testsupport::questionSeen(box);
+        grabForLook(box, "bugreport-typed");
+        testsupport::answerQuestion(box, answer);
+    });
+    testsupport::closeWindow(
+            &dialog, description, closeBy, dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel));
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes", "Discard the report typed so far?", "Cancel", "Cancel", "Cancel",
+                        "Discard" }));
+    }
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(finished.size(), closed ? 1 : 0);
 }
 
 void tst_BugreportDialog::serverRememberedIsTheOneSentTo_data()

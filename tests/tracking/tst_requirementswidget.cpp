@@ -188,6 +188,17 @@ struct Panel {
     RequirementsWidget widget;
 };
 
+// Escape on a create dialog holding typed text, and Discard on the question it asks.
+void escapeDiscardingTypedText(QWidget *dialog)
+{
+    testsupport::whenModalShown(
+            qApp, [dialog](QWidget *next) { return next != dialog && qobject_cast<QMessageBox *>(next); },
+            [](QWidget *question) {
+                QTest::mouseClick(qobject_cast<QMessageBox *>(question)->button(QMessageBox::Discard), Qt::LeftButton);
+            });
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
 } // namespace
 
 class tst_RequirementsWidget : public QObject
@@ -1043,6 +1054,8 @@ void tst_RequirementsWidget::deletedWhileModalOpen()
             QTest::mouseClick(box ? box->button(QMessageBox::Yes)
                                   : window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
                     Qt::LeftButton);
+        } else if (qobject_cast<AddNewRequirementDialog *>(window)) {
+            escapeDiscardingTypedText(window);
         } else {
             QTest::keyClick(window, Qt::Key_Escape);
         }
@@ -1222,7 +1235,7 @@ void tst_RequirementsWidget::dialogFollowsListing()
         notUniqueShown = modal->findChild<QLabel *>("notUniqueIDLabel")->isVisible();
         QTest::keyClick(modal, Qt::Key_Return);
         if (modal->isVisible()) {
-            QTest::keyClick(modal, Qt::Key_Escape);
+            escapeDiscardingTypedText(modal);
         }
     });
     m_server.clearRequests();
