@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -492,14 +491,8 @@ void tst_FendrillDisk::killedRunFinishedByTheNext()
         QVERIFY2(runKilledAt(folder, n) == -1, qPrintable(where));
         QVERIFY2(runKilledAt(folder, 0) == 0, qPrintable(where));
 
-        // Then: the files of a clean run. A copy that the deployment of a template or of the
-        // definitions file left aside stays, as a file of its name may be the user's.
-        QMap<QString, QByteArray> files = filesBelow(folder, inputs);
-        static const QRegularExpression leftAside(
-                QStringLiteral("^(default_attrinbutes\\.xml|home/.+)\\.[A-Za-z0-9]{6}$"));
-        for (auto it = files.begin(); it != files.end();) {
-            it = leftAside.match(it.key()).hasMatch() && !cleanFiles.contains(it.key()) ? files.erase(it) : ++it;
-        }
+        // Then: the files of a clean run, and nothing the killed run left aside.
+        const QMap<QString, QByteArray> files = filesBelow(folder, inputs);
         QCOMPARE(files.keys(), cleanFiles.keys());
         for (auto it = cleanFiles.cbegin(); it != cleanFiles.cend(); ++it) {
             QVERIFY2(files.value(it.key()) == it.value(), qPrintable(where + QStringLiteral(": ") + it.key()));
