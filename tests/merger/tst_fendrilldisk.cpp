@@ -229,6 +229,8 @@ void tst_FendrillDisk::linkedFiles_data()
     QTest::newRow("layout file beside the real target") << "real";
     QTest::newRow("layout file beside the link to the target") << "link";
     QTest::newRow("layout files beside both") << "both";
+    // The source's own layout file, which gives a new function its box.
+    QTest::newRow("the source's layout file beside the link to it") << "source";
 }
 
 void tst_FendrillDisk::linkedFiles()
@@ -247,11 +249,27 @@ void tst_FendrillDisk::linkedFiles()
     QVERIFY(QDir().mkpath(links));
     copyExamples(real);
     const QString layoutName = QStringLiteral("/interfaceview.ui.xml");
-    if (layoutBeside != QLatin1String("real")) {
+    if (layoutBeside == QLatin1String("link") || layoutBeside == QLatin1String("both")) {
         QVERIFY(QFile::copy(real + layoutName, links + layoutName));
     }
     if (layoutBeside == QLatin1String("link")) {
         QVERIFY(QFile::remove(real + layoutName));
+    }
+    if (layoutBeside == QLatin1String("source")) {
+        // Logger's box and interface, as written in the source, move to a layout file it names.
+        QByteArray source = readAll(real + "/source.xml");
+        QVERIFY(source.contains("<Property name=\"Korvo::coordinates\" value=\"60000 0 80000 12000\"/>"));
+        source.replace("<Property name=\"Korvo::coordinates\" value=\"60000 0 80000 12000\"/>", "");
+        source.replace("<Property name=\"Korvo::coordinates\" value=\"60000 6000\"/>", "");
+        source.replace("<InterfaceView version=\"1.3\">", "<InterfaceView version=\"1.3\" UiFile=\"source.ui.xml\">");
+        QVERIFY(writeFile(real + "/source.xml", source));
+        QVERIFY(writeFile(links + "/source.ui.xml",
+                "<UI version=\"1.2\">\n"
+                "    <Entity id=\"{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}\"><Korvo coordinates=\"60000 0 80000 "
+                "12000\"/></Entity>\n"
+                "    <Entity id=\"{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000112}\"><Korvo coordinates=\"60000 "
+                "6000\"/></Entity>\n"
+                "</UI>\n"));
     }
     QVERIFY(QFile::link(QStringLiteral("../A/target.xml"), links + QStringLiteral("/t.xml")));
     QVERIFY(QFile::link(QStringLiteral("../A/source.xml"), links + QStringLiteral("/s.xml")));
@@ -273,13 +291,16 @@ void tst_FendrillDisk::linkedFiles()
         return;
     }
     // Then: the real files are merged with their layout, which is written back where it was.
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
     QVERIFY2(!result.err.contains("not there"), result.err.constData());
     const QString layoutFolder = layoutBeside == QLatin1String("link") ? links : real;
     QCOMPARE(maskNewIds(readAll(real + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
     QCOMPARE(maskNewIds(readAll(layoutFolder + layoutName), inputs),
             maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
     QStringList linksFolder { "s.xml", "t.xml" };
+    if (layoutBeside == QLatin1String("source")) {
+        linksFolder.insert(1, QStringLiteral("source.ui.xml"));
+    }
     if (layoutBeside == QLatin1String("link")) {
         linksFolder.prepend(QStringLiteral("interfaceview.ui.xml"));
         QVERIFY(!QFileInfo::exists(real + layoutName));
