@@ -184,19 +184,8 @@ bool createWhole(const QString &targetPath, const QByteArray &content, mode_t mo
     if (fd < 0) {
         return false;
     }
-    qint64 written = 0;
-    while (written < content.size()) {
-        const ssize_t part = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (part < 0 && errno == EINTR) {
-            continue;
-        }
-        if (part <= 0) {
-            break;
-        }
-        written += part;
-    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    bool ok = written == content.size() && ::fchmod(fd, mode) == 0
+    bool ok = writeAll(fd, content) && ::fchmod(fd, mode) == 0
             && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(targetPath).constData(),
                        AT_SYMLINK_FOLLOW)
                     == 0;
@@ -241,6 +230,22 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
 }
 
 } // namespace
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t part = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part <= 0) {
+            return false;
+        }
+        written += part;
+    }
+    return true;
+}
 
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 {

@@ -65,6 +65,9 @@ bool ensureDirExists(const QString &path);
 // line ends); false, with the reason in errorText when given, when it cannot be opened or is no
 // regular file (a named pipe would block the caller until some writer came).
 bool readBytes(const QString &path, QByteArray *content, QString *errorText = nullptr);
+// Writes all the bytes to the open file, going on after interruptions; false when a write fails
+// (errno tells why).
+bool writeAll(int fd, const QByteArray &bytes);
 
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time

@@ -1,5 +1,7 @@
 #include "merger/commitjournal.h"
 
+#include "entitycore/diskutils.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -120,22 +122,6 @@ QString asideName(const QString &finalPath)
     return name;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
-
 } // namespace
 
 struct CommitJournal::Entry {
@@ -160,7 +146,7 @@ QString CommitJournal::journalPath(const QString &folder)
 
 bool CommitJournal::record(const QByteArray &line, QString *errorText)
 {
-    if (!writeAll(m_journalFd, line)) {
+    if (!shared::writeAll(m_journalFd, line)) {
         *errorText = systemReason(errno);
         return false;
     }

@@ -59,6 +59,8 @@ private:
     // The tool in the folder, killed before its rename or link of that number (none when 0),
     // each listed in the log when given; -1 when it did not end normally.
     int runKilledAt(const QString &folder, int call, const QString &log = QString());
+    // A clean run of the examples: the renames and links it makes, in order, and its files.
+    bool cleanRun(const QByteArray &inputs, QList<QByteArray> *calls, QMap<QString, QByteArray> *files);
 };
 
 void tst_FendrillDisk::fullDiskLeavesTheFiles_data()
@@ -492,18 +494,27 @@ int tst_FendrillDisk::runKilledAt(const QString &folder, int call, const QString
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-void tst_FendrillDisk::killedRunFinishedByTheNext()
+bool tst_FendrillDisk::cleanRun(const QByteArray &inputs, QList<QByteArray> *calls, QMap<QString, QByteArray> *files)
 {
-    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
-
-    // Given: a clean run, with every rename and link it makes listed.
     const QString clean = killScratchFolder(QStringLiteral("clean"));
     const QString log = m_work->filePath(QStringLiteral("renames.log"));
-    QCOMPARE(runKilledAt(clean, 0, log), 0);
-    const QList<QByteArray> calls = readAll(log).trimmed().split('\n');
-    // The definitions file, the templates, the view and its layout.
-    QVERIFY2(calls.size() > 3, readAll(log).constData());
-    const QMap<QString, QByteArray> cleanFiles = filesBelow(clean, inputs);
+    if (clean.isEmpty() || runKilledAt(clean, 0, log) != 0) {
+        return false;
+    }
+    *calls = readAll(log).trimmed().split('\n');
+    *files = filesBelow(clean, inputs);
+    return true;
+}
+
+void tst_FendrillDisk::killedRunFinishedByTheNext()
+{
+    // Given: a clean run, with every rename and link it makes listed: the definitions file, the
+    // templates, the view and its layout.
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QList<QByteArray> calls;
+    QMap<QString, QByteArray> cleanFiles;
+    QVERIFY(cleanRun(inputs, &calls, &cleanFiles));
+    QVERIFY(calls.size() > 3);
 
     for (int n = 1; n <= calls.size(); ++n) {
         // When: a run killed right before one of them, and the same merge run again.
@@ -524,11 +535,9 @@ void tst_FendrillDisk::killedRunFinishedByTheNext()
 void tst_FendrillDisk::killedRunNotFinishedOverAChangedTarget()
 {
     const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
-    const QString clean = killScratchFolder(QStringLiteral("clean"));
-    const QString log = m_work->filePath(QStringLiteral("renames.log"));
-    QCOMPARE(runKilledAt(clean, 0, log), 0);
-    const QList<QByteArray> calls = readAll(log).trimmed().split('\n');
-    const QMap<QString, QByteArray> cleanFiles = filesBelow(clean, inputs);
+    QList<QByteArray> calls;
+    QMap<QString, QByteArray> cleanFiles;
+    QVERIFY(cleanRun(inputs, &calls, &cleanFiles));
 
     // Given: a run killed between putting the merged view and its layout file in place, after
     // which the user put the target back as it was before the merge.
