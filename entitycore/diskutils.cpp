@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,30 @@ mode_t modeFromUmask()
     return 0666 & ~mask;
 }
 
+// A file that is not there yet, written unnamed in its folder and linked into place whole: a
+// process killed on the way leaves no copy aside. False where the file system cannot, or the
+// name was taken meanwhile by something else than the same bytes.
+bool createWhole(const QString &targetPath, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(targetPath).absolutePath()).constData(),
+            O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    bool ok = writeAll(fd, content) && ::fchmod(fd, mode) == 0
+            && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(targetPath).constData(),
+                       AT_SYMLINK_FOLLOW)
+                    == 0;
+    if (!ok && errno == EEXIST) {
+        // Another process made it at the same time, with the same bytes as a rule.
+        QByteArray there;
+        ok = readBytes(targetPath, &there) && there == content;
+    }
+    ::close(fd);
+    return ok;
+}
+
 // Writes the bytes aside in the target's folder and renames them over the target, so that
 // nobody ever sees a part of them. A link there is replaced, not written through: it may point
 // at anybody's file. The new file is readable and writable by its owner only, or as the umask
@@ -180,6 +205,11 @@ mode_t modeFromUmask()
 bool replaceFile(const QString &targetPath, const QByteArray &content, QString *errorText, bool followUmask = false)
 {
     ensureDirExists(QFileInfo(targetPath).absolutePath());
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(targetPath).constData(), &existing) != 0 && errno == ENOENT
+            && createWhole(targetPath, content, followUmask ? modeFromUmask() : 0600)) {
+        return true;
+    }
     QTemporaryFile file(targetPath + QStringLiteral(".XXXXXX"));
     bool ok = file.open() && file.write(content) == content.size() && file.flush();
     QString reason = file.errorString();
@@ -200,6 +230,22 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
 }
 
 } // namespace
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t part = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part <= 0) {
+            return false;
+        }
+        written += part;
+    }
+    return true;
+}
 
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 {
@@ -420,11 +466,15 @@ bool syncSaveFile(QSaveFile &file, QString *errorText)
 
 bool keepOwnership(QSaveFile &file, QString *errorText)
 {
+    return keepOwnership(file.handle(), file.fileName(), errorText);
+}
+
+bool keepOwnership(int fd, const QString &replacedPath, QString *errorText)
+{
     struct stat old;
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &old) != 0) {
+    if (::stat(QFile::encodeName(replacedPath).constData(), &old) != 0) {
         return true; // nothing replaced, nothing to keep
     }
-    const int fd = file.handle();
     struct stat fresh;
     if (fd < 0 || ::fstat(fd, &fresh) != 0) {
         *errorText = qt_error_string(errno);

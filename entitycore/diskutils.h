@@ -65,6 +65,9 @@ bool ensureDirExists(const QString &path);
 // line ends); false, with the reason in errorText when given, when it cannot be opened or is no
 // regular file (a named pipe would block the caller until some writer came).
 bool readBytes(const QString &path, QByteArray *content, QString *errorText = nullptr);
+// Writes all the bytes to the open file, going on after interruptions; false when a write fails
+// (errno tells why).
+bool writeAll(int fd, const QByteArray &bytes);
 
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
@@ -109,5 +112,7 @@ bool syncSaveFile(QSaveFile &file, QString *errorText);
 // are: the group always where the user may, the owner where permitted. False, with the reason in
 // errorText, when the group cannot be kept; the file is still good to write. True for a new file.
 bool keepOwnership(QSaveFile &file, QString *errorText);
+// The same for a file open as fd that is to replace the file at replacedPath.
+bool keepOwnership(int fd, const QString &replacedPath, QString *errorText);
 
 } // namespace shared
