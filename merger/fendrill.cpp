@@ -530,17 +530,28 @@ void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunction
     StepRun step(run);
     // A connection beside the function (inside its parent) would be written with an end that
     // is gone: it is made again after the merge where its ends still stand at one level, else
-    // named. The top-level ones were saved and removed before; those inside leave with it.
-    const QList<ivm::IVConnection *> connections = step->connectionsForFunction(model, function->id());
-    for (ivm::IVConnection *connection : connections) {
-        if (!isInside(connection, function)) {
-            step->displacer().saveConnection(connection);
-        }
-        removeKeepingGroupNames(model, connection);
-    }
-    // The whole content leaves: what stayed registered would be written as top-level elements.
+    // named. The top-level ones were saved and removed before; those inside leave with it. So
+    // do those of the functions it holds that reach outside it.
     QList<ivm::IVObject *> descendants;
     collectDescendants(function, descendants);
+    QList<const ivm::IVObject *> ends { function };
+    for (const ivm::IVObject *object : qAsConst(descendants)) {
+        if (object->isFunction() || object->isFunctionType()) {
+            ends.append(object);
+        }
+    }
+    for (const ivm::IVObject *end : qAsConst(ends)) {
+        const QList<ivm::IVConnection *> connections = step->connectionsForFunction(model, end->id());
+        for (ivm::IVConnection *connection : connections) {
+            if (!isInside(connection, function)) {
+                step->displacer().saveConnection(connection);
+            } else if (end != function) {
+                continue;
+            }
+            removeKeepingGroupNames(model, connection);
+        }
+    }
+    // The whole content leaves: what stayed registered would be written as top-level elements.
     for (ivm::IVObject *object : qAsConst(descendants)) {
         removeFromModel(model, object);
     }
@@ -867,18 +878,19 @@ void Fendrill::restoreConnections(
     // No function moves while connections are made: the obstacles are the same for all.
     const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
     QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
-    // An interface that moved from one replaced function to another takes its connections along.
-    QHash<shared::Id, ivm::IVFunctionType *> interfaceOwners;
+    // An interface that moved from one replaced function to another takes its connections along,
+    // unless it changed direction.
+    QHash<shared::Id, ivm::IVInterface *> interfaceOwners;
     for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
         topLevelById[function->id()].append(function);
         const QList<ivm::IVInterface *> interfaces = function->interfaces();
-        for (const ivm::IVInterface *iface : interfaces) {
-            interfaceOwners.insert(iface->id(), function);
+        for (ivm::IVInterface *iface : interfaces) {
+            interfaceOwners.insert(iface->id(), iface);
         }
     }
     const auto owner = [&interfaceOwners](ivm::IVFunctionType *function, const SavedEnd &end) {
-        ivm::IVFunctionType *holder = interfaceOwners.value(end.ifaceId);
-        return holder ? holder : function;
+        const ivm::IVInterface *held = interfaceOwners.value(end.ifaceId);
+        return held && held->direction() == end.direction ? held->function() : function;
     };
     // Groups after all plain connections: a group gathers its members as they came back.
     for (const bool groups : { false, true }) {
@@ -886,6 +898,7 @@ void Fendrill::restoreConnections(
             restoreSaved(target, router, topLevelById, saved, groups, owner, step.run());
         }
     }
+    step.finish(target);
 }
 
 void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
@@ -901,7 +914,8 @@ void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::Co
         const SavedEnd &far = fromHere ? entry.target : entry.source;
         const QList<ivm::IVFunctionType *> others = topLevelById.value(far.functionId);
         if (others.isEmpty()) {
-            entry.reportDropped(run.notices(), tr("%1 is no longer a top-level function").arg(far.functionName));
+            // Made again with those that lost an end inside a function, or named.
+            run.displacer().keepSaved(entry);
             continue;
         }
         for (ivm::IVFunctionType *other : others) {
