@@ -1,5 +1,6 @@
 #include "merger/fendrill.h"
 
+#include "merger/connectionsbetweencopies.h"
 #include "merger/heldobjectdisplacer.h"
 #include "merger/interfaceviewfiles.h"
 #include "merger/mergerun.h"
@@ -102,32 +103,6 @@ QString describeObject(const ivm::IVObject *object)
     return parent
             ? tr("%1 '%2' of '%3'").arg(ivm::IVObject::typeToString(object->type()), object->title(), parent->title())
             : tr("%1 '%2'").arg(ivm::IVObject::typeToString(object->type()), object->title());
-}
-
-// What makes an edited copy of a connection differ from the original: its ends and all it
-// carries, its route only where the copy has one (a view without a layout draws none).
-QString connectionSignature(const ivm::IVConnection *connection, bool withRoute)
-{
-    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
-    const SavedEnd from = SavedEnd::of(connection->sourceInterface());
-    const SavedEnd to = SavedEnd::of(connection->targetInterface());
-    QStringList values;
-    const QHash<QString, EntityAttribute> attributes = connection->entityAttributes();
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        if (withRoute || it.key() != routeToken) {
-            values << it.key() + QLatin1Char('=') + it.value().value().toString();
-        }
-    }
-    values.sort();
-    return QStringList { from.functionId.toString(), from.ifaceName, to.functionId.toString(), to.ifaceName,
-        values.join(QLatin1Char('\n')) }
-            .join(QLatin1Char('\n'));
-}
-
-// A top-level connection of the view, a connection group counted as one.
-bool isTopLevelConnection(const ivm::IVConnection *connection)
-{
-    return !connection->parentObject();
 }
 
 // The objects inside a moved function: a target connection of the same id as one of them is
@@ -247,7 +222,7 @@ bool Fendrill::mergeInterfaceViews(
         return false;
     }
 
-    reportConnectionsNotCarried(target, source, step->notices());
+    const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
 
     ConnectionsMap connections;
     MergedSet merged;
@@ -279,34 +254,8 @@ bool Fendrill::mergeInterfaceViews(
     restoreConnections(target, targetTopLevel, connections, &step.run());
     displacer.restoreDisplacedConnections(target, step.run());
     instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
+    betweenCopies.report(target, step.run());
     return true;
-}
-
-void Fendrill::reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source, RunNotices &notices)
-{
-    // Between two replacing functions the target's connections stand; the source's are not
-    // carried, and only an unchanged copy of one the target has is left out without a word.
-    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
-    const auto replaces = [&target](const ivm::IVFunctionType *function) {
-        return function && !function->isNested()
-                && qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
-    };
-    const QList<ivm::IVConnection *> inSource = source.allObjectsByType<ivm::IVConnection>();
-    for (const ivm::IVConnection *connection : inSource) {
-        if (!isTopLevelConnection(connection) || !replaces(connection->source()) || !replaces(connection->target())) {
-            continue;
-        }
-        auto original = qobject_cast<const ivm::IVConnection *>(target.getObject(connection->id()));
-        const bool withRoute = connection->hasEntityAttribute(routeToken);
-        if (original && isTopLevelConnection(original)
-                && connectionSignature(original, withRoute) == connectionSignature(connection, withRoute)) {
-            continue;
-        }
-        const SavedEnd from = SavedEnd::of(connection->sourceInterface());
-        const SavedEnd to = SavedEnd::of(connection->targetInterface());
-        SavedConnection::reportNotMerged(notices, from.functionName, from.ifaceName, to.functionName, to.ifaceName,
-                tr("Both functions replace target functions; the target's connections between them stand"));
-    }
 }
 
 void Fendrill::instancesMirrorTheirTypes(
