@@ -13,8 +13,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace fendrill {
 
 namespace {
@@ -49,26 +47,6 @@ QString carriedBy(const ivm::IVConnection *connection, bool withRoute)
 bool isGroup(const ivm::IVConnection *connection)
 {
     return connection && connection->type() == ivm::IVObject::Type::ConnectionGroup;
-}
-
-// A connection group that comes back named so and gathering a connection of the interface.
-bool heldByWrittenGroup(const ivm::IVModel &target, const ivm::IVInterface *iface, const QString &name, MergeRun &run)
-{
-    const ivm::IVFunctionType *function = iface->function();
-    if (!function) {
-        return false;
-    }
-    const QList<ivm::IVConnection *> connections = run.connectionsForFunction(target, function->id());
-    return std::any_of(connections.cbegin(), connections.cend(), [iface, &name](const ivm::IVConnection *connection) {
-        const auto group = qobject_cast<const ivm::IVConnectionGroup *>(connection);
-        if (!group || group->title() != name) {
-            return false;
-        }
-        const QList<QPointer<ivm::IVConnection>> members = group->groupedConnections();
-        return std::any_of(members.cbegin(), members.cend(), [iface](const QPointer<ivm::IVConnection> &member) {
-            return member && (member->sourceInterface() == iface || member->targetInterface() == iface);
-        });
-    });
 }
 
 } // namespace
@@ -128,10 +106,8 @@ ConnectionsBetweenCopies::Drawn ConnectionsBetweenCopies::drawn(ivm::IVConnectio
             if (member) {
                 result.members.append(drawn(member));
                 result.memberIds.insert(member->id());
-                result.grouped << member->sourceInterface() << member->targetInterface();
             }
         }
-        result.grouped << group->groupedSourceInterfaces() << group->groupedTargetInterfaces();
     }
     return result;
 }
@@ -163,16 +139,6 @@ bool ConnectionsBetweenCopies::isWritten(const ivm::IVModel &target, const Drawn
             && memberIds == drawn.memberIds;
 }
 
-void ConnectionsBetweenCopies::takeGroupNameOff(ivm::IVModel &target, const Drawn &group, MergeRun &run)
-{
-    const QString name = group.connection->title();
-    for (const QPointer<ivm::IVInterface> &iface : group.grouped) {
-        if (iface && iface->groupName() == name && !heldByWrittenGroup(target, iface, name, run)) {
-            iface->setGroupName(QString());
-        }
-    }
-}
-
 void ConnectionsBetweenCopies::report(ivm::IVModel &target, MergeRun &run) const
 {
     RunNotices &notices = run.notices();
@@ -192,7 +158,6 @@ void ConnectionsBetweenCopies::report(ivm::IVModel &target, MergeRun &run) const
                                          "Reason: %4")
                             .arg(drawn.connection->title(), drawn.from.functionName, drawn.to.functionName,
                                     standReason()));
-            takeGroupNameOff(target, drawn, run);
         }
         for (const Drawn &member : drawn.members) {
             if (!isWritten(target, member)) {

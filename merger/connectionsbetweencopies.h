@@ -24,8 +24,7 @@ class MergeRun;
  * Between two functions that both replace target functions the target's connections stand and
  * the source's are not carried. This says so where it matters: each source connection or
  * connection group the written view does not hold as the source draws it, and each target
- * connection that comes back although the copies no longer draw it. A group that is not carried
- * takes its name off the interfaces it gathered, unless a group that comes back holds them.
+ * connection that comes back although the copies no longer draw it.
  *
  * Made before the merge changes either model, within the merge's run; told once the merge has
  * made the connections again.
@@ -48,12 +47,10 @@ private:
         QString carried; // what it carries besides its ends, as compared with the written one
         QList<Drawn> members; // of a group
         QSet<shared::Id> memberIds; // of a group
-        QList<QPointer<ivm::IVInterface>> grouped; // of a group: the interfaces it gathers; not owned
     };
 
     static Drawn drawn(ivm::IVConnection *connection);
     static bool isWritten(const ivm::IVModel &target, const Drawn &drawn);
-    static void takeGroupNameOff(ivm::IVModel &target, const Drawn &group, MergeRun &run);
 
     QList<Drawn> m_drawn;
     QList<shared::Id> m_undrawn; // target connections the source no longer holds

@@ -1,8 +1,10 @@
 #include "merger/fendrill.h"
 
 #include "merger/connectionsbetweencopies.h"
+#include "merger/groupnames.h"
 #include "merger/heldobjectdisplacer.h"
 #include "merger/interfaceviewfiles.h"
+#include "merger/mergecheck.h"
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 #include "merger/runnotices.h"
@@ -89,20 +91,6 @@ void takeReplacedPositions(const ivm::IVFunctionType *replaced, ivm::IVFunctionT
 QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
 {
     return model.allObjectsByType<ivm::IVFunctionType>();
-}
-
-// How a refusal names an object: its kind, its name and where it stands.
-QString describeObject(const ivm::IVObject *object)
-{
-    if (auto connection = qobject_cast<const ivm::IVConnection *>(object)) {
-        return tr("%1 '%2'.'%3' -> '%4'.'%5'")
-                .arg(ivm::IVObject::typeToString(object->type()), connection->sourceName(),
-                        connection->sourceInterfaceName(), connection->targetName(), connection->targetInterfaceName());
-    }
-    const ivm::IVObject *parent = object->parentObject();
-    return parent
-            ? tr("%1 '%2' of '%3'").arg(ivm::IVObject::typeToString(object->type()), object->title(), parent->title())
-            : tr("%1 '%2'").arg(ivm::IVObject::typeToString(object->type()), object->title());
 }
 
 // The objects inside a moved function: a target connection of the same id as one of them is
@@ -223,6 +211,8 @@ bool Fendrill::mergeInterfaceViews(
     }
 
     const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
+    const GroupNames groupNames(target, sourceTopLevel, step.run());
+    const MergeCheck mergeCheck(target, sourceTopLevel, step.run());
 
     ConnectionsMap connections;
     MergedSet merged;
@@ -255,7 +245,8 @@ bool Fendrill::mergeInterfaceViews(
     displacer.restoreDisplacedConnections(target, step.run());
     instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
     betweenCopies.report(target, step.run());
-    return true;
+    groupNames.takeOffUnheld(target, step.run());
+    return mergeCheck.check(target, step.run());
 }
 
 void Fendrill::instancesMirrorTheirTypes(

@@ -108,7 +108,7 @@ void tst_FendrillConnections::editedCopies_data()
     const QString callId = idConn(51, 11, "A", "r", 21, "B", "p");
     const QString c51 = uuid(51);
 
-    // Item: a saved connection goes back on an interface of its own direction only.
+    // A saved connection goes back on an interface of its own direction only.
     QTest::newRow("the copy keeps only the required interface of the provided one's name")
             << a + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50)) + ri(22, "p", QPoint(400, 50)))
                     + call
@@ -143,7 +143,7 @@ void tst_FendrillConnections::editedCopies_data()
             << a + b + call << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "q", QPoint(300, 50))) << QByteArray()
             << QStringList { c51 + " A.r(R) -> B.q(P)" };
 
-    // Item: a nested function the copy drops takes its connections to the outside along.
+    // A nested function the copy drops takes its connections to the outside along.
     const QString holder = fn(1, "A", QRect(0, 0, 500, 500),
             fn(3, "N", QRect(100, 100, 100, 100), pi(31, "n", QPoint(100, 150))) + pi(12, "in", QPoint(0, 250)));
     const QString user = fn(2, "U", QRect(800, 0, 100, 100), ri(21, "use", QPoint(800, 50)));
@@ -166,12 +166,12 @@ void tst_FendrillConnections::editedCopies_data()
             << holder + user + conn(52, "U", "use", "N", "n") << holder << QByteArray()
             << QStringList { uuid(52) + " U.use(R) -> N.n(P)" };
 
-    // Item: a target connection the copies lack is kept, and said so.
+    // A target connection the copies lack is kept, and said so.
     QTest::newRow("a connection deleted between two copies")
             << a + b + call << a + b << QByteArray("Connection 'A'.'r' -> 'B'.'p' kept - Reason: " + kStand + "\n")
             << QStringList { c51 + " A.r(R) -> B.p(P)" };
 
-    // Item: a group drawn between two copies is named, and leaves no group name behind.
+    // A group drawn between two copies is named, and leaves no group name behind.
     const QString twoCalls =
             fn(1, "A", QRect(0, 0, 100, 100), ri(11, "bus1", QPoint(100, 20)) + ri(12, "bus2", QPoint(100, 60)))
             + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20)) + pi(22, "bus2", QPoint(300, 60)));
@@ -188,7 +188,16 @@ void tst_FendrillConnections::editedCopies_data()
                        "Connection group 'bus' between 'A' and 'B' of the source not merged - Reason: " + kStand + "\n")
             << QStringList { c51 + " A.bus1(R) -> B.bus1(P)", uuid(52) + " A.bus2(R) -> B.bus2(P)" };
 
-    // Item: an edit the result holds is not named as not merged.
+    // An interface names a group only where the group is written.
+    QTest::newRow("a new function's interface names a group the source does not hold")
+            << a << fn(5, "N", QRect(0, 0, 100, 100), pi(53, "x", QPoint(100, 50), inGroup)) << QByteArray()
+            << QStringList();
+    QTest::newRow("a copy of one side of a group that does not come back")
+            << twoCalls + conn(51, "A", "bus1", "B", "bus1")
+            << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20), inGroup)) << QByteArray()
+            << QStringList { c51 + " A.bus1(R) -> B.bus1(P)" };
+
+    // An edit the result holds is not named as not merged.
     QTest::newRow("an interface renamed in both copies")
             << a + b + callId
             << a + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "q", QPoint(300, 50)))
@@ -200,7 +209,7 @@ void tst_FendrillConnections::editedCopies_data()
                     + idConn(51, 11, "Caller", "r", 21, "B", "p")
             << QByteArray() << QStringList { c51 + " Caller.r(R) -> B.p(P)" };
 
-    // Item: a comment the source holds at its top level is named.
+    // A comment the source holds at its top level is named.
     QTest::newRow("a comment at the top level of the source")
             << a + b + call << comment(70, QRect(0, 300, 50, 50)) + a
             << QByteArray("source.xml, line 2: a comment at the top level of the source is not merged\n")
@@ -216,8 +225,8 @@ void tst_FendrillConnections::editedCopies()
 
     // When the edited copy is merged
     const Run first = merge(target, source);
-    QCOMPARE(first.out, QByteArray("Merging successful!\n"));
     QCOMPARE(first.err, err);
+    QCOMPARE(first.out, QByteArray("Merging successful!\n"));
 
     // Then the connections stand on interfaces of their own direction, or are named
     QCOMPARE(written(), connections);
@@ -246,10 +255,6 @@ void tst_FendrillConnections::inconsistentViewsAreRefused_data()
                     + idConn(90, 51, "N", "x", 61, "M", "y")
             << QByteArray("The merge would write an inconsistent view (Connection 'N'.'x' -> 'M'.'y': both ends are "
                           "provided interfaces): nothing was written\n");
-    QTest::newRow("a new function's interface names a group that is not there")
-            << a << fn(5, "N", QRect(0, 0, 100, 100), pi(51, "x", QPoint(100, 50), " group_name=\"G\""))
-            << QByteArray("The merge would write an inconsistent view (ProvidedInterface 'x' of 'N': group_name G "
-                          "names no connection group that holds it): nothing was written\n");
 }
 
 void tst_FendrillConnections::inconsistentViewsAreRefused()
