@@ -46,6 +46,8 @@ private Q_SLOTS:
     void editedCopies();
     void inconsistentViewsAreRefused_data();
     void inconsistentViewsAreRefused();
+    void connectionMadeByNameJoinsACallerToWhatItCalls_data();
+    void connectionMadeByNameJoinsACallerToWhatItCalls();
 
 private:
     // Writes the pair as target.xml and source.xml and runs the tool on them.
@@ -268,6 +270,46 @@ void tst_FendrillConnections::inconsistentViewsAreRefused()
     QCOMPARE(failureReport(result.err), "Failure during merging\n" + err);
     QCOMPARE(testsupport::readText(path(QStringLiteral("target.xml"))), view(target));
     QVERIFY(!QFile::exists(path(QStringLiteral("interfaceview.ui.xml"))));
+}
+
+void tst_FendrillConnections::connectionMadeByNameJoinsACallerToWhatItCalls_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("connections");
+
+    // A and B each have a provided and a required interface named "x".
+    const QString both = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + ri(12, "x", QPoint(100, 50)))
+            + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "x", QPoint(300, 50)) + ri(22, "x", QPoint(400, 50)));
+    QTest::newRow("both directions at both ends") << both << QStringList { uuid(12) + " -> " + uuid(21) };
+    QTest::newRow("the source end only provides") << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "x", QPoint(300, 50)) + ri(22, "x", QPoint(400, 50)))
+                                                  << QStringList { uuid(22) + " -> " + uuid(11) };
+    QTest::newRow("both ends only provide") << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "x", QPoint(300, 50)))
+                                            << QStringList();
+}
+
+void tst_FendrillConnections::connectionMadeByNameJoinsACallerToWhatItCalls()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, connections);
+
+    QVERIFY(testsupport::writeText(path(QStringLiteral("view.xml")), view(body)));
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    fendrill::Fendrill merger;
+    QVERIFY(merger.parseInterfaceView(&model, path(QStringLiteral("view.xml"))));
+    const auto function = [&model](int id) {
+        return qobject_cast<ivm::IVFunctionType *>(model.getObject(QUuid(uuid(id))));
+    };
+    merger.realizeConnection(model, model.allObjectsByType<ivm::IVFunctionType>(), function(1), QStringLiteral("x"),
+            function(2), QStringLiteral("X"));
+
+    QStringList made;
+    for (const ivm::IVConnection *connection : model.allObjectsByType<ivm::IVConnection>()) {
+        made << connection->sourceInterface()->id().toString() + " -> "
+                        + connection->targetInterface()->id().toString();
+    }
+    QCOMPARE(made, connections);
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillConnections)
