@@ -238,6 +238,14 @@ void tst_FendrillConnections::editedCopies()
     const QByteArray layout = testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml")));
     const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
     QCOMPARE(second.exitCode, 0);
+    // Saying the same, but for what the first run removed from the target
+    QByteArray again;
+    for (const QByteArray &line : err.split('\n')) {
+        if (!line.isEmpty() && !line.contains(" removed - Reason: ")) {
+            again += line + '\n';
+        }
+    }
+    QCOMPARE(second.err, again);
     QCOMPARE(testsupport::readAll(path(QStringLiteral("target.xml"))), view);
     QCOMPARE(testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml"))), layout);
 }
