@@ -252,12 +252,7 @@ MergeCheck::MergeCheck(
         const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, const MergeRun &run)
     : m_moved(sourceTopLevel)
 {
-    QList<const ivm::IVFunctionType *> replaced;
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
-        if (auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()))) {
-            replaced.append(held);
-        }
-    }
+    const QList<const ivm::IVFunctionType *> replaced = replacedFunctions(target, sourceTopLevel);
     MadeObjects asRead(target);
     m_replacedFunctionIds = asRead.addFunctions(replaced, run);
     m_asRead = asRead.violations();

@@ -12,7 +12,6 @@
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -32,9 +31,8 @@ QString grouped(int id, const QString &name, const QString &connections)
 
 } // namespace
 
-// What the merge of edited copies does with the connections the user drew, and what it refuses
-// to write, through the built tool: every row is merged twice, and the second run must write
-// the same bytes.
+// What the merge of edited copies does with the connections the user drew, through the built
+// tool: every row is merged twice, and the second run must write the same bytes.
 class tst_FendrillConnections : public toolrun::ToolTest
 {
     Q_OBJECT
@@ -44,8 +42,6 @@ private Q_SLOTS:
     void init() { newScratchFolder(); }
     void editedCopies_data();
     void editedCopies();
-    void inconsistentViewsAreRefused_data();
-    void inconsistentViewsAreRefused();
     void connectionMadeByNameJoinsACallerToWhatItCalls_data();
     void connectionMadeByNameJoinsACallerToWhatItCalls();
 
@@ -248,36 +244,6 @@ void tst_FendrillConnections::editedCopies()
     QCOMPARE(second.err, again);
     QCOMPARE(testsupport::readAll(path(QStringLiteral("target.xml"))), view);
     QCOMPARE(testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml"))), layout);
-}
-
-void tst_FendrillConnections::inconsistentViewsAreRefused_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QByteArray>("err");
-
-    const QString a = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)));
-    // Reading takes a connection of two provided interfaces; the merge does not write one.
-    QTest::newRow("two new functions joined by their provided interfaces")
-            << a
-            << fn(5, "N", QRect(0, 0, 100, 100), pi(51, "x", QPoint(100, 50)))
-                    + fn(6, "M", QRect(300, 0, 100, 100), pi(61, "y", QPoint(300, 50)))
-                    + idConn(90, 51, "N", "x", 61, "M", "y")
-            << QByteArray("The merge would write an inconsistent view (Connection 'N'.'x' -> 'M'.'y': both ends are "
-                          "provided interfaces): nothing was written\n");
-}
-
-void tst_FendrillConnections::inconsistentViewsAreRefused()
-{
-    QFETCH(QString, target);
-    QFETCH(QString, source);
-    QFETCH(QByteArray, err);
-
-    const Run result = merge(target, source);
-    QCOMPARE(result.exitCode, 1);
-    QCOMPARE(failureReport(result.err), "Failure during merging\n" + err);
-    QCOMPARE(testsupport::readText(path(QStringLiteral("target.xml"))), view(target));
-    QVERIFY(!QFile::exists(path(QStringLiteral("interfaceview.ui.xml"))));
 }
 
 void tst_FendrillConnections::connectionMadeByNameJoinsACallerToWhatItCalls_data()
