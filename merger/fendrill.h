@@ -101,14 +101,13 @@ public:
             ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
     void restoreConnections(ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections,
             MergeRun *run = nullptr);
+    // Joins the interfaces of those names: a required one of the source function to a provided
+    // one of the target function, else a provided one to a required one; none else.
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
             ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
             const QString &targetIfaceName, MergeRun *run = nullptr);
 
 private:
-    // Names each top-level connection of the source between two replacing functions that the
-    // merge does not carry, unless it is an unchanged copy of one the target has.
-    void reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source, RunNotices &notices);
     // The instances of a moved function type get its interfaces, as clones, and lose those it
     // no longer has, naming their connections.
     void instancesMirrorTheirTypes(

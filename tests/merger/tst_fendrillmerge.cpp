@@ -161,14 +161,14 @@ void tst_FendrillMerge::unchangedCopyKeepsItsGroups_data()
     const QString b = fn(2, "B", QRect(300, 0, 100, 100),
             pi(21, "p1", QPoint(300, 20), " group_name=\"G\"") + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""));
     const QString c = fn(3, "C", QRect(600, 0, 100, 100), pi(31, "p", QPoint(600, 50)));
-    const QString target = a + b + c
-            + grouped(uuid(80), "G")
-                      .arg(conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
-                              + conn(82, "A", "r2", "B", "p2", " group_name=\"G\""))
-            + conn(83, "A", "plain", "C", "p");
+    const QString group = grouped(uuid(80), "G")
+                                  .arg(conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
+                                          + conn(82, "A", "r2", "B", "p2", " group_name=\"G\""));
+    const QString target = a + b + c + group + conn(83, "A", "plain", "C", "p");
     QTest::newRow("the required side") << target << a;
     QTest::newRow("the provided side") << target << b;
-    QTest::newRow("both sides") << target << a + b;
+    // A copy of both sides draws the group between them, as the target does.
+    QTest::newRow("both sides") << target << a + b + group;
     QTest::newRow("neither side") << target << c;
 }
 
@@ -416,6 +416,14 @@ void tst_FendrillMerge::refusedRuns_data()
             << a + b << fn(5, "A", QRect(0, 0, 10, 10))
             << QByteArray("The source's new function A (" + uuid(5).toUtf8()
                        + ") has the name of the target's function A (" + uuid(1).toUtf8() + ")\n");
+    // Reading takes a connection of two provided interfaces; the merge does not write one.
+    QTest::newRow("two new functions joined by their provided interfaces")
+            << a
+            << fn(5, "N", QRect(0, 0, 100, 100), pi(51, "x", QPoint(100, 50)))
+                    + fn(6, "M", QRect(300, 0, 100, 100), pi(61, "y", QPoint(300, 50)))
+                    + idConn(90, 51, "N", "x", 61, "M", "y")
+            << QByteArray("The merge would write an inconsistent view (Connection 'N'.'x' -> 'M'.'y': both ends are "
+                          "provided interfaces): nothing was written\n");
 }
 
 void tst_FendrillMerge::refusedRuns()
