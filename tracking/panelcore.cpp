@@ -209,7 +209,9 @@ void PanelCore::updateServerStatus()
     updateRemoveButton();
     updateCreateButton();
     if (!m_message.isEmpty()) {
-        showServerStatusIcon(m_parts.status, !m_messageFailed);
+        // A list that may lack rows is no success, however well the connection went.
+        const bool incomplete = m_message.split(QLatin1Char('\n')).contains(incompleteText());
+        showServerStatusIcon(m_parts.status, !m_messageFailed && !incomplete);
         m_parts.status->setToolTip(m_message);
         return;
     }

@@ -42,6 +42,7 @@ using requirement::RequirementsManager;
 using requirement::RequirementsModelBase;
 using requirement::RequirementsWidget;
 using testsupport::GitlabStandIn;
+using testsupport::HeaderList;
 using testsupport::RecordedRequest;
 using testsupport::StandInReply;
 
@@ -246,6 +247,8 @@ private Q_SLOTS:
     void moveStopsTheOldListing();
     void cutPagingHeadersListAll_data();
     void cutPagingHeadersListAll();
+    void cutListingSaysIncomplete_data();
+    void cutListingSaysIncomplete();
     void listingCapSaysIncomplete();
     void malformedEntriesSkipped();
     void listingCostFollowsThePage();
@@ -331,8 +334,7 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QCOMPARE(paths, (QStringList { "/api/v4/projects", "/api/v4/projects/3/issues", "/api/v4/projects/3/labels" }));
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
-    QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
-    QVERIFY(!panel.child<QLabel>("serverStatusLabel")->pixmap()->isNull());
+    QVERIFY(showsStatusIcon(panel.child<QLabel>("serverStatusLabel"), "check_icon"));
     QVERIFY(panel.child<QPushButton>("refreshButton")->isEnabled());
     QVERIFY(panel.child<QPushButton>("createRequirementButton")->isEnabled());
     // Tags that arrive while the panel is shown are seen whole.
@@ -1638,7 +1640,9 @@ void tst_RequirementsWidget::cutPagingHeadersListAll_data()
     QTest::addColumn<QByteArray>("nextPage");
 
     QTest::newRow("no page number") << QByteArrayList { "X-Page" } << QByteArray() << QByteArray();
-    QTest::newRow("total pages say 1") << QByteArrayList() << QByteArray("1") << QByteArray();
+    // A server that says it serves pages of 100 and serves 80: X-Total tells that more exist.
+    QTest::newRow("pages shorter than X-Per-Page")
+            << QByteArrayList { "X-Page", "X-Total-Pages", "X-Next-Page" } << QByteArray() << QByteArray();
     QTest::newRow("next page points back")
             << QByteArrayList { "X-Total", "X-Total-Pages" } << QByteArray() << QByteArray("1");
 }
@@ -1670,11 +1674,55 @@ void tst_RequirementsWidget::cutPagingHeadersListAll()
         if (!nextPage.isEmpty()) {
             reply.setHeader("X-Next-Page", nextPage);
         }
+        if (removed.contains("X-Next-Page")) {
+            reply.setHeader("X-Per-Page", "100");
+        }
     });
     Panel panel;
     refreshAndWait(panel);
     QCOMPARE(panel.model.rowCount(), 203);
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    QVERIFY(showsStatusIcon(panel.child<QLabel>("serverStatusLabel"), "check_icon"));
+}
+
+void tst_RequirementsWidget::cutListingSaysIncomplete_data()
+{
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("total pages say 1, 80 rows of 203") << HeaderList { { "X-Total-Pages", "1" } } << 80;
+    // A server or proxy that answers every page as the first.
+    QTest::newRow("stale page number") << HeaderList { { "X-Page", "1" } } << 80;
+    QTest::newRow("X-Total says more than listed") << HeaderList { { "X-Total", "210" } } << 203;
+}
+
+// A listing that stopped before the server's last row, or whose rows the server's count does
+// not meet, shows the icon of a failure, not that of a complete list.
+void tst_RequirementsWidget::cutListingSaysIncomplete()
+{
+    QFETCH(HeaderList, headers);
+    QFETCH(int, rows);
+
+    for (int n = 0; n < 200; ++n) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
+                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            for (const auto &header : headers) {
+                reply.setHeader(header.first, header.second);
+            }
+        }
+    });
+    Panel panel;
+    refreshAndWait(panel);
+    QCOMPARE(panel.model.rowCount(), rows);
+    const QLabel *status = panel.child<QLabel>("serverStatusLabel");
+    QCOMPARE(status->toolTip(), QStringLiteral("The list may be incomplete"));
+    QVERIFY(showsStatusIcon(status, "uncheck_icon"));
+    grabForLook(&panel.widget, "requirements-list-may-be-incomplete");
 }
 
 // A listing the client stops at its page cap says the list may be incomplete.
@@ -1702,6 +1750,7 @@ void tst_RequirementsWidget::listingCapSaysIncomplete()
     QTRY_VERIFY(!panel.manager.isBusy());
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The list may be incomplete"));
+    QVERIFY(showsStatusIcon(panel.child<QLabel>("serverStatusLabel"), "uncheck_icon"));
 }
 
 // An entry without a number is not shown as a row, a label without a name not as a button; the
