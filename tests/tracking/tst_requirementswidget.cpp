@@ -353,10 +353,11 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
 
     // The text filter over title and description.
+    // It is applied once the typing pauses.
     panel.child<QLineEdit>("filterLineEdit")->setText("LOADER");
-    QCOMPARE(panel.shownIds(), QStringList { "R-1" });
+    QTRY_COMPARE(panel.shownIds(), QStringList { "R-1" });
     panel.child<QLineEdit>("filterLineEdit")->clear();
-    QCOMPARE(panel.shownIds().size(), 3);
+    QTRY_COMPARE(panel.shownIds().size(), 3);
     // The cleared filter's fade outlives the panel otherwise.
     QVERIFY(testsupport::letClearButtonFadesEnd());
 }
