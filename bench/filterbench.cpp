@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kPageSize = 80;
-constexpr int kLabels = 40;
 // Typed, then taken back with Backspace: narrowing keys, then widening ones.
 const char kTyped[] = "number 1234";
 constexpr int kErased = 4;
@@ -31,20 +30,6 @@ double processorMs()
     timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-template<typename Item>
-Item item(int n)
-{
-    Item made;
-    made.id = QStringLiteral("ITEM-%1").arg(n);
-    made.title = QStringLiteral("Item number %1 of the listing").arg(n);
-    made.description =
-            QStringLiteral("#id ITEM-%1\nWhat the item asks for, in a sentence or two of plain text.").arg(n);
-    made.issueID = n + 1;
-    made.tags = QStringList { QStringLiteral("label-%1").arg(n % kLabels), QStringLiteral("minor") };
-    made.issueLink = QUrl(QStringLiteral("https://127.0.0.1/team/alpha/-/issues/%1").arg(n + 1));
-    return made;
 }
 
 // The event loop runs for longer than a filter may wait for a pause in the typing (300 ms): what
@@ -88,7 +73,7 @@ Keys typeInto(int count, Emit emitPage)
     for (int first = 0; first < count; first += kPageSize) {
         QList<Item> page;
         for (int n = first; n < std::min(count, first + kPageSize); ++n) {
-            page << item<Item>(n);
+            page << bench::trackerItem<Item>(n);
         }
         emitPage(panel, page);
     }

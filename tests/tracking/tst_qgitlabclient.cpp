@@ -117,6 +117,8 @@ private:
     // Starts one request by its name in the test tables; the client's busy flag as returned.
     bool start(const QString &operation);
     void addIssues(int count, const QString &label, const QString &state = QStringLiteral("opened"));
+    // Every answer goes without the headers \a removed and with \a headers set.
+    void rewriteHeaders(const QByteArrayList &removed, const HeaderList &headers);
 
     std::unique_ptr<GitlabStandIn> m_server;
     std::unique_ptr<QGitlabClient> m_client;
@@ -188,6 +190,18 @@ void tst_QGitlabClient::addIssues(int count, const QString &label, const QString
                 QJsonObject { { "title", QStringLiteral("Issue %1").arg(i) }, { "state", state },
                         { "labels", QJsonArray { label } } });
     }
+}
+
+void tst_QGitlabClient::rewriteHeaders(const QByteArrayList &removed, const HeaderList &headers)
+{
+    m_server->setInterceptor([removed, headers](const RecordedRequest &, StandInReply &reply) {
+        for (const QByteArray &name : removed) {
+            reply.removeHeader(name);
+        }
+        for (const auto &header : headers) {
+            reply.setHeader(header.first, header.second);
+        }
+    });
 }
 
 void tst_QGitlabClient::projectLookup_data()
@@ -626,14 +640,7 @@ void tst_QGitlabClient::pagingGoesOnPastCutHeaders()
     QFETCH(int, requests);
 
     addIssues(count, "requirement");
-    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
-        for (const QByteArray &name : removed) {
-            reply.removeHeader(name);
-        }
-        for (const auto &header : headers) {
-            reply.setHeader(header.first, header.second);
-        }
-    });
+    rewriteHeaders(removed, headers);
     m_client->requestIssues(openRequirements());
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
     QCOMPARE(m_recorder->issues.size(), count);
@@ -685,14 +692,7 @@ void tst_QGitlabClient::pagingEndsWhereTheServerSays()
     QFETCH(bool, cut);
 
     addIssues(count, "requirement");
-    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
-        for (const QByteArray &name : removed) {
-            reply.removeHeader(name);
-        }
-        for (const auto &header : headers) {
-            reply.setHeader(header.first, header.second);
-        }
-    });
+    rewriteHeaders(removed, headers);
     m_client->requestIssues(openRequirements());
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
     QCOMPARE(m_recorder->issues.size(), listed);

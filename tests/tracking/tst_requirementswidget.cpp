@@ -255,6 +255,8 @@ private Q_SLOTS:
 
 private:
     void refreshAndWait(Panel &panel);
+    // Requirements "L-0" and on, besides those every function starts with.
+    void addRows(int count);
 
     GitlabStandIn m_server;
 };
@@ -302,6 +304,16 @@ void tst_RequirementsWidget::refreshAndWait(Panel &panel)
     QTest::mouseClick(panel.child<QPushButton>("refreshButton"), Qt::LeftButton);
     QTRY_COMPARE(panel.tagTexts(), (QStringList { "A", "B", "C" }));
     QTRY_VERIFY(!panel.manager.isBusy());
+}
+
+void tst_RequirementsWidget::addRows(int count)
+{
+    for (int n = 0; n < count; ++n) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
+                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
 }
 
 void tst_RequirementsWidget::form()
@@ -1656,12 +1668,7 @@ void tst_RequirementsWidget::cutPagingHeadersListAll()
     QFETCH(QByteArray, totalPages);
     QFETCH(QByteArray, nextPage);
 
-    for (int n = 0; n < 200; ++n) {
-        m_server.addIssue(kProject,
-                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
-                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
-                        { "labels", QJsonArray { "requirement" } } });
-    }
+    addRows(200);
     m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
         if (!request.decodedPath().endsWith("/issues")) {
             return;
@@ -1704,12 +1711,7 @@ void tst_RequirementsWidget::cutListingSaysIncomplete()
     QFETCH(HeaderList, headers);
     QFETCH(int, rows);
 
-    for (int n = 0; n < 200; ++n) {
-        m_server.addIssue(kProject,
-                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
-                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
-                        { "labels", QJsonArray { "requirement" } } });
-    }
+    addRows(200);
     m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
         if (request.decodedPath().endsWith("/issues")) {
             for (const auto &header : headers) {
@@ -1766,6 +1768,8 @@ void tst_RequirementsWidget::malformedEntriesSkipped()
             entries.replace(0, first);
         } else if (request.decodedPath().endsWith("/labels")) {
             entries.append(QJsonObject { { "name", "" } });
+            // Counted by the server like any other: the list is whole.
+            reply.setHeader("X-Total", QByteArray::number(entries.size()));
         } else {
             return;
         }
