@@ -15,16 +15,18 @@ public:
     // Filters by \a text taken literally, letter case as filterCaseSensitivity() says. Qt 5's
     // setFilterFixedString() leaves filterRegularExpression() empty, so it is not used either.
     // A text that holds the one before only narrows the rows shown: the others are not read
-    // again. The rows change in one layout change, not in a signal per run of rows.
+    // again.
     void setFilterFixedText(const QString &text);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    bool matches(int sourceRow, const QModelIndex &sourceParent) const;
+
     QString m_text;
-    // While a narrowing text is applied: the source rows the text before accepted.
-    QVector<bool> m_acceptedBefore;
+    // While a new text is applied: whether it accepts each source row, decided beforehand.
+    QVector<bool> m_decided;
 };
 
 } // namespace tracecommon
