@@ -3,7 +3,7 @@
 // passes after it (a filter that waits for a pause, painting) included. Prints, for the best of
 // the runs, the processor time (user + system) of the slowest key and the mean per key, in ms.
 //
-//   QT_QPA_PLATFORM=offscreen filterbench requirements|reviews <count> [runs]
+//   QT_QPA_PLATFORM=offscreen [FILTERBENCH_EACH=1] filterbench requirements|reviews <count> [runs]
 
 #include "trackerpanel.h"
 
