@@ -65,13 +65,18 @@ QSet<QString> forbiddenNamesSet()
     static const QString userFile = dataFolder() + QStringLiteral("/forbidden_names.txt");
     static const QString builtInFile = QStringLiteral(":/defaults/forbidden_names.txt");
 
-    if (!ensureFileExists(userFile, builtInFile)) {
-        return {};
-    }
+    // Without a user copy to read the built-in list holds: an empty set would let every
+    // reserved word pass the name rules.
     QFile file(userFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "Can't open file:" << userFile << file.errorString();
-        return {};
+    if (!ensureFileExists(userFile, builtInFile) || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (file.error() != QFileDevice::NoError) {
+            qWarning() << "Can't open file:" << userFile << file.errorString();
+        }
+        file.setFileName(builtInFile);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qWarning() << "Can't open file:" << builtInFile << file.errorString();
+            return {};
+        }
     }
     QSet<QString> names;
     while (!file.atEnd()) {
@@ -387,16 +392,50 @@ bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingM
     return finish(true);
 }
 
+namespace {
+
+// The path with its links resolved, also where its last parts do not exist yet.
+QString resolvedPath(const QString &path)
+{
+    QFileInfo existing(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QStringList missing;
+    while (!existing.exists() && !existing.isRoot()) {
+        missing.prepend(existing.fileName());
+        existing.setFile(existing.absolutePath());
+    }
+    const QString base = existing.exists() ? existing.canonicalFilePath() : existing.absoluteFilePath();
+    return QDir::cleanPath(missing.isEmpty() ? base : base + QLatin1Char('/') + missing.join(QLatin1Char('/')));
+}
+
+// A copy onto the folder itself would remove what it copies, one inside it copy its own copies.
+bool isSelfOrInside(const QString &targetPath, const QString &sourcePath)
+{
+    const QString source = resolvedPath(sourcePath);
+    const QString target = resolvedPath(targetPath);
+    return target == source
+            || target.startsWith(source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/'));
+}
+
+} // namespace
+
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
 {
-    const QDir sourceDir(sourcePath);
-    if (!sourceDir.exists() || sourceDir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    // Entries are found below the absolute path: a relative one would be taken relative to itself.
+    const QDir sourceDir(QFileInfo(sourcePath).absoluteFilePath());
+    if (!sourceDir.exists()) {
+        return true;
+    }
+    if (isSelfOrInside(targetPath, sourcePath)) {
+        qWarning() << "Can't copy a folder onto itself or into itself:" << sourcePath << "-->" << targetPath;
+        return false;
+    }
+    if (sourceDir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         return true;
     }
     QDir().mkpath(targetPath);
 
     bool ok = true;
-    QDirIterator it(sourcePath, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(sourceDir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo entry = it.fileInfo();

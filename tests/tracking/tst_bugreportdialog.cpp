@@ -9,6 +9,7 @@
 #include "connectiondrain.h"
 #include "closingquestion.h"
 #include "gitlabstandin.h"
+#include "httpsstandin.h"
 #include "modalanswer.h"
 #include "panelchecks.h"
 #include "sentinel.h"
@@ -145,6 +146,9 @@ private Q_SLOTS:
     void editedLogSendsFieldText();
     void logRefusedAsTooLarge_data();
     void logRefusedAsTooLarge();
+    void logRefusedAgain();
+    void sameServerWrittenOtherwise_data();
+    void sameServerWrittenOtherwise();
     void gatewayAnswerOffersNoSecondIssue_data();
     void gatewayAnswerOffersNoSecondIssue();
     void cancelStopsTheReport_data();
@@ -926,6 +930,103 @@ void tst_BugreportDialog::logRefusedAsTooLarge()
     QVERIFY(m_server.uploads().last().content == expected);
     QCOMPARE(m_server.issues(328).size(), issuesBefore + 1);
     QCOMPARE(issuePosts(m_server), 1);
+}
+
+// A proxy whose limit the part shown exceeds too: the user is told to shorten the log, not to
+// send the same part again.
+void tst_BugreportDialog::logRefusedAgain()
+{
+    const QByteArray content = logLines(3 * 1024 * 1024);
+    QTemporaryDir folder;
+    const QString path = writeLog(folder, content);
+    m_server.clearRequests();
+    const int issuesBefore = m_server.issues(328).size();
+    m_server.setBodyLimit(1024 * 1024);
+    BugreportDialog dialog(path, {});
+    fill(&dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<reports::LogLoader *>()->isDone(), 20000);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(status(&dialog)->text().endsWith("Apply sends the part shown"), 20000);
+    const QByteArray shown = shared::documentText(logField(&dialog)->document()).toUtf8();
+
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    const QString again =
+            QStringLiteral("The server refused the log as too large again (%1): shorten it or remove it before sending")
+                    .arg(QLocale().formattedDataSize(shown.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->text(), again, 20000);
+    QVERIFY(!logField(&dialog)->isReadOnly());
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    grabForLook(&dialog, "bugreport-log-too-large-again");
+
+    // Shortened, it goes.
+    logField(&dialog)->setPlainText(QStringLiteral("the last lines"));
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->textFormat(), Qt::RichText, 20000);
+    QCOMPARE(m_server.uploads().last().content, QByteArray("the last lines"));
+    QCOMPARE(m_server.issues(328).size(), issuesBefore + 1);
+}
+
+void tst_BugreportDialog::sameServerWrittenOtherwise_data()
+{
+    // %1: the stand-in's port as ":<port>" (over TLS the default port, left out).
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("overTls");
+    QTest::addColumn<bool>("sameServer");
+
+    QTest::newRow("trailing slash") << "http://127.0.0.1%1" << "http://127.0.0.1%1/" << false << true;
+    QTest::newRow("scheme in capitals") << "http://127.0.0.1%1" << "HTTP://127.0.0.1%1" << false << true;
+    QTest::newRow("host in capitals") << "http://localhost%1" << "http://LOCALHOST%1" << false << true;
+    QTest::newRow("default port written out") << "https://127.0.0.1%1" << "https://127.0.0.1:443" << true << true;
+    QTest::newRow("another port") << "http://127.0.0.1%1" << "http://127.0.0.1:1" << false << false;
+}
+
+// After "may have been filed" the host field written another way names the same server: Apply
+// stays off and no second issue is filed.
+void tst_BugreportDialog::sameServerWrittenOtherwise()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, typed);
+    QFETCH(bool, overTls);
+    QFETCH(bool, sameServer);
+
+    GitlabStandIn tlsServer;
+    GitlabStandIn *server = &m_server;
+    QString port = QStringLiteral(":%1").arg(m_server.serverPort());
+    if (overTls) {
+        QVERIFY2(startOnHttpsPort(tlsServer), "port 443 on 127.0.0.1 must be free");
+        tlsServer.setToken(kToken);
+        tlsServer.addProject(328, "velmora", "https://127.0.0.1/korvo/velmora");
+        server = &tlsServer;
+        port.clear();
+    }
+    server->clearRequests();
+    server->setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            reply.status = 502;
+            reply.body = "Bad Gateway";
+        }
+    });
+    {
+        BugreportDialog dialog({});
+        fill(&dialog);
+        QLineEdit *host = field(&dialog, "hostLineEdit");
+        host->setText(sent.arg(port));
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+        QTRY_VERIFY2(status(&dialog)->text().contains("the report may have been filed"),
+                qPrintable(status(&dialog)->text()));
+        QVERIFY(!applyButton(&dialog)->isEnabled());
+
+        host->setFocus();
+        host->selectAll();
+        QTest::keyClicks(host, typed.arg(port));
+        QCOMPARE(applyButton(&dialog)->isEnabled(), !sameServer);
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+        QVERIFY(testsupport::passSentinel(*server));
+        QCOMPARE(issuePosts(*server), 1);
+    }
+    server->setInterceptor(nullptr);
+    QVERIFY(testsupport::drainConnections({ server }));
 }
 
 void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue_data()
