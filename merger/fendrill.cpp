@@ -8,6 +8,7 @@
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 #include "merger/mirroredcallers.h"
+#include "merger/movedcontent.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
@@ -467,6 +468,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     reparentRecursive(target, sourceFunction, &step.run());
     if (placed) {
         shiftInterfaces(sourceFunction, offset);
+        moveHeldContent(sourceFunction, offset.toPoint());
     }
     sourceFunction->setCoordinates(
             topohelp::geom::coordinates(placed ? QRectF(targetRect.topLeft(), sourceRect.size()) : targetRect));
@@ -598,9 +600,12 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
         const bool boxed = rect.width() > 0 && rect.height() > 0;
         const QSizeF size = boxed ? rect.size() : kUnplacedBoxSize;
         const qreal x = maxRight + kGap;
-        shiftInterfaces(function, QPointF(x - rect.left(), minTop - rect.top()));
+        const QPointF offset(x - rect.left(), minTop - rect.top());
+        shiftInterfaces(function, offset);
         function->setCoordinates(topohelp::geom::coordinates(QRectF(QPointF(x, minTop), size)));
-        if (!boxed) {
+        if (boxed) {
+            moveHeldContent(function, offset.toPoint());
+        } else {
             alignInterfaces(function);
         }
         maxRight = maxRight + kGap + size.width();

@@ -64,6 +64,68 @@ bool onBorder(const QList<int> &box, const QList<int> &point)
     return inside && (x == box.at(0) || x == box.at(2) || y == box.at(1) || y == box.at(3));
 }
 
+// The coordinates each element of a view text carries, by id, in scene units.
+QHash<QString, QList<int>> coordinatesIn(const QString &viewText)
+{
+    QHash<QString, QList<int>> result;
+    QXmlStreamReader xml(viewText);
+    QStringList open;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            open.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("Property")
+                && attributes.value(QStringLiteral("name")) == QLatin1String("Korvo::coordinates")) {
+            QList<int> values;
+            const QStringList parts = attributes.value(QStringLiteral("value")).toString().split(' ');
+            for (const QString &part : parts) {
+                values << part.toInt() / 100;
+            }
+            result.insert(open.last(), values);
+        }
+        open << attributes.value(QStringLiteral("id")).toString();
+    }
+    return result;
+}
+
+// Every function of the written view whose box is not within the box of the function holding it.
+QStringList boxesOutsideTheirParents(const QByteArray &viewBytes, const QHash<QString, QList<int>> &layout)
+{
+    QStringList outside;
+    QXmlStreamReader xml(viewBytes);
+    QStringList functions;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (xml.name() != QLatin1String("Function")) {
+            continue;
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            functions.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const QString id = xml.attributes().value(QStringLiteral("id")).toString();
+        if (!functions.isEmpty()) {
+            const QList<int> parent = layout.value(functions.last());
+            const QList<int> box = layout.value(id);
+            const bool within = parent.size() == 4 && box.size() == 4 && box.at(0) >= parent.at(0)
+                    && box.at(1) >= parent.at(1) && box.at(2) <= parent.at(2) && box.at(3) <= parent.at(3);
+            if (!within) {
+                outside << id;
+            }
+        }
+        functions << id;
+    }
+    return outside;
+}
 } // namespace
 
 // What the merge makes of a user's edited copies: names the name rules would refuse, moved
@@ -79,6 +141,8 @@ private Q_SLOTS:
     void namesAreKept();
     void movedBoxTakesItsInterfaces_data();
     void movedBoxTakesItsInterfaces();
+    void movedBoxTakesItsContent_data();
+    void movedBoxTakesItsContent();
     void typeChangeReachesCallersOfInstances_data();
     void typeChangeReachesCallersOfInstances();
     void newFunctionWithoutLayout_data();
@@ -198,6 +262,119 @@ void tst_FendrillCopies::movedBoxTakesItsInterfaces()
     QCOMPARE(layout.value(uuid(11)) + layout.value(uuid(12)), expected);
     QVERIFY(onBorder(written, layout.value(uuid(11))));
     QVERIFY(onBorder(written, layout.value(uuid(12))));
+    mergeAgainChangesNothing();
+}
+
+void tst_FendrillCopies::movedBoxTakesItsContent_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QPoint>("offset"); // by which the copy's box moves
+
+    // What a copy holds, drawn relative to the top-left corner of its box.
+    using Content = QString (*)(const QPoint &);
+    const Content nestedFunction = [](const QPoint &o) -> QString {
+        return fn(2, "C", QRect(o + QPoint(100, 100), QSize(300, 200)), pi(21, "q", o + QPoint(100, 200)));
+    };
+    const Content nestedType = [](const QPoint &o) -> QString {
+        return type(2, "K", QRect(o + QPoint(100, 100), QSize(300, 200)), pi(21, "q", o + QPoint(400, 150)));
+    };
+    const Content nestedComment = [](const QPoint &o) -> QString {
+        return comment(3, QRect(o + QPoint(500, 100), QSize(100, 50)));
+    };
+    // Two nested functions and a routed call between them.
+    const Content nestedCall = [](const QPoint &o) -> QString {
+        const QPoint q = o + QPoint(400, 200);
+        const QPoint r = o + QPoint(600, 200);
+        return fn(2, "C", QRect(o + QPoint(100, 100), QSize(300, 200)), pi(21, "q", q))
+                + fn(4, "D", QRect(o + QPoint(600, 100), QSize(300, 200)), ri(41, "q", r))
+                + idConn(5, 41, "D", "q", 21, "C", "q",
+                        coordinates({ r.x(), r.y(), r.x() - 100, r.y(), r.x() - 100, q.y(), q.x(), q.y() }));
+    };
+    const Content groupedCalls = [](const QPoint &o) -> QString {
+        const QPoint q = o + QPoint(400, 200);
+        const QPoint r = o + QPoint(600, 200);
+        const QString member = " group_name=\"H\"";
+        return fn(2, "C", QRect(o + QPoint(100, 100), QSize(300, 200)), pi(21, "q", q, member))
+                + fn(4, "D", QRect(o + QPoint(600, 100), QSize(300, 200)), ri(41, "q", r, member))
+                + QStringLiteral("<ConnectionGroup id=\"%1\" name=\"H\">%2</ConnectionGroup>\n")
+                          .arg(uuid(8),
+                                  idConn(5, 41, "D", "q", 21, "C", "q",
+                                          coordinates({ r.x(), r.y(), r.x() - 100, r.y(), q.x(), q.y() })));
+    };
+    // A function in a function, each with an interface and a comment.
+    const Content twoLevels = [](const QPoint &o) -> QString {
+        return fn(2, "C", QRect(o + QPoint(100, 100), QSize(700, 450)),
+                pi(21, "q", o + QPoint(100, 200)) + comment(3, QRect(o + QPoint(150, 110), QSize(50, 20)))
+                        + fn(6, "E", QRect(o + QPoint(300, 200), QSize(300, 200)),
+                                ri(61, "r", o + QPoint(300, 250))
+                                        + comment(7, QRect(o + QPoint(350, 300), QSize(50, 20)))));
+    };
+    const QSize size(1000, 600);
+    const auto holder = [size](const QPoint &at, const QString &content, bool isType = false) -> QString {
+        const QRect box(at, size);
+        const QString own = pi(11, "p", at + QPoint(0, 50));
+        return isType ? typeHolding(1, "Kind", box, own + content) : fn(1, "Kind", box, own + content);
+    };
+    const QPoint place(0, 0);
+    const QPoint moved(2000, 1000);
+    const QString other = fn(90, "Other", QRect(QPoint(-2000, 0), size));
+
+    QTest::newRow("a nested function") << QString(holder(place, nestedFunction(place)) + other)
+                                       << holder(moved, nestedFunction(moved)) << place - moved;
+    QTest::newRow("a nested function the copy adds")
+            << QString(holder(place, QString()) + other) << holder(moved, nestedFunction(moved)) << place - moved;
+    QTest::newRow("a nested function type")
+            << QString(holder(place, nestedType(place)) + other) << holder(moved, nestedType(moved)) << place - moved;
+    QTest::newRow("a nested comment") << QString(holder(place, nestedComment(place)) + other)
+                                      << holder(moved, nestedComment(moved)) << place - moved;
+    QTest::newRow("a nested connection's route")
+            << QString(holder(place, nestedCall(place)) + other) << holder(moved, nestedCall(moved)) << place - moved;
+    QTest::newRow("a nested connection group") << QString(holder(place, groupedCalls(place)) + other)
+                                               << holder(moved, groupedCalls(moved)) << place - moved;
+    const QPoint upLeft(-1500, -800);
+    QTest::newRow("two levels deep, moved up and left")
+            << QString(holder(place, twoLevels(place)) + other) << holder(upLeft, twoLevels(upLeft)) << place - upLeft;
+    QTest::newRow("a function type holding two levels") << QString(holder(place, twoLevels(place), true) + other)
+                                                        << holder(moved, twoLevels(moved), true) << place - moved;
+    // The user moved the content within the box, the box stands where it stood.
+    QTest::newRow("content moved within a box in its place")
+            << QString(holder(place, twoLevels(place)) + other)
+            << QString(holder(place, twoLevels(place + QPoint(50, 30)))) << QPoint(0, 0);
+    // The replaced function has no box: the copy's box stands at the origin.
+    QTest::newRow("in place of a function without a box")
+            << QString(holder(place, QString()).remove(coordinates({ 0, 0, 1000, 600 })) + other)
+            << holder(moved, twoLevels(moved)) << -moved;
+    // A new function: its box starts the row of new functions, never left of 300.
+    QTest::newRow("a new function") << other << holder(moved, twoLevels(moved)) << QPoint(300, 0) - moved;
+}
+
+void tst_FendrillCopies::movedBoxTakesItsContent()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QPoint, offset);
+
+    const Run result = merge(target, source);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    // Everything the copy holds moved with its box: nested boxes stand within their parents
+    const QByteArray viewBytes = readAll(path(QStringLiteral("target.xml")));
+    const QHash<QString, QList<int>> layout = layoutOf(readAll(path(QStringLiteral("interfaceview.ui.xml"))));
+    QCOMPARE(boxesOutsideTheirParents(viewBytes, layout), QStringList());
+    const QHash<QString, QList<int>> drawn = coordinatesIn(view(source));
+    QVERIFY(drawn.size() > 2);
+    for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
+        QList<int> expected = it.value();
+        for (int i = 0; i < expected.size(); ++i) {
+            expected[i] += i % 2 ? offset.y() : offset.x();
+        }
+        QVERIFY2(layout.value(it.key()) == expected, qPrintable(it.key()));
+    }
+    // And what stands outside the copy is written where it stood
+    const QHash<QString, QList<int>> before = coordinatesIn(view(target));
+    QCOMPARE(layout.value(uuid(90)), before.value(uuid(90)));
     mergeAgainChangesNothing();
 }
 
