@@ -6,6 +6,7 @@
 
 #include "merger/fendrill.h"
 
+#include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
@@ -873,7 +874,8 @@ void tst_FendrillEdits::editedCopies()
     QVERIFY(testsupport::writeText(path(QStringLiteral("target.xml")), targetText));
     QVERIFY(testsupport::writeText(path(QStringLiteral("source.xml")), sourceText));
     QVERIFY(testsupport::writeText(path(QStringLiteral("before.xml")), targetText));
-    const std::unique_ptr<ivm::IVModel> before = readView(QStringLiteral("before.xml"));
+    // The target each run is given: the generated one, then what the first run wrote.
+    std::unique_ptr<ivm::IVModel> before = readView(QStringLiteral("before.xml"));
     const std::unique_ptr<ivm::IVModel> sourceModel = readView(QStringLiteral("source.xml"));
     QVERIFY(before && sourceModel);
 
@@ -903,7 +905,7 @@ void tst_FendrillEdits::editedCopies()
                 brokenRules(path(QStringLiteral("target.xml")), path(QStringLiteral("interfaceview.ui.xml")));
         QVERIFY2(broken.isEmpty(), QByteArray(where + "\nbroken:\n" + broken.join('\n').toUtf8()).constData());
 
-        const std::unique_ptr<ivm::IVModel> after = readView(QStringLiteral("target.xml"));
+        std::unique_ptr<ivm::IVModel> after = readView(QStringLiteral("target.xml"));
         QVERIFY2(after, where.constData());
 
         // and everything the copies did not replace is written back equal; a required interface
@@ -1010,19 +1012,39 @@ void tst_FendrillEdits::editedCopies()
         // or named
         const QString err = QString::fromUtf8(result.err);
         for (const ivm::IVConnection *connection : before->allObjectsByType<ivm::IVConnection>()) {
-            if (connection->isNested() || !connection->source() || !connection->target()
+            // Those inside a function are the copy's content; those of a group are checked too.
+            if (qobject_cast<const ivm::IVFunctionType *>(connection->parentObject()) || !connection->source()
+                    || !connection->target()
                     || (!replaced.contains(connection->source()->id())
                             && !replaced.contains(connection->target()->id()))
                     || !connection->sourceInterface() || !connection->targetInterface()) {
                 continue;
             }
-            const auto kept = qobject_cast<const ivm::IVConnection *>(after->getObject(connection->id()));
-            const bool same = kept && kept->sourceInterface() && kept->targetInterface()
-                    && kept->sourceInterface()->id() == connection->sourceInterface()->id()
-                    && kept->targetInterface()->id() == connection->targetInterface()->id();
-            const QString named = QStringLiteral("'%1'.'%2' -> '%3'.'%4'")
-                                          .arg(connection->sourceName(), connection->sourceInterfaceName(),
-                                                  connection->targetName(), connection->targetInterfaceName());
+            const ivm::IVObject *written = after->getObject(connection->id());
+            bool same = false;
+            QString named;
+            if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(connection)) {
+                // Its ends are interface groups, made afresh at every read: known by their members.
+                const auto members = [](const ivm::IVConnectionGroup *of) {
+                    QStringList ids;
+                    for (const QPointer<ivm::IVConnection> &member : of->groupedConnections()) {
+                        ids << (member ? member->id().toString() : QString());
+                    }
+                    ids.sort();
+                    return ids;
+                };
+                const auto kept = qobject_cast<const ivm::IVConnectionGroup *>(written);
+                same = kept && members(kept) == members(group);
+                named = QStringLiteral("'%1'").arg(group->title());
+            } else {
+                const auto kept = qobject_cast<const ivm::IVConnection *>(written);
+                same = kept && kept->sourceInterface() && kept->targetInterface()
+                        && kept->sourceInterface()->id() == connection->sourceInterface()->id()
+                        && kept->targetInterface()->id() == connection->targetInterface()->id();
+                named = QStringLiteral("'%1'.'%2' -> '%3'.'%4'")
+                                .arg(connection->sourceName(), connection->sourceInterfaceName(),
+                                        connection->targetName(), connection->targetInterfaceName());
+            }
             QVERIFY2(same || err.contains(named),
                     QByteArray(where + "\nneither kept nor named: " + named.toUtf8() + ' '
                             + connection->id().toString().toUtf8())
@@ -1040,6 +1062,7 @@ void tst_FendrillEdits::editedCopies()
             QVERIFY2(
                     layout == firstLayout, QByteArray(where + "\nthe layout differs from the first run's").constData());
         }
+        before = std::move(after);
     }
 }
 
