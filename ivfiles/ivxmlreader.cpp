@@ -82,6 +82,7 @@ struct IVXMLReaderPrivate {
     QList<std::pair<QString, QString>> unreadLayoutFiles;
     QList<std::pair<QString, qint64>> misplacedElements;
     QList<std::pair<QString, qint64>> unknownElements;
+    QList<qint64> topLevelCommentLines;
     QStringList namedLayoutFiles;
     QStringList missingLayoutFiles;
     QObject *indexContext = nullptr; // not owned: the reader
@@ -376,6 +377,9 @@ IVObject *IVXMLReader::openElement(TagStart &tag)
     case Token::ConnectionGroup:
         return openConnectionGroup(tag);
     case Token::Comment:
+        if (!d->ownerOfNewObjects()) {
+            d->topLevelCommentLines.append(tag.xml.lineNumber());
+        }
         return addComment(tag.id);
     case Token::Source:
     case Token::Target:
@@ -816,6 +820,11 @@ QList<std::pair<QString, qint64>> IVXMLReader::misplacedElements() const
 QList<std::pair<QString, qint64>> IVXMLReader::unknownElements() const
 {
     return d->unknownElements;
+}
+
+QList<qint64> IVXMLReader::topLevelCommentLines() const
+{
+    return d->topLevelCommentLines;
 }
 
 QStringList IVXMLReader::missingLayoutFiles() const

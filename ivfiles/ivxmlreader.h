@@ -93,6 +93,8 @@ public:
     // The elements that the reader does not take where they stand (named with their line, in
     // reading order): they are not written back when the view is written again.
     QList<std::pair<QString, qint64>> unknownElements() const;
+    // The lines of the comments that stand at the top level, in reading order.
+    QList<qint64> topLevelCommentLines() const;
     // The layout files the view names that are not there, as the view names them, in reading
     // order: the read takes no layout data from them.
     QStringList missingLayoutFiles() const;

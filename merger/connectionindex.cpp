@@ -11,11 +11,17 @@ ConnectionIndex::ConnectionIndex(const ivm::IVModel &model)
 {
     const QList<ivm::IVConnection *> connections = model.allObjectsByType<ivm::IVConnection>();
     for (ivm::IVConnection *connection : connections) {
-        add(connection);
+        file(connection);
     }
 }
 
 void ConnectionIndex::add(ivm::IVConnection *connection)
+{
+    file(connection);
+    m_added.append(connection);
+}
+
+void ConnectionIndex::file(ivm::IVConnection *connection)
 {
     const ivm::IVFunctionType *source = connection->source();
     const ivm::IVFunctionType *target = connection->target();

@@ -27,10 +27,15 @@ public:
     QList<ivm::IVConnection *> connectionsForFunction(const shared::Id &id) const;
     // Lists a connection added to the model after the index was made.
     void add(ivm::IVConnection *connection);
+    // Those, in the order they were added; removed ones included.
+    QList<ivm::IVConnection *> added() const { return m_added; }
 
 private:
+    void file(ivm::IVConnection *connection);
+
     const ivm::IVModel &m_model; // not owned
     QHash<shared::Id, QList<ivm::IVConnection *>> m_byFunction;
+    QList<ivm::IVConnection *> m_added; // not owned
 };
 
 } // namespace fendrill

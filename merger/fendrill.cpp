@@ -1,7 +1,10 @@
 #include "merger/fendrill.h"
 
+#include "merger/connectionsbetweencopies.h"
+#include "merger/groupnames.h"
 #include "merger/heldobjectdisplacer.h"
 #include "merger/interfaceviewfiles.h"
+#include "merger/mergecheck.h"
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 #include "merger/runnotices.h"
@@ -88,46 +91,6 @@ void takeReplacedPositions(const ivm::IVFunctionType *replaced, ivm::IVFunctionT
 QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
 {
     return model.allObjectsByType<ivm::IVFunctionType>();
-}
-
-// How a refusal names an object: its kind, its name and where it stands.
-QString describeObject(const ivm::IVObject *object)
-{
-    if (auto connection = qobject_cast<const ivm::IVConnection *>(object)) {
-        return tr("%1 '%2'.'%3' -> '%4'.'%5'")
-                .arg(ivm::IVObject::typeToString(object->type()), connection->sourceName(),
-                        connection->sourceInterfaceName(), connection->targetName(), connection->targetInterfaceName());
-    }
-    const ivm::IVObject *parent = object->parentObject();
-    return parent
-            ? tr("%1 '%2' of '%3'").arg(ivm::IVObject::typeToString(object->type()), object->title(), parent->title())
-            : tr("%1 '%2'").arg(ivm::IVObject::typeToString(object->type()), object->title());
-}
-
-// What makes an edited copy of a connection differ from the original: its ends and all it
-// carries, its route only where the copy has one (a view without a layout draws none).
-QString connectionSignature(const ivm::IVConnection *connection, bool withRoute)
-{
-    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
-    const SavedEnd from = SavedEnd::of(connection->sourceInterface());
-    const SavedEnd to = SavedEnd::of(connection->targetInterface());
-    QStringList values;
-    const QHash<QString, EntityAttribute> attributes = connection->entityAttributes();
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        if (withRoute || it.key() != routeToken) {
-            values << it.key() + QLatin1Char('=') + it.value().value().toString();
-        }
-    }
-    values.sort();
-    return QStringList { from.functionId.toString(), from.ifaceName, to.functionId.toString(), to.ifaceName,
-        values.join(QLatin1Char('\n')) }
-            .join(QLatin1Char('\n'));
-}
-
-// A top-level connection of the view, a connection group counted as one.
-bool isTopLevelConnection(const ivm::IVConnection *connection)
-{
-    return !connection->parentObject();
 }
 
 // The objects inside a moved function: a target connection of the same id as one of them is
@@ -247,7 +210,9 @@ bool Fendrill::mergeInterfaceViews(
         return false;
     }
 
-    reportConnectionsNotCarried(target, source, step->notices());
+    const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
+    const GroupNames groupNames(target, sourceTopLevel, step.run());
+    const MergeCheck mergeCheck(target, sourceTopLevel, step.run());
 
     ConnectionsMap connections;
     MergedSet merged;
@@ -279,34 +244,9 @@ bool Fendrill::mergeInterfaceViews(
     restoreConnections(target, targetTopLevel, connections, &step.run());
     displacer.restoreDisplacedConnections(target, step.run());
     instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
-    return true;
-}
-
-void Fendrill::reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source, RunNotices &notices)
-{
-    // Between two replacing functions the target's connections stand; the source's are not
-    // carried, and only an unchanged copy of one the target has is left out without a word.
-    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
-    const auto replaces = [&target](const ivm::IVFunctionType *function) {
-        return function && !function->isNested()
-                && qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
-    };
-    const QList<ivm::IVConnection *> inSource = source.allObjectsByType<ivm::IVConnection>();
-    for (const ivm::IVConnection *connection : inSource) {
-        if (!isTopLevelConnection(connection) || !replaces(connection->source()) || !replaces(connection->target())) {
-            continue;
-        }
-        auto original = qobject_cast<const ivm::IVConnection *>(target.getObject(connection->id()));
-        const bool withRoute = connection->hasEntityAttribute(routeToken);
-        if (original && isTopLevelConnection(original)
-                && connectionSignature(original, withRoute) == connectionSignature(connection, withRoute)) {
-            continue;
-        }
-        const SavedEnd from = SavedEnd::of(connection->sourceInterface());
-        const SavedEnd to = SavedEnd::of(connection->targetInterface());
-        SavedConnection::reportNotMerged(notices, from.functionName, from.ifaceName, to.functionName, to.ifaceName,
-                tr("Both functions replace target functions; the target's connections between them stand"));
-    }
+    betweenCopies.report(target, step.run());
+    groupNames.takeOffUnheld(target, step.run());
+    return mergeCheck.check(target, step.run());
 }
 
 void Fendrill::instancesMirrorTheirTypes(
@@ -530,17 +470,28 @@ void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunction
     StepRun step(run);
     // A connection beside the function (inside its parent) would be written with an end that
     // is gone: it is made again after the merge where its ends still stand at one level, else
-    // named. The top-level ones were saved and removed before; those inside leave with it.
-    const QList<ivm::IVConnection *> connections = step->connectionsForFunction(model, function->id());
-    for (ivm::IVConnection *connection : connections) {
-        if (!isInside(connection, function)) {
-            step->displacer().saveConnection(connection);
-        }
-        removeKeepingGroupNames(model, connection);
-    }
-    // The whole content leaves: what stayed registered would be written as top-level elements.
+    // named. The top-level ones were saved and removed before; those inside leave with it. So
+    // do those of the functions it holds that reach outside it.
     QList<ivm::IVObject *> descendants;
     collectDescendants(function, descendants);
+    QList<const ivm::IVObject *> ends { function };
+    for (const ivm::IVObject *object : qAsConst(descendants)) {
+        if (object->isFunction() || object->isFunctionType()) {
+            ends.append(object);
+        }
+    }
+    for (const ivm::IVObject *end : qAsConst(ends)) {
+        const QList<ivm::IVConnection *> connections = step->connectionsForFunction(model, end->id());
+        for (ivm::IVConnection *connection : connections) {
+            if (!isInside(connection, function)) {
+                step->displacer().saveConnection(connection);
+            } else if (end != function) {
+                continue;
+            }
+            removeKeepingGroupNames(model, connection);
+        }
+    }
+    // The whole content leaves: what stayed registered would be written as top-level elements.
     for (ivm::IVObject *object : qAsConst(descendants)) {
         removeFromModel(model, object);
     }
@@ -867,18 +818,19 @@ void Fendrill::restoreConnections(
     // No function moves while connections are made: the obstacles are the same for all.
     const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
     QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
-    // An interface that moved from one replaced function to another takes its connections along.
-    QHash<shared::Id, ivm::IVFunctionType *> interfaceOwners;
+    // An interface that moved from one replaced function to another takes its connections along,
+    // unless it changed direction.
+    QHash<shared::Id, ivm::IVInterface *> interfaceOwners;
     for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
         topLevelById[function->id()].append(function);
         const QList<ivm::IVInterface *> interfaces = function->interfaces();
-        for (const ivm::IVInterface *iface : interfaces) {
-            interfaceOwners.insert(iface->id(), function);
+        for (ivm::IVInterface *iface : interfaces) {
+            interfaceOwners.insert(iface->id(), iface);
         }
     }
     const auto owner = [&interfaceOwners](ivm::IVFunctionType *function, const SavedEnd &end) {
-        ivm::IVFunctionType *holder = interfaceOwners.value(end.ifaceId);
-        return holder ? holder : function;
+        const ivm::IVInterface *held = interfaceOwners.value(end.ifaceId);
+        return held && held->direction() == end.direction ? held->function() : function;
     };
     // Groups after all plain connections: a group gathers its members as they came back.
     for (const bool groups : { false, true }) {
@@ -886,6 +838,7 @@ void Fendrill::restoreConnections(
             restoreSaved(target, router, topLevelById, saved, groups, owner, step.run());
         }
     }
+    step.finish(target);
 }
 
 void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
@@ -901,7 +854,8 @@ void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::Co
         const SavedEnd &far = fromHere ? entry.target : entry.source;
         const QList<ivm::IVFunctionType *> others = topLevelById.value(far.functionId);
         if (others.isEmpty()) {
-            entry.reportDropped(run.notices(), tr("%1 is no longer a top-level function").arg(far.functionName));
+            // Made again with those that lost an end inside a function, or named.
+            run.displacer().keepSaved(entry);
             continue;
         }
         for (ivm::IVFunctionType *other : others) {

@@ -106,9 +106,6 @@ public:
             const QString &targetIfaceName, MergeRun *run = nullptr);
 
 private:
-    // Names each top-level connection of the source between two replacing functions that the
-    // merge does not carry, unless it is an unchanged copy of one the target has.
-    void reportConnectionsNotCarried(const ivm::IVModel &target, const ivm::IVModel &source, RunNotices &notices);
     // The instances of a moved function type get its interfaces, as clones, and lose those it
     // no longer has, naming their connections.
     void instancesMirrorTheirTypes(

@@ -25,6 +25,60 @@ QString displacerTr(const char *text)
     return QCoreApplication::translate("fendrill::HeldObjectDisplacer", text);
 }
 
+// How the functions at a connection's two ends stand to each other.
+enum class Standing
+{
+    SideBySide,
+    FromHoldsTo,
+    ToHoldsFrom,
+    Apart,
+};
+
+Standing standing(
+        const shared::Id &from, const shared::Id &fromParent, const shared::Id &to, const shared::Id &toParent)
+{
+    if (fromParent == toParent) {
+        return Standing::SideBySide;
+    }
+    if (toParent == from) {
+        return Standing::FromHoldsTo;
+    }
+    return fromParent == to ? Standing::ToHoldsFrom : Standing::Apart;
+}
+
+shared::Id parentIdOf(const ivm::IVObject *object)
+{
+    const ivm::IVObject *parent = object->parentObject();
+    return parent ? parent->id() : shared::Id();
+}
+
+// Where the saved connection is made again between the two functions (none: the top level);
+// false when they no longer stand to each other as they stood.
+bool placeAgain(const SavedConnection &saved, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
+        const QHash<shared::Id, ivm::IVFunctionType *> &functions, ivm::IVObject **owner)
+{
+    const Standing now = standing(from->id(), parentIdOf(from), to->id(), parentIdOf(to));
+    if (now
+            != standing(
+                    saved.source.functionId, saved.source.parentId, saved.target.functionId, saved.target.parentId)) {
+        return false;
+    }
+    if (now == Standing::SideBySide) {
+        *owner = from->parentObject();
+        return true;
+    }
+    // Where it was drawn, while that still holds both ends; a delegation else inside the outer end.
+    ivm::IVFunctionType *holder = saved.holderId.isNull() ? nullptr : functions.value(saved.holderId);
+    const auto holds = [holder](const ivm::IVFunctionType *end) { return end == holder || isInside(end, holder); };
+    const bool holderStands = saved.holderId.isNull() || (holder && holds(from) && holds(to));
+    if (now == Standing::Apart) {
+        *owner = holder;
+        return holderStands && saved.endsStandWhereTheyStood(from, to);
+    }
+    *owner = holderStands ? holder : (now == Standing::FromHoldsTo ? from : to);
+    return true;
+}
+
 } // namespace
 
 void HeldObjectDisplacer::noteMovedContent(const shared::Id &id)
@@ -43,6 +97,11 @@ void HeldObjectDisplacer::saveConnection(ivm::IVConnection *connection)
     if (keepsItsPlace(connection)) {
         m_displacedConnections.append(SavedConnection(connection));
     }
+}
+
+void HeldObjectDisplacer::keepSaved(const SavedConnection &saved)
+{
+    m_displacedConnections.append(saved);
 }
 
 void HeldObjectDisplacer::displaceHeldContent(
@@ -69,8 +128,10 @@ void HeldObjectDisplacer::displaceObject(
         return;
     }
     if (auto iface = qobject_cast<ivm::IVInterface *>(held)) {
-        // The saved end moves to the moved interface, on the function that holds it.
+        // The saved end moves to the moved interface, on the function that holds it; one that
+        // changed direction is another operation, and the end stays as it was.
         const SavedEnd movedEnd = SavedEnd::of(static_cast<ivm::IVInterface *>(moved));
+        const bool follows = movedEnd.direction == iface->direction();
         const ivm::IVObject *owner = iface->parentObject();
         const QList<ivm::IVConnection *> connections =
                 owner ? run.connectionsForFunction(target, owner->id()) : QList<ivm::IVConnection *>();
@@ -80,10 +141,10 @@ void HeldObjectDisplacer::displaceObject(
             }
             if (keepsItsPlace(connection)) {
                 SavedConnection saved(connection);
-                if (connection->sourceInterface() == iface) {
+                if (follows && connection->sourceInterface() == iface) {
                     saved.source = movedEnd;
                 }
-                if (connection->targetInterface() == iface) {
+                if (follows && connection->targetInterface() == iface) {
                     saved.target = movedEnd;
                 }
                 m_displacedConnections.append(saved);
@@ -145,16 +206,10 @@ void HeldObjectDisplacer::restoreOne(ivm::IVModel &target, const SavedConnection
                         .arg(from ? saved.target.functionName : saved.source.functionName));
         return;
     }
-    // Written inside the function that holds both ends, or that is one end and holds the
-    // other; ends further apart cannot be connected.
-    ivm::IVObject *fromOwner = from->parentObject();
-    ivm::IVObject *toOwner = to->parentObject();
+    // Written where the ends stand to each other as they stood: inside the function that holds
+    // both, or that is one end and holds the other, or where it was drawn across levels.
     ivm::IVObject *owner = nullptr;
-    if (fromOwner == toOwner) {
-        owner = fromOwner;
-    } else if (fromOwner == to || toOwner == from) {
-        owner = fromOwner == to ? to : from;
-    } else {
+    if (!placeAgain(saved, from, to, functions, &owner)) {
         saved.reportDropped(
                 run.notices(), displacerTr("%1 and %2 no longer stand at one level").arg(from->title(), to->title()));
         return;

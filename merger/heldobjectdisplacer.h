@@ -37,6 +37,8 @@ public:
     void displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction, Fendrill &merger, MergeRun &run);
     // Keeps a connection that leaves the target because one of its ends does.
     void saveConnection(ivm::IVConnection *connection);
+    // Keeps a saved connection whose far end no longer stands at the top level.
+    void keepSaved(const SavedConnection &saved);
     // Makes the saved connections again where both ends stand at one level; the run is told of
     // each connection made and named each one that is not.
     void restoreDisplacedConnections(ivm::IVModel &target, MergeRun &run);

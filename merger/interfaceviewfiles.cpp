@@ -477,6 +477,7 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     ViewReadDetails sourceDetails;
     sourceDetails.functionOrder = sourceOrder;
     sourceDetails.nameConnectionsToAbsentFunctions = true;
+    sourceDetails.nameTopLevelComments = true;
     sourceDetails.notices = &notices;
     return read(m_source.get(), sourcePath, sourceDetails);
 }
@@ -523,6 +524,12 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
                         .arg(shownName)
                         .arg(unknown.second)
                         .arg(unknown.first));
+    }
+    const QList<qint64> commentLines = details.nameTopLevelComments ? reader.topLevelCommentLines() : QList<qint64>();
+    for (const qint64 line : commentLines) {
+        notices.add(filesText("%1, line %2: a comment at the top level of the source is not merged")
+                        .arg(shownName)
+                        .arg(line));
     }
 
     const QList<ivm::IVObject *> objects = reader.parsedObjects();

@@ -29,6 +29,8 @@ struct ViewReadDetails {
     QString shownName;
     // Names each connection dropped because the file holds no function of an end's name.
     bool nameConnectionsToAbsentFunctions = false;
+    // Names each comment at the top level, which a merge does not carry.
+    bool nameTopLevelComments = false;
     // Where what was read and not kept is told; not owned. None: the error channel alone.
     RunNotices *notices = nullptr;
 };

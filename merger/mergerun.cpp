@@ -17,24 +17,33 @@ MergeRun::MergeRun()
 
 MergeRun::~MergeRun() = default;
 
-QList<ivm::IVConnection *> MergeRun::connectionsForFunction(const ivm::IVModel &model, const shared::Id &id) const
+ConnectionIndex *MergeRun::indexOf(const ivm::IVModel &model) const
 {
-    for (const ConnectionIndex *index : { m_targetIndex.get(), m_sourceIndex.get() }) {
+    for (ConnectionIndex *index : { m_targetIndex.get(), m_sourceIndex.get() }) {
         if (index && &index->model() == &model) {
-            return index->connectionsForFunction(id);
+            return index;
         }
     }
-    return model.getConnectionsForFunction(id);
+    return nullptr;
+}
+
+QList<ivm::IVConnection *> MergeRun::connectionsForFunction(const ivm::IVModel &model, const shared::Id &id) const
+{
+    const ConnectionIndex *index = indexOf(model);
+    return index ? index->connectionsForFunction(id) : model.getConnectionsForFunction(id);
 }
 
 void MergeRun::noteAdded(const ivm::IVModel &model, ivm::IVConnection *connection)
 {
-    for (ConnectionIndex *index : { m_targetIndex.get(), m_sourceIndex.get() }) {
-        if (index && &index->model() == &model) {
-            index->add(connection);
-            return;
-        }
+    if (ConnectionIndex *index = indexOf(model)) {
+        index->add(connection);
     }
+}
+
+QList<ivm::IVConnection *> MergeRun::addedConnections(const ivm::IVModel &model) const
+{
+    const ConnectionIndex *index = indexOf(model);
+    return index ? index->added() : QList<ivm::IVConnection *>();
 }
 
 InterfaceViewFiles &MergeRun::startFiles()

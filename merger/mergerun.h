@@ -45,6 +45,8 @@ public:
     QList<ivm::IVConnection *> connectionsForFunction(const ivm::IVModel &model, const shared::Id &id) const;
     // Keeps the index of the model, if any, in step with a connection the merge added to it.
     void noteAdded(const ivm::IVModel &model, ivm::IVConnection *connection);
+    // The connections the merge under way added to the model, in order; removed ones included.
+    QList<ivm::IVConnection *> addedConnections(const ivm::IVModel &model) const;
 
     // Takes the file side of the run, whose models live as long as the run; the previous one's
     // models go first.
@@ -68,6 +70,9 @@ public:
     };
 
 private:
+    // The index of the merge under way of that model, if it has one.
+    ConnectionIndex *indexOf(const ivm::IVModel &model) const;
+
     RunNotices m_notices;
     std::unique_ptr<HeldObjectDisplacer> m_displacer;
     std::unique_ptr<ConnectionIndex> m_targetIndex;

@@ -41,6 +41,9 @@ SavedEnd SavedEnd::of(const ivm::IVInterface *iface)
     if (const ivm::IVFunctionType *function = iface->function()) {
         end.functionId = function->id();
         end.functionName = function->title();
+        if (const ivm::IVObject *parent = function->parentObject()) {
+            end.parentId = parent->id();
+        }
     }
     end.ifaceId = iface->id();
     // An interface group has no name of its own: it is known by its group's.
@@ -55,6 +58,9 @@ SavedConnection::SavedConnection(ivm::IVConnection *connection)
     , target(SavedEnd::of(connection->targetInterface()))
     , m_connection(connection)
 {
+    if (const ivm::IVObject *holder = connection->parentObject()) {
+        holderId = holder->id();
+    }
     if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection)) {
         const QList<QPointer<ivm::IVConnection>> members = group->groupedConnections();
         for (const QPointer<ivm::IVConnection> &member : members) {
@@ -64,6 +70,15 @@ SavedConnection::SavedConnection(ivm::IVConnection *connection)
             }
         }
     }
+}
+
+bool SavedConnection::endsStandWhereTheyStood(const ivm::IVFunctionType *from, const ivm::IVFunctionType *to) const
+{
+    const auto parentId = [](const ivm::IVFunctionType *function) {
+        const ivm::IVObject *parent = function->parentObject();
+        return parent ? parent->id() : shared::Id();
+    };
+    return parentId(from) == source.parentId && parentId(to) == target.parentId;
 }
 
 bool SavedConnection::isGroup() const
@@ -174,9 +189,14 @@ ivm::IVConnection *SavedConnection::restore(ivm::IVModel &model, ivm::IVFunction
     ivm::IVInterface *toIface = matchInterface(to, target);
     if (!fromIface || !toIface) {
         const ivm::IVFunctionType *lacking = fromIface ? to : from;
-        reportDropped(notices,
-                savedConnectionTr("%1 has no interface %2")
-                        .arg(lacking->title(), fromIface ? target.ifaceName : source.ifaceName));
+        const SavedEnd &end = fromIface ? target : source;
+        // Taking one of the other direction would join two callers or two servers.
+        const bool required = end.direction == ivm::IVInterface::InterfaceType::Required;
+        const char *reason = lacking->interfacesWithTitle(!required, end.ifaceName, Qt::CaseInsensitive).isEmpty()
+                ? "%1 has no interface %2"
+                : required ? "%1 has no required interface %2"
+                           : "%1 has no provided interface %2";
+        reportDropped(notices, savedConnectionTr(reason).arg(lacking->title(), end.ifaceName));
         return nullptr;
     }
 
@@ -226,9 +246,11 @@ void SavedConnection::reportNotMerged(RunNotices &notices, const QString &source
 ivm::IVInterface *SavedConnection::matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end)
 {
     // Looked up, not searched: a function may hold thousands of interfaces, each with a
-    // connection to match.
+    // connection to match. An interface of the other direction, whatever its id or name, is
+    // another operation.
     if (!end.ifaceId.isNull()) {
-        if (ivm::IVInterface *held = function->interfaceWithId(end.ifaceId)) {
+        ivm::IVInterface *held = function->interfaceWithId(end.ifaceId);
+        if (held && held->direction() == end.direction) {
             return held;
         }
     }
@@ -236,13 +258,9 @@ ivm::IVInterface *SavedConnection::matchInterface(const ivm::IVFunctionType *fun
     if (ivm::IVInterface *named = function->interfaceWithTitle(required, end.ifaceName)) {
         return named;
     }
-    const QList<ivm::IVInterface *> interfaces = function->interfaces();
-    for (ivm::IVInterface *iface : interfaces) {
-        if (iface->direction() == end.direction && iface->title().compare(end.ifaceName, Qt::CaseInsensitive) == 0) {
-            return iface;
-        }
-    }
-    return function->getInterfaceByName(end.ifaceName, Qt::CaseInsensitive);
+    const QList<ivm::IVInterface *> byCase =
+            function->interfacesWithTitle(required, end.ifaceName, Qt::CaseInsensitive);
+    return byCase.isEmpty() ? nullptr : byCase.first();
 }
 
 } // namespace fendrill

@@ -32,6 +32,7 @@ struct SavedEnd {
     QString ifaceName;
     ivm::IVInterface::InterfaceType direction = ivm::IVInterface::InterfaceType::Required;
     QPointF position;
+    shared::Id parentId; // of its function; null at the top level
 
     static SavedEnd of(const ivm::IVInterface *iface);
 };
@@ -48,6 +49,10 @@ public:
 
     SavedEnd source;
     SavedEnd target;
+    shared::Id holderId; // the function that held it; null at the top level
+
+    // Each end's function stands in the function its end named when it was saved.
+    bool endsStandWhereTheyStood(const ivm::IVFunctionType *from, const ivm::IVFunctionType *to) const;
 
     // Makes the connection again between the two functions, inside the owner (none: top level),
     // routed with the router where its ends moved; returns it, owned as the model's objects are.
@@ -64,8 +69,8 @@ public:
     // A group is made again after its members, around those that came back.
     bool isGroup() const;
 
-    // The function's interface for a saved end: by id, then by direction and name, then by
-    // direction ignoring case, then by name ignoring case, provided ones first.
+    // The function's interface of the saved end's direction: by id, then by name, then by name
+    // ignoring case.
     static ivm::IVInterface *matchInterface(const ivm::IVFunctionType *function, const SavedEnd &end);
 
 private:

@@ -98,14 +98,14 @@ void tst_FendrillMerge::unchangedCopyKeepsItsGroups_data()
     const QString b = fn(2, "B", QRect(300, 0, 100, 100),
             pi(21, "p1", QPoint(300, 20), " group_name=\"G\"") + pi(22, "p2", QPoint(300, 60), " group_name=\"G\""));
     const QString c = fn(3, "C", QRect(600, 0, 100, 100), pi(31, "p", QPoint(600, 50)));
-    const QString target = a + b + c
-            + grouped(uuid(80), "G")
-                      .arg(conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
-                              + conn(82, "A", "r2", "B", "p2", " group_name=\"G\""))
-            + conn(83, "A", "plain", "C", "p");
+    const QString group = grouped(uuid(80), "G")
+                                  .arg(conn(81, "A", "r1", "B", "p1", " group_name=\"G\"")
+                                          + conn(82, "A", "r2", "B", "p2", " group_name=\"G\""));
+    const QString target = a + b + c + group + conn(83, "A", "plain", "C", "p");
     QTest::newRow("the required side") << target << a;
     QTest::newRow("the provided side") << target << b;
-    QTest::newRow("both sides") << target << a + b;
+    // A copy of both sides draws the group between them, as the target does.
+    QTest::newRow("both sides") << target << a + b + group;
     QTest::newRow("neither side") << target << c;
 }
 

@@ -1,0 +1,275 @@
+#include "toolrun.h"
+#include "viewtext.h"
+
+#include "filecontent.h"
+
+#include "merger/fendrill.h"
+
+#include "ivmodel/ivconnection.h"
+#include "ivmodel/ivconnectiongroup.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+#include "ivmodel/ivpropertytemplateconfig.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace toolrun;
+using namespace viewtext;
+
+namespace {
+
+const QByteArray kStand = "Both functions replace target functions; the target's connections between them stand";
+
+QString grouped(int id, const QString &name, const QString &connections)
+{
+    return QStringLiteral("<ConnectionGroup id=\"%1\" name=\"%2\">%3</ConnectionGroup>\n")
+            .arg(uuid(id), name, connections);
+}
+
+} // namespace
+
+// What the merge of edited copies does with the connections the user drew, and what it refuses
+// to write, through the built tool: every row is merged twice, and the second run must write
+// the same bytes.
+class tst_FendrillConnections : public toolrun::ToolTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpTool(); }
+    void init() { newScratchFolder(); }
+    void editedCopies_data();
+    void editedCopies();
+    void inconsistentViewsAreRefused_data();
+    void inconsistentViewsAreRefused();
+
+private:
+    // Writes the pair as target.xml and source.xml and runs the tool on them.
+    Run merge(const QString &target, const QString &source);
+    // The connections of the written target, "function.interface (direction) -> ..." sorted,
+    // with the group names of the interfaces that carry one and the connection groups.
+    QStringList written();
+};
+
+Run tst_FendrillConnections::merge(const QString &target, const QString &source)
+{
+    if (!testsupport::writeText(path(QStringLiteral("target.xml")), view(target))
+            || !testsupport::writeText(path(QStringLiteral("source.xml")), view(source))) {
+        return Run();
+    }
+    return run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+}
+
+QStringList tst_FendrillConnections::written()
+{
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    if (!fendrill::Fendrill().parseInterfaceView(&model, path(QStringLiteral("target.xml")))) {
+        return { QStringLiteral("unreadable") };
+    }
+    const auto end = [](const ivm::IVInterface *iface) {
+        if (!iface) {
+            return QStringLiteral("none");
+        }
+        return QStringLiteral("%1.%2%3").arg(iface->function() ? iface->function()->title() : QStringLiteral("?"),
+                iface->type() == ivm::IVObject::Type::InterfaceGroup ? iface->groupName() : iface->title(),
+                iface->isProvided() ? QStringLiteral("(P)") : QStringLiteral("(R)"));
+    };
+    QStringList lines;
+    for (const ivm::IVConnection *connection : model.allObjectsByType<ivm::IVConnection>()) {
+        lines << QStringLiteral("%1 %2 -> %3")
+                         .arg(connection->type() == ivm::IVObject::Type::ConnectionGroup ? QStringLiteral("group")
+                                                                                         : connection->id().toString(),
+                                 end(connection->sourceInterface()), end(connection->targetInterface()));
+    }
+    for (const ivm::IVInterface *iface : model.allObjectsByType<ivm::IVInterface>()) {
+        if (iface->type() != ivm::IVObject::Type::InterfaceGroup && !iface->groupName().isEmpty()) {
+            lines << QStringLiteral("%1 in %2").arg(end(iface), iface->groupName());
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+void tst_FendrillConnections::editedCopies_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("connections");
+
+    // A calls B through r -> p.
+    const QString a = fn(1, "A", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50)));
+    const QString b = fn(2, "B", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50)));
+    const QString call = conn(51, "A", "r", "B", "p");
+    const QString callId = idConn(51, 11, "A", "r", 21, "B", "p");
+    const QString c51 = uuid(51);
+
+    // A saved connection goes back on an interface of its own direction only.
+    QTest::newRow("the copy keeps only the required interface of the provided one's name")
+            << a + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50)) + ri(22, "p", QPoint(400, 50)))
+                    + call
+            << fn(2, "B", QRect(300, 0, 100, 100), ri(22, "p", QPoint(400, 50)))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B has no provided interface p\n")
+            << QStringList();
+    QTest::newRow("the copy keeps only the provided interface of the required one's name")
+            << fn(1, "A", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50)) + pi(12, "r", QPoint(0, 50))) + b + call
+            << fn(1, "A", QRect(0, 0, 100, 100), pi(12, "r", QPoint(0, 50)))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: A has no required interface r\n")
+            << QStringList();
+    QTest::newRow("the copy turns the provided interface into a required one of its id")
+            << a + b + call << fn(2, "B", QRect(300, 0, 100, 100), ri(21, "p", QPoint(400, 50)))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B has no provided interface p\n")
+            << QStringList();
+    QTest::newRow("a new required interface of both copies takes the provided one's id")
+            << a + b + call
+            << a + fn(2, "B", QRect(300, 0, 100, 100), pi(23, "q", QPoint(300, 50)) + ri(21, "s", QPoint(400, 50)))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B has no interface p\n") << QStringList();
+    QTest::newRow("the provided interface's id moves to a required one of another copy")
+            << a + b + fn(3, "C", QRect(600, 0, 100, 100), pi(31, "c", QPoint(600, 50))) + call
+            << fn(2, "B", QRect(300, 0, 100, 100))
+                    + fn(3, "C", QRect(600, 0, 100, 100), pi(31, "c", QPoint(600, 50)) + ri(21, "p", QPoint(700, 50)))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B has no interface p\n") << QStringList();
+    // The copy holding the id comes first: its interface takes the place of the target's at once.
+    QTest::newRow("the provided interface's id moves to a required one of a copy merged before")
+            << a + b + fn(3, "C", QRect(600, 0, 100, 100), pi(31, "c", QPoint(600, 50))) + call
+            << fn(3, "C", QRect(600, 0, 100, 100), pi(31, "c", QPoint(600, 50)) + ri(21, "p", QPoint(700, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B has no interface p\n") << QStringList();
+    QTest::newRow("the copy renames the provided interface, keeping its id")
+            << a + b + call << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "q", QPoint(300, 50))) << QByteArray()
+            << QStringList { c51 + " A.r(R) -> B.q(P)" };
+
+    // A nested function the copy drops takes its connections to the outside along.
+    const QString holder = fn(1, "A", QRect(0, 0, 500, 500),
+            fn(3, "N", QRect(100, 100, 100, 100), pi(31, "n", QPoint(100, 150))) + pi(12, "in", QPoint(0, 250)));
+    const QString user = fn(2, "U", QRect(800, 0, 100, 100), ri(21, "use", QPoint(800, 50)));
+    QTest::newRow("a dropped nested function called from outside")
+            << holder + user + conn(52, "U", "use", "N", "n")
+            << fn(1, "A", QRect(0, 0, 500, 500), pi(12, "in", QPoint(0, 250)))
+            << QByteArray("Connection 'U'.'use' -> 'N'.'n' removed - Reason: The function N is no longer in the view\n")
+            << QStringList();
+    // The outer provided interface passes calls on to the nested one.
+    const QString delegation = QStringLiteral("<Connection id=\"%1\"><Source func_name=\"A\" pi_name=\"in\"/>"
+                                              "<Target func_name=\"N\" pi_name=\"n\"/></Connection>\n")
+                                       .arg(uuid(52));
+    QTest::newRow("a dropped nested function reached from its parent, drawn at the top level")
+            << holder + user + delegation << fn(1, "A", QRect(0, 0, 500, 500), pi(12, "in", QPoint(0, 250)))
+            << QByteArray("Connection 'A'.'in' -> 'N'.'n' removed - Reason: The function N is no longer in the view\n")
+            << QStringList();
+    QTest::newRow("a kept nested function reached from its parent, drawn at the top level")
+            << holder + user + delegation << holder << QByteArray() << QStringList { uuid(52) + " A.in(P) -> N.n(P)" };
+    QTest::newRow("a kept nested function called from outside")
+            << holder + user + conn(52, "U", "use", "N", "n") << holder << QByteArray()
+            << QStringList { uuid(52) + " U.use(R) -> N.n(P)" };
+
+    // A target connection the copies lack is kept, and said so.
+    QTest::newRow("a connection deleted between two copies")
+            << a + b + call << a + b << QByteArray("Connection 'A'.'r' -> 'B'.'p' kept - Reason: " + kStand + "\n")
+            << QStringList { c51 + " A.r(R) -> B.p(P)" };
+
+    // A group drawn between two copies is named, and leaves no group name behind.
+    const QString twoCalls =
+            fn(1, "A", QRect(0, 0, 100, 100), ri(11, "bus1", QPoint(100, 20)) + ri(12, "bus2", QPoint(100, 60)))
+            + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20)) + pi(22, "bus2", QPoint(300, 60)));
+    const QString inGroup = QStringLiteral(" group_name=\"bus\"");
+    QTest::newRow("two connections grouped between two copies")
+            << twoCalls + conn(51, "A", "bus1", "B", "bus1") + conn(52, "A", "bus2", "B", "bus2")
+            << fn(1, "A", QRect(0, 0, 100, 100),
+                       ri(11, "bus1", QPoint(100, 20), inGroup) + ri(12, "bus2", QPoint(100, 60), inGroup))
+                    + fn(2, "B", QRect(300, 0, 100, 100),
+                            pi(21, "bus1", QPoint(300, 20), inGroup) + pi(22, "bus2", QPoint(300, 60), inGroup))
+                    + grouped(80, "bus",
+                            conn(51, "A", "bus1", "B", "bus1", inGroup) + conn(52, "A", "bus2", "B", "bus2", inGroup))
+            << QByteArray(
+                       "Connection group 'bus' between 'A' and 'B' of the source not merged - Reason: " + kStand + "\n")
+            << QStringList { c51 + " A.bus1(R) -> B.bus1(P)", uuid(52) + " A.bus2(R) -> B.bus2(P)" };
+
+    // An interface names a group only where the group is written.
+    QTest::newRow("a new function's interface names a group the source does not hold")
+            << a << fn(5, "N", QRect(0, 0, 100, 100), pi(53, "x", QPoint(100, 50), inGroup)) << QByteArray()
+            << QStringList();
+    QTest::newRow("a copy of one side of a group that does not come back")
+            << twoCalls + conn(51, "A", "bus1", "B", "bus1")
+            << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20), inGroup)) << QByteArray()
+            << QStringList { c51 + " A.bus1(R) -> B.bus1(P)" };
+
+    // An edit the result holds is not named as not merged.
+    QTest::newRow("an interface renamed in both copies")
+            << a + b + callId
+            << a + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "q", QPoint(300, 50)))
+                    + idConn(51, 11, "A", "r", 21, "B", "q")
+            << QByteArray() << QStringList { c51 + " A.r(R) -> B.q(P)" };
+    QTest::newRow("a function renamed in both copies")
+            << a + b + callId
+            << fn(1, "Caller", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50))) + b
+                    + idConn(51, 11, "Caller", "r", 21, "B", "p")
+            << QByteArray() << QStringList { c51 + " Caller.r(R) -> B.p(P)" };
+
+    // A comment the source holds at its top level is named.
+    QTest::newRow("a comment at the top level of the source")
+            << a + b + call << comment(70, QRect(0, 300, 50, 50)) + a
+            << QByteArray("source.xml, line 2: a comment at the top level of the source is not merged\n")
+            << QStringList { c51 + " A.r(R) -> B.p(P)" };
+}
+
+void tst_FendrillConnections::editedCopies()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QByteArray, err);
+    QFETCH(QStringList, connections);
+
+    // When the edited copy is merged
+    const Run first = merge(target, source);
+    QCOMPARE(first.err, err);
+    QCOMPARE(first.out, QByteArray("Merging successful!\n"));
+
+    // Then the connections stand on interfaces of their own direction, or are named
+    QCOMPARE(written(), connections);
+
+    // And merging the same source again changes no byte
+    const QByteArray view = testsupport::readAll(path(QStringLiteral("target.xml")));
+    const QByteArray layout = testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml")));
+    const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(testsupport::readAll(path(QStringLiteral("target.xml"))), view);
+    QCOMPARE(testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml"))), layout);
+}
+
+void tst_FendrillConnections::inconsistentViewsAreRefused_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("err");
+
+    const QString a = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)));
+    // Reading takes a connection of two provided interfaces; the merge does not write one.
+    QTest::newRow("two new functions joined by their provided interfaces")
+            << a
+            << fn(5, "N", QRect(0, 0, 100, 100), pi(51, "x", QPoint(100, 50)))
+                    + fn(6, "M", QRect(300, 0, 100, 100), pi(61, "y", QPoint(300, 50)))
+                    + idConn(90, 51, "N", "x", 61, "M", "y")
+            << QByteArray("The merge would write an inconsistent view (Connection 'N'.'x' -> 'M'.'y': both ends are "
+                          "provided interfaces): nothing was written\n");
+}
+
+void tst_FendrillConnections::inconsistentViewsAreRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QByteArray, err);
+
+    const Run result = merge(target, source);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(failureReport(result.err), "Failure during merging\n" + err);
+    QCOMPARE(testsupport::readText(path(QStringLiteral("target.xml"))), view(target));
+    QVERIFY(!QFile::exists(path(QStringLiteral("interfaceview.ui.xml"))));
+}
+
+QTEST_GUILESS_MAIN(tst_FendrillConnections)
+
+#include "tst_fendrillconnections.moc"
