@@ -2,8 +2,8 @@
 
 #include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivconnection.h"
-#include "ivmodel/ivinterface_p.h"
 #include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface_p.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivnamevalidator.h"
 
