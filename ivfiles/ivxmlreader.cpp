@@ -69,6 +69,9 @@ struct IVXMLReaderPrivate {
 
     // Look-up tables that keep reading linear in the number of objects.
     QHash<QUuid, int> parsedIndex; // id -> position in parsedObjects
+    QVector<qint64> parsedLines; // the line of the element that listed each parsed object
+    qint64 openLine = -1; // the line of the element being opened
+    QList<IVXMLReader::RepeatedId> repeatedIds;
     QHash<QString, int> titleCounts;
     QHash<const IVObject *, QString> indexedTitles;
     // Per name, a counter below which every "<name>_renamed_<n>" is a known title, so that many
@@ -134,6 +137,7 @@ void IVXMLReaderPrivate::appendParsed(IVObject *object)
     }
     parsedIndex.insert(object->id(), parsedObjects.size());
     parsedObjects.append(object);
+    parsedLines.append(openLine);
     indexTitle(object);
     // Titles may change after an object is listed (a "Property" named "name", layout data,
     // a sibling interface renamed on collision); the index follows them.
@@ -273,6 +277,7 @@ bool IVXMLReader::processTagOpen(QXmlStreamReader &xml)
     tag.token = meta::Props::token(tag.name);
     tag.attrs = attributes(xml.attributes());
     tag.id = QUuid::fromString(tag.attrs.take(QStringLiteral("id")).value().toString());
+    d->openLine = xml.lineNumber();
     if (!isIdUnique(tag.id)) {
         tag.id = replaceDuplicateId(tag.id, tag.token, tag.attrs, xml.lineNumber());
     }
@@ -574,6 +579,7 @@ QUuid IVXMLReader::replaceDuplicateId(
         const QUuid &oldId, Token token, QHash<QString, EntityAttribute> &attrs, qint64 line) const
 {
     const QUuid newId = QUuid::createUuid();
+    d->repeatedIds.append({ oldId, d->parsedLines.value(d->parsedIndex.value(oldId, -1), -1), line });
     const QString nameKey = meta::Props::token(Token::name);
     const QString oldName = attrValue(attrs, Token::name);
     QString newName = oldName;
@@ -825,6 +831,11 @@ QList<std::pair<QString, qint64>> IVXMLReader::unknownElements() const
 QList<qint64> IVXMLReader::topLevelCommentLines() const
 {
     return d->topLevelCommentLines;
+}
+
+QList<IVXMLReader::RepeatedId> IVXMLReader::repeatedIds() const
+{
+    return d->repeatedIds;
 }
 
 QStringList IVXMLReader::missingLayoutFiles() const

@@ -99,6 +99,16 @@ public:
     // order: the read takes no layout data from them.
     QStringList missingLayoutFiles() const;
 
+    // An id read again: the line of the element that first held it and the line of the repeat,
+    // which the reader gave a fresh id.
+    struct RepeatedId {
+        QUuid id;
+        qint64 firstLine = -1;
+        qint64 line = -1;
+    };
+    // Every repeat, in reading order.
+    QList<RepeatedId> repeatedIds() const;
+
     QString uiFileNameTag() const;
     QString rootElementName() const override;
 

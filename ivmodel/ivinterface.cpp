@@ -279,6 +279,11 @@ const QHash<QString, EntityAttribute> *IVInterface::savedAttributes() const
     return d->hasSaved ? &d->savedAttrs : nullptr;
 }
 
+bool IVInterface::isReflecting() const
+{
+    return d->reflecting;
+}
+
 QList<shared::InterfaceParameter> IVInterface::originalParams() const
 {
     return d->savedParams;

@@ -164,6 +164,8 @@ protected:
     // nothing.
     QHash<QString, EntityAttribute> *savedAttributes();
     const QHash<QString, EntityAttribute> *savedAttributes() const;
+    // True while the table reflected from an origin is stored.
+    bool isReflecting() const;
 
 private:
     std::unique_ptr<IVInterfacePrivate> const d;

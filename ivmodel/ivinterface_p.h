@@ -27,6 +27,8 @@ struct IVInterfacePrivate {
     QHash<QString, EntityAttribute> savedAttrs;
     QList<shared::InterfaceParameter> savedParams;
     bool hasSaved = false;
+    // Set while a reflected table is stored: its name was read or derived, not given anew.
+    bool reflecting = false;
 };
 
 namespace ifacedetail {

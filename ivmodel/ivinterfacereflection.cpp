@@ -195,7 +195,10 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
         copyAttribute(current, multicast, newAttrs);
     }
 
+    const bool wasReflecting = d->reflecting;
+    d->reflecting = true;
     setEntityAttributes(newAttrs);
+    d->reflecting = wasReflecting;
 }
 
 void IVInterface::keepDerivedName(QHash<QString, EntityAttribute> &attrs) const

@@ -3,6 +3,7 @@
 #include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface_p.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivnamevalidator.h"
 
@@ -292,7 +293,11 @@ void IVInterfaceRequired::setNameImpl(QString text, EntityAttribute::Type type)
         const auto it = std::find_if(prototypes.cbegin(), prototypes.cend(),
                 [this, &text](const IVInterfaceProvided *pi) { return nameFromCloneOrigin(pi) == text; });
         const IVInterfaceProvided *matching = it == prototypes.cend() ? nullptr : *it;
-        if (!IVNameValidator::isAcceptableName(this, text)) {
+        // The name rules judge only a name given anew: a name read or taken from what the
+        // interface mirrors is kept as it is, so that the view is written back as it was.
+        const bool acceptable = isReflecting() ? !ifacedetail::siblingHasTitle(this, text)
+                                               : IVNameValidator::isAcceptableName(this, text);
+        if (!acceptable) {
             const IVFunctionType *piFunction = matching ? matching->function() : nullptr;
             if (!piFunction) {
                 return;

@@ -7,6 +7,7 @@
 #include "merger/mergecheck.h"
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
+#include "merger/mirroredcallers.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
@@ -62,12 +63,24 @@ int kindOf(const ivm::IVObject *object)
     }
 }
 
-void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset)
+// With placedOnly, those without a position of their own stay without.
+void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset, bool placedOnly = false)
 {
     const QList<ivm::IVInterface *> interfaces = function->interfaces();
     for (ivm::IVInterface *iface : interfaces) {
+        if (placedOnly && iface->coordinates().isEmpty()) {
+            continue;
+        }
         const QPointF position = topohelp::geom::pos(iface->coordinates()) + offset;
         iface->setCoordinates(topohelp::geom::coordinates(position));
+    }
+}
+
+void alignInterfaces(ivm::IVFunctionType *function)
+{
+    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    for (ivm::IVInterface *iface : interfaces) {
+        iface->alignToParentFunction();
     }
 }
 
@@ -315,6 +328,7 @@ void Fendrill::mirrorType(
         if (clone) {
             matched.insert(clone);
             clone->setCloneOrigin(typeIface);
+            callersMirrorAgain(target, clone);
             continue;
         }
         ivm::IVInterface::CreationInfo info = ivm::IVInterface::CreationInfo::cloneIface(typeIface, instance);
@@ -437,30 +451,29 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     const QRectF targetRect = functionRect(targetFunction);
     const QRectF sourceRect = functionRect(sourceFunction);
     const QPointF offset = targetRect.topLeft() - sourceRect.topLeft();
-    // A copy made without a layout stands where the function it replaces stood.
+    // A copy made without a layout stands where the function it replaces stood; interfaces it
+    // places stand as on a box at the origin, as when it was added new.
     const bool placed = !sourceFunction->coordinates().isEmpty();
     if (!placed) {
+        shiftInterfaces(sourceFunction, offset, true);
         takeReplacedPositions(targetFunction, sourceFunction);
     }
 
     instancesFollowReplacingType(target, targetFunction, sourceFunction);
     removeFunctionAndItsChildren(target, targetFunction, &step.run());
     step->displacer().displaceHeldContent(target, sourceFunction, *this, step.run());
+    // A type's interfaces are put on its box as they are added: on the copy's box, before they
+    // move with it.
+    reparentRecursive(target, sourceFunction, &step.run());
     if (placed) {
         shiftInterfaces(sourceFunction, offset);
     }
-    reparentRecursive(target, sourceFunction, &step.run());
     sourceFunction->setCoordinates(
             topohelp::geom::coordinates(placed ? QRectF(targetRect.topLeft(), sourceRect.size()) : targetRect));
     if (!placed) {
-        // Interfaces the replaced function did not have go on the border now, as reading the
-        // written view would put them there: a second run writes the same layout.
-        const QList<ivm::IVInterface *> interfaces = sourceFunction->interfaces();
-        for (ivm::IVInterface *iface : interfaces) {
-            if (iface->coordinates().isEmpty()) {
-                iface->alignToParentFunction();
-            }
-        }
+        // On the border now, as reading the written view would put them there: a second run
+        // writes the same layout.
+        alignInterfaces(sourceFunction);
     }
     step.finish(target);
 }
@@ -521,6 +534,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
 {
     StepRun step(run);
     static constexpr qreal kGap = 300.0;
+    static constexpr QSizeF kUnplacedBoxSize(100.0, 50.0);
     qreal maxRight = 0.0;
     qreal minTop = 0.0;
     const auto extend = [&maxRight, &minTop](const ivm::IVObject *object) {
@@ -579,10 +593,17 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
         reparentRecursive(target, function, &step.run());
 
         const QRectF rect = functionRect(function);
+        // Without a box of its own it gets the smallest the editor draws, so that it is written
+        // with one and its interfaces stand on it, as the next run reads them.
+        const bool boxed = rect.width() > 0 && rect.height() > 0;
+        const QSizeF size = boxed ? rect.size() : kUnplacedBoxSize;
         const qreal x = maxRight + kGap;
         shiftInterfaces(function, QPointF(x - rect.left(), minTop - rect.top()));
-        function->setCoordinates(topohelp::geom::coordinates(QRectF(QPointF(x, minTop), rect.size())));
-        maxRight = maxRight + kGap + rect.width();
+        function->setCoordinates(topohelp::geom::coordinates(QRectF(QPointF(x, minTop), size)));
+        if (!boxed) {
+            alignInterfaces(function);
+        }
+        maxRight = maxRight + kGap + size.width();
 
         connections.append({ function, entries });
     }

@@ -478,6 +478,7 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     sourceDetails.functionOrder = sourceOrder;
     sourceDetails.nameConnectionsToAbsentFunctions = true;
     sourceDetails.nameTopLevelComments = true;
+    sourceDetails.refuseRepeatedIds = true;
     sourceDetails.notices = &notices;
     return read(m_source.get(), sourcePath, sourceDetails);
 }
@@ -503,6 +504,15 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     }
     if (!refuseLossyReading(reader, fileName)) {
         return false;
+    }
+    // The reader gives a repeat a fresh id and name: merged, it would be a new function.
+    if (details.refuseRepeatedIds && !reader.repeatedIds().isEmpty()) {
+        const ivm::IVXMLReader::RepeatedId repeat = reader.repeatedIds().first();
+        return refuseReading(filesText("%1 holds the id %2 twice (lines %3 and %4): nothing was merged")
+                                     .arg(shownName, repeat.id.toString())
+                                     .arg(repeat.firstLine)
+                                     .arg(repeat.line),
+                fileName);
     }
     if (details.namedLayouts) {
         *details.namedLayouts = reader.namedLayoutFiles();

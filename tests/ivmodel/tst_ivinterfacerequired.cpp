@@ -50,6 +50,8 @@ private Q_SLOTS:
     void ownNameAndFlagComeBack();
     void derivedNameMarksAutomaticallyNamed();
     void derivedNameTakenOnTheFunction();
+    void refusedNamesJudgedOnlyWhenGivenAnew_data();
+    void refusedNamesJudgedOnlyWhenGivenAnew();
     void cloneOfRiRepeatsTheSwitch();
 
 private:
@@ -363,6 +365,48 @@ void tst_IVInterfaceRequired::derivedNameTakenOnTheFunction()
     // and gets its own name back when the inheritance ends.
     f.ri->unsetPrototype(f.onB);
     QCOMPARE(f.ri->title(), QString("RI_1"));
+}
+
+void tst_IVInterfaceRequired::refusedNamesJudgedOnlyWhenGivenAnew_data()
+{
+    QTest::addColumn<QString>("ownName");
+    QTest::addColumn<QString>("piTitle");
+    QTest::addColumn<QString>("mirrored");
+
+    // The forbidden list and the name pattern refuse each of these to a user.
+    QTest::newRow("a forbidden name of its own") << "data" << "x" << "data";
+    QTest::newRow("a letter beyond ASCII of its own")
+            << QStringLiteral(u"l\u00f6g") << "x" << QStringLiteral(u"l\u00f6g");
+    QTest::newRow("derived from the provided interface")
+            << "RI_1" << QStringLiteral(u"l\u00f6g") << QStringLiteral(u"l\u00f6g");
+    QTest::newRow("derived, with the function's name") << "RI_1" << "default" << "B_default";
+}
+
+void tst_IVInterfaceRequired::refusedNamesJudgedOnlyWhenGivenAnew()
+{
+    QFETCH(QString, ownName);
+    QFETCH(QString, piTitle);
+    QFETCH(QString, mirrored);
+
+    // Given an RI with a name as read (the switch still off, as while a file is read)
+    Fixture f;
+    setUp(f, piTitle, "y");
+    f.ri->setEntityProperty("Korvo::InheritPI", false);
+    f.ri->setEntityAttribute("name", ownName);
+    f.ri->setEntityProperty("Korvo::InheritPI", true);
+    if (mirrored.startsWith("B_")) {
+        ivtest::ViewBuilder().ri(&f.a, piTitle)->setEntityProperty("Korvo::InheritPI", false);
+    }
+
+    // When it mirrors B's interface, it keeps its own name or takes the derived one
+    f.ri->setPrototype(f.onB);
+    QCOMPARE(f.ri->title(), mirrored);
+
+    // A name given anew is still judged by the rules while the switch is on
+    f.ri->setEntityAttribute("name", "register");
+    QCOMPARE(f.ri->title(), mirrored);
+    f.ri->setEntityAttribute("name", "fresh");
+    QCOMPARE(f.ri->title(), QString("fresh"));
 }
 
 void tst_IVInterfaceRequired::cloneOfRiRepeatsTheSwitch()

@@ -459,12 +459,33 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
         int topLevel;
     };
     QList<Nested> nestedFunctions;
+    // Names the name rules refuse to a user, kept as read: required interfaces named so, and
+    // provided ones that an automatically named caller derives its name from.
+    const auto refused = [](int i) {
+        static const QStringList names { "data", "register", "default", QStringLiteral(u"l\u00f6g") };
+        return names.at(i % names.size());
+    };
+    const auto derivedName = [&](int i, int to) -> QString {
+        return refused(to + 3) == refused(i) ? name(to) + QLatin1Char('_') + refused(to + 3) : refused(to + 3);
+    };
+    QList<int> refusedPis;
+    QList<int> refusedRis;
+    QList<int> derivedRis;
     for (int i = 0; i < count; ++i) {
         const int x = i * 2000;
         int pi1 = 0;
         int ri1 = 0;
         // Interfaces of one name in both directions; required ones inherit from what they call.
         QString content = ownElements(x, id, &pi1, &ri1);
+        refusedPis << id();
+        refusedRis << id();
+        derivedRis << id();
+        content += pi(refusedPis.last(), refused(i + 3), QPoint(x, 700))
+                + ri(refusedRis.last(), refused(i), QPoint(x + 1000, 700))
+                + QString(ri(derivedRis.last(), derivedName(i, (i + 1) % count), QPoint(x + 1000, 900)))
+                          .replace(QStringLiteral("</Required_Interface>"),
+                                  QStringLiteral("<Property name=\"Korvo::Autonamed\" value=\"true\"/>"
+                                                 "</Required_Interface>"));
         const int depth = int(random.bounded(4));
         QString nested;
         for (int level = depth; level > 0; --level) {
@@ -501,6 +522,12 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()
     for (int i = 0; i < count; ++i) {
         const int to = (i + 1) % count;
         connections.append({ neighbourCall(i, to, random, id, name, pis, ris), { i, to } });
+        connections.append(
+                { idConn(id(), refusedRis[i], name(i), refused(i), refusedPis[to], name(to), refused(to + 3)),
+                        { i, to } });
+        connections.append(
+                { idConn(id(), derivedRis[i], name(i), derivedName(i, to), refusedPis[to], name(to), refused(to + 3)),
+                        { i, to } });
     }
     // Connection groups between top-level functions, the required side in either place.
     const int groupX = count * 2000;
