@@ -420,11 +420,15 @@ bool syncSaveFile(QSaveFile &file, QString *errorText)
 
 bool keepOwnership(QSaveFile &file, QString *errorText)
 {
+    return keepOwnership(file.handle(), file.fileName(), errorText);
+}
+
+bool keepOwnership(int fd, const QString &replacedPath, QString *errorText)
+{
     struct stat old;
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &old) != 0) {
+    if (::stat(QFile::encodeName(replacedPath).constData(), &old) != 0) {
         return true; // nothing replaced, nothing to keep
     }
-    const int fd = file.handle();
     struct stat fresh;
     if (fd < 0 || ::fstat(fd, &fresh) != 0) {
         *errorText = qt_error_string(errno);

@@ -109,5 +109,7 @@ bool syncSaveFile(QSaveFile &file, QString *errorText);
 // are: the group always where the user may, the owner where permitted. False, with the reason in
 // errorText, when the group cannot be kept; the file is still good to write. True for a new file.
 bool keepOwnership(QSaveFile &file, QString *errorText);
+// The same for a file open as fd that is to replace the file at replacedPath.
+bool keepOwnership(int fd, const QString &replacedPath, QString *errorText);
 
 } // namespace shared

@@ -126,9 +126,15 @@ bool PropertyTemplateConfig::init(const QString &customConfigPath)
                 // The mark tells the encoding; the reader would follow a declaration that editors
                 // saving "Unicode" leave at UTF-8.
                 customs = parseAttributesList(read.text(), &errorText, &errorLine, &errorColumn);
-            } else if (!content.isEmpty()
-                    && !refuseCostlyDefinitions(
-                            checkXmlCost(content, definitionsLimits()), &errorText, &errorLine, &errorColumn)) {
+            } else if (content.isEmpty()) {
+                // Taken as "no definitions", it would change every object's attributes for good.
+                ErrorHub::addError(ErrorItem::Warning,
+                        QStringLiteral("Can't parse file: %1 - the file is empty")
+                                .arg(QFileInfo(customConfigPath).absoluteFilePath()),
+                        QString(), -1);
+                usable = false;
+            } else if (!refuseCostlyDefinitions(
+                               checkXmlCost(content, definitionsLimits()), &errorText, &errorLine, &errorColumn)) {
                 QXmlStreamReader xml(content);
                 customs = parseAttributes(xml, &errorText, &errorLine, &errorColumn);
             }

@@ -1,5 +1,6 @@
 #include "merger/fullivexporter.h"
 
+#include "merger/commitjournal.h"
 #include "merger/idorderdevice.h"
 #include "merger/runnotices.h"
 
@@ -18,12 +19,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -142,33 +142,33 @@ bool writeWhole(QIODevice &out, const QByteArray &bytes)
     return false;
 }
 
-void reportWriteError(const QSaveFile &file, const QString &path)
+void reportWriteError(const QString &reason, const QString &path)
 {
-    shared::ErrorHub::addError(
-            shared::ErrorItem::Error, translated("Cannot write %1: %2").arg(path, file.errorString()), path);
+    shared::ErrorHub::addError(shared::ErrorItem::Error, translated("Cannot write %1: %2").arg(path, reason), path);
 }
 
 // A rendering that failed for another reason (a template) has reported that itself.
-void reportFailedRendering(const QSaveFile &file, const QString &path)
+void reportFailedRendering(const QFileDevice &file, const QString &path)
 {
     if (file.error() != QFileDevice::NoError) {
-        reportWriteError(file, path);
+        reportWriteError(file.errorString(), path);
     }
 }
 
-std::unique_ptr<QSaveFile> openSaveFile(const QString &path, RunNotices *notices)
+// The file written aside for the path, recorded in the journal.
+QFile *openAside(CommitJournal &journal, const QString &path, RunNotices *notices)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning() << "Can't open device for writing:" << file->errorString();
+    QString errorText;
+    QFile *file = journal.open(path, &errorText);
+    if (!file) {
+        qWarning() << "Can't open device for writing:" << errorText;
         // The reason alone ("Permission denied") would not say which of the two files it is.
-        reportWriteError(*file, path);
+        reportWriteError(errorText, path);
         return nullptr;
     }
     // Colleagues sharing the file through its group keep their access. The data is right
     // either way, so the run goes on.
-    QString errorText;
-    if (!shared::keepOwnership(*file, &errorText)) {
+    if (!shared::keepOwnership(file->handle(), path, &errorText)) {
         const QString text = translated("Cannot keep the group of %1: %2").arg(path, errorText);
         if (notices) {
             notices->add(text);
@@ -330,55 +330,55 @@ bool FullIVExporter::doExport(QString filePath)
         }
     }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
-    std::unique_ptr<QSaveFile> targetFile = openSaveFile(filePath, m_notices);
+    // Both files are put in place as one: a run killed between the two is finished by the next.
+    CommitJournal journal;
+    QFile *targetFile = openAside(journal, filePath, m_notices);
     if (!targetFile) {
         return false;
     }
     // Straight into the file: a copy of the whole view would be held next to its text.
-    IdOrderDevice view(targetFile.get());
+    IdOrderDevice view(targetFile);
     if (!exportData(context, QString(), &view)) {
         return false;
     }
     if (view.failed()) {
-        reportWriteError(*targetFile, filePath);
+        reportWriteError(targetFile->errorString(), filePath);
         return false;
     }
     // The layout lists its entries as the view is read again, so that a rerun lists them alike.
     const QList<const shared::VEObject *> layoutObjects = inViewOrder(view.positions(), objects);
 
     const QString layoutPath = layoutFilePath(filePath);
-    std::unique_ptr<QSaveFile> layoutFile = openSaveFile(layoutPath, m_notices);
+    QFile *layoutFile = openAside(journal, layoutPath, m_notices);
     if (!layoutFile) {
         return false;
     }
-    if (!writeLayout(layoutObjects, layoutFile.get())) {
+    if (!writeLayout(layoutObjects, layoutFile)) {
         reportFailedRendering(*layoutFile, layoutPath);
         return false;
     }
 
     // A write that failed (full disk, quota) must be known before either file is replaced, and
     // both must be on the disk before the first rename: a crash in between leaves a pair.
-    for (const auto &file :
-            { std::make_pair(targetFile.get(), filePath), std::make_pair(layoutFile.get(), layoutPath) }) {
-        QString errorText;
-        if (!shared::syncSaveFile(*file.first, &errorText)) {
-            shared::ErrorHub::addError(shared::ErrorItem::Error,
-                    translated("Cannot write %1: %2").arg(file.second, errorText), file.second);
-            return false;
-        }
+    const QString paths[] = { filePath, layoutPath };
+    int failedFile = 0;
+    QString errorText;
+    if (!journal.sync(&failedFile, &errorText)) {
+        reportWriteError(errorText, paths[failedFile]);
+        return false;
     }
     if (m_beforeCommit && !m_beforeCommit()) {
         return false;
     }
-    if (!shared::commitSaveFile(*targetFile)) {
-        reportWriteError(*targetFile, filePath);
-        return false;
-    }
-    if (!shared::commitSaveFile(*layoutFile)) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error,
-                translated("%1 was replaced by the merged view, but the layout file %2 was not replaced: %3")
-                        .arg(filePath, layoutPath, layoutFile->errorString()),
-                layoutPath);
+    if (!journal.commit(&failedFile, &errorText)) {
+        if (failedFile == 0) {
+            reportWriteError(errorText, filePath);
+        } else {
+            shared::ErrorHub::addError(shared::ErrorItem::Error,
+                    translated("%1 was replaced by the merged view, but the layout file %2 was not replaced: %3")
+                            .arg(filePath, layoutPath, errorText),
+                    layoutPath);
+        }
         return false;
     }
     Q_EMIT exported(filePath, true);

@@ -1,10 +1,13 @@
 #include "merger/interfaceviewfiles.h"
 
+#include "merger/commitjournal.h"
 #include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
+#include "merger/layoutplace.h"
 #include "merger/mergerun.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
+#include "merger/templatesfolder.h"
 
 #include "ivfiles/ivxmlreader.h"
 #include "ivfiles/uireader.h"
@@ -288,8 +291,26 @@ bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &target
     return true;
 }
 
-// The layout file as the user would name it: beside the target as given, unless the target is a
-// link, whose layout file lies beside the real file.
+// A run killed while it replaced the files of the folder: what it had written whole goes in place
+// before anything is read, so that this run starts from a view and a layout of one run.
+bool finishKilledRun(const QString &folder, const QString &targetFileName, RunNotices &notices)
+{
+    bool finished = false;
+    QString errorText;
+    if (!CommitJournal::finishKilledRun(folder, &finished, &errorText)) {
+        shared::ErrorHub::addError(shared::ErrorItem::Error,
+                filesText("Cannot finish the run that was killed while it wrote into %1: %2").arg(folder, errorText),
+                targetFileName);
+        return false;
+    }
+    if (finished) {
+        notices.add(filesText("The files of a run killed while it wrote into %1 were put in place first").arg(folder));
+    }
+    return true;
+}
+
+// The layout file as the user would name it: beside the target as given, unless the target is
+// read through the real file behind a link.
 QString shownLayoutPath(const QString &targetFileName, const QString &targetPath)
 {
     if (targetFileName != targetPath) {
@@ -398,10 +419,14 @@ bool InterfaceViewFiles::mergeFiles(
 bool InterfaceViewFiles::run(
         const QString &targetFileName, const QString &sourceFileName, const Merge &merge, RunNotices &notices)
 {
-    // The files behind links: their layouts are read from and written beside the real files.
-    const QString targetPath = resolvedPath(targetFileName);
-    const QString sourcePath = resolvedPath(sourceFileName);
-    if (!outputPathsUsable(targetFileName, targetPath)) {
+    // The files behind links, each read through the path its layout file stands beside: the
+    // real file's unless only the link's folder holds it.
+    const QString realTargetPath = resolvedPath(targetFileName);
+    QString targetPath;
+    QString sourcePath;
+    if (!LayoutPlace::choose(targetFileName, realTargetPath, &targetPath)
+            || !LayoutPlace::choose(sourceFileName, resolvedPath(sourceFileName), &sourcePath)
+            || !outputPathsUsable(targetFileName, targetPath) || !TemplatesFolder::checkWritable()) {
         return false;
     }
     // Definitions other than the file's would change what is written, for good: the loader has
@@ -413,9 +438,22 @@ bool InterfaceViewFiles::run(
         notices.add(filesText("Can't create the attribute definitions file %1: the built-in definitions are used")
                         .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
     }
-    FolderLock lock;
-    if (!takeTurn(lock, targetPath, targetFileName, notices)) {
-        return false;
+    // The view's folder and the layout file's, when a link parts them, in one order: two runs
+    // never each hold one and wait for the other.
+    QStringList lockedFiles { realTargetPath, targetPath };
+    std::sort(lockedFiles.begin(), lockedFiles.end(), [](const QString &lhs, const QString &rhs) {
+        return QFileInfo(lhs).absoluteDir().canonicalPath() < QFileInfo(rhs).absoluteDir().canonicalPath();
+    });
+    if (QFileInfo(realTargetPath).absoluteDir().canonicalPath()
+            == QFileInfo(targetPath).absoluteDir().canonicalPath()) {
+        lockedFiles.removeLast();
+    }
+    FolderLock locks[2];
+    for (int i = 0; i < lockedFiles.size(); ++i) {
+        if (!takeTurn(locks[i], lockedFiles.at(i), targetFileName, notices)
+                || !finishKilledRun(QFileInfo(lockedFiles.at(i)).absolutePath(), targetFileName, notices)) {
+            return false;
+        }
     }
     const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
     const QList<FileStamp> stamps { stampOf(targetPath), stampOf(layoutPath) };
@@ -489,12 +527,11 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     RunNotices untold;
     RunNotices &notices = details.notices ? *details.notices : untold;
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
-        if (!fileName.isEmpty() && QFileInfo(fileName).isDir()) {
-            shared::ErrorHub::addError(
-                    shared::ErrorItem::Error, filesText("Input file does not exist: %1").arg(shownName), fileName);
-            return refuseReading(filesText("Input path is a folder"), fileName);
-        }
-        return refuseReading(filesText("Input file does not exist: %1").arg(shownName), fileName);
+        // A folder, a named pipe or a device: there, yet nothing to read a view from.
+        const bool there = !fileName.isEmpty() && QFileInfo::exists(fileName);
+        return refuseReading(filesText(there ? "Input file is not a regular file: %1" : "Input file does not exist: %1")
+                                     .arg(shownName),
+                fileName);
     }
     shared::ErrorHub::setCurrentFile(fileName);
 

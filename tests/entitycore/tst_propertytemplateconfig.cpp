@@ -126,7 +126,10 @@ void tst_PropertyTemplateConfig::customFileProblems_data()
             << "malformed" << true << false << QStringList() << "Can't parse file: %1 - line 5, column 0: ";
     QTest::newRow("custom file with an entity expansion bomb")
             << "entity" << true << false << QStringList() << "Can't parse file: %1 - line ";
-    QTest::newRow("custom file without definitions") << "empty" << true << true << QStringList() << QString();
+    QTest::newRow("custom file without definitions") << "none" << true << true << QStringList() << QString();
+    // Read as "no definitions", it would strip every object's custom attributes.
+    QTest::newRow("empty custom file") << "empty" << true << false << QStringList()
+                                       << "Can't parse file: %1 - the file is empty";
     QTest::newRow("folder where the custom file should be")
             << "folder" << true << false << QStringList() << "Can't open file: %1 - ";
     // Opened, it would block until some process wrote to it.
@@ -151,6 +154,8 @@ void tst_PropertyTemplateConfig::customFileProblems()
         QVERIFY(QFile::copy(QFINDTESTDATA("data/malformed_attributes.xml"), customPath));
     } else if (setup == QLatin1String("entity")) {
         QVERIFY(QFile::copy(QFINDTESTDATA("data/entity_expansion_attributes.xml"), customPath));
+    } else if (setup == QLatin1String("none")) {
+        QVERIFY(testsupport::writeFile(customPath, "<Attrs version=\"1.0\"/>\n"));
     } else if (setup == QLatin1String("empty")) {
         QVERIFY(testsupport::writeFile(customPath, QByteArray()));
     } else if (setup == QLatin1String("folder")) {

@@ -73,9 +73,9 @@ QByteArray failureReport(const QByteArray &err)
     return at < 0 ? QByteArray() : err.mid(at);
 }
 
-int execTool(const QString &targetPath, const QString &sourcePath)
+int execTool(const QString &targetPath, const QString &sourcePath, const QString &toolPath)
 {
-    const QByteArray tool = QFile::encodeName(kTool);
+    const QByteArray tool = QFile::encodeName(toolPath.isEmpty() ? kTool : toolPath);
     const QByteArray target = QFile::encodeName(targetPath);
     const QByteArray source = QFile::encodeName(sourcePath);
     char *const argv[] = { const_cast<char *>(tool.constData()), const_cast<char *>(target.constData()),

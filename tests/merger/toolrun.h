@@ -42,9 +42,9 @@ QByteArray flatView(int functions);
 // What the tool reports on failure; diagnostics of the Qt log may come before it.
 QByteArray failureReport(const QByteArray &err);
 
-// Replaces the process by the tool on the two files (a child case's last step); returns only
-// when that failed.
-int execTool(const QString &targetPath, const QString &sourcePath);
+// Replaces the process by the tool (or the given copy of it) on the two files (a child case's
+// last step); returns only when that failed.
+int execTool(const QString &targetPath, const QString &sourcePath, const QString &tool = QString());
 
 // Sets or clears a file attribute: 'i' (immutable) stops even a privileged user from writing or
 // replacing the file; 'a' (append only) from replacing it, while it still opens for writing.

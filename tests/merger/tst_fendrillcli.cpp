@@ -164,8 +164,12 @@ void tst_FendrillCli::failedRunsLeaveTheFiles()
     QVERIFY(result.out.isEmpty());
     QCOMPARE(readAll(target), targetBefore);
     QCOMPARE(readAll(layout), layoutBefore);
-    QCOMPARE(QDir(m_work->path()).entryList({ "*.xml" }, QDir::Files),
-            QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+    // A data folder that cannot be written is refused before the definitions file is made.
+    QStringList files { "interfaceview.ui.xml", "source.xml", "target.xml" };
+    if (change != QLatin1String("data")) {
+        files.prepend(QStringLiteral("default_attrinbutes.xml"));
+    }
+    QCOMPARE(QDir(m_work->path()).entryList({ "*.xml" }, QDir::Files), files);
 }
 
 void tst_FendrillCli::refusedOutputPaths_data()

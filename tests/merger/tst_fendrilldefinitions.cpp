@@ -62,22 +62,26 @@ void tst_FendrillDefinitions::templatesThatCannotBeRefreshed()
 
 void tst_FendrillDefinitions::brokenDefinitionsFile_data()
 {
+    QTest::addColumn<bool>("folder");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("expectedError");
-    QTest::newRow("not well-formed") << QByteArray("<Attrs version=\"1.0\">\n<Attr name=\"x\">\n</Atr>\n</Attrs>\n")
+    QTest::newRow("not well-formed") << false
+                                     << QByteArray("<Attrs version=\"1.0\">\n<Attr name=\"x\">\n</Atr>\n</Attrs>\n")
                                      << QByteArray("default_attrinbutes.xml - line 3, column ");
+    // Taken as "no definitions", it would change every interface's attributes.
+    QTest::newRow("empty") << false << QByteArray() << QByteArray("default_attrinbutes.xml - the file is empty\n");
     // Nothing is readable where a folder stands.
-    QTest::newRow("a folder") << QByteArray() << QByteArray("Can't open file: ");
+    QTest::newRow("a folder") << true << QByteArray() << QByteArray("Can't open file: ");
 }
 
 void tst_FendrillDefinitions::brokenDefinitionsFile()
 {
+    QFETCH(bool, folder);
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, expectedError);
-    QVERIFY(!content.isEmpty() || expectedError.startsWith("Can't open"));
     copyExamples(m_work->path());
     const QString definitions = m_work->filePath(QStringLiteral("default_attrinbutes.xml"));
-    if (content.isEmpty()) {
+    if (folder) {
         QVERIFY(QDir().mkpath(definitions));
     } else {
         QVERIFY(writeFile(definitions, content));

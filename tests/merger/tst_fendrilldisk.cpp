@@ -8,7 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -35,12 +37,23 @@ private Q_SLOTS:
     void fullDiskLeavesTheFiles();
     void unwritableLayoutFileIsNamed();
     void parallelRunsShareOneHome();
+    void linkedFiles_data();
     void linkedFiles();
     void linkedTargetChecksTheRealFolder_data();
     void linkedTargetChecksTheRealFolder();
     void failedLayoutCommitIsNamed();
     void groupAndOwnerKept();
     void groupThatCannotBeKept();
+    void killedRunFinishedByTheNext();
+    void dataFolderRefused_data();
+    void dataFolderRefused();
+
+private:
+    // The files of a folder tree (hidden ones too) by relative path, with their bytes, the ids
+    // the inputs do not hold masked.
+    QMap<QString, QByteArray> filesBelow(const QString &folder, const QByteArray &inputs) const;
+    // The tool copied where any user may run it.
+    QString toolForAnyUser();
 };
 
 void tst_FendrillDisk::fullDiskLeavesTheFiles_data()
@@ -203,8 +216,19 @@ void tst_FendrillDisk::parallelRunsShareOneHome()
     }
 }
 
+void tst_FendrillDisk::linkedFiles_data()
+{
+    // Where the layout file that the target names lies: beside the real file, beside the link
+    // to it in another folder, or both.
+    QTest::addColumn<QString>("layoutBeside");
+    QTest::newRow("layout file beside the real target") << "real";
+    QTest::newRow("layout file beside the link to the target") << "link";
+    QTest::newRow("layout files beside both") << "both";
+}
+
 void tst_FendrillDisk::linkedFiles()
 {
+    QFETCH(QString, layoutBeside);
     // Given: the merge of the examples as they are.
     const QString plain = m_work->filePath(QStringLiteral("plain"));
     QVERIFY(QDir().mkpath(plain));
@@ -217,19 +241,45 @@ void tst_FendrillDisk::linkedFiles()
     QVERIFY(QDir().mkpath(real));
     QVERIFY(QDir().mkpath(links));
     copyExamples(real);
+    const QString layoutName = QStringLiteral("/interfaceview.ui.xml");
+    if (layoutBeside != QLatin1String("real")) {
+        QVERIFY(QFile::copy(real + layoutName, links + layoutName));
+    }
+    if (layoutBeside == QLatin1String("link")) {
+        QVERIFY(QFile::remove(real + layoutName));
+    }
     QVERIFY(QFile::link(QStringLiteral("../A/target.xml"), links + QStringLiteral("/t.xml")));
     QVERIFY(QFile::link(QStringLiteral("../A/source.xml"), links + QStringLiteral("/s.xml")));
+    const QByteArray targetBefore = readAll(real + "/target.xml");
     const Run result = run({ links + QStringLiteral("/t.xml"), links + QStringLiteral("/s.xml") });
 
-    // Then: the real files are merged with their layout, which is written beside them.
-    QCOMPARE(result.exitCode, 0);
     const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
-    QCOMPARE(maskNewIds(readAll(real + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
-    QCOMPARE(maskNewIds(readAll(real + "/interfaceview.ui.xml"), inputs),
-            maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
-    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-            QStringList({ "s.xml", "t.xml" }));
     QVERIFY(QFileInfo(links + QStringLiteral("/t.xml")).isSymLink());
+    if (layoutBeside == QLatin1String("both")) {
+        // Then: neither is taken for the other, and nothing is written.
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(failureReport(result.err),
+                "Failure during merging\n" + QFile::encodeName(links + layoutName) + " and "
+                        + QFile::encodeName(real + layoutName) + " both hold the layout file of "
+                        + QFile::encodeName(links + QStringLiteral("/t.xml")) + "\n");
+        QCOMPARE(readAll(real + "/target.xml"), targetBefore);
+        QCOMPARE(readAll(real + layoutName), readAll(m_examples + layoutName));
+        QCOMPARE(readAll(links + layoutName), readAll(m_examples + layoutName));
+        return;
+    }
+    // Then: the real files are merged with their layout, which is written back where it was.
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(!result.err.contains("not there"), result.err.constData());
+    const QString layoutFolder = layoutBeside == QLatin1String("link") ? links : real;
+    QCOMPARE(maskNewIds(readAll(real + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
+    QCOMPARE(maskNewIds(readAll(layoutFolder + layoutName), inputs),
+            maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
+    QStringList linksFolder { "s.xml", "t.xml" };
+    if (layoutBeside == QLatin1String("link")) {
+        linksFolder.prepend(QStringLiteral("interfaceview.ui.xml"));
+        QVERIFY(!QFileInfo::exists(real + layoutName));
+    }
+    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden), linksFolder);
 }
 
 void tst_FendrillDisk::linkedTargetChecksTheRealFolder_data()
@@ -349,9 +399,12 @@ void tst_FendrillDisk::groupThatCannotBeKept()
         QCOMPARE(::chown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup), 0);
     }
     QCOMPARE(::chown(QFile::encodeName(target).constData(), kNobody, 0), 0);
+    const QString tool = toolForAnyUser();
+    QVERIFY(!tool.isEmpty());
 
     const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
-            { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+            { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml"),
+                    tool });
 
     // Then: the merge is written, with a word about the group it could not keep.
     QVERIFY(child.started);
@@ -366,10 +419,170 @@ void tst_FendrillDisk::groupThatCannotBeKept()
     QCOMPARE(info.st_gid, kNoGroup);
 }
 
+QMap<QString, QByteArray> tst_FendrillDisk::filesBelow(const QString &folder, const QByteArray &inputs) const
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(QDir(folder).relativeFilePath(file), maskNewIds(readAll(file), inputs));
+    }
+    return files;
+}
+
+void tst_FendrillDisk::killedRunFinishedByTheNext()
+{
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    // Each run in a folder of its own with a home of its own: the templates are deployed and the
+    // definitions file made in every run.
+    const auto prepare = [this](const QString &name) {
+        const QString folder = m_work->filePath(name);
+        QDir().mkpath(folder + QStringLiteral("/home"));
+        copyExamples(folder);
+        return folder;
+    };
+    const auto runIn = [](const QString &folder, const QProcessEnvironment &env) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        process.waitForFinished(-1);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    const auto preloaded = [](const QString &folder) {
+        QProcessEnvironment env = toolEnvironment(folder + QStringLiteral("/home"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME_PATH));
+        // The sanitizers' runtime would refuse to come after the preloaded library.
+        const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':'))
+                        + QStringLiteral("verify_asan_link_order=0"));
+        return env;
+    };
+
+    // Given: a clean run, with every rename and link it makes listed.
+    const QString clean = prepare(QStringLiteral("clean"));
+    QProcessEnvironment listing = preloaded(clean);
+    const QString log = m_work->filePath(QStringLiteral("renames.log"));
+    listing.insert(QStringLiteral("FENDRILL_RENAME_LOG"), log);
+    QCOMPARE(runIn(clean, listing), 0);
+    const QList<QByteArray> calls = readAll(log).trimmed().split('\n');
+    // The definitions file, the templates, the view and its layout.
+    QVERIFY2(calls.size() > 3, readAll(log).constData());
+    const QMap<QString, QByteArray> cleanFiles = filesBelow(clean, inputs);
+
+    for (int n = 1; n <= calls.size(); ++n) {
+        // When: a run killed right before one of them, and the same merge run again.
+        const QString folder = prepare(QStringLiteral("killed%1").arg(n));
+        QProcessEnvironment killing = preloaded(folder);
+        killing.insert(QStringLiteral("FENDRILL_KILL_AT"), QString::number(n));
+        const QString where = QStringLiteral("killed before %1").arg(QString::fromLocal8Bit(calls.at(n - 1)));
+        QVERIFY2(runIn(folder, killing) == -1, qPrintable(where));
+        QVERIFY2(runIn(folder, toolEnvironment(folder + QStringLiteral("/home"))) == 0, qPrintable(where));
+
+        // Then: the files of a clean run. A copy that the deployment of a template or of the
+        // definitions file left aside stays, as a file of its name may be the user's.
+        QMap<QString, QByteArray> files = filesBelow(folder, inputs);
+        static const QRegularExpression leftAside(
+                QStringLiteral("^(default_attrinbutes\\.xml|home/.+)\\.[A-Za-z0-9]{6}$"));
+        for (auto it = files.begin(); it != files.end();) {
+            it = leftAside.match(it.key()).hasMatch() && !cleanFiles.contains(it.key()) ? files.erase(it) : ++it;
+        }
+        QCOMPARE(files.keys(), cleanFiles.keys());
+        for (auto it = cleanFiles.cbegin(); it != cleanFiles.cend(); ++it) {
+            QVERIFY2(files.value(it.key()) == it.value(), qPrintable(where + QStringLiteral(": ") + it.key()));
+        }
+    }
+}
+
+QString tst_FendrillDisk::toolForAnyUser()
+{
+    // The build folder may lie where other users cannot enter (a clone in /root, mode 700). The
+    // tool needs no library of the build folder.
+    const QString tool = m_work->filePath(QStringLiteral("bin/fendrill"));
+    if (!QDir().mkpath(QFileInfo(tool).path()) || !QFile::copy(kTool, tool)
+            || ::chmod(QFile::encodeName(tool).constData(), 0755) != 0
+            || ::chmod(QFile::encodeName(QFileInfo(tool).path()).constData(), 0755) != 0) {
+        return {};
+    }
+    return tool;
+}
+
+void tst_FendrillDisk::dataFolderRefused_data()
+{
+    QTest::addColumn<QString>("setup");
+    // The failure report after its first line; %1 is the home folder.
+    QTest::addColumn<QString>("expected");
+    // Run as root, the data folder would be one at the file system's root.
+    QTest::newRow("no home folder") << "no home"
+                                    << "Cannot write the export templates: no data folder (HOME is not set)\n";
+    QTest::newRow("a file where the data folder should be")
+            << "file"
+            << "Cannot write the export templates into %1/.local/share/export_templates/aadl_xml: Not a directory\n";
+    QTest::newRow("a home folder the user may not write")
+            << "nobody"
+            << "Cannot write the export templates into %1/.local/share/export_templates/aadl_xml: Permission "
+               "denied\n";
+}
+
+void tst_FendrillDisk::dataFolderRefused()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    copyExamples(m_work->path());
+    const QString home = m_work->filePath(QStringLiteral("home"));
+    const bool rootDataBefore = QFileInfo::exists(QStringLiteral("/.local"));
+    int exitCode = -1;
+    QByteArray err;
+    if (setup == QLatin1String("no home")) {
+        QProcess process;
+        QProcessEnvironment env = toolEnvironment(home);
+        env.remove(QStringLiteral("HOME"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_work->path());
+        process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QVERIFY(process.waitForFinished(-1));
+        exitCode = process.exitCode();
+        err = process.readAllStandardError();
+    } else if (setup == QLatin1String("file")) {
+        QVERIFY(writeFile(home + QStringLiteral("/.local"), "a file"));
+        const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        exitCode = result.exitCode;
+        err = result.err;
+    } else {
+        if (::geteuid() != 0) {
+            QSKIP("only a privileged user can set up another user's files");
+        }
+        // The user's files are the user's, the home folder is not.
+        QCOMPARE(::chmod(QFile::encodeName(m_work->path()).constData(), 0755), 0);
+        for (const QString &name : QDir(m_work->path()).entryList(QDir::Files)) {
+            QCOMPARE(::chown(QFile::encodeName(m_work->filePath(name)).constData(), 65534, 65534), 0);
+        }
+        QCOMPARE(::chown(QFile::encodeName(m_work->path()).constData(), 65534, 65534), 0);
+        const QString tool = toolForAnyUser();
+        QVERIFY(!tool.isEmpty());
+        const testsupport::ChildResult child = testsupport::runChild(home,
+                { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml"),
+                        tool });
+        QVERIFY(child.started);
+        exitCode = child.exitCode;
+        err = child.err.toUtf8();
+    }
+
+    // Then: the refusal with the system's reason, before anything is written.
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(QString::fromUtf8(failureReport(err)), QStringLiteral("Failure during merging\n") + expected.arg(home));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("interfaceview.ui.xml"))),
+            readAll(m_examples + "/interfaceview.ui.xml"));
+    QVERIFY(!QFileInfo::exists(m_work->filePath(QStringLiteral("default_attrinbutes.xml"))));
+    QCOMPARE(QFileInfo::exists(QStringLiteral("/.local")), rootDataBefore);
+}
+
 // The child cases: a run of the tool under a file-size limit, standing in for a full disk
 // (arguments: "limited", the limit in bytes, the folder to run in, the target and the source),
-// and a run as the unprivileged user "nobody" (arguments: "nobody", the folder, the target and
-// the source).
+// and a run as the unprivileged user "nobody" (arguments: "nobody", the folder, the target,
+// the source and the copy of the tool to run).
 static int runChildCase(const QStringList &args)
 {
     if (args.value(0) == QLatin1String("nobody")) {
@@ -377,7 +590,7 @@ static int runChildCase(const QStringList &args)
                 || ::setuid(65534) != 0) {
             return 2;
         }
-        return execTool(args.value(2), args.value(3));
+        return execTool(args.value(2), args.value(3), args.value(4));
     }
     if (args.value(0) != QLatin1String("limited") || !QDir::setCurrent(args.value(2))
             || !testsupport::limitFileSize(args.value(1).toLongLong())) {

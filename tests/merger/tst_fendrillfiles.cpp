@@ -92,7 +92,8 @@ private Q_SLOTS:
     void targetChangedDuringTheMerge();
     void userCopiesStay_data();
     void userCopiesStay();
-    void folderAsTarget();
+    void notARegularFile_data();
+    void notARegularFile();
     void misplacedInterfacesRefused_data();
     void misplacedInterfacesRefused();
     void costlyInputsRefused_data();
@@ -259,13 +260,13 @@ void tst_FendrillFiles::startSlowCommit(QProcess &process, const QStringList &ar
                     QStringLiteral("-e"), QStringLiteral("inject=fsync:delay_enter=1500000"), kTool }
                     + arguments);
     QVERIFY(process.waitForStarted());
-    // The two save files are opened unnamed, in the target's folder.
+    // The two files written aside are made, beside the view and its layout file.
     QTRY_VERIFY_WITH_TIMEOUT(writingAside(log), 30000);
 }
 
 bool tst_FendrillFiles::writingAside(const QString &log) const
 {
-    return readAll(log).count("O_TMPFILE") >= 2;
+    return readAll(log).count(".xml.fendrill-") >= 2;
 }
 
 void tst_FendrillFiles::deployTemplates()
@@ -403,14 +404,35 @@ void tst_FendrillFiles::userCopiesStay()
     QCOMPARE(readAll(copy), content);
 }
 
-void tst_FendrillFiles::folderAsTarget()
+void tst_FendrillFiles::notARegularFile_data()
 {
-    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("view.xml")));
-    const Run result = run({ QStringLiteral("view.xml"), QStringLiteral("source.xml") });
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("asTarget");
+    QTest::newRow("a folder as target") << "folder" << true;
+    // Opened, it would wait for a writer that never comes.
+    QTest::newRow("a named pipe as target") << "pipe" << true;
+    QTest::newRow("a folder as source") << "folder" << false;
+    QTest::newRow("a named pipe as source") << "pipe" << false;
+}
+
+void tst_FendrillFiles::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, asTarget);
+    copyExamples();
+    const QString view = path(QStringLiteral("view.xml"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(view));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(view).constData(), 0600), 0);
+    }
+    const Run result = run(asTarget ? QStringList { QStringLiteral("view.xml"), QStringLiteral("source.xml") }
+                                    : QStringList { QStringLiteral("target.xml"), QStringLiteral("view.xml") });
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(failureReport(result.err),
-            QByteArray("Failure during merging\nInput file does not exist: view.xml\nInput path is a folder\n"
-                       "Error parsing target interface view\n"));
+            "Failure during merging\nInput file is not a regular file: view.xml\n"
+                    + QByteArray(asTarget ? "Error parsing target interface view\n" : ""));
+    QCOMPARE(readAll(path(QStringLiteral("target.xml"))), readAll(m_examples + "/target.xml"));
 }
 
 void tst_FendrillFiles::misplacedInterfacesRefused_data()
