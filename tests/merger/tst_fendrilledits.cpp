@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -576,7 +577,7 @@ void tst_FendrillEdits::editedCopies_data()
     QTest::addColumn<quint32>("seed");
     // A larger sweep by hand: VELMORA_EDIT_SEEDS=first:count.
     quint32 first = 1;
-    quint32 count = 12;
+    quint32 count = 30;
     const QStringList range = qEnvironmentVariable("VELMORA_EDIT_SEEDS").split(QLatin1Char(':'));
     if (range.size() == 2) {
         first = range.at(0).toUInt();
@@ -964,6 +965,13 @@ void tst_FendrillEdits::editedCopies()
         }
 
         // and each copy holds what the source's copy holds, where it stands aside
+        QSet<QString> groupsNotMerged;
+        static const QRegularExpression notMerged(
+                QStringLiteral("^Connection group '([^']*)' .* of the source not merged"),
+                QRegularExpression::MultilineOption);
+        for (auto match = notMerged.globalMatch(QString::fromUtf8(result.err)); match.hasNext();) {
+            groupsNotMerged.insert(match.next().captured(1));
+        }
         for (const ivm::IVFunctionType *function : sourceModel->allObjectsByType<ivm::IVFunctionType>()) {
             if (function->isNested()) {
                 continue;
@@ -974,7 +982,7 @@ void tst_FendrillEdits::editedCopies()
             QList<const ivm::IVObject *> writtenObjects;
             subtree(function, expectedObjects);
             subtree(written, writtenObjects);
-            const auto lines = [&autonamed](const QList<const ivm::IVObject *> &objects) {
+            const auto lines = [&autonamed, &groupsNotMerged](const QList<const ivm::IVObject *> &objects) {
                 QStringList texts;
                 for (const ivm::IVObject *object : objects) {
                     if (object->type() == ivm::IVObject::Type::InterfaceGroup) {
@@ -985,9 +993,13 @@ void tst_FendrillEdits::editedCopies()
                     if (qobject_cast<const ivm::IVConnection *>(object) && !object->isNested()) {
                         continue;
                     }
-                    // Where it stands is the merge's to choose.
+                    // Where it stands is the merge's to choose, and a group of the source that it
+                    // names as not merged leaves its interfaces.
                     QStringList leftOut = inherited(object, autonamed);
                     leftOut << QStringLiteral("Korvo::coordinates");
+                    if (groupsNotMerged.contains(object->entityAttributeValue<QString>(QStringLiteral("group_name")))) {
+                        leftOut << QStringLiteral("group_name");
+                    }
                     texts << objectlines::lineOf(object, leftOut, !isInheriting(object));
                 }
                 texts.sort();
