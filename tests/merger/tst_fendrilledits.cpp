@@ -420,7 +420,8 @@ QStringList brokenRules(const QString &viewPath, const QString &layoutPath)
         }
         return found;
     };
-    QHash<const Element *, QStringList> groupsOfIface;
+    // The connection groups that join each function.
+    QHash<const Element *, QStringList> groupsOfFunction;
     walk(root, [&](const Element &element) {
         if (element.name != QLatin1String("Connection")) {
             return;
@@ -455,8 +456,8 @@ QStringList brokenRules(const QString &viewPath, const QString &layoutPath)
             return;
         }
         if (element.parent && element.parent->name == QLatin1String("ConnectionGroup")) {
-            groupsOfIface[ends[0]] << element.parent->attribute("name");
-            groupsOfIface[ends[1]] << element.parent->attribute("name");
+            groupsOfFunction[ends[0]->parent] << element.parent->attribute("name");
+            groupsOfFunction[ends[1]->parent] << element.parent->attribute("name");
         }
         const Element *from = ends[0]->parent;
         const Element *to = ends[1]->parent;
@@ -474,8 +475,8 @@ QStringList brokenRules(const QString &viewPath, const QString &layoutPath)
                               .arg(element.attribute("id"), element.parent->attribute("name"));
         }
         const QString group = element.attribute("group_name");
-        if (!group.isEmpty() && !groupsOfIface.value(&element).contains(group)) {
-            broken << QStringLiteral("interface '%1' of '%2' names the group %3, which none of its connections is in")
+        if (!group.isEmpty() && !groupsOfFunction.value(element.parent).contains(group)) {
+            broken << QStringLiteral("interface '%1' of '%2' names the group %3, which joins nothing of its function")
                               .arg(element.attribute("name"), element.parent->attribute("name"), group);
         }
         const QList<qreal> box = coordinatesById.value(element.parent->attribute("id"));
@@ -1036,23 +1037,23 @@ void tst_FendrillEdits::editedCopies()
             bool same = false;
             QString named;
             if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(connection)) {
-                // Its ends are interface groups, made afresh at every read: known by their members.
-                const auto members = [](const ivm::IVConnectionGroup *of) {
-                    QStringList ids;
-                    for (const QPointer<ivm::IVConnection> &member : of->groupedConnections()) {
-                        ids << (member ? member->id().toString() : QString());
-                    }
-                    ids.sort();
-                    return ids;
-                };
-                const auto kept = qobject_cast<const ivm::IVConnectionGroup *>(written);
-                same = kept && members(kept) == members(group);
-                named = QStringLiteral("'%1'").arg(group->title());
+                // Its ends are interface groups, made afresh at every read; its members are
+                // checked one by one.
+                same = qobject_cast<const ivm::IVConnectionGroup *>(written);
+                named = QStringLiteral("Connection group '%1'").arg(group->title());
             } else {
+                // Made again on an interface of the same name and direction where the copy gave
+                // the one it had another id.
+                const auto sameEnd = [](const ivm::IVInterface *now, const ivm::IVInterface *was) {
+                    return now
+                            && (now->id() == was->id()
+                                    || (now->title() == was->title() && now->direction() == was->direction()
+                                            && now->function() && was->function()
+                                            && now->function()->id() == was->function()->id()));
+                };
                 const auto kept = qobject_cast<const ivm::IVConnection *>(written);
-                same = kept && kept->sourceInterface() && kept->targetInterface()
-                        && kept->sourceInterface()->id() == connection->sourceInterface()->id()
-                        && kept->targetInterface()->id() == connection->targetInterface()->id();
+                same = kept && sameEnd(kept->sourceInterface(), connection->sourceInterface())
+                        && sameEnd(kept->targetInterface(), connection->targetInterface());
                 named = QStringLiteral("'%1'.'%2' -> '%3'.'%4'")
                                 .arg(connection->sourceName(), connection->sourceInterfaceName(),
                                         connection->targetName(), connection->targetInterfaceName());
