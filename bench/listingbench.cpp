@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kPageSize = 80;
-constexpr int kLabels = 40;
 
 double processorSeconds()
 {
@@ -31,24 +30,10 @@ double processorSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-template<typename Item>
-Item item(int n)
-{
-    Item made;
-    made.id = QStringLiteral("ITEM-%1").arg(n);
-    made.title = QStringLiteral("Item number %1 of the listing").arg(n);
-    made.description =
-            QStringLiteral("#id ITEM-%1\nWhat the item asks for, in a sentence or two of plain text.").arg(n);
-    made.issueID = n + 1;
-    made.tags = QStringList { QStringLiteral("label-%1").arg(n % kLabels), QStringLiteral("minor") };
-    made.issueLink = QUrl(QStringLiteral("https://127.0.0.1/team/alpha/-/issues/%1").arg(n + 1));
-    return made;
-}
-
 QStringList labels()
 {
     QStringList names;
-    for (int n = 0; n < kLabels; ++n) {
+    for (int n = 0; n < bench::kItemLabels; ++n) {
         names << QStringLiteral("label-%1").arg(n);
     }
     return names << QStringLiteral("minor");
@@ -60,7 +45,7 @@ void deliver(Manager &manager, int count, Emit emitPage)
     for (int first = 0; first < count; first += kPageSize) {
         QList<Item> page;
         for (int n = first; n < std::min(count, first + kPageSize); ++n) {
-            page << item<Item>(n);
+            page << bench::trackerItem<Item>(n);
         }
         emitPage(page);
         QCoreApplication::processEvents();

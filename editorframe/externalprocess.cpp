@@ -1,5 +1,7 @@
 #include "editorframe/externalprocess.h"
 
+#include "editorframe/processgroupleader.h"
+
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -28,18 +30,29 @@ QProcessEnvironment restoredEnvironment()
     return environment;
 }
 
-} // namespace
-
-std::unique_ptr<QProcess> ExternalProcess::create(QObject *parent)
+QProcessEnvironment childEnvironment()
 {
     // Read once per editor process; the editor's own environment does not change later.
     static QProcessEnvironment environment;
     if (environment.isEmpty()) {
         environment = restoredEnvironment();
     }
+    return environment;
+}
 
+} // namespace
+
+std::unique_ptr<QProcess> ExternalProcess::create(QObject *parent)
+{
     auto process = std::make_unique<QProcess>(parent);
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(childEnvironment());
+    return process;
+}
+
+std::unique_ptr<ProcessGroupLeader> ExternalProcess::createGroupLeader(QObject *parent)
+{
+    auto process = std::make_unique<ProcessGroupLeader>(parent);
+    process->setProcessEnvironment(childEnvironment());
     return process;
 }
 

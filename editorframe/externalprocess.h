@@ -8,6 +8,8 @@
 
 namespace shared {
 
+class ProcessGroupLeader;
+
 /*!
  * Makes the process object of every program an editor starts. The editor's launcher keeps the
  * user's own values of a few variables under "_ORIGINAL_<name>"; children get those values back.
@@ -19,6 +21,9 @@ public:
 
     // A process that is not started yet, with the restored environment; the caller owns it.
     static std::unique_ptr<QProcess> create(QObject *parent = nullptr);
+    // The same, for a program whose stop must also stop what it starts: it leads a process
+    // group of its own. The caller owns it.
+    static std::unique_ptr<ProcessGroupLeader> createGroupLeader(QObject *parent = nullptr);
 
     // Runs program to its end, its output going straight to ours and its input closed at once.
     // Returns the exit code, -1 after a crash or kill, -2 when it did not start or finish.

@@ -1,6 +1,7 @@
 #include "editorframe/externalprocrocessmonitor.h"
 
 #include "editorframe/externalprocess.h"
+#include "editorframe/processgroupleader.h"
 #include "editorframe/waitingoutput.h"
 
 #include <QCloseEvent>
@@ -79,7 +80,9 @@ public:
     QVBoxLayout *layout = nullptr; // owned by the dialog
     QTextBrowser *log = nullptr; // child of the dialog
     QPushButton *closeButton = nullptr; // child of the dialog, null unless shown
-    std::unique_ptr<QProcess> process; // parented to the dialog, deleted through this pointer
+    // Parented to the dialog, deleted through this pointer. What the program starts is in its
+    // group: stopping it stops them too.
+    std::unique_ptr<ProcessGroupLeader> process;
     bool closeOnSuccessfulFinish = true;
     QByteArray pendingOutput; // the start of a character whose rest has not been read yet
     WaitingOutput waiting { kLongestParagraph }; // output read but not yet in the log
@@ -225,7 +228,7 @@ ExternalProcrocessMonitor::ExternalProcrocessMonitor(QWidget *parent, Qt::Window
         appendOutput(false);
         settle();
     });
-    d->process = ExternalProcess::create(this);
+    d->process = ExternalProcess::createGroupLeader(this);
 
     connect(d->process.get(), &QProcess::errorOccurred, this, &ExternalProcrocessMonitor::onErrorOccurred);
     connect(d->process.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
@@ -324,10 +327,11 @@ void ExternalProcrocessMonitor::reject()
     }
 }
 
-// Asks before a running program is left behind; after "Kill" it is stopped.
+// Asks before a running program is left behind; after "Kill" it is stopped with all it started.
 bool ExternalProcrocessMonitor::mayClose()
 {
-    if (d->process->state() != QProcess::Running) {
+    // A program that is still starting runs as soon as it has started.
+    if (d->process->state() == QProcess::NotRunning) {
         return true;
     }
     QMessageBox question(QMessageBox::Question, tr("Closing"),
@@ -390,10 +394,10 @@ void ExternalProcrocessMonitor::onReadyReadStandardOutput()
 
 void ExternalProcrocessMonitor::syncStop()
 {
-    if (d->process->state() != QProcess::Running) {
+    if (d->process->state() == QProcess::NotRunning) {
         return;
     }
-    d->process->kill();
+    d->process->killGroup();
     d->process->waitForFinished(30000);
 }
 

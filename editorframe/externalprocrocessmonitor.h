@@ -15,7 +15,8 @@ class ExternalProcrocessMonitorPrivate;
 
 /*!
  * A window that runs one program and logs its output and end. Closing it while the program runs
- * asks whether to kill it; the program is killed when the application quits.
+ * asks whether to kill it; the program is killed when the application quits. Killed, it takes
+ * along what it started (its process group).
  */
 class ExternalProcrocessMonitor : public QDialog
 {

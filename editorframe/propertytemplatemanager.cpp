@@ -1,6 +1,7 @@
 #include "editorframe/propertytemplatemanager.h"
 
 #include "editorframe/propertytemplatewidget.h"
+#include "entitycore/propertytemplateconfig.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -37,6 +38,17 @@ void PropertyTemplateManager::accept()
     if (m_widget->save()) {
         QDialog::accept();
     }
+}
+
+void PropertyTemplateManager::reject()
+{
+    const PropertyTemplateConfig *config = m_widget->currentTemplateConfig();
+    if (config
+            && !m_widget->settleUnsavedEdits(
+                    tr("Save the changes to the definitions of %1 before closing?").arg(config->title()))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 } // namespace shared

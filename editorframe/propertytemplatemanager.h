@@ -10,7 +10,8 @@ class PropertyTemplateWidget;
 
 /*!
  * Hosts the attribute-definition editor: OK saves the edited file (and stays open when that
- * fails), Cancel leaves the file as it is. OK is disabled while the text has an error.
+ * fails); Cancel, Escape and the window's close button ask first about unsaved edits. OK is
+ * disabled while the text has an error.
  */
 class PropertyTemplateManager : public QDialog
 {
@@ -23,6 +24,7 @@ public:
 
 public Q_SLOTS:
     void accept() override;
+    void reject() override;
 
 private:
     PropertyTemplateWidget *m_widget = nullptr; // child of the dialog

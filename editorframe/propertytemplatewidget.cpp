@@ -215,7 +215,9 @@ PropertyTemplateWidget::PropertyTemplateWidget(QWidget *parent)
                 const QSignalBlocker blocker(d->configChooser);
                 d->configChooser->setCurrentIndex(d->configs.indexOf(d->shownConfig));
             }
-            if (!settleUnsavedEdits(config)) {
+            if (!settleUnsavedEdits(tr("Save the changes to the definitions of %1 before opening %2?")
+                                .arg(d->shownConfig->title(), config->title()))
+                    || !d->configs.contains(config)) {
                 return;
             }
             const QSignalBlocker blocker(d->configChooser);
@@ -246,20 +248,22 @@ void PropertyTemplateWidget::setPropertyTemplateConfigs(const QList<PropertyTemp
     d->configChooser->setCurrentIndex(0);
 }
 
-bool PropertyTemplateWidget::settleUnsavedEdits(PropertyTemplateConfig *next)
+bool PropertyTemplateWidget::settleUnsavedEdits(const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"),
-            tr("Save the changes to the definitions of %1 before opening %2?")
-                    .arg(d->shownConfig->title(), next->title()),
+    if (!d->shownConfig || !d->configs.contains(d->shownConfig) || !d->hasUnsavedEdits()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     const QPointer<PropertyTemplateWidget> self(this);
     const int answer = box.exec();
-    if (!self || !d->configs.contains(next) || !d->configs.contains(d->shownConfig)) {
+    if (!self || !d->configs.contains(d->shownConfig)) {
         return false;
     }
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && save());
+    return answer == QMessageBox::Discard
+            || (answer == QMessageBox::Save && save(tr("Save again to write them over that change.")));
 }
 
 PropertyTemplateConfig *PropertyTemplateWidget::currentTemplateConfig() const
@@ -289,6 +293,11 @@ bool PropertyTemplateWidget::readConfig(const QString &path)
 
 bool PropertyTemplateWidget::save()
 {
+    return save(tr("Press OK again to write them over that change."));
+}
+
+bool PropertyTemplateWidget::save(const QString &again)
+{
     PropertyTemplateConfig *config = currentTemplateConfig();
     if (d->hasError || !config) {
         return false;
@@ -309,13 +318,14 @@ bool PropertyTemplateWidget::save()
     }
     if (fromFile) {
         switch (d->readFile.check(path, text)) {
-        case OverwriteCheck::Verdict::ChangedOnDisk:
-            ErrorHub::addError(ErrorItem::Error,
-                    tr("The file %1 was changed on disk since it was read: the edits are not saved. "
-                       "Press OK again to write them over that change.")
-                            .arg(path),
-                    path, -1);
+        case OverwriteCheck::Verdict::ChangedOnDisk: {
+            const QString message =
+                    tr("The file %1 was changed on disk since it was read: the edits are not saved.").arg(path)
+                    + QLatin1Char(' ') + again;
+            qWarning() << message;
+            QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
             return false;
+        }
         case OverwriteCheck::Verdict::AlreadyOnDisk:
             config->init(path);
             return true;

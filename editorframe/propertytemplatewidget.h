@@ -31,6 +31,10 @@ public:
     // Writes the text to the chosen configuration's file and reloads the configuration from it.
     // False, with nothing written, while the text has an error or when the file can't be written.
     bool save();
+    // With unsaved edits, asks question (Save, Discard, Cancel; Cancel the default). True when the
+    // text may go: nothing unsaved, Discard, or Save wrote the edits. False also when the widget
+    // was destroyed meanwhile: the caller must not touch it then.
+    bool settleUnsavedEdits(const QString &question);
     bool hasError() const;
     void setTextColor(const QColor &color);
 
@@ -44,9 +48,8 @@ Q_SIGNALS:
     void currentTemplateConfigChanged(const QString &title);
 
 private:
-    // Asks whether to save the edits of the configuration shown before next is. True when next
-    // may be shown: Discard, or Save wrote the edits.
-    bool settleUnsavedEdits(shared::PropertyTemplateConfig *next);
+    // As save(); again names what writes the edits over a change on disk that was told about.
+    bool save(const QString &again);
 
     std::unique_ptr<PropertyTemplateWidgetPrivate> const d;
 };

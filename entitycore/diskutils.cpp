@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,13 +65,18 @@ QSet<QString> forbiddenNamesSet()
     static const QString userFile = dataFolder() + QStringLiteral("/forbidden_names.txt");
     static const QString builtInFile = QStringLiteral(":/defaults/forbidden_names.txt");
 
-    if (!ensureFileExists(userFile, builtInFile)) {
-        return {};
-    }
+    // Without a user copy to read the built-in list holds: an empty set would let every
+    // reserved word pass the name rules.
     QFile file(userFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "Can't open file:" << userFile << file.errorString();
-        return {};
+    if (!ensureFileExists(userFile, builtInFile) || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (file.error() != QFileDevice::NoError) {
+            qWarning() << "Can't open file:" << userFile << file.errorString();
+        }
+        file.setFileName(builtInFile);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qWarning() << "Can't open file:" << builtInFile << file.errorString();
+            return {};
+        }
     }
     QSet<QString> names;
     while (!file.atEnd()) {
@@ -173,6 +179,30 @@ mode_t modeFromUmask()
     return 0666 & ~mask;
 }
 
+// A file that is not there yet, written unnamed in its folder and linked into place whole: a
+// process killed on the way leaves no copy aside. False where the file system cannot, or the
+// name was taken meanwhile by something else than the same bytes.
+bool createWhole(const QString &targetPath, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(targetPath).absolutePath()).constData(),
+            O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    bool ok = writeAll(fd, content) && ::fchmod(fd, mode) == 0
+            && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(targetPath).constData(),
+                       AT_SYMLINK_FOLLOW)
+                    == 0;
+    if (!ok && errno == EEXIST) {
+        // Another process made it at the same time, with the same bytes as a rule.
+        QByteArray there;
+        ok = readBytes(targetPath, &there) && there == content;
+    }
+    ::close(fd);
+    return ok;
+}
+
 // Writes the bytes aside in the target's folder and renames them over the target, so that
 // nobody ever sees a part of them. A link there is replaced, not written through: it may point
 // at anybody's file. The new file is readable and writable by its owner only, or as the umask
@@ -180,6 +210,11 @@ mode_t modeFromUmask()
 bool replaceFile(const QString &targetPath, const QByteArray &content, QString *errorText, bool followUmask = false)
 {
     ensureDirExists(QFileInfo(targetPath).absolutePath());
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(targetPath).constData(), &existing) != 0 && errno == ENOENT
+            && createWhole(targetPath, content, followUmask ? modeFromUmask() : 0600)) {
+        return true;
+    }
     QTemporaryFile file(targetPath + QStringLiteral(".XXXXXX"));
     bool ok = file.open() && file.write(content) == content.size() && file.flush();
     QString reason = file.errorString();
@@ -200,6 +235,22 @@ bool replaceFile(const QString &targetPath, const QByteArray &content, QString *
 }
 
 } // namespace
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t part = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part <= 0) {
+            return false;
+        }
+        written += part;
+    }
+    return true;
+}
 
 bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 {
@@ -341,16 +392,50 @@ bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingM
     return finish(true);
 }
 
+namespace {
+
+// The path with its links resolved, also where its last parts do not exist yet.
+QString resolvedPath(const QString &path)
+{
+    QFileInfo existing(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QStringList missing;
+    while (!existing.exists() && !existing.isRoot()) {
+        missing.prepend(existing.fileName());
+        existing.setFile(existing.absolutePath());
+    }
+    const QString base = existing.exists() ? existing.canonicalFilePath() : existing.absoluteFilePath();
+    return QDir::cleanPath(missing.isEmpty() ? base : base + QLatin1Char('/') + missing.join(QLatin1Char('/')));
+}
+
+// A copy onto the folder itself would remove what it copies, one inside it copy its own copies.
+bool isSelfOrInside(const QString &targetPath, const QString &sourcePath)
+{
+    const QString source = resolvedPath(sourcePath);
+    const QString target = resolvedPath(targetPath);
+    return target == source
+            || target.startsWith(source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/'));
+}
+
+} // namespace
+
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
 {
-    const QDir sourceDir(sourcePath);
-    if (!sourceDir.exists() || sourceDir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    // Entries are found below the absolute path: a relative one would be taken relative to itself.
+    const QDir sourceDir(QFileInfo(sourcePath).absoluteFilePath());
+    if (!sourceDir.exists()) {
+        return true;
+    }
+    if (isSelfOrInside(targetPath, sourcePath)) {
+        qWarning() << "Can't copy a folder onto itself or into itself:" << sourcePath << "-->" << targetPath;
+        return false;
+    }
+    if (sourceDir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         return true;
     }
     QDir().mkpath(targetPath);
 
     bool ok = true;
-    QDirIterator it(sourcePath, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(sourceDir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo entry = it.fileInfo();

@@ -21,7 +21,8 @@ enum class FileCopyingMode
 };
 
 // Name rules. The forbidden names are read once per process from "forbidden_names.txt" in the
-// data folder, which is seeded from the built-in list (see initSharedLibrary()) when missing.
+// data folder, which is seeded from the built-in list (see initSharedLibrary()) when missing;
+// where that copy can be neither made nor read, from the built-in list.
 bool isValidName(const QString &name);
 bool isForbiddenName(const QString &name);
 QSet<QString> forbiddenNamesSet();
@@ -65,6 +66,9 @@ bool ensureDirExists(const QString &path);
 // line ends); false, with the reason in errorText when given, when it cannot be opened or is no
 // regular file (a named pipe would block the caller until some writer came).
 bool readBytes(const QString &path, QByteArray *content, QString *errorText = nullptr);
+// Writes all the bytes to the open file, going on after interruptions; false when a write fails
+// (errno tells why).
+bool writeAll(int fd, const QByteArray &bytes);
 
 // True when something exists at filePath, copying defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
@@ -89,7 +93,8 @@ QString filePath(const QString &dirPath, const QString &baseName, const QString 
 // A successful copy is readable and writable by its owner only.
 bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
 // Copies a folder tree; symbolic links are re-created pointing to the same relative place.
-// Every entry is tried: one failure does not stop the others.
+// Every entry is tried: one failure does not stop the others. A target that is the folder itself
+// or lies inside it (links followed) is refused: false, nothing written.
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
 // copyDir(), then removal of the source when the copy succeeded.
 bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);

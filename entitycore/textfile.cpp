@@ -1,6 +1,7 @@
 #include "entitycore/textfile.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextCodec>
@@ -150,20 +151,13 @@ QVector<QPair<int, int>> fewestEditsCommonLines(const QStringList &a, const QStr
     return {};
 }
 
-// The longest common subsequence of two runs of lines, as pairs of indexes. Lines of a run
-// without a pair are written anew.
-QVector<QPair<int, int>> commonLines(const QStringList &a, const QStringList &b)
+// The longest common subsequence of two runs of lines, as pairs of indexes, by a table of every
+// pair of lines: for runs short enough to hold it.
+QVector<QPair<int, int>> tableCommonLines(const QStringList &a, const QStringList &b)
 {
     QVector<QPair<int, int>> pairs;
-    if (a.isEmpty() || b.isEmpty()) {
-        return pairs;
-    }
-    const qint64 cells = qint64(a.size() + 1) * (b.size() + 1);
-    if (cells > 4'000'000) {
-        return fewestEditsCommonLines(a, b);
-    }
-    QVector<int> length(int(cells), 0);
     const int width = b.size() + 1;
+    QVector<int> length((a.size() + 1) * width, 0);
     for (int i = a.size() - 1; i >= 0; --i) {
         for (int j = b.size() - 1; j >= 0; --j) {
             length[i * width + j] = a.at(i) == b.at(j)
@@ -180,6 +174,110 @@ QVector<QPair<int, int>> commonLines(const QStringList &a, const QStringList &b)
             ++j;
         }
     }
+    return pairs;
+}
+
+struct LineRange {
+    int aBegin = 0;
+    int aEnd = 0;
+    int bBegin = 0;
+    int bEnd = 0;
+};
+
+// The lines found exactly once in each run of range, as pairs of indexes, reduced to the longest
+// chain that is in order in both runs.
+QVector<QPair<int, int>> uniqueLineAnchors(const QStringList &a, const QStringList &b, const LineRange &range)
+{
+    struct Seen {
+        int inA = 0;
+        int inB = 0;
+        int indexB = -1;
+    };
+    QHash<QString, Seen> seen;
+    for (int i = range.aBegin; i < range.aEnd; ++i) {
+        ++seen[a.at(i)].inA;
+    }
+    for (int j = range.bBegin; j < range.bEnd; ++j) {
+        const auto it = seen.find(b.at(j));
+        if (it != seen.end()) {
+            ++it->inB;
+            it->indexB = j;
+        }
+    }
+    QVector<QPair<int, int>> candidates; // in the order of a, never in the hash's
+    for (int i = range.aBegin; i < range.aEnd; ++i) {
+        const Seen &line = seen.value(a.at(i));
+        if (line.inA == 1 && line.inB == 1) {
+            candidates.append({ i, line.indexB });
+        }
+    }
+
+    // Longest increasing run of the indexes in b, by patience sorting.
+    QVector<int> pileTops; // for each pile, the candidate on top
+    QVector<int> previous(candidates.size(), -1);
+    for (int c = 0; c < candidates.size(); ++c) {
+        const auto pile = std::lower_bound(pileTops.begin(), pileTops.end(), candidates.at(c).second,
+                [&candidates](int top, int indexB) { return candidates.at(top).second < indexB; });
+        if (pile != pileTops.begin()) {
+            previous[c] = *(pile - 1);
+        }
+        if (pile == pileTops.end()) {
+            pileTops.append(c);
+        } else {
+            *pile = c;
+        }
+    }
+    QVector<QPair<int, int>> anchors;
+    for (int c = pileTops.isEmpty() ? -1 : pileTops.constLast(); c >= 0; c = previous.at(c)) {
+        anchors.append(candidates.at(c));
+    }
+    std::reverse(anchors.begin(), anchors.end());
+    return anchors;
+}
+
+// Common lines of two runs, as pairs of indexes in order. Equal lines at both ends are paired
+// first; a part short enough is matched exactly by a table; a longer one is split at the lines
+// found once in each run and its gaps matched alike, so that the cost stays near linear in the
+// lines however many were edited. Lines of a run without a pair are written anew.
+QVector<QPair<int, int>> commonLines(const QStringList &a, const QStringList &b)
+{
+    QVector<QPair<int, int>> pairs;
+    QVector<LineRange> pending { { 0, int(a.size()), 0, int(b.size()) } };
+    while (!pending.isEmpty()) {
+        LineRange range = pending.takeLast();
+        while (range.aBegin < range.aEnd && range.bBegin < range.bEnd && a.at(range.aBegin) == b.at(range.bBegin)) {
+            pairs.append({ range.aBegin++, range.bBegin++ });
+        }
+        while (range.aBegin < range.aEnd && range.bBegin < range.bEnd && a.at(range.aEnd - 1) == b.at(range.bEnd - 1)) {
+            pairs.append({ --range.aEnd, --range.bEnd });
+        }
+        const int aSize = range.aEnd - range.aBegin;
+        const int bSize = range.bEnd - range.bBegin;
+        if (aSize == 0 || bSize == 0) {
+            continue;
+        }
+        const bool small = qint64(aSize + 1) * (bSize + 1) <= 4'000'000;
+        const QVector<QPair<int, int>> anchors = small ? QVector<QPair<int, int>>() : uniqueLineAnchors(a, b, range);
+        if (anchors.isEmpty()) {
+            const QStringList aPart = a.mid(range.aBegin, aSize);
+            const QStringList bPart = b.mid(range.bBegin, bSize);
+            const auto found = small ? tableCommonLines(aPart, bPart) : fewestEditsCommonLines(aPart, bPart);
+            for (const auto &pair : found) {
+                pairs.append({ range.aBegin + pair.first, range.bBegin + pair.second });
+            }
+            continue;
+        }
+        int aFrom = range.aBegin;
+        int bFrom = range.bBegin;
+        for (const auto &anchor : anchors) {
+            pending.append({ aFrom, anchor.first, bFrom, anchor.second });
+            pairs.append(anchor);
+            aFrom = anchor.first + 1;
+            bFrom = anchor.second + 1;
+        }
+        pending.append({ aFrom, range.aEnd, bFrom, range.bEnd });
+    }
+    std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
 

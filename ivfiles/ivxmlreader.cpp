@@ -828,6 +828,11 @@ QList<std::pair<QString, qint64>> IVXMLReader::unknownElements() const
     return d->unknownElements;
 }
 
+QList<IVXMLReader::RepeatedId> IVXMLReader::repeatedIds() const
+{
+    return d->repeatedIds;
+}
+
 QList<qint64> IVXMLReader::topLevelCommentLines() const
 {
     return d->topLevelCommentLines;

@@ -1,5 +1,8 @@
 #include "merger/commitjournal.h"
 
+#include "entitycore/diskutils.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +21,11 @@ namespace {
 const QByteArray kHeader = QByteArrayLiteral("fendrill commit journal 1");
 // Links are followed this deep at most, as the system does.
 constexpr int kMaxLinks = 40;
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("fendrill::CommitJournal", text);
+}
 
 QString systemReason(int error)
 {
@@ -114,22 +122,6 @@ QString asideName(const QString &finalPath)
     return name;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
-
 } // namespace
 
 struct CommitJournal::Entry {
@@ -154,7 +146,7 @@ QString CommitJournal::journalPath(const QString &folder)
 
 bool CommitJournal::record(const QByteArray &line, QString *errorText)
 {
-    if (!writeAll(m_journalFd, line)) {
+    if (!shared::writeAll(m_journalFd, line)) {
         *errorText = systemReason(errno);
         return false;
     }
@@ -194,7 +186,7 @@ QFile *CommitJournal::open(const QString &finalPath, QString *errorText)
     if (::stat(QFile::encodeName(entry->finalPath).constData(), &replaced) == 0) {
         // As a save file does: the replacing file may be read and written as the replaced one.
         if (::access(QFile::encodeName(entry->finalPath).constData(), W_OK) != 0) {
-            *errorText = QFile::tr("Existing file %1 is not writable").arg(entry->finalPath);
+            *errorText = translated("Existing file %1 is not writable").arg(entry->finalPath);
             ::close(fd);
             ::unlink(QFile::encodeName(entry->asidePath).constData());
             return nullptr;
@@ -245,10 +237,11 @@ bool CommitJournal::commit(int *failedIndex, QString *errorText)
         commit += "state " + QByteArray::number(qulonglong(i)) + ' ' + entry.replaced.text() + ' '
                 + stampOf(entry.asidePath).text() + '\n';
     }
-    if (!record(commit + "end\n", errorText) || ::fsync(m_journalFd) != 0) {
-        if (errorText->isEmpty()) {
-            *errorText = systemReason(errno);
-        }
+    if (!record(commit + "end\n", errorText)) {
+        return false;
+    }
+    if (::fsync(m_journalFd) != 0) {
+        *errorText = systemReason(errno);
         return false;
     }
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -296,7 +289,7 @@ bool CommitJournal::finishKilledRun(const QString &folder, bool *finished, QStri
     const QList<QByteArray> lines = journal.readAll().split('\n');
     journal.close();
     if (lines.value(0) != kHeader) {
-        *errorText = QFile::tr("%1 is not a journal of this tool").arg(path);
+        *errorText = translated("%1 is not a journal of this tool").arg(path);
         return false;
     }
     struct Recorded {

@@ -895,8 +895,17 @@ void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFuncti
         const QString &targetIfaceName, MergeRun *run)
 {
     StepRun step(run);
-    ivm::IVInterface *sourceIface = sourceFunction->getInterfaceByName(sourceIfaceName, Qt::CaseInsensitive);
-    ivm::IVInterface *targetIface = targetFunction->getInterfaceByName(targetIfaceName, Qt::CaseInsensitive);
+    // A caller and what it calls, whichever end calls: never two of one direction.
+    const auto named = [](const ivm::IVFunctionType *function, const QString &name, bool required) {
+        const QList<ivm::IVInterface *> found = function->interfacesWithTitle(required, name, Qt::CaseInsensitive);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    ivm::IVInterface *sourceIface = named(sourceFunction, sourceIfaceName, true);
+    ivm::IVInterface *targetIface = named(targetFunction, targetIfaceName, false);
+    if (!sourceIface || !targetIface) {
+        sourceIface = named(sourceFunction, sourceIfaceName, false);
+        targetIface = named(targetFunction, targetIfaceName, true);
+    }
     if (!sourceIface || !targetIface) {
         return;
     }

@@ -101,6 +101,8 @@ public:
             ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions);
     void restoreConnections(ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections,
             MergeRun *run = nullptr);
+    // Joins the interfaces of those names: a required one of the source function to a provided
+    // one of the target function, else a provided one to a required one; none else.
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
             ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
             const QString &targetIfaceName, MergeRun *run = nullptr);

@@ -84,12 +84,7 @@ GroupNames::GroupNames(
         const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, const MergeRun &run)
     : m_moved(sourceTopLevel)
 {
-    QList<const ivm::IVFunctionType *> replaced;
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
-        if (auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()))) {
-            replaced.append(held);
-        }
-    }
+    const QList<const ivm::IVFunctionType *> replaced = replacedFunctions(target, sourceTopLevel);
     const NamedInterfaces asRead = namedInterfaces(target, replaced, run);
     for (const auto &[iface, name] : asRead.named) {
         if (!asRead.held.contains({ iface, name })) {

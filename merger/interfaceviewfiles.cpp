@@ -515,6 +515,7 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     ViewReadDetails sourceDetails;
     sourceDetails.functionOrder = sourceOrder;
     sourceDetails.nameConnectionsToAbsentFunctions = true;
+    sourceDetails.refuseRepeatedIds = true;
     sourceDetails.nameTopLevelComments = true;
     sourceDetails.refuseRepeatedIds = true;
     sourceDetails.notices = &notices;

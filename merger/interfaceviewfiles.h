@@ -29,6 +29,8 @@ struct ViewReadDetails {
     QString shownName;
     // Names each connection dropped because the file holds no function of an end's name.
     bool nameConnectionsToAbsentFunctions = false;
+    // Refuses a file that holds an id twice, rather than take the repeat as a new object.
+    bool refuseRepeatedIds = false;
     // Names each comment at the top level, which a merge does not carry.
     bool nameTopLevelComments = false;
     // Refuses a file that holds an id twice, rather than take the repeat as a new object.

@@ -40,8 +40,11 @@ public:
     }
 
     void add(const ivm::IVObject *object);
-    // Each function with all it holds, and the connections that touch any of them there.
-    void addFunctions(const QList<const ivm::IVFunctionType *> &functions, const MergeRun &run);
+    // Each function with all it holds, and the connections that touch any of them there; the
+    // ids of all those functions.
+    QList<shared::Id> addFunctions(const QList<const ivm::IVFunctionType *> &functions, const MergeRun &run);
+    // The connections that touch a function of one of the ids.
+    void addConnections(const QList<shared::Id> &functionIds, const MergeRun &run);
     // Of each object, in order, the first rule it breaks that is not among the given ones.
     QString firstViolation(const QSet<std::pair<shared::Id, QString>> &excepted);
     QSet<std::pair<shared::Id, QString>> violations();
@@ -96,24 +99,30 @@ bool MadeObjects::inView(const ivm::IVObject *function)
     return result;
 }
 
-void MadeObjects::addFunctions(const QList<const ivm::IVFunctionType *> &functions, const MergeRun &run)
+QList<shared::Id> MadeObjects::addFunctions(const QList<const ivm::IVFunctionType *> &functions, const MergeRun &run)
 {
-    QList<const ivm::IVObject *> all;
+    QList<shared::Id> ids;
     for (const ivm::IVFunctionType *function : functions) {
         add(function);
-        all.append(function);
+        ids.append(function->id());
         QList<ivm::IVObject *> content;
         collectContentParentsFirst(function, content);
         for (const ivm::IVObject *object : qAsConst(content)) {
             add(object);
             if (object->isFunction() || object->isFunctionType()) {
-                all.append(object);
+                ids.append(object->id());
             }
         }
     }
     // Those inside come with their function; these also reach it from outside.
-    for (const ivm::IVObject *function : qAsConst(all)) {
-        const QList<ivm::IVConnection *> connections = run.connectionsForFunction(m_target, function->id());
+    addConnections(ids, run);
+    return ids;
+}
+
+void MadeObjects::addConnections(const QList<shared::Id> &functionIds, const MergeRun &run)
+{
+    for (const shared::Id &id : functionIds) {
+        const QList<ivm::IVConnection *> connections = run.connectionsForFunction(m_target, id);
         for (const ivm::IVConnection *connection : connections) {
             add(connection);
         }
@@ -176,10 +185,8 @@ QString MadeObjects::endViolation(const ivm::IVConnection *connection, const ivm
     if (held) {
         return QString();
     }
-    const bool atSource = end == connection->sourceInterface();
-    return checkTr("'%1'.'%2' is not an interface in the view")
-            .arg(atSource ? connection->sourceName() : connection->targetName(),
-                    atSource ? connection->sourceInterfaceName() : connection->targetInterfaceName());
+    return end == connection->sourceInterface() ? checkTr("its source end is not an interface in the view")
+                                                : checkTr("its target end is not an interface in the view");
 }
 
 QString MadeObjects::connectionViolation(const ivm::IVConnection *connection)
@@ -245,14 +252,9 @@ MergeCheck::MergeCheck(
         const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, const MergeRun &run)
     : m_moved(sourceTopLevel)
 {
-    QList<const ivm::IVFunctionType *> replaced;
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
-        if (auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()))) {
-            replaced.append(held);
-        }
-    }
+    const QList<const ivm::IVFunctionType *> replaced = replacedFunctions(target, sourceTopLevel);
     MadeObjects asRead(target);
-    asRead.addFunctions(replaced, run);
+    m_replacedFunctionIds = asRead.addFunctions(replaced, run);
     m_asRead = asRead.violations();
 }
 
@@ -260,7 +262,8 @@ QString MergeCheck::firstViolation(const ivm::IVModel &target, const MergeRun &r
 {
     MadeObjects made(target);
     made.addFunctions(QList<const ivm::IVFunctionType *>(m_moved.cbegin(), m_moved.cend()), run);
-    // Those made again anywhere.
+    // Those left touching what was replaced, and those made again anywhere.
+    made.addConnections(m_replacedFunctionIds, run);
     const QList<ivm::IVConnection *> added = run.addedConnections(target);
     for (const ivm::IVConnection *connection : added) {
         if (target.getObject(connection->id()) == connection) {

@@ -50,6 +50,7 @@ public:
 
 private:
     QList<ivm::IVFunctionType *> m_moved; // not owned: the source model keeps them
+    QList<shared::Id> m_replacedFunctionIds; // the target's, with all they held
     QSet<std::pair<shared::Id, QString>> m_asRead;
 };
 

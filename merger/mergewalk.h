@@ -93,6 +93,19 @@ inline void collectContentParentsFirst(const ivm::IVFunctionType *function, QLis
     }
 }
 
+// The target's functions that source functions of the same ids replace, in the source's order.
+inline QList<const ivm::IVFunctionType *> replacedFunctions(
+        const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
+{
+    QList<const ivm::IVFunctionType *> replaced;
+    for (const ivm::IVFunctionType *function : sourceTopLevel) {
+        if (auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()))) {
+            replaced.append(held);
+        }
+    }
+    return replaced;
+}
+
 inline bool isInside(const ivm::IVObject *object, const ivm::IVObject *container)
 {
     for (const ivm::IVObject *owner = object->parentObject(); owner; owner = owner->parentObject()) {

@@ -46,6 +46,8 @@ class ColorManagerPrivate
 public:
     QString sourceFile;
     QMap<ColorManager::HandledColors, ColorHandler> colors; // ordered by kind
+    // Entries of kinds this version does not know, as read: a save writes them back.
+    QMap<int, QJsonObject> unknownEntries;
     QString errorString;
     QString unloadedFile;
 };
@@ -168,6 +170,7 @@ bool ColorManager::loadSourceFile(const QString &path)
 
     // Read into a copy, so that a failed load leaves the scheme in force as it was.
     QMap<HandledColors, ColorHandler> colors = d->colors;
+    QMap<int, QJsonObject> unknownEntries = d->unknownEntries;
     for (const QJsonValue &value : qAsConst(entries)) {
         const QJsonObject entry = value.toObject();
         const int kind = entry.value(kColorTypeKey).toInt(Unhandled);
@@ -175,7 +178,9 @@ bool ColorManager::loadSourceFile(const QString &path)
             return false;
         }
         if (!isHandledKind(kind)) {
-            qWarning() << "Skipping the colors of an unknown kind" << kind << "in" << path;
+            // A later version's kind: kept for the next save, as the table keeps its kinds.
+            qWarning() << "Keeping the colors of an unknown kind" << kind << "in" << path << "as read";
+            unknownEntries.insert(kind, entry);
             continue;
         }
         colors.insert(HandledColors(kind), ColorHandler::fromJson(version, entry));
@@ -185,6 +190,7 @@ bool ColorManager::loadSourceFile(const QString &path)
     }
 
     d->colors = colors;
+    d->unknownEntries = unknownEntries;
     if (!path.startsWith(QLatin1Char(':'))) {
         d->sourceFile = path;
         SettingsManager::store(SettingsManager::Common::ColorSchemeFile, path);
@@ -195,11 +201,16 @@ bool ColorManager::loadSourceFile(const QString &path)
 
 bool ColorManager::save(const QString &path) const
 {
-    QJsonArray entries;
+    // Known and unknown kinds in one ascending order.
+    QMap<int, QJsonObject> ordered = d->unknownEntries;
     const QList<HandledColors> kinds = handledColors();
     for (const HandledColors kind : kinds) {
         QJsonObject entry = colorsForItem(kind).toJson(ColorHandler::currentVersion());
         entry.insert(kColorTypeKey, int(kind));
+        ordered.insert(int(kind), entry);
+    }
+    QJsonArray entries;
+    for (const QJsonObject &entry : qAsConst(ordered)) {
         entries.append(entry);
     }
     QJsonObject root;

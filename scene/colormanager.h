@@ -72,7 +72,8 @@ public:
     // Loads a scheme file. The table changes only when the whole load succeeds; a file that
     // lists some kinds keeps the others as they were.
     bool setSourceFile(const QString &path);
-    // Writes the table in the current entry form through an atomic save.
+    // Writes the table in the current entry form through an atomic save, with the entries of
+    // kinds this version does not know as they were read.
     bool save(const QString &path) const;
 
     // Shares the table's record: a change made through the copy changes the scheme.

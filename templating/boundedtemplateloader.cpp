@@ -76,8 +76,13 @@ int includeLine(const QString &text, const QString &name)
 
 BlockNesting blockNesting(const QString &text, int limit)
 {
-    // The tags that some end tag closes are the block tags of this text.
-    QSet<QString> blockTags;
+    // The engine's own block tags open a level whether or not an end tag closes them: its parser
+    // recurses into an unclosed one as deep as into a closed one. Tags that some end tag closes
+    // are block tags too.
+    QSet<QString> blockTags { QStringLiteral("autoescape"), QStringLiteral("block"), QStringLiteral("comment"),
+        QStringLiteral("filter"), QStringLiteral("for"), QStringLiteral("if"), QStringLiteral("ifchanged"),
+        QStringLiteral("ifequal"), QStringLiteral("ifnotequal"), QStringLiteral("range"), QStringLiteral("spaceless"),
+        QStringLiteral("verbatim"), QStringLiteral("with"), QStringLiteral("with_locale") };
     static const QRegularExpression endTag(QStringLiteral(R"(\{%\s*end(\w+))"));
     for (auto it = endTag.globalMatch(text); it.hasNext();) {
         blockTags.insert(it.next().captured(1));

@@ -104,6 +104,8 @@ struct TemplateEditorPrivate {
     QHash<const QPlainTextEdit *, shared::OverwriteCheck> readFiles;
     QPointer<TemplateSyntaxHelpDialog> helpDialog; // child, made on the first request
     QString resultFile;
+    // The result view's text as rendered, re-indented or last saved: any other text was typed.
+    QString resultShown;
     QFont viewFont;
 
     QPlainTextEdit *page(int index) const { return qobject_cast<QPlainTextEdit *>(templateTabs->widget(index)); }
@@ -258,6 +260,7 @@ bool TemplateEditor::saveResultToFile(const QString &fileName)
         return false;
     }
     d->resultFile = fileName;
+    d->resultShown = resultText();
     Q_EMIT fileSaved(fileName, true);
     return true;
 }
@@ -300,7 +303,7 @@ bool TemplateEditor::parseTemplate()
     buffer.open(QIODevice::WriteOnly | QIODevice::Text);
     const bool rendered = d->renderer->parseFile(d->context, d->templateFile, &buffer);
     if (rendered) {
-        d->resultView->setPlainText(QString::fromUtf8(buffer.data()));
+        showResult(QString::fromUtf8(buffer.data()));
     }
     return rendered;
 }
@@ -344,7 +347,8 @@ void TemplateEditor::openIncludedTemplates(const QString &text)
 
 void TemplateEditor::reject()
 {
-    if (settleUnsavedEdits(tr("Save the changes to the templates before closing?"))) {
+    // The result first: saving the pages renders again, which replaces what was typed there.
+    if (settleTypedResult() && settleUnsavedEdits(tr("Save the changes to the templates before closing?"))) {
         QDialog::reject();
     }
 }
@@ -354,16 +358,28 @@ bool TemplateEditor::settleUnsavedEdits(const QString &question)
     if (!hasUnsavedEdits()) {
         return true;
     }
+    const int answer = askBeforeLosing(question);
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates());
+}
+
+bool TemplateEditor::settleTypedResult()
+{
+    if (resultText() == d->resultShown) {
+        return true;
+    }
+    const int answer = askBeforeLosing(tr("Save the text typed into the result before closing?"));
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveResult());
+}
+
+int TemplateEditor::askBeforeLosing(const QString &question)
+{
     QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     const QPointer<TemplateEditor> self(this);
     const int answer = box.exec();
-    if (!self) {
-        return false;
-    }
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates());
+    return self ? answer : -1;
 }
 
 bool TemplateEditor::hasUnsavedEdits() const
@@ -487,13 +503,24 @@ void TemplateEditor::onHelpRequested()
 
 void TemplateEditor::onSaveResult()
 {
+    saveResult();
+}
+
+bool TemplateEditor::saveResult()
+{
     QFileDialog dialog(
             this, tr("Save result to file"), d->resultFile, QStringLiteral("*%1").arg(QStringLiteral(".xml")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral(".xml"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        saveResultToFile(dialog.selectedFiles().constFirst());
-    }
+    const QPointer<TemplateEditor> self(this);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    return self && chosen && saveResultToFile(dialog.selectedFiles().constFirst());
+}
+
+void TemplateEditor::showResult(const QString &text)
+{
+    d->resultView->setPlainText(text);
+    d->resultShown = resultText();
 }
 
 void TemplateEditor::onErrorOccurred(const QString &errorString)
@@ -512,7 +539,13 @@ void TemplateEditor::onValidateXMLToggled(bool validate)
 void TemplateEditor::onIndentChanged(int value)
 {
     d->renderer->setAutoFormattingIndent(value);
-    d->resultView->setPlainText(d->renderer->formatText(shared::documentText(d->resultView->document())));
+    const bool typed = resultText() != d->resultShown;
+    const QString formatted = d->renderer->formatText(resultText());
+    if (typed) {
+        d->resultView->setPlainText(formatted); // still typed text, not saved
+    } else {
+        showResult(formatted);
+    }
 }
 
 } // namespace templating

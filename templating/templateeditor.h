@@ -34,7 +34,8 @@ public:
     QString resultText() const;
     bool saveResultToFile(const QString &fileName);
 
-    // Escape, Close and the window's close button: with unsaved page edits, asks first.
+    // Escape, Close and the window's close button: with text typed into the result or unsaved page
+    // edits, asks first.
     void reject() override;
 
 Q_SIGNALS:
@@ -61,6 +62,16 @@ private:
     // replaced: nothing unsaved, Discard, or Save wrote every page. False also when the editor
     // was destroyed meanwhile: the caller must not touch it then.
     bool settleUnsavedEdits(const QString &question);
+    // With text typed into the result view, asks whether to save it; Save saves as the result's
+    // Save button does. True when the result may go.
+    bool settleTypedResult();
+    // Asks question (Save, Discard, Cancel; Cancel the default); -1 when the editor was destroyed
+    // meanwhile.
+    int askBeforeLosing(const QString &question);
+    // The result's Save button: true when the result was written.
+    bool saveResult();
+    // The result view shows text the editor put there; what the user types counts as unsaved.
+    void showResult(const QString &text);
     QPlainTextEdit *addTemplateEditor(const QString &name);
     void openIncludedTemplates(const QString &text);
 

@@ -6,6 +6,7 @@
 #include "entitycore/settingsmanager.h"
 #include "tracking/bugreporthandler.h"
 #include "tracking/credentialstore.h"
+#include "tracking/discardquestion.h"
 #include "tracking/logloader.h"
 
 #include <QHostAddress>
@@ -45,6 +46,23 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// The server an address names, as a report reaches it: every request replaces the path, and
+// the letter case of scheme and host and a default port written out name the same server.
+QString serverKey(const QString &host)
+{
+    QUrl url(host.trimmed(), QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return host;
+    }
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443
+            : url.scheme() == QLatin1String("http")                ? 80
+                                                                   : -1;
+    if (url.port() == defaultPort) {
+        url.setPort(-1);
+    }
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString();
+}
+
 } // namespace
 
 class BugreportDialog::BugreportDialogPrivate
@@ -72,6 +90,8 @@ public:
     QString logNotice;
     // Applied before the log was in: it goes as soon as it is.
     QSharedPointer<BugReport> waitingForLog;
+    // The size of the log the report under way, or the last one, sent.
+    qint64 sentLogSize = 0;
 };
 
 BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap> &images, QWidget *parent)
@@ -146,16 +166,24 @@ void BugreportDialog::dropHandler()
 
 void BugreportDialog::cancel()
 {
-    if (stopReport()) {
-        close();
-    }
+    reject();
 }
 
 void BugreportDialog::reject()
 {
-    if (stopReport()) {
-        QDialog::reject();
+    // Cancel during a send takes the report back, as the user asked; a report never sent, or not
+    // filed, goes only when the user says so.
+    const bool sending = d->sending;
+    if (!stopReport()) {
+        return;
     }
+    const bool typed = !d->ui.titleLineEdit->text().isEmpty()
+            || !shared::documentText(d->ui.descriptionTextEdit->document()).isEmpty();
+    if (!sending && typed && d->filedKey != reportKey()
+            && !tracecommon::confirmDiscard(this, tr("Discard the report typed so far?"))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 bool BugreportDialog::stopReport()
@@ -193,6 +221,7 @@ void BugreportDialog::showLog()
     if (d->waitingForLog && d->handler) {
         const QSharedPointer<BugReport> report = std::move(d->waitingForLog);
         report->log = d->log->logToSend();
+        d->sentLogSize = report->log.size();
         d->handler->sendReport(report);
     }
 }
@@ -239,8 +268,8 @@ void BugreportDialog::updateButtonBox()
 
 QString BugreportDialog::reportKey() const
 {
-    return QStringList { d->ui.hostLineEdit->text(), d->ui.projectLineEdit->text(), d->ui.titleLineEdit->text(),
-        shared::documentText(d->ui.descriptionTextEdit->document()) }
+    return QStringList { serverKey(d->ui.hostLineEdit->text()), d->ui.projectLineEdit->text(),
+        d->ui.titleLineEdit->text(), shared::documentText(d->ui.descriptionTextEdit->document()) }
             .join(QChar(0));
 }
 
@@ -278,6 +307,7 @@ void BugreportDialog::sendReport()
         return;
     }
     report->log = d->log ? d->log->logToSend() : QByteArray();
+    d->sentLogSize = report->log.size();
     d->handler->sendReport(report);
 }
 
@@ -292,13 +322,18 @@ void BugreportDialog::error(const QString &errorString)
 void BugreportDialog::logTooLarge(const QString &errorString)
 {
     // Only the whole file behind a shown tail is worth sending in part.
+    const bool sendsShownPart = d->log && d->log->sendsShownText();
     if (!d->log || !d->log->showsTail() || !d->log->sendShownText()) {
         error(errorString);
         return;
     }
     d->sending = false;
-    d->logNotice = tr("The server refused the log as too large (%1): Apply sends the part shown")
-                           .arg(locale().formattedDataSize(d->log->fileSize()));
+    // The part shown went already: sending it again would only be refused again.
+    d->logNotice = sendsShownPart
+            ? tr("The server refused the log as too large again (%1): shorten it or remove it before sending")
+                      .arg(locale().formattedDataSize(d->sentLogSize))
+            : tr("The server refused the log as too large (%1): Apply sends the part shown")
+                      .arg(locale().formattedDataSize(d->log->fileSize()));
     d->ui.statusLabel->setTextFormat(Qt::PlainText);
     d->ui.statusLabel->setText(d->logNotice);
     d->statusShowsRule = false;

@@ -22,7 +22,8 @@ public:
     explicit BugreportDialog(const QList<QPixmap> &images, QWidget *parent = nullptr);
     ~BugreportDialog() override;
 
-    // Escape and the window's close button cancel as Cancel does.
+    // Escape and the window's close button cancel as Cancel does: a report under way is taken
+    // back; a typed report that was not filed goes only after a question.
     void reject() override;
 
 private Q_SLOTS:

@@ -247,6 +247,11 @@ QByteArray LogLoader::logToSend() const
     return text.toUtf8();
 }
 
+bool LogLoader::sendsShownText() const
+{
+    return m_sendsField;
+}
+
 bool LogLoader::sendShownText()
 {
     if (!m_done || !m_field || !m_read->text) {

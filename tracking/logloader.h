@@ -48,6 +48,8 @@ public:
     // whole file as too large). False, changing nothing, while loading or for a log not shown
     // as text.
     bool sendShownText();
+    // sendShownText() was called: what is sent is the field's text, whatever it holds.
+    bool sendsShownText() const;
 
 Q_SIGNALS:
     void done();

@@ -1,5 +1,6 @@
 #include "tracking/newissuedialog.h"
 
+#include "tracking/discardquestion.h"
 #include "tracking/issuedraft.h"
 #include "tracking/markerline.h"
 
@@ -83,6 +84,7 @@ void NewIssueDialog::setValues(const IssueDraft &draft)
     m_fields.id->setText(draft.id);
     m_fields.description->setPlainText(draft.description);
     m_fields.method->setCurrentText(draft.method);
+    m_filled = QStringList { draft.title, draft.id, description() };
 }
 
 void NewIssueDialog::setValues(
@@ -116,6 +118,15 @@ void NewIssueDialog::setProject(const QString &project)
 {
     m_projectLabel->setText(tr("Creates in: %1").arg(project));
     m_projectLabel->setVisible(!project.isEmpty());
+}
+
+void NewIssueDialog::reject()
+{
+    if (QStringList { title(), m_fields.id->text(), description() } != m_filled
+            && !confirmDiscard(this, tr("Discard the text typed for the new item?"))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 void NewIssueDialog::updateOkButton()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QAbstractItemModel;
 class QComboBox;
@@ -50,6 +51,10 @@ public:
     // Names the project the item will be created in.
     void setProject(const QString &project);
 
+    // Escape, Cancel and the window's close button: with text typed since the dialog was filled,
+    // asks first.
+    void reject() override;
+
 protected:
     // Call once the form is set up; \a marker starts the id's line in the issue.
     void setUpFields(const Fields &fields, const QString &marker);
@@ -66,6 +71,8 @@ protected Q_SLOTS:
 private:
     Fields m_fields;
     QString m_marker;
+    // The title, id and description as filled in by setValues(); other text was typed here.
+    QStringList m_filled { QString(), QString(), QString() };
     QLabel *m_projectLabel = nullptr; // child of the dialog
 };
 

@@ -21,9 +21,17 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 namespace tracecommon {
+
+namespace {
+
+// The pause in typing after which the filter text is applied.
+constexpr int kFilterPauseMs = 250;
+
+} // namespace
 
 PanelCore::PanelCore() = default;
 
@@ -93,7 +101,13 @@ void PanelCore::chainFilters(IssueTextProxyModel *text, TagFilterProxyModel *tag
     text->setFilterKeyColumn(-1);
     tags->setDynamicSortFilter(true);
     tags->setSourceModel(text);
-    QObject::connect(edit, &QLineEdit::textChanged, text, &IssueTextProxyModel::setFilterFixedText);
+    // Filtering tens of thousands of rows takes longer than the time between two keys: the text
+    // is applied once the typing pauses, not key by key.
+    auto *pause = new QTimer(edit); // child of the line edit
+    pause->setSingleShot(true);
+    pause->setInterval(kFilterPauseMs);
+    QObject::connect(edit, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+    QObject::connect(pause, &QTimer::timeout, text, [text, edit]() { text->setFilterFixedText(edit->text()); });
 }
 
 IssuesManager *PanelCore::manager() const
@@ -209,7 +223,9 @@ void PanelCore::updateServerStatus()
     updateRemoveButton();
     updateCreateButton();
     if (!m_message.isEmpty()) {
-        showServerStatusIcon(m_parts.status, !m_messageFailed);
+        // A list that may lack rows is no success, however well the connection went.
+        const bool incomplete = m_message.split(QLatin1Char('\n')).contains(incompleteText());
+        showServerStatusIcon(m_parts.status, !m_messageFailed && !incomplete);
         m_parts.status->setToolTip(m_message);
         return;
     }

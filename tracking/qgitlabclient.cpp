@@ -83,6 +83,10 @@ public:
     bool busy = false;
     // Pages handled by the listing under way, counting the one being asked for.
     int listingPages = 0;
+    // Entries of the pages listed so far, and the count of entries the latest page told (-1:
+    // none told).
+    int listingEntries = 0;
+    int listingTotal = -1;
     bool continuingListing = false;
     // A listing asks every page of the server it started on, with that server's token.
     UrlComposer listingComposer;
@@ -183,6 +187,8 @@ void QGitlabClient::startListingPage()
         ++d->listingPages;
     } else {
         d->listingPages = 1;
+        d->listingEntries = 0;
+        d->listingTotal = -1;
         d->listingComposer = d->composer;
         d->listingToken = d->token;
     }
@@ -547,36 +553,39 @@ int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage, int entries
     *stoppedEarly = false;
     const int requested = qMax(1, requestedPage);
     const int size = pageSize(reply);
-    const bool full = entries >= size;
     int page = pageNumberFromHeader(reply);
     if (page >= 0 && page != requested) {
         // The answer is for another page than was asked (a server or proxy that ignores the page
         // asked for): asking on would bring the same entries again. A page it names was not
         // listed, so the list lacks whatever that page held.
-        *stoppedEarly = full || (page >= 1 && entries > 0);
+        *stoppedEarly = entries >= size || (page >= 1 && entries > 0);
         return -1;
     }
     page = requested;
+    d->listingEntries += qMax(0, entries);
+    const int count = numberHeaderAttribute(reply, QStringLiteral("x-total"));
+    if (count >= 0) {
+        d->listingTotal = count;
+    }
     const int total = totalPagesFromHeader(reply);
     int next = -1;
     if (total >= 0) {
+        // The server counts its pages: the listing ends at the last, however long the pages are.
         if (page < total) {
             next = page + 1;
         }
     } else {
         // Above 10,000 matches the server counts no pages; it still names the next one.
         next = numberHeaderAttribute(reply, QStringLiteral("x-next-page"));
-    }
-    if (next <= page) {
-        next = -1;
-    }
-    // Paging headers that are missing or do not add up must not cut the list silently: after a
-    // full page the next one is asked for anyway, until a short or empty page. Only a count of
-    // entries that the page completes ends it at once.
-    const int count = numberHeaderAttribute(reply, QStringLiteral("x-total"));
-    const bool countReached = count >= 0 && qint64(page - 1) * size + entries >= count;
-    if (next < 0 && full && !countReached) {
-        next = page + 1;
+        if (next <= page) {
+            next = -1;
+        }
+        // Without page counts the listing goes on past a full page, or while the count of entries
+        // says more exist, until an empty page: the page size told may not be the one served.
+        const bool more = count >= 0 ? d->listingEntries < count : entries >= size;
+        if (next < 0 && entries > 0 && more) {
+            next = page + 1;
+        }
     }
     if (next < 0) {
         return -1;
@@ -594,6 +603,10 @@ bool QGitlabClient::requestNextPage(QNetworkReply *reply, const RequestOptions &
 {
     bool stoppedEarly = false;
     const int next = nextPage(reply, options.page, entries, &stoppedEarly);
+    // The server's count of entries, where it gives one, is what a whole list holds.
+    if (next < 0 && d->listingTotal >= 0 && d->listingTotal != d->listingEntries) {
+        stoppedEarly = true;
+    }
     if (stoppedEarly) {
         Q_EMIT listingStoppedEarly();
     }

@@ -89,9 +89,9 @@ Q_SIGNALS:
     // Entries of a listing page that are no issue (no number) or no label (no name) were
     // left out of it.
     void entriesSkipped(int count);
-    // The listing ends before the last page the server has: at the page cap, or at a full page
-    // the server answered for another page than was asked. Comes before the listing's done
-    // signal.
+    // The listing ends before the last page the server has (at the page cap, or at a full page
+    // the server answered for another page than was asked), or its entries do not add up to the
+    // count the server gives ("X-Total"). Comes before the listing's done signal.
     void listingStoppedEarly();
 
 private:
@@ -106,9 +106,10 @@ private:
     // Whether the reply names a page other than the one asked for; its entries are not listed.
     bool answeredForAnotherPage(QNetworkReply *reply, int requestedPage) const;
 
-    // The page a listing goes on with, or -1 when it ends here. \a entries is the number of
-    // entries on the page, -1 when it could not be read. \a stoppedEarly tells whether the
-    // server has pages after it that are not asked for.
+    // The page a listing goes on with, or -1 when it ends here: after the last page the server
+    // counts, or, where it counts none, after a short page while no count of entries says more
+    // exist. \a entries is the number of entries on the page, -1 when it could not be read.
+    // \a stoppedEarly tells whether the server has pages after it that are not asked for.
     int nextPage(QNetworkReply *reply, int requestedPage, int entries, bool *stoppedEarly);
     int pageSize(QNetworkReply *reply) const;
     void startListingPage();

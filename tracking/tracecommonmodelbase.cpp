@@ -9,7 +9,10 @@ TraceCommonModelBase::TraceCommonModelBase(QObject *parent)
 
 int TraceCommonModelBase::columnCount(const QModelIndex &) const
 {
-    return columnTitles().size();
+    if (m_columns < 0) {
+        m_columns = columnTitles().size();
+    }
+    return m_columns;
 }
 
 QVariant TraceCommonModelBase::headerData(int section, Qt::Orientation orientation, int role) const

@@ -34,6 +34,10 @@ public:
 protected:
     // The title of each column in order; every table starts with the id and the title.
     virtual QStringList columnTitles() const;
+
+private:
+    // Asked for by every index the views and filters make: counted once, the columns never change.
+    mutable int m_columns = -1;
 };
 
 } // namespace tracecommon

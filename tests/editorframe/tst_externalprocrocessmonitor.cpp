@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
@@ -20,6 +21,9 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 using shared::ExternalProcrocessMonitor;
 
@@ -115,6 +119,33 @@ private:
     int m_most = 0;
 };
 
+// Whether the process runs: it exists and has not ended (an ended child waits as a zombie until
+// its parent, or whoever takes it over, reaps it).
+bool running(qint64 processId)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'X';
+    return state != 'Z' && state != 'X';
+}
+
+// Ends, when the test is over, what a failing row leaves running.
+struct Leftovers {
+    ~Leftovers()
+    {
+        for (const qint64 processId : qAsConst(ids)) {
+            if (running(processId)) {
+                ::kill(pid_t(processId), SIGKILL);
+            }
+        }
+    }
+    QList<qint64> ids;
+};
+
 } // namespace
 
 class tst_ExternalProcrocessMonitor : public QObject
@@ -139,6 +170,8 @@ private Q_SLOTS:
     void closeWhenNotRunning();
     void closeButton();
     void killedOnQuit();
+    void stopEndsAllTheProgramStarted_data();
+    void stopEndsAllTheProgramStarted();
     void emptyProgram();
     void executeBlocking_data();
     void executeBlocking();
@@ -280,8 +313,8 @@ void tst_ExternalProcrocessMonitor::longLine()
     }
     QCOMPARE(paragraphs.last(), QStringLiteral("next"));
     QVERIFY(paragraphs.mid(0, paragraphs.size() - 1).join(QString()) == digits(length));
-    QDir pictures(qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"));
-    if (!qEnvironmentVariableIsEmpty("VELMORA_SCREENSHOT_DIR")) {
+    QDir pictures(qEnvironmentVariable("VELMORA_TEST_PICTURES"));
+    if (!qEnvironmentVariableIsEmpty("VELMORA_TEST_PICTURES")) {
         QVERIFY(monitor.grab().save(pictures.filePath(QStringLiteral("monitor-long-line-end.png"))));
         monitor.findChild<QTextBrowser *>()->verticalScrollBar()->setValue(0);
         QVERIFY(monitor.grab().save(pictures.filePath(QStringLiteral("monitor-long-line-start.png"))));
@@ -512,6 +545,69 @@ void tst_ExternalProcrocessMonitor::killedOnQuit()
     QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
     QCOMPARE(processOf(&monitor)->state(), QProcess::NotRunning);
     QCOMPARE(processOf(&monitor)->exitStatus(), QProcess::CrashExit);
+}
+
+void tst_ExternalProcrocessMonitor::stopEndsAllTheProgramStarted_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("atOnce"); // before the program has told that it runs
+    QTest::newRow("window closed, Kill") << "close" << false;
+    QTest::newRow("Escape, Kill") << "escape" << false;
+    QTest::newRow("application quits") << "quit" << false;
+    QTest::newRow("window deleted") << "delete" << false;
+    QTest::newRow("window closed at once, Kill") << "close" << true;
+}
+
+// A script started from the monitor starts programs of its own: stopping it stops them too, as
+// Ctrl+C in a terminal does.
+void tst_ExternalProcrocessMonitor::stopEndsAllTheProgramStarted()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, atOnce);
+
+    QTemporaryDir folder;
+    const QString idsFile = folder.filePath(QStringLiteral("ids"));
+    auto monitor = std::make_unique<ExternalProcrocessMonitor>();
+    QVERIFY(monitor->start(
+            QStringLiteral("/bin/sh"), { QFINDTESTDATA("data/startsbackground.sh"), idsFile }, folder.path()));
+    Leftovers started;
+    started.ids << processOf(monitor.get())->processId();
+    if (!atOnce) {
+        QVERIFY(processOf(monitor.get())->waitForStarted(5000));
+        QTRY_VERIFY(QFileInfo::exists(idsFile));
+    }
+    QFile ids(idsFile);
+    if (!atOnce) {
+        QVERIFY(ids.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : ids.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty()) {
+                started.ids << line.trimmed().toLongLong();
+            }
+        }
+        QCOMPARE(started.ids.size(), 3);
+    }
+    for (const qint64 processId : qAsConst(started.ids)) {
+        QVERIFY(running(processId));
+    }
+
+    if (how == QLatin1String("close") || how == QLatin1String("escape")) {
+        testsupport::whenModalShown(
+                monitor.get(), [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+                [](QWidget *modal) { buttonWithText(modal, QStringLiteral("Kill"))->click(); });
+        if (how == QLatin1String("close")) {
+            QVERIFY(monitor->close());
+        } else {
+            QTest::keyClick(monitor.get(), Qt::Key_Escape);
+        }
+        QVERIFY(!monitor->isVisible());
+    } else if (how == QLatin1String("quit")) {
+        QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+    } else {
+        monitor.reset();
+    }
+    for (const qint64 processId : qAsConst(started.ids)) {
+        QTRY_VERIFY2(!running(processId), qPrintable(QStringLiteral("process %1 still runs").arg(processId)));
+    }
 }
 
 void tst_ExternalProcrocessMonitor::emptyProgram()

@@ -203,7 +203,7 @@ struct TypedDialog {
 // Saves a picture of the widget when a folder for pictures is given.
 void savePicture(QWidget *widget, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
     if (!folder.isEmpty()) {
         QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
     }
@@ -500,7 +500,7 @@ void tst_PropertiesDialog::valuesKeptWithoutEdit()
     QCOMPARE(kind->currentText(), QStringLiteral("Weekly"));
     QVERIFY(enabled->isChecked());
 
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
     if (!folder.isEmpty()) {
         QVERIFY(dialog->grab().save(QDir(folder).filePath(QStringLiteral("property-dialog.png"))));
     }

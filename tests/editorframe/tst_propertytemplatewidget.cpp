@@ -2,6 +2,7 @@
 #include "editorframe/propertytemplatewidget.h"
 #include "entitycore/errorhub.h"
 #include "fifoprobe.h"
+#include "closingquestion.h"
 #include "filecontent.h"
 #include "modalanswer.h"
 #include "typetext.h"
@@ -20,11 +21,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using shared::PropertyTemplateWidget;
 using testsupport::readText;
@@ -95,6 +99,14 @@ void confirmNewDefinition(QObject *context, const QString &name, QStringList *of
             });
 }
 
+// Saves a picture of widget to VELMORA_TEST_PICTURES when it is set.
+void savePicture(QWidget *widget, const QString &name)
+{
+    if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
+        widget->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+    }
+}
+
 // text in a wide encoding, with its byte-order mark.
 QByteArray marked(const QString &text, const char *encoding)
 {
@@ -133,7 +145,10 @@ private Q_SLOTS:
     void newDefinitionWithoutDocument_data();
     void newDefinitionWithoutDocument();
     void managerSavesOnOk();
-    void managerCancel();
+    void managerClosingAsksAboutUnsavedEdits_data();
+    void managerClosingAsksAboutUnsavedEdits();
+    void questionSaveAfterChangeOnDisk_data();
+    void questionSaveAfterChangeOnDisk();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
     void managerOkRefusesUnwritableEdit_data();
@@ -252,18 +267,8 @@ void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
         seen << box->windowTitle() << box->text() << box->defaultButton()->text();
-        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("definitions-switch.png")));
-        }
-        if (answer == QLatin1String("Enter")) {
-            QTest::keyClick(box, Qt::Key_Return);
-            return;
-        }
-        for (QAbstractButton *b : box->buttons()) {
-            if (b->text().remove(QLatin1Char('&')) == answer) {
-                QTest::mouseClick(b, Qt::LeftButton);
-            }
-        }
+        savePicture(box, QStringLiteral("definitions-switch"));
+        testsupport::answerQuestion(box, answer);
     });
     auto chooser = widget.findChild<QComboBox *>();
     chooser->setFocus();
@@ -623,15 +628,144 @@ void tst_PropertyTemplateWidget::managerSavesOnOk()
     QCOMPARE(definitionNames(*m_first), QStringList { QStringLiteral("name") });
 }
 
-void tst_PropertyTemplateWidget::managerCancel()
+void tst_PropertyTemplateWidget::managerClosingAsksAboutUnsavedEdits_data()
 {
-    const QString before = readText(m_first->configPath());
-    shared::PropertyTemplateManager manager({ m_first.get() });
-    editorOf(manager.templateWidget())->setPlainText(QStringLiteral("<Attrs version=\"1.0\"/>\n"));
+    QTest::addColumn<bool>("edit"); // a comment typed at the end first
+    QTest::addColumn<QString>("closeBy"); // "Escape", "Cancel" (the button) or "window" (its close button)
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, "Escape" or "Enter"
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Escape, question cancelled") << true << "Escape" << "Cancel" << false << false;
+    QTest::newRow("Escape, Escape on the question") << true << "Escape" << "Escape" << false << false;
+    QTest::newRow("Cancel, Enter takes the default Cancel") << true << "Cancel" << "Enter" << false << false;
+    QTest::newRow("Cancel, Discard") << true << "Cancel" << "Discard" << true << false;
+    QTest::newRow("window closed, Save") << true << "window" << "Save" << true << true;
+    QTest::newRow("Escape, Save") << true << "Escape" << "Save" << true << true;
+    QTest::newRow("window closed, Cancel") << true << "window" << "Cancel" << false << false;
+    QTest::newRow("nothing edited: no question") << false << "Escape" << QString() << true << false;
+}
+
+// Every way out of the dialog but OK asks before typed definitions go.
+void tst_PropertyTemplateWidget::managerClosingAsksAboutUnsavedEdits()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, closeBy);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    const QString path = m_first->configPath();
+    const QString before = readText(path);
+    shared::PropertyTemplateManager manager({ m_first.get(), m_second.get() });
     manager.show();
-    manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
-    QCOMPARE(manager.result(), int(QDialog::Rejected));
-    QCOMPARE(readText(m_first->configPath()), before);
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    QSignalSpy finished(&manager, &QDialog::finished);
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->setFocus();
+    if (edit) {
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral("<!-- mine -->"));
+    }
+    const QString edited = editor->toPlainText();
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen = testsupport::questionSeen(box);
+        savePicture(box, QStringLiteral("definitions-closing"));
+        savePicture(&manager, QStringLiteral("definitions-behind"));
+        testsupport::answerQuestion(box, answer);
+    });
+    testsupport::closeWindow(
+            &manager, editor, closeBy, manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel));
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes",
+                        "Save the changes to the definitions of Interface view before closing?", "Cancel", "Cancel",
+                        "Cancel", "Discard", "Save" }));
+    }
+    QCOMPARE(manager.isVisible(), !closed);
+    QCOMPARE(finished.size(), closed ? 1 : 0);
+    if (closed) {
+        QCOMPARE(manager.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(readText(path), saved ? edited : before);
+    // Still there to go on with, or gone without a trace.
+    QCOMPARE(editor->toPlainText(), edited);
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+}
+
+void tst_PropertyTemplateWidget::questionSaveAfterChangeOnDisk_data()
+{
+    QTest::addColumn<QString>("leaveBy"); // "Escape" (closing the dialog) or "Down" (on the chooser)
+
+    QTest::newRow("closing") << "Escape";
+    QTest::newRow("switching") << "Down";
+}
+
+// Save on a question while a colleague changed the file: the refusal is shown in the dialog, which
+// stays with the edits; Save on the next question writes them over that change.
+void tst_PropertyTemplateWidget::questionSaveAfterChangeOnDisk()
+{
+    QFETCH(QString, leaveBy);
+
+    const QString path = m_first->configPath();
+    QVERIFY(writeText(path, QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n")));
+    shared::PropertyTemplateManager manager({ m_first.get(), m_second.get() });
+    manager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    QSignalSpy finished(&manager, &QDialog::finished);
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("<!-- mine -->"));
+    const QString mine = editor->toPlainText();
+    const QString colleague = QStringLiteral("<Attrs version=\"1.0\">\n<!-- theirs -->\n</Attrs>\n");
+    QVERIFY(writeText(path, colleague));
+    auto chooser = manager.findChild<QComboBox *>();
+
+    for (int round = 0; round < 2; ++round) {
+        QStringList warnings;
+        testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+            // The refusal comes while the question's loop runs: answered from here.
+            testsupport::whenModalShown(
+                    &manager, [box](QWidget *modal) { return modal != box && qobject_cast<QMessageBox *>(modal); },
+                    [&warnings](QWidget *modal) {
+                        auto warning = qobject_cast<QMessageBox *>(modal);
+                        warnings << warning->windowTitle() + QStringLiteral(": ") + warning->text();
+                        savePicture(warning, QStringLiteral("definitions-changed-on-disk"));
+                        warning->buttons().constFirst()->click();
+                    });
+            QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton);
+        });
+        if (round == 0) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("changed on disk")));
+        }
+        if (leaveBy == QLatin1String("Escape")) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            chooser->setFocus();
+            QTest::keyClick(chooser, Qt::Key_Down);
+        }
+        QVERIFY(question.answered());
+        if (round == 0) {
+            QTRY_COMPARE(warnings,
+                    QStringList { QStringLiteral("Saving...: The file %1 was changed on disk since it was read: the "
+                                                 "edits are not saved. Save again to write them over that change.")
+                                    .arg(path) });
+            QVERIFY(manager.isVisible());
+            QCOMPARE(chooser->currentIndex(), 0);
+            QCOMPARE(readText(path), colleague);
+            QCOMPARE(editor->toPlainText(), mine);
+        } else {
+            QCOMPARE(warnings, QStringList());
+        }
+    }
+    QCOMPARE(readText(path), mine);
+    QCOMPARE(finished.size(), leaveBy == QLatin1String("Escape") ? 1 : 0);
+    QCOMPARE(chooser->currentIndex(), leaveBy == QLatin1String("Escape") ? 0 : 1);
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
 }
 
 void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
@@ -778,7 +912,7 @@ void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()
     // closes the dialog.
     QTest::addColumn<QStringList>("outside");
     QTest::addColumn<QList<bool>>("accepted");
-    QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("warnings");
     QTest::addColumn<QString>("finalText");
 
     const QString base = QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n");
@@ -795,12 +929,12 @@ void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk_data()
 }
 
 // A definitions file changed on disk while the editor had it open and edited is not overwritten
-// unasked: OK tells it once and keeps the edits; the next OK writes them.
+// unasked: OK tells it once in a warning box and keeps the edits; the next OK writes them.
 void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk()
 {
     QFETCH(QStringList, outside);
     QFETCH(QList<bool>, accepted);
-    QFETCH(int, errors);
+    QFETCH(int, warnings);
     QFETCH(QString, finalText);
 
     const QString path = m_first->configPath();
@@ -813,11 +947,17 @@ void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk()
     QSignalSpy finished(&manager, &QDialog::finished);
     QPushButton *ok = manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
 
+    QStringList seen;
     for (int round = 0; round < outside.size(); ++round) {
         if (!outside.at(round).isEmpty()) {
             QVERIFY(writeText(path, outside.at(round)));
         }
+        if (!accepted.at(round)) {
+            testsupport::closeNextMessageBox(&manager, &seen);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("changed on disk")));
+        }
         QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_COMPARE(seen.size(), int(std::count(accepted.cbegin(), accepted.cbegin() + round + 1, false)));
         QCOMPARE(finished.size(), accepted.at(round) ? 1 : 0);
         if (!accepted.at(round)) {
             QCOMPARE(readText(path), outside.at(round));
@@ -825,11 +965,14 @@ void tst_PropertyTemplateWidget::managerOkAfterChangeOnDisk()
         }
     }
     QCOMPARE(readText(path), finalText);
-    QCOMPARE(shared::ErrorHub::errorDescriptions().size(), errors);
-    for (const shared::ErrorItem &error : shared::ErrorHub::errors()) {
-        QCOMPARE(error.fileName, path);
-        QVERIFY(error.description.contains(QStringLiteral("changed on disk")));
+    QCOMPARE(seen.size(), warnings);
+    for (const QString &text : qAsConst(seen)) {
+        QCOMPARE(text,
+                QStringLiteral("Saving...: The file %1 was changed on disk since it was read: the edits are not "
+                               "saved. Press OK again to write them over that change.")
+                        .arg(path));
     }
+    QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
 }
 
 QTEST_MAIN(tst_PropertyTemplateWidget)

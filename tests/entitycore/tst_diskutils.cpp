@@ -61,7 +61,8 @@ private Q_SLOTS:
     void nameRules();
     void firstNameCheckSeedsUserCopy();
     void userCopyEditsApplyFromNextStart();
-    void unreadableUserCopyLeavesOnlyThePattern();
+    void unusableUserCopyFallsBackToBuiltInList_data();
+    void unusableUserCopyFallsBackToBuiltInList();
 
     void libraryLocations_data();
     void libraryLocations();
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void copyDirKeepExistingClash();
     void copyDirSymbolicLinks();
     void moveDir();
+    void copyOrMoveIntoItselfRefused_data();
+    void copyOrMoveIntoItselfRefused();
 
     void isSame_data();
     void isSame();
@@ -216,17 +219,35 @@ void tst_DiskUtils::userCopyEditsApplyFromNextStart()
     QCOMPARE(child.out, QStringLiteral("0\n"));
 }
 
-void tst_DiskUtils::unreadableUserCopyLeavesOnlyThePattern()
+void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList_data()
 {
+    QTest::addColumn<QString>("blocked"); // "list" or "data folder": a path where a folder or file is
+    QTest::addColumn<QString>("warning");
+
+    // A folder where the list is expected can be neither created nor read.
+    QTest::newRow("list path is a folder") << "list" << "Can't open file:";
+    // A file where the data folder is expected: nothing can be written into it.
+    QTest::newRow("data folder cannot be made") << "data folder" << "Can't create default file path:";
+}
+
+// Without a user copy to read, the built-in list still holds: its names stay forbidden.
+void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, warning);
+
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    // A folder where the list is expected can be neither created nor read.
-    QVERIFY(QDir().mkpath(dataFolder(home.path()) + "/forbidden_names.txt"));
+    if (blocked == "list") {
+        QVERIFY(QDir().mkpath(dataFolder(home.path()) + "/forbidden_names.txt"));
+    } else {
+        QVERIFY(writeFile(dataFolder(home.path()), "not a folder\n"));
+    }
 
-    const auto child = testsupport::runChild(home.path(), { "names", "class", "1abc" });
+    const auto child = testsupport::runChild(home.path(), { "names", "class", "data", "int", "1abc", "abc" });
     QVERIFY2(child.started && child.exitCode == 0, qPrintable(child.err));
-    QCOMPARE(child.out, QStringLiteral("1\n0\n"));
-    QVERIFY2(child.err.contains("Can't open file:"), qPrintable(child.err));
+    QCOMPARE(child.out, QStringLiteral("0\n0\n0\n0\n1\n"));
+    QVERIFY2(child.err.contains(warning), qPrintable(child.err));
 }
 
 enum class Location
@@ -741,6 +762,62 @@ void tst_DiskUtils::moveDir()
     QVERIFY(!shared::moveDir(source, target, FileCopyingMode::KeepExisting));
     QCOMPARE(testsupport::readAll(source + "/sub/b.txt"), QByteArray("again\n"));
     QCOMPARE(testsupport::readAll(target + "/sub/b.txt"), QByteArray("b\n"));
+}
+
+void tst_DiskUtils::copyOrMoveIntoItselfRefused_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QString>("target"); // relative to the folder that holds the source "f"
+    QTest::addColumn<bool>("refused");
+
+    for (const bool move : { true, false }) {
+        const char *what = move ? "move" : "copy";
+        QTest::addRow("%s onto itself", what) << move << "f" << true;
+        QTest::addRow("%s onto itself written f/", what) << move << "f/" << true;
+        QTest::addRow("%s onto itself written ./f", what) << move << "./f" << true;
+        QTest::addRow("%s onto itself through a link", what) << move << "link" << true;
+        QTest::addRow("%s into its own subfolder", what) << move << "f/sub/inner" << true;
+        QTest::addRow("%s into a new subfolder", what) << move << "f/copy" << true;
+        QTest::addRow("%s into its subfolder through a link", what) << move << "link/copy" << true;
+        // Only the same folder or one inside it: a name that begins alike is another folder.
+        QTest::addRow("%s to a sibling whose name begins alike", what) << move << "f2" << false;
+    }
+}
+
+// A folder moved or copied onto itself or into itself: nothing happens, and every file stays.
+void tst_DiskUtils::copyOrMoveIntoItselfRefused()
+{
+    QFETCH(bool, move);
+    QFETCH(QString, target);
+    QFETCH(bool, refused);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("f/a.txt"), "a\n"));
+    QVERIFY(writeFile(dir.filePath("f/sub/b.txt"), "b\n"));
+    QVERIFY(QFile::link(dir.filePath("f"), dir.filePath("link")));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    bool done = false;
+    {
+        WarningCatcher catcher;
+        done = move ? shared::moveDir(QStringLiteral("f"), target, FileCopyingMode::Overwrite)
+                    : copyDir(QStringLiteral("f"), target, FileCopyingMode::Overwrite);
+    }
+    QVERIFY(QDir::setCurrent(before));
+
+    QCOMPARE(done, !refused);
+    if (refused) {
+        QCOMPARE(testsupport::readAll(dir.filePath("f/a.txt")), QByteArray("a\n"));
+        QCOMPARE(testsupport::readAll(dir.filePath("f/sub/b.txt")), QByteArray("b\n"));
+        QCOMPARE(QDir(dir.filePath("f")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                (QStringList { "a.txt", "sub" }));
+        QCOMPARE(QDir(dir.filePath("f/sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                QStringList { "b.txt" });
+    } else {
+        QCOMPARE(testsupport::readAll(dir.filePath(target + "/sub/b.txt")), QByteArray("b\n"));
+        QCOMPARE(QFileInfo::exists(dir.filePath("f/a.txt")), !move);
+    }
 }
 
 void tst_DiskUtils::isSame_data()

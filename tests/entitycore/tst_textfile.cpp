@@ -59,6 +59,52 @@ QByteArray withNul(const char (&bytes)[N])
     return QByteArray(bytes, N - 1);
 }
 
+QByteArray uniqueLine(int i)
+{
+    return "<Attr name=\"a" + QByteArray::number(i) + "\"/>";
+}
+
+QByteArray lineWithRepeats(int i)
+{
+    switch (i % 4) {
+    case 0:
+        return " </Attr>";
+    case 1:
+        return "";
+    default:
+        return "<Attr name=\"a" + QByteArray::number(i) + "\">";
+    }
+}
+
+struct LargeEdit {
+    QByteArray before;
+    QString text;
+    QByteArray after;
+};
+
+// 10,000 lines with mixed line ends; the text has a line inserted after the first and every
+// third line changed.
+LargeEdit everyThirdChanged(QByteArray (*lineAt)(int))
+{
+    LargeEdit edit;
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray line = lineAt(i);
+        const QByteArray end = i % 7 == 3 || i % 5 == 1 ? "\r\n" : "\n";
+        edit.before += line + end;
+        if (i == 1) {
+            edit.after += "<!-- inserted -->\n"; // the first line's end
+            lines << QStringLiteral("<!-- inserted -->");
+        }
+        const QByteArray written = i % 3 == 2 ? line + " <!-- changed -->" : line;
+        edit.after += written + end;
+        lines << QString::fromLatin1(written);
+    }
+    lines << QString();
+    edit.text = lines.join(QLatin1Char('\n'));
+    return edit;
+}
+
 } // namespace
 
 void tst_TextFile::read_data()
@@ -148,6 +194,15 @@ void tst_TextFile::edit_data()
     largeLines << QString();
     QTest::newRow("mixed line ends, a line inserted at the top and one edited at the bottom of 3,000")
             << large << largeLines.join(QLatin1Char('\n')) << largeAfter;
+
+    // Too many edits for the fewest-edits search: every untouched line keeps its line end all the
+    // same, and an edited one takes the end of the line it replaces.
+    const LargeEdit unique = everyThirdChanged(uniqueLine);
+    QTest::newRow("mixed line ends, every third of 10,000 lines changed, one inserted")
+            << unique.before << unique.text << unique.after;
+    const LargeEdit repeated = everyThirdChanged(lineWithRepeats);
+    QTest::newRow("mixed line ends, every third of 10,000 lines changed, one inserted, blank and closing lines")
+            << repeated.before << repeated.text << repeated.after;
 }
 
 void tst_TextFile::edit()

@@ -12,7 +12,6 @@
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -32,9 +31,8 @@ QString grouped(int id, const QString &name, const QString &connections)
 
 } // namespace
 
-// What the merge of edited copies does with the connections the user drew, and what it refuses
-// to write, through the built tool: every row is merged twice, and the second run must write
-// the same bytes.
+// What the merge of edited copies does with the connections the user drew, through the built
+// tool: every row is merged twice, and the second run must write the same bytes.
 class tst_FendrillConnections : public toolrun::ToolTest
 {
     Q_OBJECT
@@ -44,8 +42,8 @@ private Q_SLOTS:
     void init() { newScratchFolder(); }
     void editedCopies_data();
     void editedCopies();
-    void inconsistentViewsAreRefused_data();
-    void inconsistentViewsAreRefused();
+    void connectionMadeByNameJoinsACallerToWhatItCalls_data();
+    void connectionMadeByNameJoinsACallerToWhatItCalls();
 
 private:
     // Writes the pair as target.xml and source.xml and runs the tool on them.
@@ -236,38 +234,56 @@ void tst_FendrillConnections::editedCopies()
     const QByteArray layout = testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml")));
     const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
     QCOMPARE(second.exitCode, 0);
+    // Saying the same, but for what the first run removed from the target
+    QByteArray again;
+    for (const QByteArray &line : err.split('\n')) {
+        if (!line.isEmpty() && !line.contains(" removed - Reason: ")) {
+            again += line + '\n';
+        }
+    }
+    QCOMPARE(second.err, again);
     QCOMPARE(testsupport::readAll(path(QStringLiteral("target.xml"))), view);
     QCOMPARE(testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml"))), layout);
 }
 
-void tst_FendrillConnections::inconsistentViewsAreRefused_data()
+void tst_FendrillConnections::connectionMadeByNameJoinsACallerToWhatItCalls_data()
 {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("connections");
 
-    const QString a = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)));
-    // Reading takes a connection of two provided interfaces; the merge does not write one.
-    QTest::newRow("two new functions joined by their provided interfaces")
-            << a
-            << fn(5, "N", QRect(0, 0, 100, 100), pi(51, "x", QPoint(100, 50)))
-                    + fn(6, "M", QRect(300, 0, 100, 100), pi(61, "y", QPoint(300, 50)))
-                    + idConn(90, 51, "N", "x", 61, "M", "y")
-            << QByteArray("The merge would write an inconsistent view (Connection 'N'.'x' -> 'M'.'y': both ends are "
-                          "provided interfaces): nothing was written\n");
+    // A and B each have a provided and a required interface named "x".
+    const QString both = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + ri(12, "x", QPoint(100, 50)))
+            + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "x", QPoint(300, 50)) + ri(22, "x", QPoint(400, 50)));
+    QTest::newRow("both directions at both ends") << both << QStringList { uuid(12) + " -> " + uuid(21) };
+    QTest::newRow("the source end only provides") << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "x", QPoint(300, 50)) + ri(22, "x", QPoint(400, 50)))
+                                                  << QStringList { uuid(22) + " -> " + uuid(11) };
+    QTest::newRow("both ends only provide") << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)))
+                    + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "x", QPoint(300, 50)))
+                                            << QStringList();
 }
 
-void tst_FendrillConnections::inconsistentViewsAreRefused()
+void tst_FendrillConnections::connectionMadeByNameJoinsACallerToWhatItCalls()
 {
-    QFETCH(QString, target);
-    QFETCH(QString, source);
-    QFETCH(QByteArray, err);
+    QFETCH(QString, body);
+    QFETCH(QStringList, connections);
 
-    const Run result = merge(target, source);
-    QCOMPARE(result.exitCode, 1);
-    QCOMPARE(failureReport(result.err), "Failure during merging\n" + err);
-    QCOMPARE(testsupport::readText(path(QStringLiteral("target.xml"))), view(target));
-    QVERIFY(!QFile::exists(path(QStringLiteral("interfaceview.ui.xml"))));
+    QVERIFY(testsupport::writeText(path(QStringLiteral("view.xml")), view(body)));
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    fendrill::Fendrill merger;
+    QVERIFY(merger.parseInterfaceView(&model, path(QStringLiteral("view.xml"))));
+    const auto function = [&model](int id) {
+        return qobject_cast<ivm::IVFunctionType *>(model.getObject(QUuid(uuid(id))));
+    };
+    merger.realizeConnection(model, model.allObjectsByType<ivm::IVFunctionType>(), function(1), QStringLiteral("x"),
+            function(2), QStringLiteral("X"));
+
+    QStringList made;
+    for (const ivm::IVConnection *connection : model.allObjectsByType<ivm::IVConnection>()) {
+        made << connection->sourceInterface()->id().toString() + " -> "
+                        + connection->targetInterface()->id().toString();
+    }
+    QCOMPARE(made, connections);
 }
 
 QTEST_GUILESS_MAIN(tst_FendrillConnections)

@@ -128,7 +128,7 @@ void tst_FendrillCopies::namesAreKept_data()
     };
     QTest::newRow("data, its provider copied") << pair("data") << b << "data";
     QTest::newRow("register, its caller copied") << pair("register") << caller("register") << "register";
-    QTest::newRow("default, both copied") << pair("default") << QString(caller("default") + b) << "default";
+    QTest::newRow("default, both copied") << pair("default") << pair("default") << "default";
     QTest::newRow("a letter beyond ASCII, its caller copied") << pair(u8"lög") << caller(u8"lög") << u8"lög";
 
     // An automatically named caller takes the name of what it calls, whatever that is.

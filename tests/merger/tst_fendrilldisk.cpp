@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -45,6 +44,7 @@ private Q_SLOTS:
     void groupAndOwnerKept();
     void groupThatCannotBeKept();
     void killedRunFinishedByTheNext();
+    void killedRunNotFinishedOverAChangedTarget();
     void dataFolderRefused_data();
     void dataFolderRefused();
 
@@ -54,6 +54,13 @@ private:
     QMap<QString, QByteArray> filesBelow(const QString &folder, const QByteArray &inputs) const;
     // The tool copied where any user may run it.
     QString toolForAnyUser();
+    // A folder of the examples with a home of its own.
+    QString killScratchFolder(const QString &name);
+    // The tool in the folder, killed before its rename or link of that number (none when 0),
+    // each listed in the log when given; -1 when it did not end normally.
+    int runKilledAt(const QString &folder, int call, const QString &log = QString());
+    // A clean run of the examples: the renames and links it makes, in order, and its files.
+    bool cleanRun(const QByteArray &inputs, QList<QByteArray> *calls, QMap<QString, QByteArray> *files);
 };
 
 void tst_FendrillDisk::fullDiskLeavesTheFiles_data()
@@ -224,6 +231,8 @@ void tst_FendrillDisk::linkedFiles_data()
     QTest::newRow("layout file beside the real target") << "real";
     QTest::newRow("layout file beside the link to the target") << "link";
     QTest::newRow("layout files beside both") << "both";
+    // The source's own layout file, which gives a new function its box.
+    QTest::newRow("the source's layout file beside the link to it") << "source";
 }
 
 void tst_FendrillDisk::linkedFiles()
@@ -242,11 +251,27 @@ void tst_FendrillDisk::linkedFiles()
     QVERIFY(QDir().mkpath(links));
     copyExamples(real);
     const QString layoutName = QStringLiteral("/interfaceview.ui.xml");
-    if (layoutBeside != QLatin1String("real")) {
+    if (layoutBeside == QLatin1String("link") || layoutBeside == QLatin1String("both")) {
         QVERIFY(QFile::copy(real + layoutName, links + layoutName));
     }
     if (layoutBeside == QLatin1String("link")) {
         QVERIFY(QFile::remove(real + layoutName));
+    }
+    if (layoutBeside == QLatin1String("source")) {
+        // Logger's box and interface, as written in the source, move to a layout file it names.
+        QByteArray source = readAll(real + "/source.xml");
+        QVERIFY(source.contains("<Property name=\"Korvo::coordinates\" value=\"60000 0 80000 12000\"/>"));
+        source.replace("<Property name=\"Korvo::coordinates\" value=\"60000 0 80000 12000\"/>", "");
+        source.replace("<Property name=\"Korvo::coordinates\" value=\"60000 6000\"/>", "");
+        source.replace("<InterfaceView version=\"1.3\">", "<InterfaceView version=\"1.3\" UiFile=\"source.ui.xml\">");
+        QVERIFY(writeFile(real + "/source.xml", source));
+        QVERIFY(writeFile(links + "/source.ui.xml",
+                "<UI version=\"1.2\">\n"
+                "    <Entity id=\"{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000007}\"><Korvo coordinates=\"60000 0 80000 "
+                "12000\"/></Entity>\n"
+                "    <Entity id=\"{6c0b1f2e-0002-4a6e-9d3c-7b1e2f000112}\"><Korvo coordinates=\"60000 "
+                "6000\"/></Entity>\n"
+                "</UI>\n"));
     }
     QVERIFY(QFile::link(QStringLiteral("../A/target.xml"), links + QStringLiteral("/t.xml")));
     QVERIFY(QFile::link(QStringLiteral("../A/source.xml"), links + QStringLiteral("/s.xml")));
@@ -268,13 +293,16 @@ void tst_FendrillDisk::linkedFiles()
         return;
     }
     // Then: the real files are merged with their layout, which is written back where it was.
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
     QVERIFY2(!result.err.contains("not there"), result.err.constData());
     const QString layoutFolder = layoutBeside == QLatin1String("link") ? links : real;
     QCOMPARE(maskNewIds(readAll(real + "/target.xml"), inputs), maskNewIds(readAll(plain + "/target.xml"), inputs));
     QCOMPARE(maskNewIds(readAll(layoutFolder + layoutName), inputs),
             maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
     QStringList linksFolder { "s.xml", "t.xml" };
+    if (layoutBeside == QLatin1String("source")) {
+        linksFolder.insert(1, QStringLiteral("source.ui.xml"));
+    }
     if (layoutBeside == QLatin1String("link")) {
         linksFolder.prepend(QStringLiteral("interfaceview.ui.xml"));
         QVERIFY(!QFileInfo::exists(real + layoutName));
@@ -430,69 +458,106 @@ QMap<QString, QByteArray> tst_FendrillDisk::filesBelow(const QString &folder, co
     return files;
 }
 
-void tst_FendrillDisk::killedRunFinishedByTheNext()
+QString tst_FendrillDisk::killScratchFolder(const QString &name)
 {
-    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
-    // Each run in a folder of its own with a home of its own: the templates are deployed and the
-    // definitions file made in every run.
-    const auto prepare = [this](const QString &name) {
-        const QString folder = m_work->filePath(name);
-        QDir().mkpath(folder + QStringLiteral("/home"));
-        copyExamples(folder);
-        return folder;
-    };
-    const auto runIn = [](const QString &folder, const QProcessEnvironment &env) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(folder);
-        process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
-        process.waitForFinished(-1);
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    };
-    const auto preloaded = [](const QString &folder) {
-        QProcessEnvironment env = toolEnvironment(folder + QStringLiteral("/home"));
+    // A home of its own: the templates are deployed and the definitions file made in every run.
+    const QString folder = m_work->filePath(name);
+    if (!QDir().mkpath(folder + QStringLiteral("/home"))) {
+        return {};
+    }
+    copyExamples(folder);
+    return folder;
+}
+
+int tst_FendrillDisk::runKilledAt(const QString &folder, int call, const QString &log)
+{
+    QProcessEnvironment env = toolEnvironment(folder + QStringLiteral("/home"));
+    if (call > 0 || !log.isEmpty()) {
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME_PATH));
         // The sanitizers' runtime would refuse to come after the preloaded library.
         const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                 (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':'))
                         + QStringLiteral("verify_asan_link_order=0"));
-        return env;
-    };
+    }
+    if (call > 0) {
+        env.insert(QStringLiteral("FENDRILL_KILL_AT"), QString::number(call));
+    }
+    if (!log.isEmpty()) {
+        env.insert(QStringLiteral("FENDRILL_RENAME_LOG"), log);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+    process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
 
-    // Given: a clean run, with every rename and link it makes listed.
-    const QString clean = prepare(QStringLiteral("clean"));
-    QProcessEnvironment listing = preloaded(clean);
+bool tst_FendrillDisk::cleanRun(const QByteArray &inputs, QList<QByteArray> *calls, QMap<QString, QByteArray> *files)
+{
+    const QString clean = killScratchFolder(QStringLiteral("clean"));
     const QString log = m_work->filePath(QStringLiteral("renames.log"));
-    listing.insert(QStringLiteral("FENDRILL_RENAME_LOG"), log);
-    QCOMPARE(runIn(clean, listing), 0);
-    const QList<QByteArray> calls = readAll(log).trimmed().split('\n');
-    // The definitions file, the templates, the view and its layout.
-    QVERIFY2(calls.size() > 3, readAll(log).constData());
-    const QMap<QString, QByteArray> cleanFiles = filesBelow(clean, inputs);
+    if (clean.isEmpty() || runKilledAt(clean, 0, log) != 0) {
+        return false;
+    }
+    *calls = readAll(log).trimmed().split('\n');
+    *files = filesBelow(clean, inputs);
+    return true;
+}
+
+void tst_FendrillDisk::killedRunFinishedByTheNext()
+{
+    // Given: a clean run, with every rename and link it makes listed: the definitions file, the
+    // templates, the view and its layout.
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QList<QByteArray> calls;
+    QMap<QString, QByteArray> cleanFiles;
+    QVERIFY(cleanRun(inputs, &calls, &cleanFiles));
+    QVERIFY(calls.size() > 3);
 
     for (int n = 1; n <= calls.size(); ++n) {
         // When: a run killed right before one of them, and the same merge run again.
-        const QString folder = prepare(QStringLiteral("killed%1").arg(n));
-        QProcessEnvironment killing = preloaded(folder);
-        killing.insert(QStringLiteral("FENDRILL_KILL_AT"), QString::number(n));
+        const QString folder = killScratchFolder(QStringLiteral("killed%1").arg(n));
         const QString where = QStringLiteral("killed before %1").arg(QString::fromLocal8Bit(calls.at(n - 1)));
-        QVERIFY2(runIn(folder, killing) == -1, qPrintable(where));
-        QVERIFY2(runIn(folder, toolEnvironment(folder + QStringLiteral("/home"))) == 0, qPrintable(where));
+        QVERIFY2(runKilledAt(folder, n) == -1, qPrintable(where));
+        QVERIFY2(runKilledAt(folder, 0) == 0, qPrintable(where));
 
-        // Then: the files of a clean run. A copy that the deployment of a template or of the
-        // definitions file left aside stays, as a file of its name may be the user's.
-        QMap<QString, QByteArray> files = filesBelow(folder, inputs);
-        static const QRegularExpression leftAside(
-                QStringLiteral("^(default_attrinbutes\\.xml|home/.+)\\.[A-Za-z0-9]{6}$"));
-        for (auto it = files.begin(); it != files.end();) {
-            it = leftAside.match(it.key()).hasMatch() && !cleanFiles.contains(it.key()) ? files.erase(it) : ++it;
-        }
+        // Then: the files of a clean run, and nothing the killed run left aside.
+        const QMap<QString, QByteArray> files = filesBelow(folder, inputs);
         QCOMPARE(files.keys(), cleanFiles.keys());
         for (auto it = cleanFiles.cbegin(); it != cleanFiles.cend(); ++it) {
             QVERIFY2(files.value(it.key()) == it.value(), qPrintable(where + QStringLiteral(": ") + it.key()));
         }
     }
+}
+
+void tst_FendrillDisk::killedRunNotFinishedOverAChangedTarget()
+{
+    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
+    QList<QByteArray> calls;
+    QMap<QString, QByteArray> cleanFiles;
+    QVERIFY(cleanRun(inputs, &calls, &cleanFiles));
+
+    // Given: a run killed between putting the merged view and its layout file in place, after
+    // which the user put the target back as it was before the merge.
+    QVERIFY2(calls.last().contains("/interfaceview.ui.xml."), calls.last().constData());
+    const QString folder = killScratchFolder(QStringLiteral("killed"));
+    QCOMPARE(runKilledAt(folder, calls.size()), -1);
+    const QString target = folder + QStringLiteral("/target.xml");
+    QVERIFY(readAll(target) != readAll(m_examples + "/target.xml"));
+    QVERIFY(writeFile(target, readAll(m_examples + "/target.xml")));
+
+    // When: the merge runs again.
+    QCOMPARE(runKilledAt(folder, 0), 0);
+
+    // Then: the layout the killed run wrote is not put beside the user's target: the result is a
+    // clean run's, and nothing of the killed run is left.
+    const QMap<QString, QByteArray> files = filesBelow(folder, inputs);
+    QCOMPARE(files.keys(), cleanFiles.keys());
+    QCOMPARE(files.value(QStringLiteral("target.xml")), cleanFiles.value(QStringLiteral("target.xml")));
+    QCOMPARE(files.value(QStringLiteral("interfaceview.ui.xml")),
+            cleanFiles.value(QStringLiteral("interfaceview.ui.xml")));
 }
 
 QString tst_FendrillDisk::toolForAnyUser()

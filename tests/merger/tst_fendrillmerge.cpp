@@ -353,6 +353,14 @@ void tst_FendrillMerge::refusedRuns_data()
             << a + b << fn(5, "A", QRect(0, 0, 10, 10))
             << QByteArray("The source's new function A (" + uuid(5).toUtf8()
                        + ") has the name of the target's function A (" + uuid(1).toUtf8() + ")\n");
+    // Reading takes a connection of two provided interfaces; the merge does not write one.
+    QTest::newRow("two new functions joined by their provided interfaces")
+            << a
+            << fn(5, "N", QRect(0, 0, 100, 100), pi(51, "x", QPoint(100, 50)))
+                    + fn(6, "M", QRect(300, 0, 100, 100), pi(61, "y", QPoint(300, 50)))
+                    + idConn(90, 51, "N", "x", 61, "M", "y")
+            << QByteArray("The merge would write an inconsistent view (Connection 'N'.'x' -> 'M'.'y': both ends are "
+                          "provided interfaces): nothing was written\n");
 }
 
 void tst_FendrillMerge::refusedRuns()

@@ -19,11 +19,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaEnum>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using shared::ColorHandler;
 using shared::ColorManager;
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void handedOutHandlersShareTheTable();
     void saveWritesCurrentFormAndReadsBack();
     void saveFailsInMissingFolder();
+    void unknownKindsWrittenBackAsRead();
     void displayNames_data();
     void displayNames();
     void startup_data();
@@ -178,9 +182,9 @@ void tst_ColorManager::loads_data()
     QTest::newRow("version as a number") << QByteArray(
             R"({"version": 1, "colors": [{"color_type": 4, "pen_color": "#ff0000ff"}]})")
                                          << true << none << black;
-    QTest::newRow("unknown kind 99 is skipped") << QByteArray(
+    QTest::newRow("unknown kind 99 is kept aside") << QByteArray(
             R"({"version": "1.0", "colors": [{"color_type": 99}, {"color_type": 4, "pen_color": "blue"}]})")
-                                                << true << "Skipping the colors of an unknown kind 99" << blue;
+                                                   << true << "Keeping the colors of an unknown kind 99" << blue;
     QTest::newRow("no version") << QByteArray(R"({"colors": [{"color_type": 4}]})") << false
                                 << "JSON content does not have a version" << kBuiltInIfacePen;
     QTest::newRow("no colors") << QByteArray(R"({"version": "1.0"})") << false
@@ -333,6 +337,54 @@ void tst_ColorManager::saveFailsInMissingFolder()
     }
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// A scheme of a later version holds kinds this one does not know: a save writes them back as they
+// were read, so that the later version finds them again.
+void tst_ColorManager::unknownKindsWrittenBackAsRead()
+{
+    QJsonArray colors = QJsonDocument::fromJson(allKindsJson("2.0")).object().value("colors").toArray();
+    const QJsonObject later { { "color_type", 20001 }, { "group", "NEW" },
+        { "Pen", QJsonObject { { "color", "#ff123456" }, { "width", 7 } } }, { "shape", "hexagon" } };
+    const QJsonObject between { { "color_type", 500 }, { "anything", QJsonArray { 1, "two" } } };
+    colors.insert(3, later);
+    colors.append(between);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("later.json"));
+    QVERIFY(writeFile(path, QJsonDocument(QJsonObject { { "version", "2.0" }, { "colors", colors } }).toJson()));
+
+    ColorManager manager;
+    QVERIFY(manager.setSourceFile(ColorManager::defaultColorsResourceFile()));
+    {
+        testsupport::WarningCatcher catcher;
+        QVERIFY(manager.setSourceFile(path));
+    }
+    QCOMPARE(manager.handledColors().size(), 30);
+    const QString saved = dir.filePath(QStringLiteral("saved.json"));
+    QVERIFY(manager.save(saved));
+
+    const QJsonArray written = QJsonDocument::fromJson(testsupport::readAll(saved)).object().value("colors").toArray();
+    QCOMPARE(written.size(), 32);
+    QList<int> kinds;
+    for (const QJsonValue &value : written) {
+        kinds << value.toObject().value("color_type").toInt();
+        if (kinds.last() == 20001) {
+            QCOMPARE(value.toObject(), later);
+        } else if (kinds.last() == 500) {
+            QCOMPARE(value.toObject(), between);
+        }
+    }
+    QVERIFY(kinds.contains(20001) && kinds.contains(500));
+    QVERIFY(std::is_sorted(kinds.begin(), kinds.end()));
+
+    // Loaded and saved again, they are still there.
+    ColorManager next;
+    {
+        testsupport::WarningCatcher catcher;
+        QVERIFY(next.setSourceFile(saved));
+    }
+    QVERIFY(next.save(saved));
+    QCOMPARE(QJsonDocument::fromJson(testsupport::readAll(saved)).object().value("colors").toArray(), written);
 }
 
 void tst_ColorManager::displayNames_data()

@@ -422,10 +422,10 @@ public:
         delete added;
     }
 
-    // Renders the scene to a picture in the folder that VELMORA_SCENE_PICTURES names, if any.
+    // Renders the scene to a picture in the folder that VELMORA_TEST_PICTURES names, if any.
     void picture(const QString &label) const
     {
-        const QString folder = qEnvironmentVariable("VELMORA_SCENE_PICTURES");
+        const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
         if (folder.isEmpty()) {
             return;
         }

@@ -150,7 +150,7 @@ void tst_ExportDialog::oneSharedEditor()
 }
 
 // Renders the editor with the shipped layout template into a PNG: into the folder that
-// VELMORA_SCREENSHOT_DIR names when it is set, so that a developer can look at it.
+// VELMORA_TEST_PICTURES names when it is set, so that a developer can look at it.
 void tst_ExportDialog::screenshot()
 {
     UIExporter exporter(&m_config);
@@ -165,7 +165,7 @@ void tst_ExportDialog::screenshot()
     const QImage picture = editor->grab().toImage();
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), QSize(1440, 900));
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
     if (!folder.isEmpty()) {
         QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("template-editor.png"))));
     }

@@ -1,4 +1,6 @@
 #include "templating/templateeditor.h"
+#include "childprocess.h"
+#include "closingquestion.h"
 #include "testhome.h"
 
 #include "templating/templatesyntaxhelpdialog.h"
@@ -12,7 +14,9 @@
 #include "entitycore/errorhub.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -35,6 +39,7 @@
 #include <QTextCodec>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextStream>
 
 #include <memory>
 
@@ -204,6 +209,11 @@ private Q_SLOTS:
     void closingAsksAboutUnsavedEdits_data();
     void closingAsksAboutUnsavedEdits();
     void closingSavesOverAChangeToldAbout();
+    void closingAsksAboutTypedResult_data();
+    void closingAsksAboutTypedResult();
+    void unclosedBlocksRefused_data();
+    void unclosedBlocksRefused();
+    void largeEditKeepsUntouchedLines();
 
 private:
     std::unique_ptr<TemplateEditor> loadedEditor();
@@ -274,13 +284,13 @@ void tst_TemplateEditor::window()
 }
 
 // No button, check box or label text is cut, down to the window's minimum size. Pictures of the
-// window at the screen's size and at its minimum size go to VELMORA_SCREENSHOT_DIR when it is set.
+// window at the screen's size and at its minimum size go to VELMORA_TEST_PICTURES when it is set.
 void tst_TemplateEditor::textsReadableAtMinimumSize()
 {
     const auto editor = loadedEditor();
     QVERIFY(editor);
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const QSize &size : { screen, editor->minimumSize() }) {
         editor->setWindowState(Qt::WindowNoState);
@@ -836,7 +846,7 @@ void tst_TemplateEditor::editedFileKeepsItsForm()
     QVERIFY(editor.parseTemplate(kContext, rootPath));
     QPlainTextEdit *partPage = page(editor, 1);
     QCOMPARE(partPage->blockCount(), 3);
-    if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
         tabs(editor)->setCurrentIndex(1);
         tabs(editor)->grab().save(QDir(QString::fromLocal8Bit(dir))
                         .filePath(QStringLiteral("template-page-%1.png")
@@ -978,7 +988,7 @@ void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
         seen << box->windowTitle() << box->text() << box->defaultButton()->text();
-        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-open.png")));
         }
         if (answer == QLatin1String("Enter")) {
@@ -1077,7 +1087,212 @@ void tst_TemplateEditor::help()
     QCOMPARE(warning.fileName, QStringLiteral(":/help/template_help.html"));
 }
 
-QTEST_MAIN(tst_TemplateEditor)
+void tst_TemplateEditor::closingAsksAboutTypedResult_data()
+{
+    QTest::addColumn<QString>("before"); // "type" into the result, "indent" changed, "type, save" it with Save
+    QTest::addColumn<QString>("closeBy"); // "Escape", "Close" (the button) or "window" (its close button)
+    QTest::addColumn<QString>("answer"); // on the question: a button's text, "Escape" or "Enter"
+    QTest::addColumn<QString>("saveAs"); // the file chosen in the save dialog; empty: cancelled
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Close, question cancelled") << "type" << "Close" << "Cancel" << "" << false << false;
+    QTest::newRow("Escape, Escape on the question") << "type" << "Escape" << "Escape" << "" << false << false;
+    QTest::newRow("window closed, Enter takes the default Cancel")
+            << "type" << "window" << "Enter" << "" << false << false;
+    QTest::newRow("Escape, Discard") << "type" << "Escape" << "Discard" << "" << true << false;
+    QTest::newRow("Close, Save") << "type" << "Close" << "Save" << "typed.xml" << true << true;
+    QTest::newRow("window closed, Save, file dialog cancelled") << "type" << "window" << "Save" << "" << false << false;
+    QTest::newRow("typed and saved: no question") << "type, save" << "Close" << "" << "" << true << true;
+    QTest::newRow("re-indented, nothing typed: no question") << "indent" << "Escape" << "" << "" << true << false;
+}
+
+// Every way of closing the editor asks before text typed into the result goes; Save saves it as
+// the result's Save button does.
+void tst_TemplateEditor::closingAsksAboutTypedResult()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, closeBy);
+    QFETCH(QString, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    const auto editor = loadedEditor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QSignalSpy finished(editor.get(), &QDialog::finished);
+    QPlainTextEdit *result = resultView(*editor);
+    result->setFocus();
+    const QString typedPath = m_dir->filePath(QStringLiteral("typed.xml"));
+    if (before.startsWith(QLatin1String("type"))) {
+        result->moveCursor(QTextCursor::End);
+        QTest::keyClicks(result, QStringLiteral("<!-- typed -->"));
+    }
+    if (before == QLatin1String("type, save")) {
+        FileDialogAnswer dialog(typedPath);
+        QTest::mouseClick(resultSaveButton(*editor), Qt::LeftButton);
+        QVERIFY(dialog.answer.answered());
+    }
+    if (before == QLatin1String("indent")) {
+        editor->findChild<QSpinBox *>()->setValue(2);
+        QCOMPARE(editor->resultText(),
+                QString(kRendered).replace(QStringLiteral("    <part>"), QStringLiteral("  <part>")));
+    }
+    const QString shown = editor->resultText();
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen = testsupport::questionSeen(box);
+        if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-result-typed.png")));
+        }
+        testsupport::answerQuestion(box, answer);
+    });
+    std::unique_ptr<FileDialogAnswer> saveDialog;
+    if (answer == QLatin1String("Save")) {
+        saveDialog = std::make_unique<FileDialogAnswer>(saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs));
+    }
+    testsupport::closeWindow(editor.get(), result, closeBy,
+            editor->findChildren<QDialogButtonBox *>().at(1)->button(QDialogButtonBox::Close));
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes", "Save the text typed into the result before closing?", "Cancel",
+                        "Cancel", "Cancel", "Discard", "Save" }));
+    }
+    if (saveDialog) {
+        QVERIFY(saveDialog->answer.answered());
+        QCOMPARE(saveDialog->title, QStringLiteral("Save result to file"));
+    }
+    QCOMPARE(editor->isVisible(), !closed);
+    QCOMPARE(finished.size(), closed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(typedPath), saved);
+    if (saved) {
+        QCOMPARE(readText(typedPath), shown);
+    }
+    // Back to editing with the text kept, or closed with it.
+    QCOMPARE(editor->resultText(), shown);
+    QCOMPARE(errorTexts(), QStringList());
+}
+
+void tst_TemplateEditor::unclosedBlocksRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    const QString refused = QStringLiteral("Template deep.tmplt includes or nests too deeply at line %1");
+    QTest::newRow("20,000 if without endif")
+            << QStringLiteral("<a>\n") + QStringLiteral("{% if name %}").repeated(20000) << refused.arg(2);
+    // The tag's "in" counts as one level more: the 1,000th tag passes the bound, on line 1,001.
+    QTest::newRow("20,000 for without endfor, one a line")
+            << QStringLiteral("<a>\n") + QStringLiteral("{% for x in name %}\n").repeated(20000) << refused.arg(1001);
+    QTest::newRow("20,000 if, an endif for the last only")
+            << QStringLiteral("<a>\n") + QStringLiteral("{% if name %}").repeated(20000) + QStringLiteral("{% endif %}")
+            << refused.arg(2);
+    QTest::newRow("unclosed ifs within the bound: the engine's own error")
+            << QStringLiteral("<a>{% if name %}{% if name %}</a>") << QStringLiteral("Unclosed tag");
+}
+
+// Rendered by the editor in a child process, so that a crash fails this row only.
+void tst_TemplateEditor::unclosedBlocksRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+
+    const QString path = m_dir->filePath(QStringLiteral("deep.tmplt"));
+    QVERIFY(writeText(path, text));
+    const testsupport::ChildResult child = testsupport::runChild(m_home.path(), { QStringLiteral("render"), path });
+    QVERIFY2(child.started, "child did not run");
+    QVERIFY2(child.exitCode == 0,
+            qPrintable(QStringLiteral("exit %1: %2").arg(child.exitCode).arg(child.err.right(2000))));
+    const QStringList errors = child.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.constFirst().startsWith(error), qPrintable(errors.constFirst()));
+}
+
+// A 10,000-line page with mixed line ends, replaced by pasting a version with every third line
+// changed and a line inserted: every line the paste left as it was is written back byte for byte.
+void tst_TemplateEditor::largeEditKeepsUntouchedLines()
+{
+    const int count = 10000;
+    QByteArray before;
+    QStringList pasted;
+    QVector<int> untouched; // for each line of the pasted text, the line of the file it is; -1 when new
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = "<!-- line " + QByteArray::number(i) + " -->";
+        before += line + (i % 7 == 3 || i % 5 == 1 ? "\r\n" : "\n");
+        if (i == 1) {
+            pasted << QStringLiteral("<!-- inserted -->");
+            untouched << -1;
+        }
+        const bool changed = i % 3 == 2;
+        pasted << (changed ? QStringLiteral("<!-- line %1, changed -->").arg(i) : QString::fromLatin1(line));
+        untouched << (changed ? -1 : i);
+    }
+    pasted << QString();
+    untouched << -1;
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
+    const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    QVERIFY(writeText(rootPath, kRoot));
+    QVERIFY(testsupport::writeFile(partPath, before));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    tabs(editor)->setCurrentIndex(1);
+    QPlainTextEdit *partPage = page(editor, 1);
+    partPage->setFocus();
+
+    QApplication::clipboard()->setText(pasted.join(QLatin1Char('\n')));
+    QTest::keyClick(partPage, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(partPage, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(partPage->toPlainText(), pasted.join(QLatin1Char('\n')));
+    QTest::mouseClick(button(editor, QStringLiteral("&Apply and Save")), Qt::LeftButton);
+    QCOMPARE(errorTexts(), QStringList());
+
+    // Lines with their line ends.
+    const auto lines = [](const QByteArray &bytes) {
+        QList<QByteArray> result = bytes.split('\n');
+        for (int i = 0; i + 1 < result.size(); ++i) {
+            result[i] += '\n';
+        }
+        return result;
+    };
+    const QList<QByteArray> old = lines(before);
+    const QList<QByteArray> written = lines(testsupport::readAll(partPath));
+    QCOMPARE(written.size(), untouched.size());
+    int differing = 0;
+    for (int i = 0; i < written.size(); ++i) {
+        if (untouched.at(i) >= 0 && written.at(i) != old.at(untouched.at(i))) {
+            if (differing++ < 3) {
+                qWarning() << "line" << i + 1 << written.at(i) << "was" << old.at(untouched.at(i));
+            }
+        }
+    }
+    QCOMPARE(differing, 0);
+}
+
+// A child run renders one template through an editor and prints the errors reported, one a line.
+static int runChildCase(const QStringList &arguments)
+{
+    if (arguments.size() != 2 || arguments.at(0) != QLatin1String("render")) {
+        return 2;
+    }
+    TemplateEditor editor(QStringLiteral("out.xml"));
+    editor.parseTemplate(kContext, arguments.at(1));
+    QCoreApplication::processEvents(); // the renderer's reports arrive queued
+    QTextStream out(stdout);
+    for (const QString &error : shared::ErrorHub::errorDescriptions()) {
+        out << QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+    }
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    return testsupport::testMainWithChildCases<tst_TemplateEditor, QApplication>(argc, argv, runChildCase);
+}
 
 // A page read as ISO-8859-1 and given a character that encoding cannot hold is not written.
 void tst_TemplateEditor::unencodableCharacterRefused()
@@ -1178,7 +1393,7 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits_data()
 }
 
 // Every way of closing the editor asks before unsaved page edits go; pictures of the question go
-// to VELMORA_SCREENSHOT_DIR when it is set.
+// to VELMORA_TEST_PICTURES when it is set.
 void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
 {
     QFETCH(bool, edit);
@@ -1202,49 +1417,22 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
 
     QStringList seen;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
-        seen << box->windowTitle() << box->text();
-        for (QAbstractButton *b : box->buttons()) {
-            seen << b->text();
-        }
-        seen << box->defaultButton()->text() << box->escapeButton()->text();
-        if (const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        seen = testsupport::questionSeen(box);
+        if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
             box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-unsaved.png")));
             editor->grab().save(
                     QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-editor-behind.png")));
         }
-        if (answer == QLatin1String("Escape")) {
-            QTest::keyClick(box, Qt::Key_Escape);
-        } else if (answer == QLatin1String("Enter")) {
-            QTest::keyClick(box, Qt::Key_Return);
-        } else {
-            for (QAbstractButton *b : box->buttons()) {
-                if (b->text().remove(QLatin1Char('&')) == answer) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                }
-            }
-        }
+        testsupport::answerQuestion(box, answer);
     });
-
-    if (closeBy == QLatin1String("Escape")) {
-        QTest::keyClick(partPage, Qt::Key_Escape);
-    } else if (closeBy == QLatin1String("Close")) {
-        const auto boxes = editor->findChildren<QDialogButtonBox *>();
-        QTest::mouseClick(boxes.at(1)->button(QDialogButtonBox::Close), Qt::LeftButton);
-    } else {
-        editor->close();
-    }
+    testsupport::closeWindow(editor.get(), partPage, closeBy,
+            editor->findChildren<QDialogButtonBox *>().at(1)->button(QDialogButtonBox::Close));
 
     QCOMPARE(question.answered(), !answer.isEmpty());
     if (!answer.isEmpty()) {
-        QCOMPARE(seen.mid(0, 2),
-                (QStringList { QStringLiteral("Unsaved changes"),
-                        QStringLiteral("Save the changes to the templates before closing?") }));
-        const QStringList buttons = seen.mid(2, 3).replaceInStrings(QStringLiteral("&"), QString());
-        for (const char *text : { "Save", "Discard", "Cancel" }) {
-            QVERIFY2(buttons.contains(QString::fromLatin1(text)), qPrintable(buttons.join(QLatin1Char(','))));
-        }
-        QCOMPARE(seen.mid(5).replaceInStrings(QStringLiteral("&"), QString()),
-                (QStringList { QStringLiteral("Cancel"), QStringLiteral("Cancel") }));
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes", "Save the changes to the templates before closing?", "Cancel",
+                        "Cancel", "Cancel", "Discard", "Save" }));
     }
     QCOMPARE(editor->isVisible(), !closed);
     QCOMPARE(finished.size(), closed ? 1 : 0);

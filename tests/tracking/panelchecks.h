@@ -8,7 +8,9 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +22,17 @@ inline void grabForLook(QWidget *widget, const QString &name)
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
+}
+
+// Whether the server status label shows the status icon \a name ("check_icon", "uncheck_icon")
+// as the panels show it.
+inline bool showsStatusIcon(const QLabel *status, const QString &name)
+{
+    const QPixmap *shown = status->pixmap();
+    const QImage expected = QPixmap(QStringLiteral(":/tracecommonresources/icons/%1.svg").arg(name))
+                                    .scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                    .toImage();
+    return shown && !shown->isNull() && !expected.isNull() && shown->toImage() == expected;
 }
 
 // After the form moved to \a url on another host: nothing went out (a request would have

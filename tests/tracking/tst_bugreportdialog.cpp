@@ -7,7 +7,10 @@
 #include "entitycore/documenttext.h"
 #include "entitycore/settingsmanager.h"
 #include "connectiondrain.h"
+#include "closingquestion.h"
 #include "gitlabstandin.h"
+#include "httpsstandin.h"
+#include "modalanswer.h"
 #include "panelchecks.h"
 #include "sentinel.h"
 #include "testhome.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
@@ -142,11 +146,16 @@ private Q_SLOTS:
     void editedLogSendsFieldText();
     void logRefusedAsTooLarge_data();
     void logRefusedAsTooLarge();
+    void logRefusedAgain();
+    void sameServerWrittenOtherwise_data();
+    void sameServerWrittenOtherwise();
     void gatewayAnswerOffersNoSecondIssue_data();
     void gatewayAnswerOffersNoSecondIssue();
     void cancelStopsTheReport_data();
     void cancelStopsTheReport();
     void cancelAfterTheIssueWentOut();
+    void closingAsksAboutTypedReport_data();
+    void closingAsksAboutTypedReport();
     void serverRememberedIsTheOneSentTo_data();
     void serverRememberedIsTheOneSentTo();
     void filedReportNotFiledAgain_data();
@@ -923,6 +932,103 @@ void tst_BugreportDialog::logRefusedAsTooLarge()
     QCOMPARE(issuePosts(m_server), 1);
 }
 
+// A proxy whose limit the part shown exceeds too: the user is told to shorten the log, not to
+// send the same part again.
+void tst_BugreportDialog::logRefusedAgain()
+{
+    const QByteArray content = logLines(3 * 1024 * 1024);
+    QTemporaryDir folder;
+    const QString path = writeLog(folder, content);
+    m_server.clearRequests();
+    const int issuesBefore = m_server.issues(328).size();
+    m_server.setBodyLimit(1024 * 1024);
+    BugreportDialog dialog(path, {});
+    fill(&dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<reports::LogLoader *>()->isDone(), 20000);
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(status(&dialog)->text().endsWith("Apply sends the part shown"), 20000);
+    const QByteArray shown = shared::documentText(logField(&dialog)->document()).toUtf8();
+
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    const QString again =
+            QStringLiteral("The server refused the log as too large again (%1): shorten it or remove it before sending")
+                    .arg(QLocale().formattedDataSize(shown.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->text(), again, 20000);
+    QVERIFY(!logField(&dialog)->isReadOnly());
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    grabForLook(&dialog, "bugreport-log-too-large-again");
+
+    // Shortened, it goes.
+    logField(&dialog)->setPlainText(QStringLiteral("the last lines"));
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status(&dialog)->textFormat(), Qt::RichText, 20000);
+    QCOMPARE(m_server.uploads().last().content, QByteArray("the last lines"));
+    QCOMPARE(m_server.issues(328).size(), issuesBefore + 1);
+}
+
+void tst_BugreportDialog::sameServerWrittenOtherwise_data()
+{
+    // %1: the stand-in's port as ":<port>" (over TLS the default port, left out).
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("overTls");
+    QTest::addColumn<bool>("sameServer");
+
+    QTest::newRow("trailing slash") << "http://127.0.0.1%1" << "http://127.0.0.1%1/" << false << true;
+    QTest::newRow("scheme in capitals") << "http://127.0.0.1%1" << "HTTP://127.0.0.1%1" << false << true;
+    QTest::newRow("host in capitals") << "http://localhost%1" << "http://LOCALHOST%1" << false << true;
+    QTest::newRow("default port written out") << "https://127.0.0.1%1" << "https://127.0.0.1:443" << true << true;
+    QTest::newRow("another port") << "http://127.0.0.1%1" << "http://127.0.0.1:1" << false << false;
+}
+
+// After "may have been filed" the host field written another way names the same server: Apply
+// stays off and no second issue is filed.
+void tst_BugreportDialog::sameServerWrittenOtherwise()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, typed);
+    QFETCH(bool, overTls);
+    QFETCH(bool, sameServer);
+
+    GitlabStandIn tlsServer;
+    GitlabStandIn *server = &m_server;
+    QString port = QStringLiteral(":%1").arg(m_server.serverPort());
+    if (overTls) {
+        QVERIFY2(startOnHttpsPort(tlsServer), "port 443 on 127.0.0.1 must be free");
+        tlsServer.setToken(kToken);
+        tlsServer.addProject(328, "velmora", "https://127.0.0.1/korvo/velmora");
+        server = &tlsServer;
+        port.clear();
+    }
+    server->clearRequests();
+    server->setInterceptor([](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            reply.status = 502;
+            reply.body = "Bad Gateway";
+        }
+    });
+    {
+        BugreportDialog dialog({});
+        fill(&dialog);
+        QLineEdit *host = field(&dialog, "hostLineEdit");
+        host->setText(sent.arg(port));
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+        QTRY_VERIFY2(status(&dialog)->text().contains("the report may have been filed"),
+                qPrintable(status(&dialog)->text()));
+        QVERIFY(!applyButton(&dialog)->isEnabled());
+
+        host->setFocus();
+        host->selectAll();
+        QTest::keyClicks(host, typed.arg(port));
+        QCOMPARE(applyButton(&dialog)->isEnabled(), !sameServer);
+        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+        QVERIFY(testsupport::passSentinel(*server));
+        QCOMPARE(issuePosts(*server), 1);
+    }
+    server->setInterceptor(nullptr);
+    QVERIFY(testsupport::drainConnections({ server }));
+}
+
 void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue_data()
 {
     QTest::addColumn<int>("answered");
@@ -1062,6 +1168,64 @@ void tst_BugreportDialog::cancelAfterTheIssueWentOut()
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(issuePosts(m_server), 1);
+}
+
+void tst_BugreportDialog::closingAsksAboutTypedReport_data()
+{
+    QTest::addColumn<QString>("before"); // "title", "description" typed, "filed" (sent and filed) or nothing
+    QTest::addColumn<QString>("closeBy"); // "Escape", "Cancel" (the button) or "window" (its close button)
+    QTest::addColumn<QString>("answer"); // on the question: "Discard", "Cancel" or "Enter"; empty: none asked
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("title typed, Escape, question cancelled") << "title" << "Escape" << "Cancel" << false;
+    QTest::newRow("description typed, Cancel, Discard") << "description" << "Cancel" << "Discard" << true;
+    QTest::newRow("description typed, window closed, Enter takes the default Cancel")
+            << "description" << "window" << "Enter" << false;
+    QTest::newRow("filed: no question") << "filed" << "Escape" << QString() << true;
+    QTest::newRow("nothing typed: no question") << QString() << "Cancel" << QString() << true;
+}
+
+// Every way out of the dialog asks before a typed report that was not filed goes.
+void tst_BugreportDialog::closingAsksAboutTypedReport()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, closeBy);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+
+    BugreportDialog dialog({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    auto description = dialog.findChild<QTextEdit *>(QStringLiteral("descriptionTextEdit"));
+    if (before == QLatin1String("title")) {
+        QTest::keyClicks(field(&dialog, "titleLineEdit"), QStringLiteral("Crash on save"));
+    } else if (before == QLatin1String("description")) {
+        QTest::keyClicks(description, QStringLiteral("Saving a view with 3 functions"));
+    } else if (before == QLatin1String("filed")) {
+        m_server.clearRequests();
+        fillAndSend(&dialog);
+        QCOMPARE(issuePosts(m_server), 1);
+    }
+    description->setFocus();
+
+    QStringList seen;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        seen = testsupport::questionSeen(box);
+        grabForLook(box, "bugreport-typed");
+        testsupport::answerQuestion(box, answer);
+    });
+    testsupport::closeWindow(
+            &dialog, description, closeBy, dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel));
+
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen,
+                (QStringList { "Unsaved changes", "Discard the report typed so far?", "Cancel", "Cancel", "Cancel",
+                        "Discard" }));
+    }
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(finished.size(), closed ? 1 : 0);
 }
 
 void tst_BugreportDialog::serverRememberedIsTheOneSentTo_data()

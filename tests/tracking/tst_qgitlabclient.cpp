@@ -94,6 +94,8 @@ private Q_SLOTS:
     void pagingEnds();
     void pagingGoesOnPastCutHeaders_data();
     void pagingGoesOnPastCutHeaders();
+    void pagingEndsWhereTheServerSays_data();
+    void pagingEndsWhereTheServerSays();
     void pagingStopsAtCap();
     void pageAnsweredForAnotherPage_data();
     void pageAnsweredForAnotherPage();
@@ -115,6 +117,8 @@ private:
     // Starts one request by its name in the test tables; the client's busy flag as returned.
     bool start(const QString &operation);
     void addIssues(int count, const QString &label, const QString &state = QStringLiteral("opened"));
+    // Every answer goes without the headers \a removed and with \a headers set.
+    void rewriteHeaders(const QByteArrayList &removed, const HeaderList &headers);
 
     std::unique_ptr<GitlabStandIn> m_server;
     std::unique_ptr<QGitlabClient> m_client;
@@ -186,6 +190,18 @@ void tst_QGitlabClient::addIssues(int count, const QString &label, const QString
                 QJsonObject { { "title", QStringLiteral("Issue %1").arg(i) }, { "state", state },
                         { "labels", QJsonArray { label } } });
     }
+}
+
+void tst_QGitlabClient::rewriteHeaders(const QByteArrayList &removed, const HeaderList &headers)
+{
+    m_server->setInterceptor([removed, headers](const RecordedRequest &, StandInReply &reply) {
+        for (const QByteArray &name : removed) {
+            reply.removeHeader(name);
+        }
+        for (const auto &header : headers) {
+            reply.setHeader(header.first, header.second);
+        }
+    });
 }
 
 void tst_QGitlabClient::projectLookup_data()
@@ -389,12 +405,12 @@ void tst_QGitlabClient::errorTexts_data()
             << "issues" << 200 << QByteArray("[1,")
             << "The answer is not JSON: ERROR: QGitlabClient::requestIssues: Parsing json data: "
                "unterminated array, #3"
-            << false << QStringList { "busy", "error", "idle", "issuesDone" };
+            << false << QStringList { "busy", "error", "stoppedEarly", "idle", "issuesDone" };
     QTest::newRow("labels, server error") << "labels" << 500 << QByteArray("{}") << "QGitlabClient::requestListofLabels"
                                           << true << QStringList { "busy", "idle", "error" };
     QTest::newRow("labels, not JSON") << "labels" << 200 << QByteArray("oops")
                                       << "The answer is not JSON: QGitlabClient::requestListofLabels" << false
-                                      << QStringList { "busy", "idle", "error", "labelsDone" };
+                                      << QStringList { "busy", "idle", "error", "stoppedEarly", "labelsDone" };
     QTest::newRow("create, server error") << "create" << 500 << QByteArray("{}") << "QGitlabClient::createIssue" << true
                                           << QStringList { "busy", "idle", "error" };
     QTest::newRow("create, created but not JSON")
@@ -409,7 +425,8 @@ void tst_QGitlabClient::errorTexts_data()
                                     << QStringList { "busy", "idle" };
     QTest::newRow("close, not found") << "close" << 404 << QByteArray("{}") << "QGitlabClient::closeIssue" << true
                                       << QStringList { "busy", "idle", "error" };
-    // Any 2xx closed it; a listing or lookup answered without a body has no JSON to read.
+    // Any 2xx closed it; a listing or lookup answered without a body has no JSON to read. A
+    // listing page that cannot be read leaves the server's entries unlisted: the list may lack them.
     QTest::newRow("close, answered 201") << "close" << 201 << QByteArray("{}") << QString() << false
                                          << QStringList { "busy", "idle", "closed" };
     QTest::newRow("close, answered 204") << "close" << 204 << QByteArray() << QString() << false
@@ -419,16 +436,17 @@ void tst_QGitlabClient::errorTexts_data()
     QTest::newRow("issues, answered 204")
             << "issues" << 204 << QByteArray()
             << "The answer is not JSON: ERROR: QGitlabClient::requestIssues: Parsing json data: illegal value, #0"
-            << false << QStringList { "busy", "error", "idle", "issuesDone" };
+            << false << QStringList { "busy", "error", "stoppedEarly", "idle", "issuesDone" };
     QTest::newRow("labels, answered 204")
             << "labels" << 204 << QByteArray() << "The answer is not JSON: QGitlabClient::requestListofLabels" << false
-            << QStringList { "busy", "idle", "error", "labelsDone" };
-    QTest::newRow("issues, an object for a page") << "issues" << 200 << QByteArray(R"({"message":"signed out"})")
-                                                  << "The answer is not JSON: QGitlabClient::requestIssues" << false
-                                                  << QStringList { "busy", "error", "idle", "issuesDone" };
+            << QStringList { "busy", "idle", "error", "stoppedEarly", "labelsDone" };
+    QTest::newRow("issues, an object for a page")
+            << "issues" << 200 << QByteArray(R"({"message":"signed out"})")
+            << "The answer is not JSON: QGitlabClient::requestIssues" << false
+            << QStringList { "busy", "error", "stoppedEarly", "idle", "issuesDone" };
     QTest::newRow("labels, an object for a page")
             << "labels" << 200 << QByteArray("{}") << "The answer is not JSON: QGitlabClient::requestListofLabels"
-            << false << QStringList { "busy", "idle", "error", "labelsDone" };
+            << false << QStringList { "busy", "idle", "error", "stoppedEarly", "labelsDone" };
     QTest::newRow("lookup, answered 204")
             << "lookup" << 204 << QByteArray()
             << "The answer is not JSON: ERROR: QGitlabClient::requestProjectId: Parsing json data: illegal value, #0"
@@ -518,7 +536,8 @@ void tst_QGitlabClient::pagingGoesOnAfterUnreadablePage()
     m_client->requestIssues(openRequirements());
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone" }));
     QCOMPARE(m_recorder->events,
-            (QStringList { "busy", "issues:80", "busy", "error", "busy", "issues:10", "idle", "issuesDone" }));
+            (QStringList {
+                    "busy", "issues:80", "busy", "error", "busy", "issues:10", "stoppedEarly", "idle", "issuesDone" }));
     QCOMPARE(m_server->requests().size(), 3);
 }
 
@@ -599,7 +618,6 @@ void tst_QGitlabClient::pagingGoesOnPastCutHeaders_data()
 
     const QByteArrayList none;
     QTest::newRow("no page number") << 200 << QByteArrayList { "X-Page" } << HeaderList() << 3;
-    QTest::newRow("total pages say 1") << 200 << none << HeaderList { { "X-Total-Pages", "1" } } << 3;
     QTest::newRow("next page points back")
             << 200 << QByteArrayList { "X-Total", "X-Total-Pages" } << HeaderList { { "X-Next-Page", "1" } } << 3;
     QTest::newRow("no paging headers") << 200
@@ -622,14 +640,7 @@ void tst_QGitlabClient::pagingGoesOnPastCutHeaders()
     QFETCH(int, requests);
 
     addIssues(count, "requirement");
-    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
-        for (const QByteArray &name : removed) {
-            reply.removeHeader(name);
-        }
-        for (const auto &header : headers) {
-            reply.setHeader(header.first, header.second);
-        }
-    });
+    rewriteHeaders(removed, headers);
     m_client->requestIssues(openRequirements());
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
     QCOMPARE(m_recorder->issues.size(), count);
@@ -639,6 +650,54 @@ void tst_QGitlabClient::pagingGoesOnPastCutHeaders()
         QCOMPARE(item(m_server->requests().at(i).queryItems(), "page"), QString::number(i + 1));
     }
     QVERIFY(!m_recorder->events.contains("stoppedEarly"));
+    QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 2), (QStringList { "idle", "issuesDone" }));
+}
+
+void tst_QGitlabClient::pagingEndsWhereTheServerSays_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArrayList>("removed");
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<int>("listed");
+    // The count the server gives differs from what was listed, or pages were left: the list may
+    // be incomplete.
+    QTest::addColumn<bool>("cut");
+
+    const QByteArrayList none;
+    const QByteArrayList noPageHeaders { "X-Page", "X-Total-Pages", "X-Next-Page" };
+    const HeaderList largerPages { { "X-Per-Page", "100" } };
+    // A server that says it serves pages of 100 and serves 80: the page counts rule, not the size.
+    QTest::newRow("pages shorter than X-Per-Page, pages counted") << 203 << none << largerPages << 203 << false;
+    QTest::newRow("pages shorter than X-Per-Page, only X-Total") << 203 << noPageHeaders << largerPages << 203 << false;
+    QTest::newRow("pages shorter than X-Per-Page, nothing counted")
+            << 203 << noPageHeaders + QByteArrayList { "X-Total" } << largerPages << 80 << false;
+    QTest::newRow("total pages say 1, X-Total says more")
+            << 200 << none << HeaderList { { "X-Total-Pages", "1" } } << 80 << true;
+    QTest::newRow("X-Total more than the pages hold")
+            << 170 << none << HeaderList { { "X-Total", "175" } } << 170 << true;
+    QTest::newRow("X-Total less than the pages hold")
+            << 170 << none << HeaderList { { "X-Total", "100" } } << 170 << true;
+    QTest::newRow("X-Total what the pages hold") << 170 << none << HeaderList() << 170 << false;
+}
+
+// The listing goes on while the page asked for is below the total pages; without page counts, a
+// short page ends it unless X-Total says more rows exist. A count that the listed rows do not
+// meet says the list may be incomplete.
+void tst_QGitlabClient::pagingEndsWhereTheServerSays()
+{
+    QFETCH(int, count);
+    QFETCH(QByteArrayList, removed);
+    QFETCH(HeaderList, headers);
+    QFETCH(int, listed);
+    QFETCH(bool, cut);
+
+    addIssues(count, "requirement");
+    rewriteHeaders(removed, headers);
+    m_client->requestIssues(openRequirements());
+    QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "error" }));
+    QCOMPARE(m_recorder->issues.size(), listed);
+    QCOMPARE(m_server->requests().size(), (listed + 79) / 80);
+    QCOMPARE(m_recorder->events.contains("stoppedEarly"), cut);
     QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 2), (QStringList { "idle", "issuesDone" }));
 }
 

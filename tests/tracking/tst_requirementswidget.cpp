@@ -42,6 +42,7 @@ using requirement::RequirementsManager;
 using requirement::RequirementsModelBase;
 using requirement::RequirementsWidget;
 using testsupport::GitlabStandIn;
+using testsupport::HeaderList;
 using testsupport::RecordedRequest;
 using testsupport::StandInReply;
 
@@ -188,6 +189,17 @@ struct Panel {
     RequirementsWidget widget;
 };
 
+// Escape on a create dialog holding typed text, and Discard on the question it asks.
+void escapeDiscardingTypedText(QWidget *dialog)
+{
+    testsupport::whenModalShown(
+            qApp, [dialog](QWidget *next) { return next != dialog && qobject_cast<QMessageBox *>(next); },
+            [](QWidget *question) {
+                QTest::mouseClick(qobject_cast<QMessageBox *>(question)->button(QMessageBox::Discard), Qt::LeftButton);
+            });
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
 } // namespace
 
 class tst_RequirementsWidget : public QObject
@@ -246,12 +258,16 @@ private Q_SLOTS:
     void moveStopsTheOldListing();
     void cutPagingHeadersListAll_data();
     void cutPagingHeadersListAll();
+    void cutListingSaysIncomplete_data();
+    void cutListingSaysIncomplete();
     void listingCapSaysIncomplete();
     void malformedEntriesSkipped();
     void listingCostFollowsThePage();
 
 private:
     void refreshAndWait(Panel &panel);
+    // Requirements "L-0" and on, besides those every function starts with.
+    void addRows(int count);
 
     GitlabStandIn m_server;
 };
@@ -301,6 +317,16 @@ void tst_RequirementsWidget::refreshAndWait(Panel &panel)
     QTRY_VERIFY(!panel.manager.isBusy());
 }
 
+void tst_RequirementsWidget::addRows(int count)
+{
+    for (int n = 0; n < count; ++n) {
+        m_server.addIssue(kProject,
+                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
+                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
+                        { "labels", QJsonArray { "requirement" } } });
+    }
+}
+
 void tst_RequirementsWidget::form()
 {
     Panel panel;
@@ -331,8 +357,7 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QCOMPARE(paths, (QStringList { "/api/v4/projects", "/api/v4/projects/3/issues", "/api/v4/projects/3/labels" }));
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
-    QVERIFY(panel.child<QLabel>("serverStatusLabel")->pixmap());
-    QVERIFY(!panel.child<QLabel>("serverStatusLabel")->pixmap()->isNull());
+    QVERIFY(showsStatusIcon(panel.child<QLabel>("serverStatusLabel"), "check_icon"));
     QVERIFY(panel.child<QPushButton>("refreshButton")->isEnabled());
     QVERIFY(panel.child<QPushButton>("createRequirementButton")->isEnabled());
     // Tags that arrive while the panel is shown are seen whole.
@@ -351,10 +376,11 @@ void tst_RequirementsWidget::refreshListsAndTags()
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
 
     // The text filter over title and description.
+    // It is applied once the typing pauses.
     panel.child<QLineEdit>("filterLineEdit")->setText("LOADER");
-    QCOMPARE(panel.shownIds(), QStringList { "R-1" });
+    QTRY_COMPARE(panel.shownIds(), QStringList { "R-1" });
     panel.child<QLineEdit>("filterLineEdit")->clear();
-    QCOMPARE(panel.shownIds().size(), 3);
+    QTRY_COMPARE(panel.shownIds().size(), 3);
     // The cleared filter's fade outlives the panel otherwise.
     QVERIFY(testsupport::letClearButtonFadesEnd());
 }
@@ -1043,6 +1069,8 @@ void tst_RequirementsWidget::deletedWhileModalOpen()
             QTest::mouseClick(box ? box->button(QMessageBox::Yes)
                                   : window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
                     Qt::LeftButton);
+        } else if (qobject_cast<AddNewRequirementDialog *>(window)) {
+            escapeDiscardingTypedText(window);
         } else {
             QTest::keyClick(window, Qt::Key_Escape);
         }
@@ -1222,7 +1250,7 @@ void tst_RequirementsWidget::dialogFollowsListing()
         notUniqueShown = modal->findChild<QLabel *>("notUniqueIDLabel")->isVisible();
         QTest::keyClick(modal, Qt::Key_Return);
         if (modal->isVisible()) {
-            QTest::keyClick(modal, Qt::Key_Escape);
+            escapeDiscardingTypedText(modal);
         }
     });
     m_server.clearRequests();
@@ -1638,7 +1666,9 @@ void tst_RequirementsWidget::cutPagingHeadersListAll_data()
     QTest::addColumn<QByteArray>("nextPage");
 
     QTest::newRow("no page number") << QByteArrayList { "X-Page" } << QByteArray() << QByteArray();
-    QTest::newRow("total pages say 1") << QByteArrayList() << QByteArray("1") << QByteArray();
+    // A server that says it serves pages of 100 and serves 80: X-Total tells that more exist.
+    QTest::newRow("pages shorter than X-Per-Page")
+            << QByteArrayList { "X-Page", "X-Total-Pages", "X-Next-Page" } << QByteArray() << QByteArray();
     QTest::newRow("next page points back")
             << QByteArrayList { "X-Total", "X-Total-Pages" } << QByteArray() << QByteArray("1");
 }
@@ -1651,12 +1681,7 @@ void tst_RequirementsWidget::cutPagingHeadersListAll()
     QFETCH(QByteArray, totalPages);
     QFETCH(QByteArray, nextPage);
 
-    for (int n = 0; n < 200; ++n) {
-        m_server.addIssue(kProject,
-                QJsonObject { { "title", QStringLiteral("Row %1").arg(n) },
-                        { "description", QStringLiteral("#reqid L-%1").arg(n) },
-                        { "labels", QJsonArray { "requirement" } } });
-    }
+    addRows(200);
     m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
         if (!request.decodedPath().endsWith("/issues")) {
             return;
@@ -1670,11 +1695,50 @@ void tst_RequirementsWidget::cutPagingHeadersListAll()
         if (!nextPage.isEmpty()) {
             reply.setHeader("X-Next-Page", nextPage);
         }
+        if (removed.contains("X-Next-Page")) {
+            reply.setHeader("X-Per-Page", "100");
+        }
     });
     Panel panel;
     refreshAndWait(panel);
     QCOMPARE(panel.model.rowCount(), 203);
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    QVERIFY(showsStatusIcon(panel.child<QLabel>("serverStatusLabel"), "check_icon"));
+}
+
+void tst_RequirementsWidget::cutListingSaysIncomplete_data()
+{
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("total pages say 1, 80 rows of 203") << HeaderList { { "X-Total-Pages", "1" } } << 80;
+    // A server or proxy that answers every page as the first.
+    QTest::newRow("stale page number") << HeaderList { { "X-Page", "1" } } << 80;
+    QTest::newRow("X-Total says more than listed") << HeaderList { { "X-Total", "210" } } << 203;
+}
+
+// A listing that stopped before the server's last row, or whose rows the server's count does
+// not meet, shows the icon of a failure, not that of a complete list.
+void tst_RequirementsWidget::cutListingSaysIncomplete()
+{
+    QFETCH(HeaderList, headers);
+    QFETCH(int, rows);
+
+    addRows(200);
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (request.decodedPath().endsWith("/issues")) {
+            for (const auto &header : headers) {
+                reply.setHeader(header.first, header.second);
+            }
+        }
+    });
+    Panel panel;
+    refreshAndWait(panel);
+    QCOMPARE(panel.model.rowCount(), rows);
+    const QLabel *status = panel.child<QLabel>("serverStatusLabel");
+    QCOMPARE(status->toolTip(), QStringLiteral("The list may be incomplete"));
+    QVERIFY(showsStatusIcon(status, "uncheck_icon"));
+    grabForLook(&panel.widget, "requirements-list-may-be-incomplete");
 }
 
 // A listing the client stops at its page cap says the list may be incomplete.
@@ -1702,6 +1766,7 @@ void tst_RequirementsWidget::listingCapSaysIncomplete()
     QTRY_VERIFY(!panel.manager.isBusy());
     QCOMPARE(panel.shownIds(), (QStringList { "R-1", "R-2", "R-2" }));
     QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("The list may be incomplete"));
+    QVERIFY(showsStatusIcon(panel.child<QLabel>("serverStatusLabel"), "uncheck_icon"));
 }
 
 // An entry without a number is not shown as a row, a label without a name not as a button; the
@@ -1716,6 +1781,8 @@ void tst_RequirementsWidget::malformedEntriesSkipped()
             entries.replace(0, first);
         } else if (request.decodedPath().endsWith("/labels")) {
             entries.append(QJsonObject { { "name", "" } });
+            // Counted by the server like any other: the list is whole.
+            reply.setHeader("X-Total", QByteArray::number(entries.size()));
         } else {
             return;
         }

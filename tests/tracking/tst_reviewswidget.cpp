@@ -253,10 +253,11 @@ void tst_ReviewsWidget::filters()
     waitUntilListed(panel, 2);
 
     panel.child<QLineEdit>("filterLineEdit")->setText("lee");
-    QCOMPARE(panel.shownIds(), QStringList { "RID-2" });
+    QTRY_COMPARE(panel.shownIds(), QStringList { "RID-2" });
     panel.child<QLineEdit>("filterLineEdit")->setText("SPELLING");
-    QCOMPARE(panel.shownIds(), QStringList { "RID-1" });
+    QTRY_COMPARE(panel.shownIds(), QStringList { "RID-1" });
     panel.child<QLineEdit>("filterLineEdit")->clear();
+    QTRY_COMPARE(panel.shownIds().size(), 2);
 
     for (QToolButton *button : panel.tagButtons()) {
         if (button->text() == "editorial") {
