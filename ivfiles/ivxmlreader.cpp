@@ -838,11 +838,6 @@ QList<qint64> IVXMLReader::topLevelCommentLines() const
     return d->topLevelCommentLines;
 }
 
-QList<IVXMLReader::RepeatedId> IVXMLReader::repeatedIds() const
-{
-    return d->repeatedIds;
-}
-
 QStringList IVXMLReader::missingLayoutFiles() const
 {
     return d->missingLayoutFiles;

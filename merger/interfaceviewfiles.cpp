@@ -517,7 +517,6 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     sourceDetails.nameConnectionsToAbsentFunctions = true;
     sourceDetails.refuseRepeatedIds = true;
     sourceDetails.nameTopLevelComments = true;
-    sourceDetails.refuseRepeatedIds = true;
     sourceDetails.notices = &notices;
     return read(m_source.get(), sourcePath, sourceDetails);
 }

@@ -33,8 +33,6 @@ struct ViewReadDetails {
     bool refuseRepeatedIds = false;
     // Names each comment at the top level, which a merge does not carry.
     bool nameTopLevelComments = false;
-    // Refuses a file that holds an id twice, rather than take the repeat as a new object.
-    bool refuseRepeatedIds = false;
     // Where what was read and not kept is told; not owned. None: the error channel alone.
     RunNotices *notices = nullptr;
 };
