@@ -12,6 +12,7 @@
 #include "entitycore/errorhub.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace ivm {
 
@@ -31,36 +32,68 @@ struct IVFunctionTypePrivate {
 
     // The interfaces of each direction by the title each was filed under (case-folded, so that
     // either kind of look-up finds them), and all by id. A look-up checks the title again: one
-    // changed without its interface being filed anew finds nothing.
+    // changed without its interface being filed anew finds nothing. Made on the first look-up
+    // in a function with many interfaces: most have a few, and a scan of those costs less than
+    // the index's memory and upkeep.
     struct Filed {
         QString title;
         shared::Id id;
     };
-    QHash<QString, QList<IVInterface *>> interfacesByTitle[2];
-    QHash<shared::Id, IVInterface *> interfacesById;
-    QHash<const IVInterface *, Filed> filed;
+    struct InterfaceIndex {
+        QHash<QString, QList<IVInterface *>> byTitle[2];
+        QHash<shared::Id, IVInterface *> byId;
+        QHash<const IVInterface *, Filed> filed;
+    };
+    static constexpr int kIndexedFrom = 16;
+    std::unique_ptr<InterfaceIndex> index;
 
-    void fileInterface(IVInterface *iface);
+    // The index, made now if the function has many interfaces; null for a scan.
+    InterfaceIndex *interfaceIndex(IVFunctionType *function);
+    void fileInterface(IVFunctionType *function, IVInterface *iface);
     void unfileInterface(const IVInterface *iface);
 };
 
-void IVFunctionTypePrivate::fileInterface(IVInterface *iface)
+IVFunctionTypePrivate::InterfaceIndex *IVFunctionTypePrivate::interfaceIndex(IVFunctionType *function)
 {
+    if (!index && pis.size() + ris.size() >= kIndexedFrom) {
+        index = std::make_unique<InterfaceIndex>();
+        for (const QList<IVInterface *> *list : { &pis, &ris }) {
+            for (IVInterface *iface : *list) {
+                fileInterface(function, iface);
+            }
+        }
+    }
+    return index.get();
+}
+
+void IVFunctionTypePrivate::fileInterface(IVFunctionType *function, IVInterface *iface)
+{
+    if (!index) {
+        return;
+    }
+    const bool known = index->filed.contains(iface);
     unfileInterface(iface);
     const QString title = iface->title().toCaseFolded();
-    interfacesByTitle[iface->isRequired() ? 1 : 0][title].append(iface);
-    interfacesById.insert(iface->id(), iface);
-    filed.insert(iface, { title, iface->id() });
+    index->byTitle[iface->isRequired() ? 1 : 0][title].append(iface);
+    index->byId.insert(iface->id(), iface);
+    index->filed.insert(iface, { title, iface->id() });
+    if (!known) {
+        // Only the address is used: the interface is gone by then.
+        QObject::connect(iface, &QObject::destroyed, function, [this, iface]() { unfileInterface(iface); });
+    }
 }
 
 void IVFunctionTypePrivate::unfileInterface(const IVInterface *iface)
 {
-    const auto entry = filed.find(iface);
-    if (entry == filed.end()) {
+    if (!index) {
+        return;
+    }
+    const auto entry = index->filed.find(iface);
+    if (entry == index->filed.end()) {
         return;
     }
     // Both directions: the interface may be gone, its direction unknown.
-    for (auto &byTitle : interfacesByTitle) {
+    for (auto &byTitle : index->byTitle) {
         const auto titled = byTitle.find(entry->title);
         if (titled != byTitle.end()) {
             titled->removeAll(const_cast<IVInterface *>(iface));
@@ -69,11 +102,11 @@ void IVFunctionTypePrivate::unfileInterface(const IVInterface *iface)
             }
         }
     }
-    const auto byId = interfacesById.find(entry->id);
-    if (byId != interfacesById.end() && byId.value() == iface) {
-        interfacesById.erase(byId);
+    const auto byId = index->byId.find(entry->id);
+    if (byId != index->byId.end() && byId.value() == iface) {
+        index->byId.erase(byId);
     }
-    filed.erase(entry);
+    index->filed.erase(entry);
 }
 
 namespace {
@@ -129,9 +162,7 @@ bool IVFunctionType::addChild(IVObject *child)
     case IVObject::Type::ProvidedInterface: {
         auto iface = static_cast<IVInterface *>(child);
         appendGuarded(iface->isRequired() ? d->ris : d->pis, iface, this);
-        d->fileInterface(iface);
-        // Only the address is used: the interface is gone by then.
-        connect(iface, &QObject::destroyed, this, [this, iface]() { d->unfileInterface(iface); });
+        d->fileInterface(this, iface);
         iface->alignToParentFunction();
         break;
     }
@@ -181,8 +212,10 @@ bool IVFunctionType::removeChild(IVObject *child)
     case IVObject::Type::RequiredInterface:
     case IVObject::Type::ProvidedInterface:
         removeAll(child->type() == IVObject::Type::RequiredInterface ? d->ris : d->pis, child);
-        d->unfileInterface(static_cast<IVInterface *>(child));
-        disconnect(child, &QObject::destroyed, this, nullptr);
+        if (d->index && d->index->filed.contains(static_cast<IVInterface *>(child))) {
+            d->unfileInterface(static_cast<IVInterface *>(child));
+            disconnect(child, &QObject::destroyed, this, nullptr);
+        }
         break;
     case IVObject::Type::Comment:
         removeAll(d->comments, child);
@@ -286,12 +319,20 @@ bool IVFunctionType::hasInterface(const QString &name, Qt::CaseSensitivity caseS
 
 IVInterface *IVFunctionType::interfaceWithTitle(bool required, const QString &title, const IVInterface *except) const
 {
-    const QHash<QString, QList<IVInterface *>> &byTitle = d->interfacesByTitle[required ? 1 : 0];
-    const auto entry = byTitle.constFind(title.toCaseFolded());
-    if (entry == byTitle.constEnd()) {
+    if (const IVFunctionTypePrivate::InterfaceIndex *index = d->interfaceIndex(const_cast<IVFunctionType *>(this))) {
+        const QHash<QString, QList<IVInterface *>> &byTitle = index->byTitle[required ? 1 : 0];
+        const auto entry = byTitle.constFind(title.toCaseFolded());
+        if (entry == byTitle.constEnd()) {
+            return nullptr;
+        }
+        for (IVInterface *iface : entry.value()) {
+            if (iface != except && iface->title() == title) {
+                return iface;
+            }
+        }
         return nullptr;
     }
-    for (IVInterface *iface : entry.value()) {
+    for (IVInterface *iface : required ? d->ris : d->pis) {
         if (iface != except && iface->title() == title) {
             return iface;
         }
@@ -301,14 +342,26 @@ IVInterface *IVFunctionType::interfaceWithTitle(bool required, const QString &ti
 
 IVInterface *IVFunctionType::interfaceWithId(const shared::Id &id) const
 {
-    IVInterface *iface = d->interfacesById.value(id);
-    return iface && iface->id() == id ? iface : nullptr;
+    if (const IVFunctionTypePrivate::InterfaceIndex *index = d->interfaceIndex(const_cast<IVFunctionType *>(this))) {
+        IVInterface *iface = index->byId.value(id);
+        return iface && iface->id() == id ? iface : nullptr;
+    }
+    for (const QList<IVInterface *> *list : { &d->pis, &d->ris }) {
+        for (IVInterface *iface : *list) {
+            if (iface->id() == id) {
+                return iface;
+            }
+        }
+    }
+    return nullptr;
 }
 
 QList<IVInterface *> IVFunctionType::interfacesWithTitle(
         bool required, const QString &title, Qt::CaseSensitivity caseSensitivity) const
 {
-    QList<IVInterface *> result = d->interfacesByTitle[required ? 1 : 0].value(title.toCaseFolded());
+    const IVFunctionTypePrivate::InterfaceIndex *index = d->interfaceIndex(const_cast<IVFunctionType *>(this));
+    QList<IVInterface *> result =
+            index ? index->byTitle[required ? 1 : 0].value(title.toCaseFolded()) : (required ? d->ris : d->pis);
     result.erase(std::remove_if(result.begin(), result.end(),
                          [&title, caseSensitivity](const IVInterface *iface) {
                              return QString::compare(iface->title(), title, caseSensitivity) != 0;
@@ -319,8 +372,8 @@ QList<IVInterface *> IVFunctionType::interfacesWithTitle(
 
 void IVFunctionType::interfaceTitleChanged(IVInterface *iface)
 {
-    if (iface && d->filed.contains(iface)) {
-        d->fileInterface(iface);
+    if (iface && d->index && d->index->filed.contains(iface)) {
+        d->fileInterface(this, iface);
     }
 }
 

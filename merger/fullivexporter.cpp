@@ -1,6 +1,7 @@
 #include "merger/fullivexporter.h"
 
 #include "merger/commitjournal.h"
+#include "merger/idorderdevice.h"
 #include "merger/runnotices.h"
 
 #include "templating/exportableproperty.h"
@@ -86,9 +87,10 @@ QList<T *> sortedByKey(std::vector<std::pair<int, T *>> keyed)
 }
 
 // The objects that get a layout entry: each listed one whose parent is not listed, with
-// everything it holds, in the order of first appearance of their ids in the written view; those
-// it does not name after them.
-QList<const shared::VEObject *> inViewOrder(const QByteArray &view, const QList<shared::VEObject *> &objects)
+// everything it holds, in the order of first appearance of their ids in the written view (their
+// positions there); those it does not name after them.
+QList<const shared::VEObject *> inViewOrder(
+        const QHash<QUuid, int> &positions, const QList<shared::VEObject *> &objects)
 {
     QSet<const shared::VEObject *> listed;
     for (const shared::VEObject *object : objects) {
@@ -116,19 +118,6 @@ QList<const shared::VEObject *> inViewOrder(const QByteArray &view, const QList<
         }
     }
 
-    // The ids in the order the view names them: every object element carries ` id="{...}"`,
-    // which no value in it can hold, as a value's quotes would break the file.
-    QHash<QUuid, int> positions;
-    positions.reserve(int(all.size()));
-    static const QByteArray idStart = QByteArrayLiteral(" id=\"{");
-    constexpr int kUuidLength = 38;
-    for (int at = view.indexOf(idStart); at >= 0 && at + idStart.size() - 1 + kUuidLength <= view.size();
-            at = view.indexOf(idStart, at + kUuidLength)) {
-        const QUuid id = QUuid::fromString(QLatin1String(view.constData() + at + idStart.size() - 1, kUuidLength));
-        if (!id.isNull() && !positions.contains(id)) {
-            positions.insert(id, positions.size());
-        }
-    }
     std::vector<std::pair<int, const shared::VEObject *>> byPosition;
     byPosition.reserve(all.size());
     for (const shared::VEObject *object : all) {
@@ -347,18 +336,17 @@ bool FullIVExporter::doExport(QString filePath)
     if (!targetFile) {
         return false;
     }
-    QByteArray view;
-    QBuffer viewBuffer(&view);
-    viewBuffer.open(QIODevice::WriteOnly);
-    if (!exportData(context, QString(), &viewBuffer)) {
+    // Straight into the file: a copy of the whole view would be held next to its text.
+    IdOrderDevice view(targetFile);
+    if (!exportData(context, QString(), &view)) {
         return false;
     }
-    if (!writeWhole(*targetFile, view)) {
+    if (view.failed()) {
         reportWriteError(targetFile->errorString(), filePath);
         return false;
     }
     // The layout lists its entries as the view is read again, so that a rerun lists them alike.
-    const QList<const shared::VEObject *> layoutObjects = inViewOrder(view, objects);
+    const QList<const shared::VEObject *> layoutObjects = inViewOrder(view.positions(), objects);
 
     const QString layoutPath = layoutFilePath(filePath);
     QFile *layoutFile = openAside(journal, layoutPath, m_notices);

@@ -84,7 +84,10 @@ int main(int argc, char *argv[])
     const QString targetFileName = QString::fromUtf8(argv[1]);
     const QString sourceFileName = QString::fromUtf8(argv[2]);
     fendrill::Fendrill merger;
-    fendrill::MergeRun run;
+    // Lives until the process ends, reachable, so that leak checkers do not count it: freeing the
+    // models object by object would cost a good part of a large merge's time.
+    static auto *const kept = new fendrill::MergeRun;
+    fendrill::MergeRun &run = *kept;
     std::set_terminate(terminateOnFailedAllocation);
     bool merged = false;
     bool outOfMemory = false;

@@ -1,3 +1,4 @@
+#include "objectlines.h"
 #include "toolrun.h"
 #include "viewtext.h"
 
@@ -26,77 +27,13 @@
 
 using namespace toolrun;
 using namespace viewtext;
+using objectlines::objectsOf;
 
 namespace {
 
 QString grouped(const QString &group, const QString &name)
 {
     return QStringLiteral("<ConnectionGroup id=\"%1\" name=\"%2\">%3</ConnectionGroup>\n").arg(group, name);
-}
-
-// Every object of the model with what it carries, one line each, sorted; interface groups,
-// which the reader makes afresh, by their name and function only.
-QStringList objectsOf(const ivm::IVModel &model)
-{
-    QStringList lines;
-    const QList<ivm::IVObject *> objects = model.allObjectsByType<ivm::IVObject>();
-    for (const ivm::IVObject *object : objects) {
-        if (object->type() == ivm::IVObject::Type::InterfaceGroup) {
-            continue;
-        }
-        // A reference is written as its id alone, by design.
-        bool inReference = false;
-        for (const ivm::IVObject *owner = object; owner && !inReference; owner = owner->parentObject()) {
-            inReference = owner->isReference();
-        }
-        if (inReference) {
-            continue;
-        }
-        // Layers are known by name; the reader gives them fresh ids, and the writer spells out
-        // that they are visible.
-        const bool layer = object->type() == ivm::IVObject::Type::ConnectionLayer;
-        QStringList values;
-        const QHash<QString, EntityAttribute> attributes = object->entityAttributes();
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            values << QStringLiteral("%1=%2").arg(it.key(), it.value().value().toString());
-        }
-        if (layer) {
-            values.removeAll(QStringLiteral("is_visible=true"));
-        }
-        values.sort();
-        const ivm::IVObject *parent = object->parentObject();
-        QString line = QStringLiteral("%1 %2 in %3: %4")
-                               .arg(ivm::IVObject::typeToString(object->type()),
-                                       layer ? QStringLiteral("-") : object->id().toString(),
-                                       parent ? parent->id().toString() : QStringLiteral("-"), values.join(' '));
-        if (auto connection = qobject_cast<const ivm::IVConnection *>(object)) {
-            const auto end = [](const ivm::IVInterface *iface) {
-                if (!iface) {
-                    return QStringLiteral("none");
-                }
-                return iface->type() == ivm::IVObject::Type::InterfaceGroup
-                        ? QStringLiteral("group %1 of %2").arg(iface->groupName(), iface->function()->id().toString())
-                        : iface->id().toString();
-            };
-            // An end kept as read (at a reference) by the id it was read with.
-            const QString from = connection->sourceInterface() ? end(connection->sourceInterface())
-                                                               : connection->delayedStart().m_interfaceId.toString();
-            const QString to = connection->targetInterface() ? end(connection->targetInterface())
-                                                             : connection->delayedEnd().m_interfaceId.toString();
-            line += QStringLiteral(" [%1 -> %2]").arg(from, to);
-        }
-        if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(object)) {
-            QStringList members;
-            for (const QPointer<ivm::IVConnection> &member : group->groupedConnections()) {
-                members << (member ? member->id().toString() : QStringLiteral("gone"));
-            }
-            members.sort();
-            line += QStringLiteral(" {%1}").arg(members.join(' '));
-        }
-        lines << line;
-    }
-    lines.sort();
-    return lines;
 }
 
 } // namespace
