@@ -1,5 +1,7 @@
 #include "ivfiles/ivxmlreader.h"
 
+#include "ivfiles/ivconnectiongroupresolver.h"
+#include "ivfiles/ivtitleindex.h"
 #include "ivfiles/uireader.h"
 #include "ivmodel/ivarchetypelibraryreference.h"
 #include "ivmodel/ivarchetypereference.h"
@@ -9,7 +11,6 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
-#include "ivmodel/ivinterfacegroup.h"
 
 #include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
@@ -29,10 +30,10 @@ namespace ivm {
 using Token = meta::Props::Token;
 
 struct IVXMLReaderPrivate {
-    struct GroupInfo {
-        QList<QUuid> connectionIds;
-        QList<QPointer<IVInterface>> interfaces;
-    };
+    IVXMLReaderPrivate()
+        : groups([this](IVObject *object) { appendParsed(object); })
+    {
+    }
 
     // One per open element below the root, so that an element's end knows what its start did.
     struct OpenElement {
@@ -41,29 +42,16 @@ struct IVXMLReaderPrivate {
         bool pendingGroup = false;
     };
 
-    // A connection group that does not name both its functions: built at its end, on the
-    // functions its connections name.
-    struct PendingGroup {
-        QUuid id;
-        QString name;
-        QString source;
-        QString target;
-        QHash<QString, EntityAttribute> attributes;
-        QList<std::pair<QString, QString>> properties;
-        QList<QUuid> connectionIds; // recorded under its name before it
-        QList<QPointer<IVConnection>> connections;
-    };
-
     void setCurrentObject(IVObject *object);
     IVObject *ownerOfNewObjects() const;
     void appendParsed(IVObject *object);
-    void indexTitle(IVObject *object);
+    // Where a connection group built now stands.
+    IVConnectionGroupResolver::Place groupPlace() const;
 
     QList<IVObject *> parsedObjects;
     QHash<QString, IVObject *> layers;
     QStringList layerNames; // the layers table's names in order of first reading
-    QHash<QString, GroupInfo> groupInfos;
-    QList<PendingGroup> pendingGroups;
+    IVConnectionGroupResolver groups;
     shared::UIReader *uiReader = nullptr; // owned
     CurrentObjectHolder current;
 
@@ -72,11 +60,7 @@ struct IVXMLReaderPrivate {
     QVector<qint64> parsedLines; // the line of the element that listed each parsed object
     qint64 openLine = -1; // the line of the element being opened
     QList<IVXMLReader::RepeatedId> repeatedIds;
-    QHash<QString, int> titleCounts;
-    QHash<const IVObject *, QString> indexedTitles;
-    // Per name, a counter below which every "<name>_renamed_<n>" is a known title, so that many
-    // repeats of one name do not try the same candidates again. Dropped when a title goes away.
-    QHash<QString, int> renameCounters;
+    IVTitleIndex titles;
 
     QVector<OpenElement> openElements;
     // Every layer read, also those whose name a later layer took over.
@@ -138,29 +122,19 @@ void IVXMLReaderPrivate::appendParsed(IVObject *object)
     parsedIndex.insert(object->id(), parsedObjects.size());
     parsedObjects.append(object);
     parsedLines.append(openLine);
-    indexTitle(object);
+    titles.indexTitle(object);
     // Titles may change after an object is listed (a "Property" named "name", layout data,
     // a sibling interface renamed on collision); the index follows them.
     QObject::connect(object, &shared::VEObject::attributeChanged, indexContext, [this, object](const QString &name) {
         if (!closing && name == meta::Props::token(Token::name)) {
-            indexTitle(object);
+            titles.indexTitle(object);
         }
     });
 }
 
-void IVXMLReaderPrivate::indexTitle(IVObject *object)
+IVConnectionGroupResolver::Place IVXMLReaderPrivate::groupPlace() const
 {
-    const auto indexed = indexedTitles.constFind(object);
-    if (indexed != indexedTitles.constEnd()) {
-        const auto count = titleCounts.find(indexed.value());
-        if (count != titleCounts.end() && --count.value() <= 0) {
-            titleCounts.erase(count);
-            renameCounters.clear();
-        }
-    }
-    const QString title = object->title();
-    indexedTitles.insert(object, title);
-    ++titleCounts[title];
+    return { current.object, ownerOfNewObjects(), current.function };
 }
 
 QString attrValue(const QHash<QString, EntityAttribute> &attrs, meta::Props::Token token, const QString &defaultValue)
@@ -442,8 +416,7 @@ IVObject *IVXMLReader::openFunction(TagStart &tag)
 void IVXMLReader::openProperty(const TagStart &tag)
 {
     if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
-        d->pendingGroups.last().properties.append(
-                { attrValue(tag.attrs, Token::name), attrValue(tag.attrs, Token::value) });
+        d->groups.addPendingProperty(attrValue(tag.attrs, Token::name), attrValue(tag.attrs, Token::value));
     } else if (d->current.object) {
         d->current.object->setEntityProperty(attrValue(tag.attrs, Token::name), attrValue(tag.attrs, Token::value));
     }
@@ -470,7 +443,7 @@ IVObject *IVXMLReader::openInterface(const TagStart &tag)
     IVInterface *iface = addIface(tag.id, tag.token == Token::Required_Interface);
     const QString groupName = attrValue(tag.attrs, Token::group_name);
     if (iface && !groupName.isEmpty()) {
-        d->groupInfos[groupName].interfaces.append(iface);
+        d->groups.recordInterface(groupName, iface);
     }
     return iface;
 }
@@ -497,10 +470,10 @@ IVObject *IVXMLReader::openConnection(const TagStart &tag)
     IVConnection *connection = addConnection(tag.id);
     const QString groupName = attrValue(tag.attrs, Token::group_name);
     if (!groupName.isEmpty()) {
-        d->groupInfos[groupName].connectionIds.append(connection->id());
+        d->groups.recordConnection(groupName, connection->id());
     }
     if (!d->openElements.isEmpty() && d->openElements.last().pendingGroup) {
-        d->pendingGroups.last().connections.append(connection);
+        d->groups.addPendingConnection(connection);
     }
     return connection;
 }
@@ -511,13 +484,12 @@ IVObject *IVXMLReader::openConnectionGroup(TagStart &tag)
     const QString target = tag.attrs.take(QStringLiteral("Target")).value().toString();
     const QString name = attrValue(tag.attrs, Token::name);
     if (source.isEmpty() || target.isEmpty()) {
-        d->pendingGroups.append(
-                { tag.id, name, source, target, tag.attrs, {}, d->groupInfos.value(name).connectionIds, {} });
+        d->groups.beginPendingGroup(tag.id, name, source, target, tag.attrs);
         d->openElements.append({ d->current.object, false, true });
         tag.recorded = true;
         return nullptr;
     }
-    return addConnectionGroup(tag.id, name, source, target);
+    return d->groups.addConnectionGroup(d->groupPlace(), tag.id, name, source, target);
 }
 
 void IVXMLReader::openConnectionEnd(const TagStart &tag)
@@ -550,7 +522,7 @@ bool IVXMLReader::processTagClose(QXmlStreamReader &xml)
 
     const IVXMLReaderPrivate::OpenElement element = d->openElements.takeLast();
     if (element.pendingGroup) {
-        addPendingConnectionGroup();
+        d->groups.addPendingConnectionGroup(d->groupPlace());
         return true;
     }
     if (!element.created) {
@@ -584,7 +556,7 @@ QUuid IVXMLReader::replaceDuplicateId(
     const QString oldName = attrValue(attrs, Token::name);
     QString newName = oldName;
     if (token == Token::Function) {
-        newName = uniqueName(oldName);
+        newName = d->titles.uniqueName(oldName);
         attrs.insert(nameKey, EntityAttribute(nameKey, newName, EntityAttribute::Type::Attribute));
     }
     shared::ErrorHub::addError(shared::ErrorItem::Warning,
@@ -670,140 +642,6 @@ IVArchetypeReference *IVXMLReader::addArchetypeReference(const QString &library,
     auto reference = new IVArchetypeReference(d->ownerOfNewObjects(), library, function);
     d->current.function->addChild(reference);
     return reference;
-}
-
-void IVXMLReader::addPendingConnectionGroup()
-{
-    const IVXMLReaderPrivate::PendingGroup pending = d->pendingGroups.takeLast();
-    QStringList connected;
-    for (const QPointer<IVConnection> &connection : pending.connections) {
-        if (connection) {
-            connected << connection->delayedStart().m_functionName << connection->delayedEnd().m_functionName;
-        }
-    }
-    // The enclosing object is current again: the group joins it as if built at its start.
-    IVConnectionGroup *group = addConnectionGroup(pending.id, pending.name, pending.source, pending.target, connected);
-    if (!group) {
-        return;
-    }
-    group->setPendingConnectionIds(pending.connectionIds);
-    const QList<EntityAttribute> values = group->sortedAttributesValues(pending.attributes);
-    for (const EntityAttribute &value : values) {
-        group->setEntityAttribute(value);
-    }
-    for (const auto &property : pending.properties) {
-        group->setEntityProperty(property.first, property.second);
-    }
-    for (const QPointer<IVConnection> &connection : pending.connections) {
-        if (!connection) {
-            continue;
-        }
-        if (auto function = qobject_cast<IVFunctionType *>(connection->parentObject())) {
-            function->removeChild(connection);
-        }
-        group->addGroupedConnection(connection);
-    }
-    d->appendParsed(group);
-}
-
-IVConnectionGroup *IVXMLReader::addConnectionGroup(const QUuid &id, const QString &name, const QString &source,
-        const QString &target, const QStringList &connectedFunctions)
-{
-    const IVXMLReaderPrivate::GroupInfo info = d->groupInfos.value(name);
-
-    // One interface group per function, keyed by the function's title, in order of creation.
-    QList<std::pair<QString, IVInterfaceGroup *>> groups;
-    const auto groupFor = [&groups](const QString &key) -> IVInterfaceGroup * {
-        for (const auto &entry : qAsConst(groups)) {
-            if (entry.first == key) {
-                return entry.second;
-            }
-        }
-        return nullptr;
-    };
-
-    // Group names need not be unique: of the interfaces recorded under the name, the group
-    // takes those within its own enclosing object (it stands beside the functions it joins, or
-    // inside the one that holds the other), and of these those on the two functions it names,
-    // or, where it does not name both, on those its connections name (all of them when nothing
-    // names any, as files with unique group names are read).
-    const IVObject *enclosing = d->current.object;
-    const auto inside = [enclosing](const IVObject *function) {
-        return function && (function == enclosing || function->parentObject() == enclosing);
-    };
-    QStringList wanted = connectedFunctions;
-    wanted << source << target;
-    wanted.removeAll(QString());
-    for (const QPointer<IVInterface> &iface : info.interfaces) {
-        if (!iface) {
-            continue;
-        }
-        IVObject *owner = iface->parentObject();
-        const QString key = owner ? owner->title() : QString();
-        if (!inside(owner) || (!wanted.isEmpty() && !wanted.contains(key))) {
-            continue;
-        }
-        if (IVInterfaceGroup *group = groupFor(key)) {
-            group->addEntity(iface);
-            continue;
-        }
-        auto group = new IVInterfaceGroup(IVInterface::CreationInfo(nullptr, nullptr, QPointF(0, 0),
-                IVInterface::InterfaceType::Required, QUuid::createUuid(), {}, IVInterface::OperationKind::Sporadic,
-                nullptr, QString(), IVInterface::CreationInfo::Policy::Init, nullptr));
-        if (IVFunctionType *function = iface->function()) {
-            function->addChild(group);
-        } else {
-            group->setParentObject(iface->parentObject());
-        }
-        group->setGroupName(name);
-        group->addEntity(iface);
-        groups.append({ key, group });
-    }
-
-    if (groups.size() != 2) {
-        return nullptr;
-    }
-
-    IVInterfaceGroup *sourceGroup = source.isEmpty() ? groups.at(0).second : groupFor(source);
-    IVInterfaceGroup *targetGroup = target.isEmpty() ? groups.at(1).second : groupFor(target);
-    // One end named: the other end is the other function, never the same one twice.
-    const auto other = [&groups](const IVInterfaceGroup *group) {
-        return groups.at(0).second == group ? groups.at(1).second : groups.at(0).second;
-    };
-    if (source.isEmpty() && !target.isEmpty() && targetGroup) {
-        sourceGroup = other(targetGroup);
-    } else if (target.isEmpty() && !source.isEmpty() && sourceGroup) {
-        targetGroup = other(sourceGroup);
-    }
-    if (!sourceGroup || !targetGroup) {
-        return nullptr;
-    }
-
-    d->appendParsed(sourceGroup);
-    d->appendParsed(targetGroup);
-
-    auto group = new IVConnectionGroup(name, sourceGroup, targetGroup, {}, d->ownerOfNewObjects(), id);
-    group->setPendingConnectionIds(info.connectionIds);
-    if (d->current.function) {
-        d->current.function->addChild(group);
-    }
-    return group;
-}
-
-QString IVXMLReader::uniqueName(const QString &name) const
-{
-    if (!d->titleCounts.contains(name)) {
-        return name;
-    }
-    // One pass over the pattern: a name may itself hold "%2".
-    const auto renamed = [&name](int n) { return QStringLiteral("%1_renamed_%2").arg(name, QString::number(n)); };
-    int counter = d->renameCounters.value(name, 1);
-    QString candidate = renamed(counter);
-    while (d->titleCounts.contains(candidate)) {
-        candidate = renamed(++counter);
-    }
-    d->renameCounters.insert(name, counter);
-    return candidate;
 }
 
 int IVXMLReader::maxNestingLevel()

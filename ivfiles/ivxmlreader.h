@@ -153,13 +153,6 @@ private:
     IVComment *addComment(const QUuid &id);
     IVConnection *addConnection(const QUuid &id);
     IVArchetypeReference *addArchetypeReference(const QString &library, const QString &function);
-    // Of the interfaces recorded under the name, takes those on the functions named by source,
-    // target and connectedFunctions.
-    IVConnectionGroup *addConnectionGroup(const QUuid &id, const QString &name, const QString &source,
-            const QString &target, const QStringList &connectedFunctions = QStringList());
-    // Builds, at its end, a group whose start named not both of its functions.
-    void addPendingConnectionGroup();
-    QString uniqueName(const QString &name) const;
     bool isIdUnique(const QUuid &id) const;
     int nestingLevelOfNewFunction() const;
     void processUIFile(const QString &fileName);
