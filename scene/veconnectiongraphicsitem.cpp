@@ -39,6 +39,19 @@ QPointF roundedPoint(const QPointF &point)
     return QPointF(std::round(point.x()), std::round(point.y()));
 }
 
+// The axis a line from a neighbour to a released bend lies on or snaps to (within the 10
+// degrees a release aligns by): Qt::Horizontal, Qt::Vertical, or 0 for neither.
+int snappedAxis(QLineF line)
+{
+    if (line.isNull()) {
+        return 0;
+    }
+    if (line.dy() == 0 || line.dx() == 0 || topohelp::geom::alignedLine(line, 10)) {
+        return qAbs(line.dx()) >= qAbs(line.dy()) ? Qt::Horizontal : Qt::Vertical;
+    }
+    return 0;
+}
+
 // Whether a grip dragged since its first move is still held: one whose release never came (its
 // item taken away with the press) holds nothing once the press has ended.
 bool gripHeld(bool draggedSinceFirstMove, const QGraphicsScene *scene)
@@ -846,13 +859,23 @@ void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF
     QPointF p = releasedAt;
     const int last = d->points.size() - 1;
     if (i > 0 && i < last) {
-        QLineF toPrevious(d->points.at(i - 1), p);
-        if (topohelp::geom::alignedLine(toPrevious, 10)) {
-            p = toPrevious.p2();
-        }
-        QLineF toNext(d->points.at(i + 1), p);
-        if (topohelp::geom::alignedLine(toNext, 10)) {
-            p = toNext.p2();
+        const QPointF previous = d->points.at(i - 1);
+        const QPointF next = d->points.at(i + 1);
+        const int towardsPrevious = snappedAxis(QLineF(previous, p));
+        const int towardsNext = snappedAxis(QLineF(next, p));
+        if (towardsPrevious != 0 && towardsNext != 0 && towardsPrevious != towardsNext) {
+            // Near the axes of both neighbours: turning one line after the other would tilt
+            // the first again by the second's turn, so the corner is taken from both at once.
+            p = towardsPrevious == Qt::Vertical ? QPointF(previous.x(), next.y()) : QPointF(next.x(), previous.y());
+        } else {
+            QLineF toPrevious(previous, p);
+            if (topohelp::geom::alignedLine(toPrevious, 10)) {
+                p = toPrevious.p2();
+            }
+            QLineF toNext(next, p);
+            if (topohelp::geom::alignedLine(toNext, 10)) {
+                p = toNext.p2();
+            }
         }
     }
     d->points[i] = p;

@@ -1525,6 +1525,17 @@ void tst_GestureUndo::scripts_data()
         QTest::newRow(qPrintable(QStringLiteral("connected interface renamed while %1").arg(nearStart.toString())))
                 << Overrides {} << QList<Step> { nearStart, undo, redo, reload };
     }
+    // A bend released within the snapping angle of both its neighbours' axes takes the corner
+    // between them: the route stays orthogonal.
+    const QList<int> nearRoute { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 };
+    for (const QPointF &by : { QPointF(-10, 10), QPointF(-10, -10) }) {
+        Step bent = dragGrip(QStringLiteral("near"), 2, { by / 2, by }, -1);
+        bent.relative = true;
+        QTest::addRow("bend released near both neighbours' axes, by %g,%g", by.x(), by.y())
+                << Overrides {}
+                << QList<Step> { bent, simple(Step::Expect, QStringLiteral("near"), nearRoute), undo, redo,
+                       simple(Step::Expect, QStringLiteral("near"), nearRoute), reload };
+    }
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
             << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
