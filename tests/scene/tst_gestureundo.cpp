@@ -290,6 +290,62 @@ public:
         return found;
     }
 
+    // Nested boxes whose stored rectangle leaves their parent's shrunk by the margin (22) or comes
+    // within it of a sibling although a place keeping both exists; those without such a place go
+    // to unplaceable instead.
+    QStringList misplacedBoxes(QStringList *unplaceable) const
+    {
+        constexpr qreal margin = 22;
+        QStringList found;
+        for (const ivm::IVObject *box : m_objects) {
+            const ivm::IVObject *parent = box->parentObject();
+            if (box->type() != ivm::IVObject::Type::Function || !parent
+                    || parent->type() != ivm::IVObject::Type::Function) {
+                continue;
+            }
+            const QRectF rect = topohelp::geom::rect(box->coordinates());
+            const QRectF inner = topohelp::geom::rect(parent->coordinates()).adjusted(margin, margin, -margin, -margin);
+            QList<QRectF> siblings;
+            for (const ivm::IVObject *other : m_objects) {
+                if (other != box && other->type() == ivm::IVObject::Type::Function && other->parentObject() == parent) {
+                    siblings << topohelp::geom::rect(other->coordinates());
+                }
+            }
+            const auto keeps = [&](const QRectF &place) {
+                const QRectF grown = place.adjusted(-margin, -margin, margin, margin);
+                return inner.contains(place)
+                        && std::none_of(siblings.cbegin(), siblings.cend(),
+                                [&grown](const QRectF &sibling) { return grown.intersects(sibling); });
+            };
+            if (keeps(rect)) {
+                continue;
+            }
+            // A place that exists stays one when slid left, then up, until something stops it:
+            // its left is then the inner left or a sibling's right plus the margin, its top alike.
+            QList<qreal> lefts { inner.left() };
+            QList<qreal> tops { inner.top() };
+            for (const QRectF &sibling : qAsConst(siblings)) {
+                lefts << sibling.right() + margin;
+                tops << sibling.bottom() + margin;
+            }
+            bool exists = false;
+            for (int x = 0; x < lefts.size() && !exists; ++x) {
+                for (int y = 0; y < tops.size() && !exists; ++y) {
+                    exists = keeps(QRectF(QPointF(lefts.at(x), tops.at(y)), rect.size()));
+                }
+            }
+            const QString entry = QStringLiteral("%1 stored %2 in %3 %4")
+                                          .arg(m_names.value(box), text(box->coordinates()), m_names.value(parent),
+                                                  text(parent->coordinates()));
+            if (exists) {
+                found << entry;
+            } else if (unplaceable) {
+                *unplaceable << entry;
+            }
+        }
+        return found;
+    }
+
     // Whether the named box may take the rectangle (as the model holds the others): the margin
     // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
     bool mayTake(const QString &name, const QRectF &rect, qreal margin = 22) const
@@ -673,6 +729,12 @@ public:
     // Whether the last gesture committed a command.
     bool committed() const { return m_committed; }
 
+    // Whether every step also checks that nested boxes keep inside their parents and apart from
+    // their siblings wherever a place for that exists.
+    bool checkPlaces = false;
+    // Boxes found breaking those rules with no place that keeps them, once each.
+    QStringList unplaceable() const { return m_unplaceable; }
+
     // What went wrong; empty when the step and its checks passed.
     QString run(const Step &step)
     {
@@ -769,6 +831,14 @@ public:
         }
         if (failure.isEmpty()) {
             failure = diagram.disagreements().join(QLatin1String("; "));
+        }
+        if (step.kind == Step::Reload || step.kind == Step::ReloadConnectionsFirst) {
+            m_leftByOthers.clear(); // opening a view places what breaks the rules
+        } else if (!step.isGesture() && step.kind != Step::Undo && step.kind != Step::Redo) {
+            excuseMisplaced();
+        }
+        if (failure.isEmpty() && checkPlaces) {
+            failure = placesBroken();
         }
         return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
     }
@@ -918,7 +988,44 @@ private:
                 m_touched.insert(it.key());
             }
         }
+        if (step.midway == QLatin1String("reload")) {
+            m_leftByOthers.clear();
+        } else if (!step.coordinates.isEmpty()) {
+            excuseMisplaced();
+        }
     }
+    // Nested boxes that another editor has left breaking the rules, with their parents'
+    // rectangles: the scene leaves them as stored while both stay so.
+    void excuseMisplaced()
+    {
+        for (const QString &entry : m_diagram->misplacedBoxes(nullptr)) {
+            const QString name = entry.section(QLatin1Char(' '), 0, 0);
+            m_leftByOthers.insert(name, placeOf(name));
+        }
+    }
+    QList<int> placeOf(const QString &name) const
+    {
+        const ivm::IVObject *box = m_diagram->byName(name);
+        return box->coordinates() + box->parentObject()->coordinates();
+    }
+    QString placesBroken()
+    {
+        QStringList unplaceable;
+        QStringList misplaced = m_diagram->misplacedBoxes(&unplaceable);
+        for (const QString &entry : qAsConst(unplaceable)) {
+            if (!m_unplaceable.contains(entry)) {
+                m_unplaceable << entry;
+            }
+        }
+        misplaced.erase(std::remove_if(misplaced.begin(), misplaced.end(),
+                                [this](const QString &entry) {
+                                    const QString name = entry.section(QLatin1Char(' '), 0, 0);
+                                    return m_leftByOthers.value(name) == placeOf(name);
+                                }),
+                misplaced.end());
+        return misplaced.isEmpty() ? QString() : QStringLiteral("out of place: ") + misplaced.join(QLatin1String("; "));
+    }
+
     // A press or release of another button, with the left one held, as the window system sends it.
     void sendButton(QEvent::Type type, Qt::MouseButton button, const QPointF &scenePos, Qt::MouseButtons held)
     {
@@ -1117,6 +1224,8 @@ private:
     bool m_committed = false;
     int m_shifted = 0; // steps undone or redone during the gesture
     QString m_midwayFailure; // what went wrong with the input that broke in
+    QStringList m_unplaceable;
+    QHash<QString, QList<int>> m_leftByOthers; // by box: its and its parent's stored rectangles
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -1907,7 +2016,9 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     QCOMPARE(diagram.disagreements(), QStringList());
+    QCOMPARE(diagram.misplacedBoxes(nullptr), QStringList());
     ScriptRunner runner(&diagram);
+    runner.checkPlaces = true;
     int added = 0;
     int done = 0;
     const auto run = [&](const Step &step) {
@@ -1980,6 +2091,9 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         failure = run(redo);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    for (const QString &entry : runner.unplaceable()) {
+        qInfo("seed %u: left as stored, no place keeps the rules: %s", seed, qPrintable(entry));
     }
 }
 
