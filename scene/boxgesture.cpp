@@ -56,7 +56,7 @@ void BoxGesture::finishMove(const QPointF &pressedAt, const QPointF &releasedAt)
         m_box->layoutInterfaces();
         m_box->layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         layoutDetachedConnections();
-        m_box->updateEntity();
+        commit();
     } else {
         restoreFromEntity();
     }
@@ -85,7 +85,7 @@ void BoxGesture::finishResize(const QPointF &pressedAt, const QPointF &releasedA
         // Another editor may have moved what the box holds during the drag: the command takes
         // those routes on their interfaces again, as a move's does.
         layoutDetachedConnections();
-        m_box->updateEntity();
+        commit();
     }
     m_box->layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
     if (!accepted) {
@@ -203,6 +203,18 @@ bool BoxGesture::keepsRulesOfStoredPlace() const
     const BoxPlacement before(m_box, stored, storedNested);
     return !BoxPlacement(m_box, m_box->sceneBoundingRect(), m_box->nestedItemsSceneBoundingRect())
                     .breaksRuleKeptBy(before);
+}
+
+void BoxGesture::commit()
+{
+    m_committing = true;
+    m_box->updateEntity();
+    m_committing = false;
+}
+
+QPointF BoxGesture::parentMovedWhileCommitting() const
+{
+    return m_committing ? parentShift() : QPointF();
 }
 
 QPointF BoxGesture::parentShift() const

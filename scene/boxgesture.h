@@ -37,6 +37,9 @@ public:
     QRectF resizedRect(const ResizeLimits &limits) const;
     // A shrinking edge stops at the outermost end point on the sides across it.
     ResizeLimits resizeRectForConnectionEndpoints(ResizeLimits limits) const;
+    // While the end of a gesture commits it: how far another editor moved the parent since the
+    // press. Null otherwise.
+    QPointF parentMovedWhileCommitting() const;
 
 private:
     // The end of a gesture that did not move: true when the end hook has nothing more to do.
@@ -45,6 +48,8 @@ private:
     bool fitsWhereItIs() const;
     // Where a gesture ends: breaks no placement rule that the stored place kept.
     bool keepsRulesOfStoredPlace() const;
+    // Pushes the gesture's command.
+    void commit();
     // How far another editor moved the box's parent since the press.
     QPointF parentShift() const;
     // Whether the scene shows the box elsewhere than its entity stores it.
@@ -60,6 +65,7 @@ private:
     // Where the parent box stood when the gesture began: a box whose gesture is taken back goes
     // where another editor moved its parent meanwhile.
     QPointF m_parentAtPress;
+    bool m_committing = false;
 };
 
 } // namespace ui

@@ -573,6 +573,11 @@ ResizeLimits VERectGraphicsItem::resizeRectForConnectionEndpoints(ResizeLimits l
     return d->gesture.resizeRectForConnectionEndpoints(limits);
 }
 
+QPointF VERectGraphicsItem::parentMovedDuringGesture() const
+{
+    return d->gesture.parentMovedWhileCommitting();
+}
+
 void VERectGraphicsItem::onManualMoveStart(GripPoint *grip, const QPointF &at)
 {
     d->gesture.start();

@@ -1634,6 +1634,23 @@ void tst_GestureUndo::scripts_data()
         QTest::newRow(qPrintable(QStringLiteral("connected interface renamed while %1").arg(nearStart.toString())))
                 << Overrides {} << QList<Step> { nearStart, undo, redo, reload };
     }
+    // Another editor moves the parent during a nested box's drag or resize: undo puts the box
+    // back where it stood relative to the parent, redo where the gesture left it.
+    const Step parserDown = boxMovedMidway(
+            drag({ { 700, 220 }, { 700, 225 }, { 700, 230 } }), QStringLiteral("Controller"), { 560, 110, 860, 330 });
+    Step parserShorter = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { 0, -5 }, { 0, -10 } });
+    parserShorter.relative = true;
+    parserShorter = boxMovedMidway(parserShorter, QStringLiteral("Controller"), { 560, 110, 860, 330 });
+    QTest::newRow("nested box dragged while its parent is moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { parserDown, simple(Step::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), undo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), reload };
+    QTest::newRow("nested box resized while its parent is moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { parserShorter, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }),
+                   undo, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }), reload };
     // A bend released within the snapping angle of both its neighbours' axes takes the corner
     // between them: the route stays orthogonal.
     const QList<int> nearRoute { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 };
