@@ -2,10 +2,16 @@
 
 #include "scene/resizelimits.h"
 
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 
+#include <utility>
+
 namespace shared {
+class VEObject;
+
 namespace ui {
 
 class GripPoint;
@@ -57,6 +63,9 @@ private:
     void restoreFromEntity();
     // Puts the connections of the box's end points back on their stored routes.
     void restoreConnectionsFromEntities(bool fitToEnds = true);
+    // Nested boxes that another editor gave a new rectangle since the press may have brought
+    // interfaces onto one spot of their border: those move apart within the command.
+    void layoutInterfacesOfNestedBoxesMoved();
     // Routes that another editor's change during the gesture left off their interfaces are
     // routed anew before the gesture's command takes them.
     void layoutDetachedConnections();
@@ -66,6 +75,8 @@ private:
     // where another editor moved its parent meanwhile.
     QPointF m_parentAtPress;
     bool m_committing = false;
+    // The nested boxes' objects (at any depth) with their coordinates at the press.
+    QList<std::pair<QPointer<VEObject>, QList<int>>> m_nestedAtPress;
 };
 
 } // namespace ui

@@ -1651,6 +1651,22 @@ void tst_GestureUndo::scripts_data()
             << QList<Step> { parserShorter, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }),
                    undo, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
                    simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }), reload };
+    // Another editor moves a nested box while its parent is dragged or resized, so that two of
+    // its interfaces, one beside and one below its corner, fall onto that corner: undo and redo
+    // keep them apart.
+    const QList<Step> cornerInterfaces {
+        addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"), QStringLiteral("Parser"), { 650, 270 }),
+        addConnection(QStringLiteral("added2"), QStringLiteral("Sensor.close"), QStringLiteral("Parser"), { 660, 280 })
+    };
+    Step controllerTaller = dragGrip(QStringLiteral("Controller"), int(GripPoint::Bottom), { { 0, 10 }, { 0, 20 } });
+    controllerTaller.relative = true;
+    for (const Step &gesture : { drag({ { 850, 300 }, { 850, 310 }, { 850, 320 } }), controllerTaller }) {
+        QTest::addRow("nested box moved outside commands onto two interfaces while %s", qPrintable(gesture.toString()))
+                << Overrides {}
+                << (cornerInterfaces
+                           + QList<Step> { boxMovedMidway(gesture, QStringLiteral("Parser"), { 660, 140, 760, 270 }),
+                                   undo, redo, undo, reload, redo });
+    }
     // A bend released within the snapping angle of both its neighbours' axes takes the corner
     // between them: the route stays orthogonal.
     const QList<int> nearRoute { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 };
