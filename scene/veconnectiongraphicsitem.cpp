@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace shared {
@@ -734,8 +735,22 @@ int VEConnectionGraphicsItem::gripIndex(GripPoint **grip, const QPointF &pos) co
 
 void VEConnectionGraphicsItem::restoreFromEntity()
 {
-    if (entity()
-            && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
+    const auto showsOtherRoute = [](const VEConnectionGraphicsItem *connection) {
+        return connection && connection->entity()
+                && !topohelp::geom::comparePolygones(
+                        connection->graphicsPoints(), topohelp::geom::polygon(connection->entity()->coordinates()));
+    };
+    // A grip brought back to its press point leaves this route as stored, but the interface it
+    // carried took its other connections along on the way.
+    bool moved = showsOtherRoute(this);
+    for (const VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections =
+                endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
+        moved = moved || std::any_of(connections.cbegin(), connections.cend(), [&](const auto &c) {
+            return showsOtherRoute(c.data());
+        });
+    }
+    if (moved) {
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             if (endPoint) {
                 endPoint->showStoredPosition();

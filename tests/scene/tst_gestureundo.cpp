@@ -1667,6 +1667,24 @@ void tst_GestureUndo::scripts_data()
                            + QList<Step> { boxMovedMidway(gesture, QStringLiteral("Parser"), { 660, 140, 760, 270 }),
                                    undo, redo, undo, reload, redo });
     }
+    // An end grip that ends where it was pressed (brought back, or the mouse taken by a popup
+    // after a move within the grid) commits nothing, and the routes its interface took along
+    // on the way show what the model holds again: here "near", a route of the user's own.
+    Step cameBack = dragGrip(QStringLiteral("added1"), 0, { { 0, 30 }, { 0, 0 } }, 0);
+    cameBack.relative = true;
+    Step popupAtPress = dragGrip(QStringLiteral("added1"), 0, { { 2, 2 }, { 0, 40 } }, 0);
+    popupAtPress.relative = true;
+    popupAtPress.midway = QStringLiteral("ungrab");
+    for (const Step &gesture : { cameBack, popupAtPress }) {
+        QTest::addRow("%s", qPrintable(gesture.toString()))
+                << Overrides {}
+                << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"),
+                                         QStringLiteral("Logger"), { 300, 450 }),
+                       gesture,
+                       simple(Step::Expect, QStringLiteral("near"),
+                               { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 }),
+                       reload };
+    }
     // A bend released within the snapping angle of both its neighbours' axes takes the corner
     // between them: the route stays orthogonal.
     const QList<int> nearRoute { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 };
