@@ -1667,6 +1667,21 @@ void tst_GestureUndo::scripts_data()
                            + QList<Step> { boxMovedMidway(gesture, QStringLiteral("Parser"), { 660, 140, 760, 270 }),
                                    undo, redo, undo, reload, redo });
     }
+    // An interface added outside commands after a resize, which undo brings onto the spot of one
+    // of the step's own interfaces: the newcomer is placed anew, the step's own keeps where the
+    // step has it.
+    Step filterTaller = dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { 0, 10 }, { 0, 20 } });
+    filterTaller.relative = true;
+    for (const int x : { 150, 200 }) {
+        QTest::addRow("interface added after a resize onto the step's own at undo, at x %d", x)
+                << Overrides {}
+                << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.close"),
+                                         QStringLiteral("Filter"), { 150, 250 }),
+                       filterTaller,
+                       addConnection(QStringLiteral("added2"), QStringLiteral("Parser.relay"), QStringLiteral("Filter"),
+                               { x, 270 }),
+                       undo, redo, undo, reload, redo };
+    }
     // An end grip that ends where it was pressed (brought back, or the mouse taken by a popup
     // after a move within the grid) commits nothing, and the routes its interface took along
     // on the way show what the model holds again: here "near", a route of the user's own.
