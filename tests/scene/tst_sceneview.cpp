@@ -105,6 +105,7 @@ private Q_SLOTS:
     void undoOfADragShowsTheModel();
     void openingKeepsNestedBoxesInside_data();
     void openingKeepsNestedBoxesInside();
+    void nestedBoxesFollowTheirReplacedParent();
 
 private:
     QTemporaryDir m_home;
@@ -304,6 +305,36 @@ void tst_SceneView::openingKeepsNestedBoxesInside()
     QCOMPARE(nested->coordinates(), expected);
     const QString broken =
             brokenRule(builder.objects(), items, stuck ? QStringList { nested->title() } : QStringList());
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+// A parent stored on its neighbour is placed anew on opening; its nested boxes, stored where
+// the parent was meant to stand, end inside it where it lands, and are stored there.
+void tst_SceneView::nestedBoxesFollowTheirReplacedParent()
+{
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *left = builder.function(QStringLiteral("Left"));
+    ivm::IVFunction *parent = builder.function(QStringLiteral("Parent"));
+    ivm::IVFunction *first = builder.function(QStringLiteral("First"), parent);
+    ivm::IVFunction *second = builder.function(QStringLiteral("Second"), parent);
+    left->setCoordinates({ 0, 0, 200, 140 });
+    parent->setCoordinates({ 40, 30, 240, 170 });
+    first->setCoordinates({ 330, 60, 390, 100 });
+    second->setCoordinates({ 430, 60, 490, 100 });
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items(&model, &stack);
+    // Shown while it opens, as an editor's view is.
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    builder.load(model);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!topohelp::geom::rect(parent->coordinates()).intersects(topohelp::geom::rect(left->coordinates())));
+    const QString broken = brokenRule(builder.objects(), items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
