@@ -263,11 +263,29 @@ bool VERectGraphicsItem::doLayout()
         // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
         candidate = nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
     } else {
-        QRectF area = diagramItemsRect(scene());
+        const QRectF area = diagramItemsRect(scene());
         const QMarginsF margins(
                 kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
         candidate = QRectF(area.marginsRemoved(margins).topLeft(), sceneBoundingRect().size());
-        topohelp::geom::findGeometryForRect(candidate, area, graphicsviewutils::siblingItemsRects(this), margins);
+        // The siblings are looked up in the grid rather than scanned: placing every box of a
+        // view that stores none would otherwise cost the square of the boxes.
+        const auto firstCollision = [this](const QRectF &rect, QRectF *collided) {
+            const QGraphicsItem *sibling = siblingboxes::firstIntersecting(this, rect);
+            if (sibling && collided) {
+                *collided = sibling->sceneBoundingRect();
+            }
+            return sibling != nullptr;
+        };
+        const auto siblingsUnion = [this]() {
+            QRectF united;
+            const QList<QRectF> siblings = graphicsviewutils::siblingItemsRects(this);
+            for (const QRectF &sibling : siblings) {
+                united |= sibling;
+            }
+            return united;
+        };
+        topohelp::geom::findGeometryForRect(
+                candidate, area, siblingboxes::hasSiblings(this), margins, firstCollision, siblingsUnion);
     }
     if (sameRect(candidate, sceneBoundingRect())) {
         return false;
