@@ -1427,7 +1427,7 @@ void tst_GestureUndo::scripts_data()
     const Overrides tooClose { { QStringLiteral("Filter"), { 110, 110, 390, 290 } },
         { QStringLiteral("Filter.sample"), { 220, 290 } } };
     QTest::newRow("too close to its parent: the parent moves")
-            << tooClose << QList<Step> { drag({ { 110, 200 }, { 130, 200 }, { 150, 200 } }), undo, redo, reload };
+            << tooClose << QList<Step> { drag({ { 104, 200 }, { 124, 200 }, { 144, 200 } }), undo, redo, reload };
     QTest::newRow("too close to its parent: it moves")
             << tooClose << QList<Step> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
     Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
@@ -1445,7 +1445,7 @@ void tst_GestureUndo::scripts_data()
             << tooClose << QList<Step> { filterLeftIn, undo, redo, reload };
     QTest::newRow("too close to its parent: dropped on a sibling, taken back")
             << tooClose
-            << QList<Step> { drag({ { 110, 200 }, { 110, 300 }, { 110, 340 } }, 0),
+            << QList<Step> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
                    simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
 
     // Undo and redo over boxes moved or resized outside commands since the step.
@@ -1506,7 +1506,7 @@ void tst_GestureUndo::scripts_data()
             << Overrides { { QStringLiteral("Controller"), { 600, 100, 1000, 320 } } }
             << QList<Step> { storeNarrower,
                    simple(Step::SetCoordinates, QStringLiteral("Parser"), { 650, 150, 790, 280 }), undo,
-                   simple(Step::Expect, QStringLiteral("Store"), { 814, 144, 894, 274 }), redo, reload };
+                   simple(Step::Expect, QStringLiteral("Store"), { 812, 150, 892, 280 }), redo, reload };
     // A nested box left partly outside its parent by a change outside commands shows its stored
     // place; a drag of it taken back leaves it there, as stored, with its interfaces.
     const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
