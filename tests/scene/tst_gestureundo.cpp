@@ -750,6 +750,7 @@ public:
             m_before = diagram.stored();
             m_touched.clear();
             m_shifted = 0;
+            m_othersMoved = false;
             m_midwayFailure.clear();
             failure = gesture(step);
             if (failure.isEmpty()) {
@@ -832,13 +833,11 @@ public:
         if (failure.isEmpty()) {
             failure = diagram.disagreements().join(QLatin1String("; "));
         }
-        if (step.kind == Step::Reload || step.kind == Step::ReloadConnectionsFirst) {
-            m_leftByOthers.clear(); // opening a view places what breaks the rules
-        } else if (!step.isGesture() && step.kind != Step::Undo && step.kind != Step::Redo) {
-            excuseMisplaced();
-        }
-        if (failure.isEmpty() && checkPlaces) {
-            failure = placesBroken();
+        if (checkPlaces) {
+            const QString broken = placesBroken(step);
+            if (failure.isEmpty()) {
+                failure = broken;
+            }
         }
         return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
     }
@@ -988,42 +987,39 @@ private:
                 m_touched.insert(it.key());
             }
         }
-        if (step.midway == QLatin1String("reload")) {
-            m_leftByOthers.clear();
-        } else if (!step.coordinates.isEmpty()) {
-            excuseMisplaced();
+        if (!step.coordinates.isEmpty()) {
+            m_othersMoved = true;
         }
     }
-    // Nested boxes that another editor has left breaking the rules, with their parents'
-    // rectangles: the scene leaves them as stored while both stay so.
-    void excuseMisplaced()
-    {
-        for (const QString &entry : m_diagram->misplacedBoxes(nullptr)) {
-            const QString name = entry.section(QLatin1Char(' '), 0, 0);
-            m_leftByOthers.insert(name, placeOf(name));
-        }
-    }
-    QList<int> placeOf(const QString &name) const
-    {
-        const ivm::IVObject *box = m_diagram->byName(name);
-        return box->coordinates() + box->parentObject()->coordinates();
-    }
-    QString placesBroken()
+    // Nested boxes that the step leaves breaking the placement rules where a place keeping them
+    // exists: any after opening the view, which places them; otherwise those the step broke.
+    // What another editor leaves so is the scene's to keep as stored, as it is undo's to give back.
+    QString placesBroken(const Step &step)
     {
         QStringList unplaceable;
-        QStringList misplaced = m_diagram->misplacedBoxes(&unplaceable);
+        const QStringList misplaced = m_diagram->misplacedBoxes(&unplaceable);
         for (const QString &entry : qAsConst(unplaceable)) {
             if (!m_unplaceable.contains(entry)) {
                 m_unplaceable << entry;
             }
         }
-        misplaced.erase(std::remove_if(misplaced.begin(), misplaced.end(),
-                                [this](const QString &entry) {
-                                    const QString name = entry.section(QLatin1Char(' '), 0, 0);
-                                    return m_leftByOthers.value(name) == placeOf(name);
-                                }),
-                misplaced.end());
-        return misplaced.isEmpty() ? QString() : QStringLiteral("out of place: ") + misplaced.join(QLatin1String("; "));
+        const bool opened = step.kind == Step::Reload || step.kind == Step::ReloadConnectionsFirst;
+        const bool undoOrRedo = step.kind == Step::Undo || step.kind == Step::Redo;
+        const bool byOthers = step.isGesture() ? m_othersMoved : !opened && !undoOrRedo;
+        const QMap<QString, QList<int>> &restored = step.kind == Step::Undo ? m_before : m_after;
+        QSet<QString> now;
+        QStringList broken;
+        for (const QString &entry : misplaced) {
+            const QString name = entry.section(QLatin1Char(' '), 0, 0);
+            now.insert(name);
+            if (byOthers || (!opened && m_misplaced.contains(name))
+                    || (undoOrRedo && restored.value(name) == m_diagram->byName(name)->coordinates())) {
+                continue;
+            }
+            broken << entry;
+        }
+        m_misplaced = now;
+        return broken.isEmpty() ? QString() : QStringLiteral("out of place: ") + broken.join(QLatin1String("; "));
     }
 
     // A press or release of another button, with the left one held, as the window system sends it.
@@ -1225,7 +1221,8 @@ private:
     int m_shifted = 0; // steps undone or redone during the gesture
     QString m_midwayFailure; // what went wrong with the input that broke in
     QStringList m_unplaceable;
-    QHash<QString, QList<int>> m_leftByOthers; // by box: its and its parent's stored rectangles
+    QSet<QString> m_misplaced; // nested boxes breaking the placement rules after the last step
+    bool m_othersMoved = false; // another editor moved a box during the last gesture
 };
 
 // Coordinates of named objects that replace the diagram's own.
