@@ -993,7 +993,7 @@ private:
     }
     // Nested boxes that the step leaves breaking the placement rules where a place keeping them
     // exists: any after opening the view, which places them; otherwise those the step broke.
-    // What another editor leaves so is the scene's to keep as stored, as it is undo's to give back.
+    // What another editor leaves so the scene keeps as stored.
     QString placesBroken(const Step &step)
     {
         QStringList unplaceable;
@@ -1012,8 +1012,10 @@ private:
         for (const QString &entry : misplaced) {
             const QString name = entry.section(QLatin1Char(' '), 0, 0);
             now.insert(name);
+            // Undo and redo give back what another editor left, too.
             if (byOthers || (!opened && m_misplaced.contains(name))
-                    || (undoOrRedo && restored.value(name) == m_diagram->byName(name)->coordinates())) {
+                    || (undoOrRedo
+                            && (touched(name) || restored.value(name) == m_diagram->byName(name)->coordinates()))) {
                 continue;
             }
             broken << entry;
