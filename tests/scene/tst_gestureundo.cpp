@@ -1007,7 +1007,11 @@ private:
         const bool undoOrRedo = step.kind == Step::Undo || step.kind == Step::Redo;
         const bool byOthers = step.isGesture() ? m_othersMoved : !opened && !undoOrRedo;
         const QMap<QString, QList<int>> &restored = step.kind == Step::Undo ? m_before : m_after;
+        // Those without a place count too: a parent grown since may make room for them.
         QSet<QString> now;
+        for (const QString &entry : unplaceable) {
+            now.insert(entry.section(QLatin1Char(' '), 0, 0));
+        }
         QStringList broken;
         for (const QString &entry : misplaced) {
             const QString name = entry.section(QLatin1Char(' '), 0, 0);
