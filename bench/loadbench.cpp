@@ -5,7 +5,9 @@
 // provided interface of the function beside it. A few boxes are stored where they cannot stay
 // (on a neighbour, or with no rectangle at all), so the load places them.
 // Prints, per N, the processor time (user + system) of the load: the best and the median of the
-// runs. Usage: loadbench [--runs R] [--dump FILE] [N ...]   (default 1000 2000 4000)
+// runs. Usage: loadbench [--runs R] [--dump FILE] [--bare] [N ...]   (default 1000 2000 4000)
+// --bare stores no coordinates for 9 of 10 boxes and their interfaces, as a view written without
+// a layout, so that the load places them.
 // --dump writes, per N, every box's and connection's stored coordinates after the first run's
 // load, so that two builds can be compared byte for byte.
 
@@ -15,6 +17,7 @@
 #include "testivitemmodel.h"
 
 #include "commands/commandsstackbase.h"
+#include "geometry/geometry.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivinterface.h"
@@ -52,13 +55,17 @@ constexpr int kNestedHeight = 40;
 struct Result {
     qint64 load = 0; // microseconds
     QStringList dump;
+    int nestedOutside = 0;
 };
 
 class LoadDiagram : public scenebench::Diagram
 {
 public:
-    explicit LoadDiagram(int count)
+    LoadDiagram(int count, bool bare)
     {
+        int placed = 0;
+        // Every tenth box keeps its rectangle when bare.
+        const auto keeps = [&placed, bare]() { return !bare || placed++ % 10 == 0; };
         int topLevel = 0;
         for (int boxes = 0; boxes < count; ++topLevel) {
             boxes += (topLevel % 3 == 0 && count - boxes >= 3) ? 3 : 1;
@@ -74,7 +81,10 @@ public:
             const int y = (i / columns) * kPitchY;
             ivm::IVFunction *function = builder.function(QStringLiteral("F%1").arg(i));
             ++boxes;
-            if (i % 211 == 100) {
+            const bool kept = keeps();
+            if (!kept) {
+                // Placed by the load.
+            } else if (i % 211 == 100) {
                 // Left without a rectangle: placed among the others.
             } else if (i % 97 == 50) {
                 // Stored on its left neighbour.
@@ -88,6 +98,10 @@ public:
                 for (int n = 0; n < 2; ++n) {
                     ivm::IVFunction *nested = builder.function(QStringLiteral("F%1_%2").arg(i).arg(n), function);
                     ++boxes;
+                    if (!keeps()) {
+                        functions.append(nested);
+                        continue;
+                    }
                     const int nx = x + 30 + n * (kNestedWidth + 40);
                     const int ny = y + 60;
                     if (i % 51 == 0 && n == 1) {
@@ -100,9 +114,11 @@ public:
                 }
             }
             ivm::IVInterface *pi = builder.pi(function, QStringLiteral("pi"));
-            pi->setCoordinates({ x, y + kBoxHeight / 2 });
             ivm::IVInterface *ri = builder.ri(function, QStringLiteral("ri"));
-            ri->setCoordinates({ x + kBoxWidth, y + kBoxHeight / 2 });
+            if (kept) {
+                pi->setCoordinates({ x, y + kBoxHeight / 2 });
+                ri->setCoordinates({ x + kBoxWidth, y + kBoxHeight / 2 });
+            }
             if (previousPi && i % columns != 0) {
                 connections.append(builder.connect(previousRi, pi));
             }
@@ -114,6 +130,19 @@ public:
     }
 
     void load() { builder.load(model); }
+
+    // The nested boxes whose stored rectangle is not inside their parent's.
+    int nestedOutside() const
+    {
+        int outside = 0;
+        for (ivm::IVFunction *function : functions) {
+            if (auto *parent = qobject_cast<ivm::IVFunction *>(function->parentObject())) {
+                const QRectF rect = topohelp::geom::rect(function->coordinates());
+                outside += topohelp::geom::rect(parent->coordinates()).contains(rect) ? 0 : 1;
+            }
+        }
+        return outside;
+    }
 
     QStringList stored() const
     {
@@ -132,10 +161,10 @@ public:
     ivm::IVInterface *previousRi = nullptr;
 };
 
-Result loadOnce(int count)
+Result loadOnce(int count, bool bare)
 {
     Result result;
-    LoadDiagram diagram(count);
+    LoadDiagram diagram(count, bare);
     PaintCounter counter;
     diagram.view.viewport()->installEventFilter(&counter);
     const qint64 before = processorMicros();
@@ -144,6 +173,7 @@ Result loadOnce(int count)
     settle(counter);
     result.load = processorMicros() - before;
     result.dump = diagram.stored();
+    result.nestedOutside = diagram.nestedOutside();
     return result;
 }
 
@@ -156,8 +186,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     scenebench::Options options;
-    if (!scenebench::readOptions(
-                options, { 1000, 2000, 4000 }, "usage: loadbench [--runs R] [--dump FILE] [N ...]\n")) {
+    bool bare = false;
+    if (!scenebench::readOptions(options, { 1000, 2000, 4000 },
+                "usage: loadbench [--runs R] [--dump FILE] [--bare] [N ...]\n",
+                [&bare](const QStringList &arguments, int &index) {
+                    if (arguments.at(index) == QLatin1String("--bare")) {
+                        bare = true;
+                        return true;
+                    }
+                    return false;
+                })) {
         return 2;
     }
     const int runs = options.runs;
@@ -165,19 +203,21 @@ int main(int argc, char *argv[])
 
     QStringList dump;
     QList<qint64> bests;
-    std::printf("%6s  %12s  %12s\n", "boxes", "best ms", "median ms");
+    std::printf("%6s  %12s  %12s  %14s\n", "boxes", "best ms", "median ms", "nested outside");
     for (const int count : qAsConst(sizes)) {
         std::vector<qint64> all;
+        int outside = 0;
         for (int run = 0; run < runs; ++run) {
-            Result result = loadOnce(count);
+            Result result = loadOnce(count, bare);
             all.push_back(result.load);
             if (run == 0) {
+                outside = result.nestedOutside;
                 dump << QStringLiteral("boxes %1").arg(count) << result.dump;
             }
         }
         const qint64 best = *std::min_element(all.begin(), all.end());
         bests << best;
-        std::printf("%6d  %12.1f  %12.1f\n", count, best / 1000.0, median(all) / 1000.0);
+        std::printf("%6d  %12.1f  %12.1f  %14d\n", count, best / 1000.0, median(all) / 1000.0, outside);
         std::fflush(stdout);
     }
     for (int i = 1; i < sizes.size(); ++i) {

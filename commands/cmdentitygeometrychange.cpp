@@ -72,25 +72,49 @@ QHash<const VEObject *, int> recordsByEntity(const QList<CmdEntityGeometryChange
 }
 } // namespace
 
+const CmdEntityGeometryChange::ObjectData *CmdEntityGeometryChange::anchoredRecord(
+        const ObjectData &data, const QHash<const VEObject *, int> &records) const
+{
+    // Up the records while the parent is in the step: the object goes where the step puts its
+    // parent. Bounded by the number of records, whatever the parents say.
+    const ObjectData *record = &data;
+    for (int depth = 0; !record->anchor && record->entity && depth < m_data.size(); ++depth) {
+        const auto it = records.constFind(record->entity->parentObject());
+        if (it == records.cend()) {
+            break;
+        }
+        record = &m_data.at(it.value());
+    }
+    return record;
+}
+
 QList<QPoint> CmdEntityGeometryChange::anchorShifts() const
 {
     const QHash<const VEObject *, int> records = recordsByEntity(m_data);
     QList<QPoint> shifts;
     for (const ObjectData &data : m_data) {
-        // Up the records while the parent is in the step: the object goes where the step puts
-        // its parent. Bounded by the number of records, whatever the parents say.
-        const ObjectData *record = &data;
-        for (int depth = 0; !record->anchor && record->entity && depth < m_data.size(); ++depth) {
-            const auto it = records.constFind(record->entity->parentObject());
-            if (it == records.cend()) {
-                break;
-            }
-            record = &m_data.at(it.value());
-        }
+        const ObjectData *record = anchoredRecord(data, records);
         shifts.append(
                 record->anchor ? translation(record->anchorCoordinates, record->anchor->coordinates()) : QPoint());
     }
     return shifts;
+}
+
+void CmdEntityGeometryChange::followAnchorMovedBefore(const VEObject *anchor, const QPoint &offset)
+{
+    if (!anchor || offset.isNull()) {
+        return;
+    }
+    const QHash<const VEObject *, int> records = recordsByEntity(m_data);
+    QList<int> following;
+    for (int i = 0; i < m_data.size(); ++i) {
+        if (m_data.at(i).entity && anchoredRecord(m_data.at(i), records)->anchor == anchor) {
+            following.append(i);
+        }
+    }
+    for (int i : qAsConst(following)) {
+        m_data[i].prevCoordinates = shifted(m_data.at(i).prevCoordinates, offset);
+    }
 }
 
 void CmdEntityGeometryChange::apply(bool undo)

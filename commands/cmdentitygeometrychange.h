@@ -2,6 +2,7 @@
 
 #include "commands/undocommand.h"
 
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -51,7 +52,18 @@ public:
 
     static QList<ObjectData> convertData(const QList<std::pair<VEObject *, QList<QPointF>>> &objectsData);
 
+    /*!
+     * For a step whose objects' previous coordinates were read while they still stood where they
+     * were before another editor moved the anchor (the parent of the step's first object) by
+     * offset: those previous places are taken relative to the anchor where it stands now, so that
+     * undo puts them back where they stood inside it. Call before the command is pushed.
+     */
+    void followAnchorMovedBefore(const VEObject *anchor, const QPoint &offset);
+
 private:
+    // The record whose anchor the record follows: itself, or its nearest ancestor in the step.
+    const ObjectData *anchoredRecord(const ObjectData &data, const QHash<const VEObject *, int> &records) const;
+
     // Per record, what its anchor (or the anchor of its nearest ancestor in the step) has been
     // moved by since the command was made: nothing where it was resized or is gone.
     QList<QPoint> anchorShifts() const;

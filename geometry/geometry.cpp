@@ -188,8 +188,12 @@ QRectF adjustFromPoint(const QPointF &pos, const qreal &adjustment)
     return QRectF(pos - QPointF(half, half), pos + QPointF(half, half));
 }
 
-void findGeometryForRect(
-        QRectF &itemRect, QRectF &parentRect, const QList<QRectF> &existingRects, const QMarginsF &margins)
+namespace {
+
+// Steps 1 to 6 of the search: itemRect placed among the existing rectangles, which the caller
+// gives through their first-collision look-up and, only where the parent is not valid, their union.
+void placeAmongExisting(QRectF &itemRect, const QRectF &parentRect, bool anyExisting, const QMarginsF &margins,
+        const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion)
 {
     if (!itemRect.isValid()) {
         const QRectF inner = parentRect.marginsRemoved(margins);
@@ -214,12 +218,12 @@ void findGeometryForRect(
         return progress;
     };
 
-    if (!existingRects.isEmpty()) {
+    if (anyExisting) {
         QRectF collided;
         if (parentRect.isValid()) {
             QRectF inner = parentRect.marginsRemoved(margins);
             grown.moveTopLeft(inner.topLeft());
-            while (isCollided(existingRects, grown, &collided)) {
+            while (firstCollision(grown, &collided)) {
                 bool progress = false;
                 if (inner.right() - collided.right() > grown.width()) {
                     progress = moveLeft(collided.right() + kPlacementStep);
@@ -237,8 +241,8 @@ void findGeometryForRect(
                 }
             }
         } else {
-            const QRectF all = unitedRects(existingRects);
-            while (isCollided(existingRects, grown, &collided)) {
+            const QRectF all = existingUnion();
+            while (firstCollision(grown, &collided)) {
                 const bool progress = all.height() > all.width()
                         ? moveLeft(collided.right() + kPlacementStep)
                         : moveDown(collided.bottom() + kPlacementStep, grown.left());
@@ -250,7 +254,25 @@ void findGeometryForRect(
     }
 
     itemRect = grown.marginsRemoved(margins);
+}
+
+} // namespace
+
+void findGeometryForRect(
+        QRectF &itemRect, QRectF &parentRect, const QList<QRectF> &existingRects, const QMarginsF &margins)
+{
+    placeAmongExisting(
+            itemRect, parentRect, !existingRects.isEmpty(), margins,
+            [&existingRects](
+                    const QRectF &rect, QRectF *collided) { return isCollided(existingRects, rect, collided); },
+            [&existingRects]() { return unitedRects(existingRects); });
     parentRect |= (unitedRects(existingRects) | itemRect).marginsAdded(margins);
+}
+
+void findGeometryForRect(QRectF &itemRect, const QRectF &parentRect, bool anyExisting, const QMarginsF &margins,
+        const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion)
+{
+    placeAmongExisting(itemRect, parentRect, anyExisting, margins, firstCollision, existingUnion);
 }
 
 bool comparePolygones(const QList<QPointF> &first, const QList<QPointF> &second)

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace topohelp {
 
 // The four sides of a rectangle, in the order in which border walks visit them.
@@ -46,6 +48,14 @@ QRectF adjustFromPoint(const QPointF &pos, const qreal &adjustment);
 // then grows parentRect to hold the result.
 void findGeometryForRect(
         QRectF &itemRect, QRectF &parentRect, const QList<QRectF> &existingRects, const QMarginsF &margins);
+// Whether rect meets one of the existing rectangles; if so the first one in their order goes to
+// collided. Lets a caller answer from an index what a scan of the list would.
+using FirstCollision = std::function<bool(const QRectF &rect, QRectF *collided)>;
+// The same search for a caller that keeps only the item: the existing rectangles are given by
+// whether there are any, their first-collision look-up and (asked only when the parent is not
+// valid) their union; the parent is left as it is.
+void findGeometryForRect(QRectF &itemRect, const QRectF &parentRect, bool anyExisting, const QMarginsF &margins,
+        const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion);
 
 bool comparePolygones(const QList<QPointF> &first, const QList<QPointF> &second);
 bool alignedLine(QLineF &line, int angleTolerance);

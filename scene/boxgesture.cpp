@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace shared {
 namespace ui {
 
@@ -21,9 +23,32 @@ BoxGesture::BoxGesture(VERectGraphicsItem *box)
 {
 }
 
+namespace {
+// The boxes nested in the box, at any depth, parents before their children.
+QList<VERectGraphicsItem *> nestedBoxes(const VERectGraphicsItem *box)
+{
+    QList<VERectGraphicsItem *> found;
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *nested = itemCast<VERectGraphicsItem>(child)) {
+            found.append(nested);
+            found.append(nestedBoxes(nested));
+        }
+    }
+    return found;
+}
+} // namespace
+
 void BoxGesture::start()
 {
     m_parentAtPress = m_box->parentItem() ? m_box->parentItem()->sceneBoundingRect().topLeft() : QPointF();
+    m_nestedAtPress.clear();
+    const QList<VERectGraphicsItem *> nested = nestedBoxes(m_box);
+    for (VERectGraphicsItem *box : nested) {
+        if (VEObject *object = box->entity()) {
+            m_nestedAtPress.append({ object, object->coordinates() });
+        }
+    }
 }
 
 void BoxGesture::moveStep(const QPointF &from, const QPointF &to)
@@ -54,9 +79,10 @@ void BoxGesture::finishMove(const QPointF &pressedAt, const QPointF &releasedAt)
         // A move keeps the interfaces apart, unless another editor's new rectangle for the box
         // brought some onto one spot of its border: those move apart within the command.
         m_box->layoutInterfaces();
+        layoutInterfacesOfNestedBoxesMoved();
         m_box->layoutConnectionsOnMove(VEConnectionGraphicsItem::PartialRebuild);
         layoutDetachedConnections();
-        m_box->updateEntity();
+        commit();
     } else {
         restoreFromEntity();
     }
@@ -81,11 +107,12 @@ void BoxGesture::finishResize(const QPointF &pressedAt, const QPointF &releasedA
     const bool accepted = keepsRulesOfStoredPlace();
     if (accepted) {
         m_box->layoutInterfaces();
+        layoutInterfacesOfNestedBoxesMoved();
         m_box->layoutConnectionsOnResize(VEConnectionGraphicsItem::PartialRebuild);
         // Another editor may have moved what the box holds during the drag: the command takes
         // those routes on their interfaces again, as a move's does.
         layoutDetachedConnections();
-        m_box->updateEntity();
+        commit();
     }
     m_box->layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);
     if (!accepted) {
@@ -205,6 +232,18 @@ bool BoxGesture::keepsRulesOfStoredPlace() const
                     .breaksRuleKeptBy(before);
 }
 
+void BoxGesture::commit()
+{
+    m_committing = true;
+    m_box->updateEntity();
+    m_committing = false;
+}
+
+QPointF BoxGesture::parentMovedWhileCommitting() const
+{
+    return m_committing ? parentShift() : QPointF();
+}
+
 QPointF BoxGesture::parentShift() const
 {
     const QGraphicsItem *parent = m_box->parentItem();
@@ -246,6 +285,19 @@ void BoxGesture::restoreConnectionsFromEntities(bool fitToEnds)
     // The gesture re-routed them in the scene only; a taken-back gesture must not leave a
     // route unlike the stored one.
     VEConnectionGraphicsItem::restoreStoredRoutes(m_box->endPointsOnAndIn(), fitToEnds);
+}
+
+void BoxGesture::layoutInterfacesOfNestedBoxesMoved()
+{
+    const QList<VERectGraphicsItem *> nested = nestedBoxes(m_box);
+    for (VERectGraphicsItem *box : nested) {
+        const VEObject *object = box->entity();
+        const auto atPress = std::find_if(m_nestedAtPress.cbegin(), m_nestedAtPress.cend(),
+                [object](const std::pair<QPointer<VEObject>, QList<int>> &entry) { return entry.first == object; });
+        if (object && atPress != m_nestedAtPress.cend() && atPress->second != object->coordinates()) {
+            box->layoutInterfaces();
+        }
+    }
 }
 
 void BoxGesture::layoutDetachedConnections()

@@ -2,10 +2,16 @@
 
 #include "scene/resizelimits.h"
 
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 
+#include <utility>
+
 namespace shared {
+class VEObject;
+
 namespace ui {
 
 class GripPoint;
@@ -37,6 +43,9 @@ public:
     QRectF resizedRect(const ResizeLimits &limits) const;
     // A shrinking edge stops at the outermost end point on the sides across it.
     ResizeLimits resizeRectForConnectionEndpoints(ResizeLimits limits) const;
+    // While the end of a gesture commits it: how far another editor moved the parent since the
+    // press. Null otherwise.
+    QPointF parentMovedWhileCommitting() const;
 
 private:
     // The end of a gesture that did not move: true when the end hook has nothing more to do.
@@ -45,6 +54,8 @@ private:
     bool fitsWhereItIs() const;
     // Where a gesture ends: breaks no placement rule that the stored place kept.
     bool keepsRulesOfStoredPlace() const;
+    // Pushes the gesture's command.
+    void commit();
     // How far another editor moved the box's parent since the press.
     QPointF parentShift() const;
     // Whether the scene shows the box elsewhere than its entity stores it.
@@ -52,6 +63,9 @@ private:
     void restoreFromEntity();
     // Puts the connections of the box's end points back on their stored routes.
     void restoreConnectionsFromEntities(bool fitToEnds = true);
+    // Nested boxes that another editor gave a new rectangle since the press may have brought
+    // interfaces onto one spot of their border: those move apart within the command.
+    void layoutInterfacesOfNestedBoxesMoved();
     // Routes that another editor's change during the gesture left off their interfaces are
     // routed anew before the gesture's command takes them.
     void layoutDetachedConnections();
@@ -60,6 +74,9 @@ private:
     // Where the parent box stood when the gesture began: a box whose gesture is taken back goes
     // where another editor moved its parent meanwhile.
     QPointF m_parentAtPress;
+    bool m_committing = false;
+    // The nested boxes' objects (at any depth) with their coordinates at the press.
+    QList<std::pair<QPointer<VEObject>, QList<int>>> m_nestedAtPress;
 };
 
 } // namespace ui

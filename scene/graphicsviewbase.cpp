@@ -1,6 +1,7 @@
 #include "scene/graphicsviewbase.h"
 
 #include "scene/dropdata.h"
+#include "scene/gesturestate.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/scenesettings.h"
 
@@ -443,6 +444,13 @@ void GraphicsViewBase::keyPressEvent(QKeyEvent *event)
     if (event->modifiers().testFlag(Qt::ControlModifier)
             && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
         setZoom(d->zoom + (event->key() == Qt::Key_Plus ? d->zoomStep : -d->zoomStep));
+        event->accept();
+        return;
+    }
+    // A cut or paste under a gesture would change what the gesture is about to commit (the
+    // dragged box deleted with the selection): dropped, as held undo and redo drop theirs.
+    if (GestureState::instance()->isUnderway()
+            && (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste))) {
         event->accept();
         return;
     }

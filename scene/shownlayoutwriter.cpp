@@ -116,6 +116,9 @@ void ShownLayoutWriter::moveCrowdedInterfacesApart()
             return other && other != endPoint && other->ifaceShape().boundingRect().intersects(spot);
         });
     };
+    // Of two on one spot, the one the scene shows off its stored place (a newcomer that a box
+    // changed since took there) moves, not the one standing where the model has it.
+    QList<VEConnectionEndPointGraphicsItem *> standing;
     for (VEInteractiveObject *item : qAsConst(m_all)) {
         if (auto *endPoint = qobject_cast<VEConnectionEndPointGraphicsItem *>(item)) {
             // One that the scene could not show where the step put it (its box changed since)
@@ -124,10 +127,20 @@ void ShownLayoutWriter::moveCrowdedInterfacesApart()
             // model has them: they move only off another one.
             if (isPinned(endPoint) && !hasDrifted(endPoint)) {
                 m_pinned.insert(endPoint);
-            } else if ((m_keptIds.isEmpty() && m_given.contains(endPoint))
-                    || (endPoint->parentItem() && onAnother(endPoint))) {
+            } else if (m_keptIds.isEmpty() && m_given.contains(endPoint)) {
                 endPoint->adjustItem();
+            } else if (endPoint->parentItem() && onAnother(endPoint)) {
+                if (hasDrifted(endPoint)) {
+                    endPoint->adjustItem();
+                } else {
+                    standing.append(endPoint);
+                }
             }
+        }
+    }
+    for (VEConnectionEndPointGraphicsItem *endPoint : qAsConst(standing)) {
+        if (onAnother(endPoint)) {
+            endPoint->adjustItem();
         }
     }
 }

@@ -59,6 +59,13 @@ quint64 siblingCellKey(qint64 x, qint64 y)
     return (quint64(x) << 32) ^ quint64(quint32(y));
 }
 
+// A rectangle without area intersects nothing: a box not placed yet (all at the origin, while
+// a view without coordinates opens) would only crowd one cell.
+bool meetsNothing(const QRectF &rect)
+{
+    return !(rect.width() > 0 && rect.height() > 0);
+}
+
 // The boxes of one parent item. Pointers are not owned; every box in filed or pending is alive,
 // as the announcements keep it.
 struct SiblingGroup {
@@ -72,6 +79,9 @@ struct SiblingGroup {
     {
         const QRectF rect = box->sceneBoundingRect();
         filed[box] = rect;
+        if (meetsNothing(rect)) {
+            return;
+        }
         const SiblingCellRange range = siblingCellRange(rect);
         if (!range.inGrid) {
             wide.insert(box);
@@ -90,8 +100,12 @@ struct SiblingGroup {
         if (it == filed.end()) {
             return;
         }
-        const SiblingCellRange range = siblingCellRange(it->second);
+        const QRectF rect = it->second;
         filed.erase(it);
+        if (meetsNothing(rect)) {
+            return;
+        }
+        const SiblingCellRange range = siblingCellRange(rect);
         if (!range.inGrid) {
             wide.erase(box);
             return;
@@ -122,8 +136,8 @@ struct SiblingGroup {
     }
 
     // Calls found(box) for each filed box other than self whose scene rectangle intersects rect,
-    // until it returns false.
-    template<typename Found>
+    // until it returns false; a box over several cells may come more than once unless Unique.
+    template<bool Unique = true, typename Found>
     void visit(const QGraphicsItem *self, const QRectF &rect, Found found) const
     {
         const auto check = [&](const QGraphicsItem *box) {
@@ -152,7 +166,7 @@ struct SiblingGroup {
                     continue;
                 }
                 for (const QGraphicsItem *box : cell->second) {
-                    if (seen.insert(box).second && !check(box)) {
+                    if ((!Unique || seen.insert(box).second) && !check(box)) {
                         return;
                     }
                 }
@@ -226,6 +240,25 @@ public:
         }
     }
 
+    // Top-level boxes in the order the scene stacks boxes of equal z: the order they came to
+    // the top level in, the latest on top.
+    void cameToTopLevel(const QGraphicsItem *box) { m_topLevelOrder[box] = ++m_lastTopLevel; }
+    void leftTopLevel(const QGraphicsItem *box) { m_topLevelOrder.erase(box); }
+    // Whether first is stacked above second; false when either is not known.
+    bool stackedAbove(const QGraphicsItem *first, const QGraphicsItem *second, bool *known) const
+    {
+        const auto a = m_topLevelOrder.find(first);
+        const auto b = m_topLevelOrder.find(second);
+        *known = a != m_topLevelOrder.end() && b != m_topLevelOrder.end();
+        if (!*known) {
+            return false;
+        }
+        if (first->zValue() != second->zValue()) {
+            return first->zValue() > second->zValue();
+        }
+        return a->second > b->second;
+    }
+
 private:
     // Every box move asks for its scene's groups: a look-up that does not grow with the scene.
     static std::unordered_map<const QGraphicsScene *, SceneSiblings *> &siblingRegistry()
@@ -235,6 +268,8 @@ private:
     }
 
     QGraphicsScene *m_scene; // not owned: the parent
+    std::unordered_map<const QGraphicsItem *, quint64> m_topLevelOrder;
+    quint64 m_lastTopLevel = 0;
     // Iterated only to drop entries.
     std::unordered_map<const QGraphicsItem *, SiblingGroup> m_groups;
 };
@@ -283,6 +318,58 @@ bool anyIntersecting(const QGraphicsItem *box, const QRectF &rect)
     return any;
 }
 
+const QGraphicsItem *firstIntersecting(const QGraphicsItem *box, const QRectF &rect)
+{
+    if (!box || !box->scene()) {
+        return nullptr;
+    }
+    // At the top level, asked once per step of a box's placement: the topmost one straight from
+    // the grid, without collecting them.
+    if (!box->parentItem()) {
+        SceneSiblings *siblings = SceneSiblings::of(box->scene());
+        const QGraphicsItem *top = nullptr;
+        bool known = true;
+        siblings->group(nullptr).visit<false>(box, rect, [&](const QGraphicsItem *sibling) {
+            if (!top || (sibling != top && siblings->stackedAbove(sibling, top, &known))) {
+                top = sibling;
+            }
+            return known;
+        });
+        if (known) {
+            return top;
+        }
+    }
+    const QList<const QGraphicsItem *> found = intersecting(box, rect);
+    if (found.size() < 2) {
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Several: in the parent's order, or in the scene's stacking order where the top level's is
+    // not known.
+    const QList<QGraphicsItem *> ordered =
+            box->parentItem() ? box->parentItem()->childItems() : box->scene()->items(Qt::DescendingOrder);
+    for (const QGraphicsItem *item : ordered) {
+        if (found.contains(item)) {
+            return item;
+        }
+    }
+    return found.first();
+}
+
+bool hasSiblings(const QGraphicsItem *box)
+{
+    if (!box || !box->scene()) {
+        return false;
+    }
+    const QGraphicsItem *parent = box->parentItem();
+    if (!SceneSiblings::keepsGroupOf(parent)) {
+        const QList<QGraphicsItem *> children = parent->childItems();
+        return std::any_of(children.cbegin(), children.cend(),
+                [box](const QGraphicsItem *child) { return child != box && isBoxItem(child); });
+    }
+    const SiblingGroup &group = SceneSiblings::of(box->scene())->group(parent);
+    return group.filed.size() > (group.filed.count(box) ? 1u : 0u);
+}
+
 void boxMoved(const QGraphicsItem *box)
 {
     SceneSiblings *siblings = box ? SceneSiblings::find(box->scene()) : nullptr;
@@ -300,6 +387,9 @@ void boxMoved(const QGraphicsItem *box)
 
 void boxEntered(const QGraphicsItem *box)
 {
+    if (box && box->scene() && !box->parentItem()) {
+        SceneSiblings::of(box->scene())->cameToTopLevel(box);
+    }
     SceneSiblings *siblings = box ? SceneSiblings::find(box->scene()) : nullptr;
     if (!siblings) {
         return;
@@ -317,6 +407,7 @@ void boxLeaving(const QGraphicsItem *box)
     if (!siblings) {
         return;
     }
+    siblings->leftTopLevel(box);
     if (SiblingGroup *own = siblings->existing(box->parentItem())) {
         own->unfile(box);
         own->pending.erase(std::remove(own->pending.begin(), own->pending.end(), box), own->pending.end());

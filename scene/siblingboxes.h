@@ -21,6 +21,11 @@ namespace siblingboxes {
 // intersect rect as QRectF::intersects has it; in no set order.
 QList<const QGraphicsItem *> intersecting(const QGraphicsItem *box, const QRectF &rect);
 bool anyIntersecting(const QGraphicsItem *box, const QRectF &rect);
+// Of those, the one graphicsviewutils::siblingItemsRects lists first (the parent's child order,
+// or for top-level boxes the scene's stacking order from the top); null when there is none.
+const QGraphicsItem *firstIntersecting(const QGraphicsItem *box, const QRectF &rect);
+// Whether the box shares its parent item with any other box.
+bool hasSiblings(const QGraphicsItem *box);
 
 // What boxes announce. The box's scene rectangle changed (the boxes in it moved too).
 void boxMoved(const QGraphicsItem *box);

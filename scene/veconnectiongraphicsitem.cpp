@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace shared {
@@ -37,6 +38,19 @@ bool samePoint(const QPointF &first, const QPointF &second)
 QPointF roundedPoint(const QPointF &point)
 {
     return QPointF(std::round(point.x()), std::round(point.y()));
+}
+
+// The axis a line from a neighbour to a released bend lies on or snaps to (within the 10
+// degrees a release aligns by): Qt::Horizontal, Qt::Vertical, or 0 for neither.
+int snappedAxis(QLineF line)
+{
+    if (line.isNull()) {
+        return 0;
+    }
+    if (line.dy() == 0 || line.dx() == 0 || topohelp::geom::alignedLine(line, 10)) {
+        return qAbs(line.dx()) >= qAbs(line.dy()) ? Qt::Horizontal : Qt::Vertical;
+    }
+    return 0;
 }
 
 // Whether a grip dragged since its first move is still held: one whose release never came (its
@@ -721,8 +735,22 @@ int VEConnectionGraphicsItem::gripIndex(GripPoint **grip, const QPointF &pos) co
 
 void VEConnectionGraphicsItem::restoreFromEntity()
 {
-    if (entity()
-            && !topohelp::geom::comparePolygones(graphicsPoints(), topohelp::geom::polygon(entity()->coordinates()))) {
+    const auto showsOtherRoute = [](const VEConnectionGraphicsItem *connection) {
+        return connection && connection->entity()
+                && !topohelp::geom::comparePolygones(
+                        connection->graphicsPoints(), topohelp::geom::polygon(connection->entity()->coordinates()));
+    };
+    // A grip brought back to its press point leaves this route as stored, but the interface it
+    // carried took its other connections along on the way.
+    bool moved = showsOtherRoute(this);
+    for (const VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections =
+                endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
+        moved = moved || std::any_of(connections.cbegin(), connections.cend(), [&](const auto &c) {
+            return showsOtherRoute(c.data());
+        });
+    }
+    if (moved) {
         for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
             if (endPoint) {
                 endPoint->showStoredPosition();
@@ -846,13 +874,23 @@ void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF
     QPointF p = releasedAt;
     const int last = d->points.size() - 1;
     if (i > 0 && i < last) {
-        QLineF toPrevious(d->points.at(i - 1), p);
-        if (topohelp::geom::alignedLine(toPrevious, 10)) {
-            p = toPrevious.p2();
-        }
-        QLineF toNext(d->points.at(i + 1), p);
-        if (topohelp::geom::alignedLine(toNext, 10)) {
-            p = toNext.p2();
+        const QPointF previous = d->points.at(i - 1);
+        const QPointF next = d->points.at(i + 1);
+        const int towardsPrevious = snappedAxis(QLineF(previous, p));
+        const int towardsNext = snappedAxis(QLineF(next, p));
+        if (towardsPrevious != 0 && towardsNext != 0 && towardsPrevious != towardsNext) {
+            // Near the axes of both neighbours: turning one line after the other would tilt
+            // the first again by the second's turn, so the corner is taken from both at once.
+            p = towardsPrevious == Qt::Vertical ? QPointF(previous.x(), next.y()) : QPointF(next.x(), previous.y());
+        } else {
+            QLineF toPrevious(previous, p);
+            if (topohelp::geom::alignedLine(toPrevious, 10)) {
+                p = toPrevious.p2();
+            }
+            QLineF toNext(next, p);
+            if (topohelp::geom::alignedLine(toNext, 10)) {
+                p = toNext.p2();
+            }
         }
     }
     d->points[i] = p;

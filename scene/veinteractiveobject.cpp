@@ -195,7 +195,19 @@ void VEInteractiveObject::updateEntity()
     if (!changes) {
         return;
     }
-    d->commandsStack->push(new cmd::CmdEntityGeometryChange(params, QString()));
+    auto *command = new cmd::CmdEntityGeometryChange(params, QString());
+    // What the step reads as the previous coordinates still stands where it stood before the
+    // parent moved: undo puts it back inside the parent, where it was.
+    const QPointF moved = parentMovedDuringGesture();
+    if (!moved.isNull() && entity()) {
+        command->followAnchorMovedBefore(entity()->parentObject(), moved.toPoint());
+    }
+    d->commandsStack->push(command);
+}
+
+QPointF VEInteractiveObject::parentMovedDuringGesture() const
+{
+    return {};
 }
 
 QList<std::pair<VEObject *, QList<QPointF>>> VEInteractiveObject::prepareChangeCoordinatesCommandParams() const

@@ -61,6 +61,9 @@ public:
     virtual QList<std::pair<shared::VEObject *, QList<QPointF>>> prepareChangeCoordinatesCommandParams() const;
     virtual QString prepareTooltip() const;
     virtual void enableEditMode();
+    // How far another editor moved the parent of the item's object while a gesture of the item
+    // ran, which the model does not show yet; null outside a gesture's commit.
+    virtual QPointF parentMovedDuringGesture() const;
     virtual void childBoundingBoxChanged();
 
     void updateText();

@@ -6,6 +6,7 @@
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
+#include "scene/nestedboxplace.h"
 #include "scene/routingobstacles.h"
 #include "scene/siblingboxes.h"
 #include "scene/textitem.h"
@@ -256,20 +257,36 @@ bool VERectGraphicsItem::doLayout()
     if (!layoutShouldBeChanged()) {
         return false;
     }
-    QRectF area;
-    QMarginsF margins;
+    QRectF candidate;
     if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
-        area = parentBox->sceneBoundingRect();
-        margins = QMarginsF(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
+        // The search from the parent's corner asks for the margin twice where it checks the room
+        // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
+        candidate = nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
     } else {
-        area = diagramItemsRect(scene());
-        margins = QMarginsF(
+        const QRectF area = diagramItemsRect(scene());
+        const QMarginsF margins(
                 kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
+        candidate = QRectF(area.marginsRemoved(margins).topLeft(), sceneBoundingRect().size());
+        // The siblings are looked up in the grid rather than scanned: placing every box of a
+        // view that stores none would otherwise cost the square of the boxes.
+        const auto firstCollision = [this](const QRectF &rect, QRectF *collided) {
+            const QGraphicsItem *sibling = siblingboxes::firstIntersecting(this, rect);
+            if (sibling && collided) {
+                *collided = sibling->sceneBoundingRect();
+            }
+            return sibling != nullptr;
+        };
+        const auto siblingsUnion = [this]() {
+            QRectF united;
+            const QList<QRectF> siblings = graphicsviewutils::siblingItemsRects(this);
+            for (const QRectF &sibling : siblings) {
+                united |= sibling;
+            }
+            return united;
+        };
+        topohelp::geom::findGeometryForRect(
+                candidate, area, siblingboxes::hasSiblings(this), margins, firstCollision, siblingsUnion);
     }
-    // Started inside the margins: the search below moves the candidate only past siblings, so
-    // without any it would stay on the area's border, where a nested box is still not bounded.
-    QRectF candidate(area.marginsRemoved(margins).topLeft(), sceneBoundingRect().size());
-    topohelp::geom::findGeometryForRect(candidate, area, graphicsviewutils::siblingItemsRects(this), margins);
     if (sameRect(candidate, sceneBoundingRect())) {
         return false;
     }
@@ -571,6 +588,11 @@ QRectF VERectGraphicsItem::resizedRect(ResizeLimits limits)
 ResizeLimits VERectGraphicsItem::resizeRectForConnectionEndpoints(ResizeLimits limits) const
 {
     return d->gesture.resizeRectForConnectionEndpoints(limits);
+}
+
+QPointF VERectGraphicsItem::parentMovedDuringGesture() const
+{
+    return d->gesture.parentMovedWhileCommitting();
 }
 
 void VERectGraphicsItem::onManualMoveStart(GripPoint *grip, const QPointF &at)

@@ -85,6 +85,7 @@ protected:
     void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
     void onManualResizeProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
     void onManualResizeFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
+    QPointF parentMovedDuringGesture() const override;
 
 private Q_SLOTS:
     void onGeometryChanged();

@@ -290,6 +290,62 @@ public:
         return found;
     }
 
+    // Nested boxes whose stored rectangle leaves their parent's shrunk by the margin (22) or comes
+    // within it of a sibling although a place keeping both exists; those without such a place go
+    // to unplaceable instead.
+    QStringList misplacedBoxes(QStringList *unplaceable) const
+    {
+        constexpr qreal margin = 22;
+        QStringList found;
+        for (const ivm::IVObject *box : m_objects) {
+            const ivm::IVObject *parent = box->parentObject();
+            if (box->type() != ivm::IVObject::Type::Function || !parent
+                    || parent->type() != ivm::IVObject::Type::Function) {
+                continue;
+            }
+            const QRectF rect = topohelp::geom::rect(box->coordinates());
+            const QRectF inner = topohelp::geom::rect(parent->coordinates()).adjusted(margin, margin, -margin, -margin);
+            QList<QRectF> siblings;
+            for (const ivm::IVObject *other : m_objects) {
+                if (other != box && other->type() == ivm::IVObject::Type::Function && other->parentObject() == parent) {
+                    siblings << topohelp::geom::rect(other->coordinates());
+                }
+            }
+            const auto keeps = [&](const QRectF &place) {
+                const QRectF grown = place.adjusted(-margin, -margin, margin, margin);
+                return inner.contains(place)
+                        && std::none_of(siblings.cbegin(), siblings.cend(),
+                                [&grown](const QRectF &sibling) { return grown.intersects(sibling); });
+            };
+            if (keeps(rect)) {
+                continue;
+            }
+            // A place that exists stays one when slid left, then up, until something stops it:
+            // its left is then the inner left or a sibling's right plus the margin, its top alike.
+            QList<qreal> lefts { inner.left() };
+            QList<qreal> tops { inner.top() };
+            for (const QRectF &sibling : qAsConst(siblings)) {
+                lefts << sibling.right() + margin;
+                tops << sibling.bottom() + margin;
+            }
+            bool exists = false;
+            for (int x = 0; x < lefts.size() && !exists; ++x) {
+                for (int y = 0; y < tops.size() && !exists; ++y) {
+                    exists = keeps(QRectF(QPointF(lefts.at(x), tops.at(y)), rect.size()));
+                }
+            }
+            const QString entry = QStringLiteral("%1 stored %2 in %3 %4")
+                                          .arg(m_names.value(box), text(box->coordinates()), m_names.value(parent),
+                                                  text(parent->coordinates()));
+            if (exists) {
+                found << entry;
+            } else if (unplaceable) {
+                *unplaceable << entry;
+            }
+        }
+        return found;
+    }
+
     // Whether the named box may take the rectangle (as the model holds the others): the margin
     // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
     bool mayTake(const QString &name, const QRectF &rect, qreal margin = 22) const
@@ -673,6 +729,12 @@ public:
     // Whether the last gesture committed a command.
     bool committed() const { return m_committed; }
 
+    // Whether every step also checks that nested boxes keep inside their parents and apart from
+    // their siblings wherever a place for that exists.
+    bool checkPlaces = false;
+    // Boxes found breaking those rules with no place that keeps them, once each.
+    QStringList unplaceable() const { return m_unplaceable; }
+
     // What went wrong; empty when the step and its checks passed.
     QString run(const Step &step)
     {
@@ -688,6 +750,7 @@ public:
             m_before = diagram.stored();
             m_touched.clear();
             m_shifted = 0;
+            m_othersMoved = false;
             m_midwayFailure.clear();
             failure = gesture(step);
             if (failure.isEmpty()) {
@@ -769,6 +832,12 @@ public:
         }
         if (failure.isEmpty()) {
             failure = diagram.disagreements().join(QLatin1String("; "));
+        }
+        if (checkPlaces) {
+            const QString broken = placesBroken(step);
+            if (failure.isEmpty()) {
+                failure = broken;
+            }
         }
         return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
     }
@@ -918,7 +987,47 @@ private:
                 m_touched.insert(it.key());
             }
         }
+        if (!step.coordinates.isEmpty()) {
+            m_othersMoved = true;
+        }
     }
+    // Nested boxes that the step leaves breaking the placement rules where a place keeping them
+    // exists: any after opening the view, which places them; otherwise those the step broke.
+    // What another editor leaves so the scene keeps as stored.
+    QString placesBroken(const Step &step)
+    {
+        QStringList unplaceable;
+        const QStringList misplaced = m_diagram->misplacedBoxes(&unplaceable);
+        for (const QString &entry : qAsConst(unplaceable)) {
+            if (!m_unplaceable.contains(entry)) {
+                m_unplaceable << entry;
+            }
+        }
+        const bool opened = step.kind == Step::Reload || step.kind == Step::ReloadConnectionsFirst;
+        const bool undoOrRedo = step.kind == Step::Undo || step.kind == Step::Redo;
+        const bool byOthers = step.isGesture() ? m_othersMoved : !opened && !undoOrRedo;
+        const QMap<QString, QList<int>> &restored = step.kind == Step::Undo ? m_before : m_after;
+        // Those without a place count too: a parent grown since may make room for them.
+        QSet<QString> now;
+        for (const QString &entry : unplaceable) {
+            now.insert(entry.section(QLatin1Char(' '), 0, 0));
+        }
+        QStringList broken;
+        for (const QString &entry : misplaced) {
+            const QString name = entry.section(QLatin1Char(' '), 0, 0);
+            now.insert(name);
+            // Undo and redo give back what another editor left, too.
+            if (byOthers || (!opened && m_misplaced.contains(name))
+                    || (undoOrRedo
+                            && (touched(name) || restored.value(name) == m_diagram->byName(name)->coordinates()))) {
+                continue;
+            }
+            broken << entry;
+        }
+        m_misplaced = now;
+        return broken.isEmpty() ? QString() : QStringLiteral("out of place: ") + broken.join(QLatin1String("; "));
+    }
+
     // A press or release of another button, with the left one held, as the window system sends it.
     void sendButton(QEvent::Type type, Qt::MouseButton button, const QPointF &scenePos, Qt::MouseButtons held)
     {
@@ -1117,6 +1226,9 @@ private:
     bool m_committed = false;
     int m_shifted = 0; // steps undone or redone during the gesture
     QString m_midwayFailure; // what went wrong with the input that broke in
+    QStringList m_unplaceable;
+    QSet<QString> m_misplaced; // nested boxes breaking the placement rules after the last step
+    bool m_othersMoved = false; // another editor moved a box during the last gesture
 };
 
 // Coordinates of named objects that replace the diagram's own.
@@ -1318,7 +1430,7 @@ void tst_GestureUndo::scripts_data()
     const Overrides tooClose { { QStringLiteral("Filter"), { 110, 110, 390, 290 } },
         { QStringLiteral("Filter.sample"), { 220, 290 } } };
     QTest::newRow("too close to its parent: the parent moves")
-            << tooClose << QList<Step> { drag({ { 110, 200 }, { 130, 200 }, { 150, 200 } }), undo, redo, reload };
+            << tooClose << QList<Step> { drag({ { 104, 200 }, { 124, 200 }, { 144, 200 } }), undo, redo, reload };
     QTest::newRow("too close to its parent: it moves")
             << tooClose << QList<Step> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
     Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
@@ -1336,7 +1448,7 @@ void tst_GestureUndo::scripts_data()
             << tooClose << QList<Step> { filterLeftIn, undo, redo, reload };
     QTest::newRow("too close to its parent: dropped on a sibling, taken back")
             << tooClose
-            << QList<Step> { drag({ { 110, 200 }, { 110, 300 }, { 110, 340 } }, 0),
+            << QList<Step> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
                    simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
 
     // Undo and redo over boxes moved or resized outside commands since the step.
@@ -1397,7 +1509,7 @@ void tst_GestureUndo::scripts_data()
             << Overrides { { QStringLiteral("Controller"), { 600, 100, 1000, 320 } } }
             << QList<Step> { storeNarrower,
                    simple(Step::SetCoordinates, QStringLiteral("Parser"), { 650, 150, 790, 280 }), undo,
-                   simple(Step::Expect, QStringLiteral("Store"), { 814, 144, 894, 274 }), redo, reload };
+                   simple(Step::Expect, QStringLiteral("Store"), { 812, 150, 892, 280 }), redo, reload };
     // A nested box left partly outside its parent by a change outside commands shows its stored
     // place; a drag of it taken back leaves it there, as stored, with its interfaces.
     const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
@@ -1524,6 +1636,83 @@ void tst_GestureUndo::scripts_data()
         nearStart.doubleClick = doubleClick;
         QTest::newRow(qPrintable(QStringLiteral("connected interface renamed while %1").arg(nearStart.toString())))
                 << Overrides {} << QList<Step> { nearStart, undo, redo, reload };
+    }
+    // Another editor moves the parent during a nested box's drag or resize: undo puts the box
+    // back where it stood relative to the parent, redo where the gesture left it.
+    const Step parserDown = boxMovedMidway(
+            drag({ { 700, 220 }, { 700, 225 }, { 700, 230 } }), QStringLiteral("Controller"), { 560, 110, 860, 330 });
+    Step parserShorter = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { 0, -5 }, { 0, -10 } });
+    parserShorter.relative = true;
+    parserShorter = boxMovedMidway(parserShorter, QStringLiteral("Controller"), { 560, 110, 860, 330 });
+    QTest::newRow("nested box dragged while its parent is moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { parserDown, simple(Step::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), undo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), reload };
+    QTest::newRow("nested box resized while its parent is moved outside commands, undo")
+            << Overrides {}
+            << QList<Step> { parserShorter, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }),
+                   undo, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }), reload };
+    // Another editor moves a nested box while its parent is dragged or resized, so that two of
+    // its interfaces, one beside and one below its corner, fall onto that corner: undo and redo
+    // keep them apart.
+    const QList<Step> cornerInterfaces {
+        addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"), QStringLiteral("Parser"), { 650, 270 }),
+        addConnection(QStringLiteral("added2"), QStringLiteral("Sensor.close"), QStringLiteral("Parser"), { 660, 280 })
+    };
+    Step controllerTaller = dragGrip(QStringLiteral("Controller"), int(GripPoint::Bottom), { { 0, 10 }, { 0, 20 } });
+    controllerTaller.relative = true;
+    for (const Step &gesture : { drag({ { 850, 300 }, { 850, 310 }, { 850, 320 } }), controllerTaller }) {
+        QTest::addRow("nested box moved outside commands onto two interfaces while %s", qPrintable(gesture.toString()))
+                << Overrides {}
+                << (cornerInterfaces
+                           + QList<Step> { boxMovedMidway(gesture, QStringLiteral("Parser"), { 660, 140, 760, 270 }),
+                                   undo, redo, undo, reload, redo });
+    }
+    // An interface added outside commands after a resize, which undo brings onto the spot of one
+    // of the step's own interfaces: the newcomer is placed anew, the step's own keeps where the
+    // step has it.
+    Step filterTaller = dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { 0, 10 }, { 0, 20 } });
+    filterTaller.relative = true;
+    for (const int x : { 150, 200 }) {
+        QTest::addRow("interface added after a resize onto the step's own at undo, at x %d", x)
+                << Overrides {}
+                << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.close"),
+                                         QStringLiteral("Filter"), { 150, 250 }),
+                       filterTaller,
+                       addConnection(QStringLiteral("added2"), QStringLiteral("Parser.relay"), QStringLiteral("Filter"),
+                               { x, 270 }),
+                       undo, redo, undo, reload, redo };
+    }
+    // An end grip that ends where it was pressed (brought back, or the mouse taken by a popup
+    // after a move within the grid) commits nothing, and the routes its interface took along
+    // on the way show what the model holds again: here "near", a route of the user's own.
+    Step cameBack = dragGrip(QStringLiteral("added1"), 0, { { 0, 30 }, { 0, 0 } }, 0);
+    cameBack.relative = true;
+    Step popupAtPress = dragGrip(QStringLiteral("added1"), 0, { { 2, 2 }, { 0, 40 } }, 0);
+    popupAtPress.relative = true;
+    popupAtPress.midway = QStringLiteral("ungrab");
+    for (const Step &gesture : { cameBack, popupAtPress }) {
+        QTest::addRow("%s", qPrintable(gesture.toString()))
+                << Overrides {}
+                << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"),
+                                         QStringLiteral("Logger"), { 300, 450 }),
+                       gesture,
+                       simple(Step::Expect, QStringLiteral("near"),
+                               { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 }),
+                       reload };
+    }
+    // A bend released within the snapping angle of both its neighbours' axes takes the corner
+    // between them: the route stays orthogonal.
+    const QList<int> nearRoute { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 };
+    for (const QPointF &by : { QPointF(-10, 10), QPointF(-10, -10) }) {
+        Step bent = dragGrip(QStringLiteral("near"), 2, { by / 2, by }, -1);
+        bent.relative = true;
+        QTest::addRow("bend released near both neighbours' axes, by %g,%g", by.x(), by.y())
+                << Overrides {}
+                << QList<Step> { bent, simple(Step::Expect, QStringLiteral("near"), nearRoute), undo, redo,
+                       simple(Step::Expect, QStringLiteral("near"), nearRoute), reload };
     }
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
@@ -1896,7 +2085,9 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     Diagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     QCOMPARE(diagram.disagreements(), QStringList());
+    QCOMPARE(diagram.misplacedBoxes(nullptr), QStringList());
     ScriptRunner runner(&diagram);
+    runner.checkPlaces = true;
     int added = 0;
     int done = 0;
     const auto run = [&](const Step &step) {
@@ -1969,6 +2160,9 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         failure = run(redo);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    for (const QString &entry : runner.unplaceable()) {
+        qInfo("seed %u: left as stored, no place keeps the rules: %s", seed, qPrintable(entry));
     }
 }
 

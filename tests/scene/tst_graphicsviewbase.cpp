@@ -160,6 +160,7 @@ private Q_SLOTS:
     void wheelWithoutCtrlKeepsTheZoom();
     void ctrlPlusAndMinus();
     void editKeysBecomeSignals();
+    void cutAndPasteWaitForAGesturesEnd();
     void snapping_data();
     void snapping();
     void snappingNeedsSupport();
@@ -318,6 +319,44 @@ void tst_GraphicsViewBase::editKeysBecomeSignals()
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_V);
+    QCOMPARE(cut.count(), 1);
+    QCOMPARE(copy.count(), 2);
+    QCOMPARE(paste.count(), 1);
+}
+
+// A cut or paste during a drag would take away or add to what the drag is about to commit: the
+// keys are dropped until the release, as held undo and redo drop theirs; copy changes nothing.
+void tst_GraphicsViewBase::cutAndPasteWaitForAGesturesEnd()
+{
+    GraphicsSceneBase scene;
+    RecordingBox *box = addRecordingBox(scene);
+    TestView view(&scene);
+    showView(view);
+    QSignalSpy cut(&view, &GraphicsViewBase::cutItems);
+    QSignalSpy copy(&view, &GraphicsViewBase::copyItems);
+    QSignalSpy paste(&view, &GraphicsViewBase::pasteItems);
+    QWidget *viewport = view.viewport();
+    const QPoint start = view.mapFromScene(QPointF(80, 70));
+    const auto editKeys = [&view]() {
+        for (const QKeySequence::StandardKey key : { QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste }) {
+            QTest::keySequence(&view, key);
+        }
+    };
+
+    sendButton(viewport, QEvent::MouseButtonPress, Qt::LeftButton, start, Qt::LeftButton);
+    sendMouseMove(viewport, start + QPoint(10, 0), Qt::LeftButton);
+    QVERIFY(shared::ui::GestureState::instance()->isUnderway());
+    editKeys();
+    QCOMPARE(cut.count(), 0);
+    QCOMPARE(copy.count(), 1);
+    QCOMPARE(paste.count(), 0);
+    sendMouseMove(viewport, start + QPoint(20, 0), Qt::LeftButton);
+    sendButton(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(20, 0), Qt::NoButton);
+    QCOMPARE(box->events, (QStringList { "press L", "move", "release L" }));
+    QCOMPARE(cut.count(), 0);
+    QCOMPARE(paste.count(), 0);
+
+    editKeys();
     QCOMPARE(cut.count(), 1);
     QCOMPARE(copy.count(), 2);
     QCOMPARE(paste.count(), 1);

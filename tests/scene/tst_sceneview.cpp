@@ -24,6 +24,77 @@ using testsupport::TestConnection;
 using testsupport::TestEndPoint;
 using testsupport::TestRect;
 
+namespace {
+
+QRectF grownBy(const QRectF &rect, qreal margin)
+{
+    return rect.adjusted(-margin, -margin, margin, margin);
+}
+
+bool onBorder(const QRectF &rect, const QPointF &point)
+{
+    const bool onVertical = (point.x() == rect.left() || point.x() == rect.right()) && point.y() >= rect.top()
+            && point.y() <= rect.bottom();
+    const bool onHorizontal = (point.y() == rect.top() || point.y() == rect.bottom()) && point.x() >= rect.left()
+            && point.x() <= rect.right();
+    return onVertical || onHorizontal;
+}
+
+// The first rule the shown view breaks, or nothing: scene as stored, interfaces on their box's
+// border, routes ending at their interfaces, nested boxes 22 inside their parents and 22 from
+// their siblings (save those named in stuck, for which no such place exists).
+QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items, const QStringList &stuck = {})
+{
+    const auto rectOf = [](const ivm::IVObject *object) { return topohelp::geom::rect(object->coordinates()); };
+    for (ivm::IVObject *object : objects) {
+        auto *item = dynamic_cast<VEInteractiveObject *>(items.getItem(object->id()));
+        const QString name = object->title();
+        if (!item) {
+            return name + QStringLiteral(": not shown");
+        }
+        const QList<int> stored = object->coordinates();
+        if (auto *line = dynamic_cast<TestConnection *>(item)) {
+            const QList<QPointF> points = topohelp::geom::polygon(stored);
+            auto *connection = static_cast<ivm::IVConnection *>(object);
+            if (line->graphicsPoints() != points) {
+                return name + QStringLiteral(": route shown differs from the stored one");
+            }
+            if (points.size() < 2 || points.first() != topohelp::geom::pos(connection->sourceInterface()->coordinates())
+                    || points.last() != topohelp::geom::pos(connection->targetInterface()->coordinates())) {
+                return name + QStringLiteral(": route does not end at its interfaces");
+            }
+        } else if (auto *box = dynamic_cast<TestRect *>(item)) {
+            const QRectF rect = rectOf(object);
+            if (box->sceneBoundingRect() != rect) {
+                return name + QStringLiteral(": box shown differs from the stored one");
+            }
+            if (stuck.contains(name) || !object->parentObject()) {
+                continue;
+            }
+            if (!grownBy(rectOf(object->parentObject()), -22).contains(rect)) {
+                return name + QStringLiteral(": not 22 inside its parent");
+            }
+            for (ivm::IVObject *other : objects) {
+                if (other != object && !stuck.contains(other->title())
+                        && other->parentObject() == object->parentObject() && other->type() == object->type()
+                        && grownBy(rect, 22).intersects(rectOf(other))) {
+                    return name + QStringLiteral(": closer than 22 to ") + other->title();
+                }
+            }
+        } else {
+            if (item->scenePos() != topohelp::geom::pos(stored)) {
+                return name + QStringLiteral(": interface shown differs from the stored one");
+            }
+            if (!onBorder(rectOf(object->parentObject()), item->scenePos())) {
+                return name + QStringLiteral(": interface off its box's border");
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 class tst_SceneView : public QObject
 {
     Q_OBJECT
@@ -32,6 +103,9 @@ private Q_SLOTS:
     void initTestCase();
     void itemsShowWhatTheModelHolds();
     void undoOfADragShowsTheModel();
+    void openingKeepsNestedBoxesInside_data();
+    void openingKeepsNestedBoxesInside();
+    void nestedBoxesFollowTheirReplacedParent();
 
 private:
     QTemporaryDir m_home;
@@ -170,6 +244,98 @@ void tst_SceneView::undoOfADragShowsTheModel()
     stack.undoStack()->redo();
     QCOMPARE(controller->coordinates(), (QList<int> { 600, 180, 900, 400 }));
     QVERIFY(showsTheModel());
+}
+
+void tst_SceneView::openingKeepsNestedBoxesInside_data()
+{
+    QTest::addColumn<QList<int>>("controller");
+    QTest::addColumn<QList<int>>("store");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<bool>("stuck");
+
+    // Cache, Store's sibling, stands at 640,150,750,280 in every row.
+    QTest::newRow("2 inside the margin beside a sibling: slid left, not thrown below") << QList<int> { 600, 100, 880,
+        320 } << QList<int> { 790, 150, 870, 280 } << QList<int> { 778, 150, 858, 280 } << false;
+    QTest::newRow("on the sibling: nearest place beside it")
+            << QList<int> { 600, 100, 1000, 400 } << QList<int> { 700, 160, 780, 290 }
+            << QList<int> { 772, 160, 852, 290 } << false;
+    QTest::newRow("below the parent's inner bottom: raised")
+            << QList<int> { 600, 100, 1000, 400 } << QList<int> { 800, 300, 880, 390 }
+            << QList<int> { 800, 288, 880, 378 } << false;
+    QTest::newRow("no place: kept as stored") << QList<int> { 600, 100, 880, 320 } << QList<int> { 760, 120, 870, 310 }
+                                              << QList<int> { 760, 120, 870, 310 } << true;
+    QTest::newRow("no rectangle: nearest to the inner top-left at the default size")
+            << QList<int> { 600, 100, 1000, 400 } << QList<int>() << QList<int> { 772, 122, 972, 202 } << false;
+    QTest::newRow("no rectangle and no place: the inner top-left")
+            << QList<int> { 600, 100, 880, 320 } << QList<int>() << QList<int> { 622, 122, 822, 202 } << true;
+}
+
+void tst_SceneView::openingKeepsNestedBoxesInside()
+{
+    QFETCH(QList<int>, controller);
+    QFETCH(QList<int>, store);
+    QFETCH(QList<int>, expected);
+    QFETCH(bool, stuck);
+
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *outer = builder.function(QStringLiteral("Controller"));
+    ivm::IVFunction *cache = builder.function(QStringLiteral("Cache"), outer);
+    ivm::IVFunction *nested = builder.function(QStringLiteral("Store"), outer);
+    ivm::IVInterface *read = builder.ri(cache, QStringLiteral("read"));
+    ivm::IVInterface *serve = builder.pi(nested, QStringLiteral("serve"));
+    builder.connect(read, serve);
+    outer->setCoordinates(controller);
+    cache->setCoordinates({ 640, 150, 750, 280 });
+    nested->setCoordinates(store);
+    read->setCoordinates({ 750, 200 });
+    if (!store.isEmpty()) {
+        serve->setCoordinates({ store.at(0), store.at(1) + 40 });
+    }
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items(&model, &stack);
+    builder.load(model);
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(nested->coordinates(), expected);
+    const QString broken =
+            brokenRule(builder.objects(), items, stuck ? QStringList { nested->title() } : QStringList());
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+// A parent stored on its neighbour is placed anew on opening; its nested boxes, stored where
+// the parent was meant to stand, end inside it where it lands, and are stored there.
+void tst_SceneView::nestedBoxesFollowTheirReplacedParent()
+{
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *left = builder.function(QStringLiteral("Left"));
+    ivm::IVFunction *parent = builder.function(QStringLiteral("Parent"));
+    ivm::IVFunction *first = builder.function(QStringLiteral("First"), parent);
+    ivm::IVFunction *second = builder.function(QStringLiteral("Second"), parent);
+    left->setCoordinates({ 0, 0, 200, 140 });
+    parent->setCoordinates({ 40, 30, 240, 170 });
+    first->setCoordinates({ 330, 60, 390, 100 });
+    second->setCoordinates({ 430, 60, 490, 100 });
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items(&model, &stack);
+    // Shown while it opens, as an editor's view is.
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    builder.load(model);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!topohelp::geom::rect(parent->coordinates()).intersects(topohelp::geom::rect(left->coordinates())));
+    const QString broken = brokenRule(builder.objects(), items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
 QTEST_MAIN(tst_SceneView)

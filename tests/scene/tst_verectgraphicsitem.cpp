@@ -164,10 +164,10 @@ void tst_VERectGraphicsItem::nestedBoxTooNearItsBorderIsReplaced()
     QVERIFY(!gvu::isBounded(nested, nested->sceneBoundingRect()));
     QVERIFY(nested->layoutShouldBeChanged());
 
-    // Without a sibling: just inside the margin.
+    // Without a sibling: just inside the margin, nearest to where it was.
     QVERIFY(nested->doLayout());
     QVERIFY(gvu::isBounded(nested, nested->sceneBoundingRect()));
-    QCOMPARE(nested->sceneBoundingRect(), QRectF(22, 22, 100, 50));
+    QCOMPARE(nested->sceneBoundingRect(), QRectF(22, 40, 100, 50));
 
     // With a sibling in the corner: past it, still inside.
     TestRect *sibling = diagram.box(QRectF(22, 22, 100, 50), parent);
