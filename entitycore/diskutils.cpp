@@ -480,6 +480,10 @@ bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMo
     if (!copyDir(sourcePath, targetPath, mode)) {
         return false;
     }
+    // A link is the name moved: the folder it points to lies elsewhere and stays whole.
+    if (QFileInfo(sourcePath).isSymLink()) {
+        return QFile::remove(sourcePath);
+    }
     return QDir(sourcePath).removeRecursively();
 }
 

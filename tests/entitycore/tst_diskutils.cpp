@@ -87,6 +87,7 @@ private Q_SLOTS:
     void copyOrMoveIntoItselfRefused();
     void copyOrMoveIntoFolderAbove_data();
     void copyOrMoveIntoFolderAbove();
+    void moveThroughLink();
 
     void isSame_data();
     void isSame();
@@ -864,6 +865,24 @@ void tst_DiskUtils::copyOrMoveIntoFolderAbove()
         QCOMPARE(testsupport::readAll(dir.filePath("p/" + nested + "/a.txt")), QByteArray("inner\n"));
         QCOMPARE(QFileInfo::exists(dir.filePath("p/f")), !move);
     }
+}
+
+// A folder named through a link: the content is moved, the link goes, and the folder it points to
+// is left whole, as a move of a name never removes what lies elsewhere.
+void tst_DiskUtils::moveThroughLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("f/a.txt"), "a\n"));
+    QVERIFY(writeFile(dir.filePath("f/sub/b.txt"), "b\n"));
+    QVERIFY(QFile::link(dir.filePath("f"), dir.filePath("link")));
+
+    QVERIFY(shared::moveDir(dir.filePath("link"), dir.filePath("t"), FileCopyingMode::Overwrite));
+    QCOMPARE(testsupport::readAll(dir.filePath("t/a.txt")), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(dir.filePath("t/sub/b.txt")), QByteArray("b\n"));
+    QVERIFY(!QFileInfo(dir.filePath("link")).isSymLink());
+    QCOMPARE(testsupport::readAll(dir.filePath("f/a.txt")), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(dir.filePath("f/sub/b.txt")), QByteArray("b\n"));
 }
 
 void tst_DiskUtils::isSame_data()
