@@ -416,6 +416,19 @@ bool isSelfOrInside(const QString &targetPath, const QString &sourcePath)
             || target.startsWith(source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/'));
 }
 
+// Into a folder above it, a folder's entries land at the folder's own place: one that holds a path
+// named as the folder's place below the target would be copied into the folder itself.
+bool landsInsideSource(const QString &targetPath, const QString &sourcePath)
+{
+    const QString source = resolvedPath(sourcePath);
+    const QString target = resolvedPath(targetPath);
+    const QString targetFolder = target.endsWith(QLatin1Char('/')) ? target : target + QLatin1Char('/');
+    if (!source.startsWith(targetFolder)) {
+        return false;
+    }
+    return QFileInfo::exists(source + QLatin1Char('/') + source.mid(targetFolder.size()));
+}
+
 } // namespace
 
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode)
@@ -425,7 +438,7 @@ bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMo
     if (!sourceDir.exists()) {
         return true;
     }
-    if (isSelfOrInside(targetPath, sourcePath)) {
+    if (isSelfOrInside(targetPath, sourcePath) || landsInsideSource(targetPath, sourcePath)) {
         qWarning() << "Can't copy a folder onto itself or into itself:" << sourcePath << "-->" << targetPath;
         return false;
     }
@@ -466,6 +479,10 @@ bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMo
 {
     if (!copyDir(sourcePath, targetPath, mode)) {
         return false;
+    }
+    // A link is the name moved: the folder it points to lies elsewhere and stays whole.
+    if (QFileInfo(sourcePath).isSymLink()) {
+        return QFile::remove(sourcePath);
     }
     return QDir(sourcePath).removeRecursively();
 }

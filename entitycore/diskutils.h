@@ -94,9 +94,11 @@ QString filePath(const QString &dirPath, const QString &baseName, const QString 
 bool copyFile(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
 // Copies a folder tree; symbolic links are re-created pointing to the same relative place.
 // Every entry is tried: one failure does not stop the others. A target that is the folder itself
-// or lies inside it (links followed) is refused: false, nothing written.
+// or lies inside it (links followed), or a folder above it where a copy would land inside the
+// folder, is refused: false, nothing written.
 bool copyDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
-// copyDir(), then removal of the source when the copy succeeded.
+// copyDir(), then removal of the source when the copy succeeded; a source that is a link loses
+// the link only, not the folder it points to.
 bool moveDir(const QString &sourcePath, const QString &targetPath, FileCopyingMode mode);
 
 // Whether everything written to the save file so far has reached its temporary file. Writes

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace templating {
 
@@ -72,6 +73,29 @@ int includeLine(const QString &text, const QString &name)
     return match.hasMatch() ? lineFeeds(text, 0, match.capturedStart()) + 1 : 0;
 }
 
+// The next place of a text from a position on, found again only once the position passes it: the
+// scan asks for ever later positions, and a search per tag to the text's end would be quadratic.
+class NextPlace
+{
+public:
+    explicit NextPlace(QString needle)
+        : m_needle(std::move(needle))
+    {
+    }
+    qsizetype from(const QString &text, qsizetype position)
+    {
+        if (m_at == kNotSearched || (m_at >= 0 && m_at < position)) {
+            m_at = text.indexOf(m_needle, position);
+        }
+        return m_at;
+    }
+
+private:
+    static constexpr qsizetype kNotSearched = -2;
+    QString m_needle;
+    qsizetype m_at = kNotSearched;
+};
+
 } // namespace
 
 BlockNesting blockNesting(const QString &text, int limit)
@@ -93,6 +117,10 @@ BlockNesting blockNesting(const QString &text, int limit)
     int line = 1;
     qsizetype pos = 0;
     QString rawEnd; // inside a comment or verbatim block: the tag that ends it
+    NextPlace tagEnd(QStringLiteral("%}"));
+    NextPlace valueEnd(QStringLiteral("}}"));
+    NextPlace commentEnd(QStringLiteral("#}"));
+    NextPlace lineFeed(QStringLiteral("\n"));
     while (pos < text.size()) {
         const qsizetype open = text.indexOf(QLatin1Char('{'), pos);
         if (open < 0 || open + 1 >= text.size()) {
@@ -105,10 +133,16 @@ BlockNesting blockNesting(const QString &text, int limit)
             ++pos;
             continue;
         }
+        NextPlace &closingPlace = kind == QLatin1Char('{') ? valueEnd : kind == QLatin1Char('%') ? tagEnd : commentEnd;
         const QString closing = kind == QLatin1Char('{') ? QStringLiteral("}}") : QString(kind) + QLatin1Char('}');
-        const qsizetype close = text.indexOf(closing, open + 2);
-        if (close < 0) {
-            break;
+        const qsizetype close = closingPlace.from(text, open + 2);
+        const qsizetype feed = lineFeed.from(text, open + 2);
+        if (close < 0 || (feed >= 0 && feed < close)) {
+            // The engine ends a tag, value or comment at the line's end: one not closed on its line
+            // is text, and the tags on the lines after it are parsed. Those after it on its own line
+            // are counted too: the bound may count more than the engine nests, never less.
+            ++pos;
+            continue;
         }
         if (kind == QLatin1Char('%')) {
             const QStringView tag = QStringView(text).mid(open + 2, close - open - 2);

@@ -85,6 +85,9 @@ private Q_SLOTS:
     void moveDir();
     void copyOrMoveIntoItselfRefused_data();
     void copyOrMoveIntoItselfRefused();
+    void copyOrMoveIntoFolderAbove_data();
+    void copyOrMoveIntoFolderAbove();
+    void moveThroughLink();
 
     void isSame_data();
     void isSame();
@@ -818,6 +821,68 @@ void tst_DiskUtils::copyOrMoveIntoItselfRefused()
         QCOMPARE(testsupport::readAll(dir.filePath(target + "/sub/b.txt")), QByteArray("b\n"));
         QCOMPARE(QFileInfo::exists(dir.filePath("f/a.txt")), !move);
     }
+}
+
+void tst_DiskUtils::copyOrMoveIntoFolderAbove_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QString>("nested"); // a folder inside "p/f", whose copy lands inside "p/f" itself
+    QTest::addColumn<bool>("refused");
+
+    for (const bool move : { true, false }) {
+        const char *what = move ? "move" : "copy";
+        QTest::addRow("%s up, a folder inside named as the folder", what) << move << "f" << true;
+        QTest::addRow("%s up, no folder inside named so", what) << move << "g" << false;
+    }
+}
+
+// A folder's content copied or moved into a folder above it: where a copy would land inside the
+// folder itself, nothing happens and every file stays.
+void tst_DiskUtils::copyOrMoveIntoFolderAbove()
+{
+    QFETCH(bool, move);
+    QFETCH(QString, nested);
+    QFETCH(bool, refused);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("p/f/a.txt"), "a\n"));
+    QVERIFY(writeFile(dir.filePath("p/f/" + nested + "/a.txt"), "inner\n"));
+    bool done = false;
+    {
+        WarningCatcher catcher;
+        done = move ? shared::moveDir(dir.filePath("p/f"), dir.filePath("p"), FileCopyingMode::Overwrite)
+                    : copyDir(dir.filePath("p/f"), dir.filePath("p"), FileCopyingMode::Overwrite);
+    }
+
+    QCOMPARE(done, !refused);
+    if (refused) {
+        QCOMPARE(testsupport::readAll(dir.filePath("p/f/a.txt")), QByteArray("a\n"));
+        QCOMPARE(testsupport::readAll(dir.filePath("p/f/" + nested + "/a.txt")), QByteArray("inner\n"));
+        QCOMPARE(QDir(dir.filePath("p")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "f" });
+    } else {
+        QCOMPARE(testsupport::readAll(dir.filePath("p/a.txt")), QByteArray("a\n"));
+        QCOMPARE(testsupport::readAll(dir.filePath("p/" + nested + "/a.txt")), QByteArray("inner\n"));
+        QCOMPARE(QFileInfo::exists(dir.filePath("p/f")), !move);
+    }
+}
+
+// A folder named through a link: the content is moved, the link goes, and the folder it points to
+// is left whole, as a move of a name never removes what lies elsewhere.
+void tst_DiskUtils::moveThroughLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("f/a.txt"), "a\n"));
+    QVERIFY(writeFile(dir.filePath("f/sub/b.txt"), "b\n"));
+    QVERIFY(QFile::link(dir.filePath("f"), dir.filePath("link")));
+
+    QVERIFY(shared::moveDir(dir.filePath("link"), dir.filePath("t"), FileCopyingMode::Overwrite));
+    QCOMPARE(testsupport::readAll(dir.filePath("t/a.txt")), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(dir.filePath("t/sub/b.txt")), QByteArray("b\n"));
+    QVERIFY(!QFileInfo(dir.filePath("link")).isSymLink());
+    QCOMPARE(testsupport::readAll(dir.filePath("f/a.txt")), QByteArray("a\n"));
+    QCOMPARE(testsupport::readAll(dir.filePath("f/sub/b.txt")), QByteArray("b\n"));
 }
 
 void tst_DiskUtils::isSame_data()

@@ -372,6 +372,13 @@ void tst_StringTemplate::depthBounded_data()
         { "main.tmplt",
                 nestedIfs(600).replace("x", "{% if " + QByteArray("not not ").repeated(300) + "v %}y{% endif %}") }
     } << QByteArray() << "Template main.tmplt includes or nests too deeply at line 1";
+    // The engine ends a comment or value at the line's end: blocks after such a start are parsed.
+    QTest::newRow("1,001 nested blocks after a comment over two lines")
+            << Files { { "main.tmplt", "{# a\n" + nestedIfs(1001) + "#}" } } << QByteArray()
+            << "Template main.tmplt includes or nests too deeply at line 2";
+    QTest::newRow("1,001 nested blocks after a value never closed")
+            << Files { { "main.tmplt", "{{ a\n" + nestedIfs(1001) } } << QByteArray()
+            << "Template main.tmplt includes or nests too deeply at line 2";
     QTest::newRow("33 includes deep") << includeChain(33) << QByteArray()
                                       << "Template level32.tmplt includes or nests too deeply at line 1";
 

@@ -1191,6 +1191,15 @@ void tst_TemplateEditor::unclosedBlocksRefused_data()
     QTest::newRow("20,000 if, an endif for the last only")
             << QStringLiteral("<a>\n") + QStringLiteral("{% if name %}").repeated(20000) + QStringLiteral("{% endif %}")
             << refused.arg(2);
+    // A comment or value not closed on its line is text to the engine, which parses the tags after it.
+    QTest::newRow("20,000 if after a comment closed on a later line")
+            << QStringLiteral("<a>\n{# c\n") + QStringLiteral("{% if name %}").repeated(20000) + QStringLiteral("\n#}")
+            << refused.arg(3);
+    QTest::newRow("20,000 if after a value closed on a later line")
+            << QStringLiteral("<a>\n{{ c\n") + QStringLiteral("{% if name %}").repeated(20000) + QStringLiteral("\n}}")
+            << refused.arg(3);
+    QTest::newRow("20,000 if after a comment never closed")
+            << QStringLiteral("<a>\n{# c\n") + QStringLiteral("{% if name %}").repeated(20000) << refused.arg(3);
     QTest::newRow("unclosed ifs within the bound: the engine's own error")
             << QStringLiteral("<a>{% if name %}{% if name %}</a>") << QStringLiteral("Unclosed tag");
 }
