@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <functional>
 
 using requirement::CheckedFilterProxyModel;
 using requirement::Requirement;
@@ -60,6 +61,32 @@ QStandardItemModel *rows(QObject *parent)
     return model;
 }
 
+void appendRow(QStandardItemModel *model, const QString &title, const QString &description, const QString &author)
+{
+    auto *item = new QStandardItem(title);
+    item->setData(title, TraceCommonModelBase::TitleRole);
+    item->setData(description, TraceCommonModelBase::DescriptionRole);
+    item->setData(author, TraceCommonModelBase::AuthorRole);
+    model->appendRow({ item, new QStandardItem(QStringLiteral("other column")) });
+}
+
+// The titles of the rows whose texts hold \a text, letter case ignored, read afresh.
+QStringList scanned(const QAbstractItemModel *model, const QString &text)
+{
+    QStringList list;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        for (const int role : { TraceCommonModelBase::DescriptionRole, TraceCommonModelBase::TitleRole,
+                     TraceCommonModelBase::AuthorRole }) {
+            if (index.data(role).toString().contains(text, Qt::CaseInsensitive)) {
+                list << index.data(Qt::DisplayRole).toString();
+                break;
+            }
+        }
+    }
+    return list;
+}
+
 QStringList titles(const QAbstractItemModel *model)
 {
     QStringList list;
@@ -87,6 +114,8 @@ class tst_TrackerFilters : public QObject
 private Q_SLOTS:
     void textFilter_data();
     void textFilter();
+    void textFilterFollowsChanges_data();
+    void textFilterFollowsChanges();
     void tagFilter_data();
     void tagFilter();
     void tagListRules();
@@ -127,6 +156,50 @@ void tst_TrackerFilters::textFilter()
     proxy.setSourceModel(rows(&proxy));
     proxy.setFilterFixedText(text);
     QCOMPARE(titles(&proxy), shown);
+}
+
+void tst_TrackerFilters::textFilterFollowsChanges_data()
+{
+    QTest::addColumn<QStringList>("typed");
+
+    // Each text is applied after one more change of the rows: a text edited, a row added, one
+    // removed, all replaced.
+    QTest::newRow("narrowing, widening, clearing") << QStringList { "k", "ki", "kim", "ki", "", "o" };
+    QTest::newRow("letters folded beyond ASCII") << QStringList { "ä", "ÄR", "σίσυφος", "ς", "İ", "ǅ" };
+    QTest::newRow("surrogate pairs") << QStringList { "\U00010428", "\U00010400x", "x", "\U00010400", "", "" };
+    QTest::newRow("across two texts") << QStringList { "first boot", "kim", QString(QChar(0)), "s", "", "" };
+}
+
+void tst_TrackerFilters::textFilterFollowsChanges()
+{
+    QFETCH(QStringList, typed);
+
+    IssueTextProxyModel proxy;
+    proxy.setDynamicSortFilter(true);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy.setFilterKeyColumn(-1);
+    QStandardItemModel *source = rows(&proxy);
+    appendRow(source, QStringLiteral("Ärger"), QStringLiteral("ΣΊΣΥΦΟΣ rolls"), QStringLiteral("\U00010400x"));
+    appendRow(source, QStringLiteral("Title ǆ"), QStringLiteral("İstanbul"), QStringLiteral("Kı"));
+    proxy.setSourceModel(source);
+
+    const QList<std::function<void()>> changes {
+        [source]() { source->item(1)->setData(QStringLiteral("now kim too"), TraceCommonModelBase::DescriptionRole); },
+        [source]() { appendRow(source, QStringLiteral("Added"), QStringLiteral("äre kiM σ"), QString()); },
+        [source]() { source->removeRow(0); },
+        [source]() {
+            source->removeRows(0, source->rowCount());
+            appendRow(source, QStringLiteral("Fresh"), QStringLiteral("ki \U00010428 ς"), QStringLiteral("O"));
+        },
+        [source]() { source->item(0)->setData(QStringLiteral("Ä"), TraceCommonModelBase::AuthorRole); },
+        []() {},
+    };
+    for (int step = 0; step < typed.size(); ++step) {
+        proxy.setFilterFixedText(typed.at(step));
+        QCOMPARE(titles(&proxy), scanned(source, typed.at(step)));
+        changes.at(step)();
+        QCOMPARE(titles(&proxy), scanned(source, typed.at(step)));
+    }
 }
 
 void tst_TrackerFilters::tagFilter_data()
