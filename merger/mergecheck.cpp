@@ -183,7 +183,8 @@ QString MadeObjects::endViolation(const ivm::IVConnection *connection, const ivm
             && (group ? end->type() == ivm::IVObject::Type::InterfaceGroup
                       : function->interfaceWithId(end->id()) == end);
     if (held) {
-        return QString();
+        // A function type is a pattern: nothing is connected to it.
+        return function->isFunctionType() ? checkTr("%1 is a function type").arg(function->title()) : QString();
     }
     return end == connection->sourceInterface() ? checkTr("its source end is not an interface in the view")
                                                 : checkTr("its target end is not an interface in the view");
