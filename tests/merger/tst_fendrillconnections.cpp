@@ -190,6 +190,17 @@ void tst_FendrillConnections::editedCopies_data()
     QTest::newRow("a new function's interface names a group the source does not hold")
             << a << fn(5, "N", QRect(0, 0, 100, 100), pi(53, "x", QPoint(100, 50), inGroup)) << QByteArray()
             << QStringList();
+    // A caller of a grouped interface is not in the group.
+    const QString groupG = QStringLiteral(" group_name=\"G\"");
+    const QString servedInGroup = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "g1", QPoint(0, 50), groupG));
+    QTest::newRow("a new function calls an interface of a group")
+            << servedInGroup + fn(2, "B", QRect(300, 0, 100, 100), ri(21, "g1", QPoint(300, 50), groupG))
+                    + grouped(30, "G", conn(31, "B", "g1", "A", "g1", groupG))
+            << fn(9, "New", QRect(600, 0, 100, 100), ri(91, "call", QPoint(600, 50))) + servedInGroup
+                    + conn(92, "New", "call", "A", "g1")
+            << QByteArray()
+            << QStringList { "A.g1(P) in G", "B.g1(R) in G", "group A.G(R) -> B.G(R)", uuid(31) + " B.g1(R) -> A.g1(P)",
+                   uuid(92) + " New.call(R) -> A.g1(P)" };
     QTest::newRow("a copy of one side of a group that does not come back")
             << twoCalls + conn(51, "A", "bus1", "B", "bus1")
             << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20), inGroup)) << QByteArray()
