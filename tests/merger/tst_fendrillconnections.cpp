@@ -174,14 +174,15 @@ void tst_FendrillConnections::editedCopies_data()
             fn(1, "A", QRect(0, 0, 100, 100), ri(11, "bus1", QPoint(100, 20)) + ri(12, "bus2", QPoint(100, 60)))
             + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20)) + pi(22, "bus2", QPoint(300, 60)));
     const QString inGroup = QStringLiteral(" group_name=\"bus\"");
+    const QString groupedCalls =
+            fn(1, "A", QRect(0, 0, 100, 100),
+                    ri(11, "bus1", QPoint(100, 20), inGroup) + ri(12, "bus2", QPoint(100, 60), inGroup))
+            + fn(2, "B", QRect(300, 0, 100, 100),
+                    pi(21, "bus1", QPoint(300, 20), inGroup) + pi(22, "bus2", QPoint(300, 60), inGroup))
+            + grouped(80, "bus",
+                    conn(51, "A", "bus1", "B", "bus1", inGroup) + conn(52, "A", "bus2", "B", "bus2", inGroup));
     QTest::newRow("two connections grouped between two copies")
-            << twoCalls + conn(51, "A", "bus1", "B", "bus1") + conn(52, "A", "bus2", "B", "bus2")
-            << fn(1, "A", QRect(0, 0, 100, 100),
-                       ri(11, "bus1", QPoint(100, 20), inGroup) + ri(12, "bus2", QPoint(100, 60), inGroup))
-                    + fn(2, "B", QRect(300, 0, 100, 100),
-                            pi(21, "bus1", QPoint(300, 20), inGroup) + pi(22, "bus2", QPoint(300, 60), inGroup))
-                    + grouped(80, "bus",
-                            conn(51, "A", "bus1", "B", "bus1", inGroup) + conn(52, "A", "bus2", "B", "bus2", inGroup))
+            << twoCalls + conn(51, "A", "bus1", "B", "bus1") + conn(52, "A", "bus2", "B", "bus2") << groupedCalls
             << QByteArray(
                        "Connection group 'bus' between 'A' and 'B' of the source not merged - Reason: " + kStand + "\n")
             << QStringList { c51 + " A.bus1(R) -> B.bus1(P)", uuid(52) + " A.bus2(R) -> B.bus2(P)" };
@@ -211,12 +212,7 @@ void tst_FendrillConnections::editedCopies_data()
             << a + b + call << type(2, "B", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50)))
             << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B is a function type\n") << QStringList();
     QTest::newRow("the copy turns a grouped called function into a function type")
-            << fn(1, "A", QRect(0, 0, 100, 100),
-                       ri(11, "bus1", QPoint(100, 20), inGroup) + ri(12, "bus2", QPoint(100, 60), inGroup))
-                    + fn(2, "B", QRect(300, 0, 100, 100),
-                            pi(21, "bus1", QPoint(300, 20), inGroup) + pi(22, "bus2", QPoint(300, 60), inGroup))
-                    + grouped(80, "bus",
-                            conn(51, "A", "bus1", "B", "bus1", inGroup) + conn(52, "A", "bus2", "B", "bus2", inGroup))
+            << groupedCalls
             << type(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20)) + pi(22, "bus2", QPoint(300, 60)))
             << QByteArray("Connection 'A'.'bus1' -> 'B'.'bus1' removed - Reason: B is a function type\n"
                           "Connection 'A'.'bus2' -> 'B'.'bus2' removed - Reason: B is a function type\n"
