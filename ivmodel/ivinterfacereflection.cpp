@@ -188,11 +188,15 @@ void IVInterface::reflectAttrs(const IVInterface *origin)
         }
     }
     // Multicast belongs to the RI's own connections: taking the PI's value would refuse the
-    // RI's further connections on load and be written back.
+    // RI's further connections on load and be written back. So does the group name: the PI's
+    // group holds the PI's connections, not this one.
     if (isRequired() && origin->isProvided()) {
-        const QString multicast = meta::Props::token(meta::Props::Token::enable_multicast);
-        newAttrs.remove(multicast);
-        copyAttribute(current, multicast, newAttrs);
+        for (const meta::Props::Token token :
+                { meta::Props::Token::enable_multicast, meta::Props::Token::group_name }) {
+            const QString own = meta::Props::token(token);
+            newAttrs.remove(own);
+            copyAttribute(current, own, newAttrs);
+        }
     }
 
     const bool wasReflecting = d->reflecting;

@@ -7,7 +7,6 @@
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
-#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 
 #include <QPointer>
@@ -44,11 +43,7 @@ void noteObject(ivm::IVObject *object, NamedInterfaces &result)
     if (!iface || iface->type() == ivm::IVObject::Type::InterfaceGroup || iface->groupName().isEmpty()) {
         return;
     }
-    // One that inherits carries the name of what it calls, which is looked at where it stands.
-    const auto required = qobject_cast<const ivm::IVInterfaceRequired *>(iface);
-    if (!required || !required->hasPrototypePi()) {
-        result.named.append({ iface, iface->groupName() });
-    }
+    result.named.append({ iface, iface->groupName() });
 }
 
 NamedInterfaces namedInterfaces(

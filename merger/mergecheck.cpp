@@ -8,7 +8,6 @@
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
-#include "ivmodel/ivinterfacerequired.h"
 #include "ivmodel/ivmodel.h"
 
 #include "geometry/geometry.h"
@@ -183,7 +182,8 @@ QString MadeObjects::endViolation(const ivm::IVConnection *connection, const ivm
             && (group ? end->type() == ivm::IVObject::Type::InterfaceGroup
                       : function->interfaceWithId(end->id()) == end);
     if (held) {
-        return QString();
+        // A function type is a pattern: nothing is connected to it.
+        return function->isFunctionType() ? checkTr("%1 is a function type").arg(function->title()) : QString();
     }
     return end == connection->sourceInterface() ? checkTr("its source end is not an interface in the view")
                                                 : checkTr("its target end is not an interface in the view");
@@ -213,12 +213,8 @@ QString MadeObjects::connectionViolation(const ivm::IVConnection *connection)
 
 QString MadeObjects::interfaceViolation(const ivm::IVInterface *iface)
 {
-    // A required interface that inherits carries what it calls, group name included: that one
-    // is looked at where it stands.
-    const auto required = qobject_cast<const ivm::IVInterfaceRequired *>(iface);
     const QString groupName = iface->groupName();
-    if (!groupName.isEmpty() && !(required && required->hasPrototypePi())
-            && !m_grouped.contains({ iface, groupName })) {
+    if (!groupName.isEmpty() && !m_grouped.contains({ iface, groupName })) {
         return checkTr("group_name %1 names no connection group that holds it").arg(groupName);
     }
     const ivm::IVFunctionType *function = iface->function();

@@ -113,12 +113,7 @@ ivm::IVConnection *SavedConnection::restoreGroup(ivm::IVModel &model, ivm::IVFun
     }
     const QString name = m_connection->title();
     if (members.isEmpty()) {
-        // Gone: the interfaces it grouped that stay lose its name.
-        for (const QPointer<ivm::IVInterface> &end : m_memberEnds) {
-            if (end && (end->function() == from || end->function() == to) && end->groupName() == name) {
-                end->setGroupName(QString());
-            }
-        }
+        dropGroupNames(from, to);
         notices.addDropped(savedConnectionTr("Connection group '%1' between '%2' and '%3' removed - Reason: %4")
                         .arg(name, from->title(), to->title(), savedConnectionTr("None of its connections is left")));
         return nullptr;
@@ -182,6 +177,21 @@ ivm::IVConnection *SavedConnection::restoreGroup(ivm::IVModel &model, ivm::IVFun
 ivm::IVConnection *SavedConnection::restore(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
         ivm::IVFunctionType *owner, const topohelp::connection::ConnectionRouter &router, RunNotices &notices) const
 {
+    // A function type is a pattern: nothing is connected to it.
+    for (const ivm::IVFunctionType *end : { from, to }) {
+        if (!end->isFunctionType()) {
+            continue;
+        }
+        const QString reason = savedConnectionTr("%1 is a function type").arg(end->title());
+        if (isGroup()) {
+            dropGroupNames(from, to);
+            notices.addDropped(savedConnectionTr("Connection group '%1' between '%2' and '%3' removed - Reason: %4")
+                            .arg(m_connection->title(), from->title(), to->title(), reason));
+        } else {
+            reportDropped(notices, reason);
+        }
+        return nullptr;
+    }
     if (isGroup() && from != to) {
         return restoreGroup(model, from, to, owner, notices);
     }
@@ -228,6 +238,17 @@ ivm::IVConnection *SavedConnection::restore(ivm::IVModel &model, ivm::IVFunction
                 topohelp::geom::coordinates(router.path(functionRect(from), fromPos, functionRect(to), toPos)));
     }
     return connection;
+}
+
+void SavedConnection::dropGroupNames(const ivm::IVFunctionType *from, const ivm::IVFunctionType *to) const
+{
+    // Gone: the interfaces it grouped that stay lose its name.
+    const QString name = m_connection->title();
+    for (const QPointer<ivm::IVInterface> &end : m_memberEnds) {
+        if (end && (end->function() == from || end->function() == to) && end->groupName() == name) {
+            end->setGroupName(QString());
+        }
+    }
 }
 
 void SavedConnection::reportDropped(RunNotices &notices, const QString &reason) const

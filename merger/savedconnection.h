@@ -77,6 +77,8 @@ private:
     ivm::IVConnection *restoreGroup(ivm::IVModel &model, ivm::IVFunctionType *from, ivm::IVFunctionType *to,
             ivm::IVFunctionType *owner, RunNotices &notices) const;
     void carryOver(ivm::IVConnection *connection) const;
+    // A group not made again: the interfaces it grouped on the two functions lose its name.
+    void dropGroupNames(const ivm::IVFunctionType *from, const ivm::IVFunctionType *to) const;
 
     QPointer<ivm::IVConnection> m_connection; // not owned: the model it left keeps it
     QList<shared::Id> m_memberIds; // of a group

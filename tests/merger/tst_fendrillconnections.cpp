@@ -174,14 +174,15 @@ void tst_FendrillConnections::editedCopies_data()
             fn(1, "A", QRect(0, 0, 100, 100), ri(11, "bus1", QPoint(100, 20)) + ri(12, "bus2", QPoint(100, 60)))
             + fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20)) + pi(22, "bus2", QPoint(300, 60)));
     const QString inGroup = QStringLiteral(" group_name=\"bus\"");
+    const QString groupedCalls =
+            fn(1, "A", QRect(0, 0, 100, 100),
+                    ri(11, "bus1", QPoint(100, 20), inGroup) + ri(12, "bus2", QPoint(100, 60), inGroup))
+            + fn(2, "B", QRect(300, 0, 100, 100),
+                    pi(21, "bus1", QPoint(300, 20), inGroup) + pi(22, "bus2", QPoint(300, 60), inGroup))
+            + grouped(80, "bus",
+                    conn(51, "A", "bus1", "B", "bus1", inGroup) + conn(52, "A", "bus2", "B", "bus2", inGroup));
     QTest::newRow("two connections grouped between two copies")
-            << twoCalls + conn(51, "A", "bus1", "B", "bus1") + conn(52, "A", "bus2", "B", "bus2")
-            << fn(1, "A", QRect(0, 0, 100, 100),
-                       ri(11, "bus1", QPoint(100, 20), inGroup) + ri(12, "bus2", QPoint(100, 60), inGroup))
-                    + fn(2, "B", QRect(300, 0, 100, 100),
-                            pi(21, "bus1", QPoint(300, 20), inGroup) + pi(22, "bus2", QPoint(300, 60), inGroup))
-                    + grouped(80, "bus",
-                            conn(51, "A", "bus1", "B", "bus1", inGroup) + conn(52, "A", "bus2", "B", "bus2", inGroup))
+            << twoCalls + conn(51, "A", "bus1", "B", "bus1") + conn(52, "A", "bus2", "B", "bus2") << groupedCalls
             << QByteArray(
                        "Connection group 'bus' between 'A' and 'B' of the source not merged - Reason: " + kStand + "\n")
             << QStringList { c51 + " A.bus1(R) -> B.bus1(P)", uuid(52) + " A.bus2(R) -> B.bus2(P)" };
@@ -190,10 +191,33 @@ void tst_FendrillConnections::editedCopies_data()
     QTest::newRow("a new function's interface names a group the source does not hold")
             << a << fn(5, "N", QRect(0, 0, 100, 100), pi(53, "x", QPoint(100, 50), inGroup)) << QByteArray()
             << QStringList();
+    // A caller of a grouped interface is not in the group.
+    const QString groupG = QStringLiteral(" group_name=\"G\"");
+    const QString servedInGroup = fn(1, "A", QRect(0, 0, 100, 100), pi(11, "g1", QPoint(0, 50), groupG));
+    QTest::newRow("a new function calls an interface of a group")
+            << servedInGroup + fn(2, "B", QRect(300, 0, 100, 100), ri(21, "g1", QPoint(300, 50), groupG))
+                    + grouped(30, "G", conn(31, "B", "g1", "A", "g1", groupG))
+            << fn(9, "New", QRect(600, 0, 100, 100), ri(91, "call", QPoint(600, 50))) + servedInGroup
+                    + conn(92, "New", "call", "A", "g1")
+            << QByteArray()
+            << QStringList { "A.g1(P) in G", "B.g1(R) in G", "group A.G(R) -> B.G(R)", uuid(31) + " B.g1(R) -> A.g1(P)",
+                   uuid(92) + " New.call(R) -> A.g1(P)" };
     QTest::newRow("a copy of one side of a group that does not come back")
             << twoCalls + conn(51, "A", "bus1", "B", "bus1")
             << fn(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20), inGroup)) << QByteArray()
             << QStringList { c51 + " A.bus1(R) -> B.bus1(P)" };
+
+    // A function type is a pattern that nothing is connected to: the caller keeps its own name.
+    QTest::newRow("the copy turns the called function into a function type")
+            << a + b + call << type(2, "B", QRect(300, 0, 100, 100), pi(21, "p", QPoint(300, 50)))
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: B is a function type\n") << QStringList();
+    QTest::newRow("the copy turns a grouped called function into a function type")
+            << groupedCalls
+            << type(2, "B", QRect(300, 0, 100, 100), pi(21, "bus1", QPoint(300, 20)) + pi(22, "bus2", QPoint(300, 60)))
+            << QByteArray("Connection 'A'.'bus1' -> 'B'.'bus1' removed - Reason: B is a function type\n"
+                          "Connection 'A'.'bus2' -> 'B'.'bus2' removed - Reason: B is a function type\n"
+                          "Connection group 'bus' between 'A' and 'B' removed - Reason: B is a function type\n")
+            << QStringList();
 
     // An edit the result holds is not named as not merged.
     QTest::newRow("an interface renamed in both copies")

@@ -34,6 +34,8 @@ enum class Fault
     NameGroup, // A.x names a group
     MoveOffBorder, // A.x moves inside A's box
     RepeatId, // A gets a comment with the id of B.y
+    ConnectType, // A.r to T.t, T a function type
+    NameCaller, // A.r calls B.y and names a group
 };
 
 } // namespace
@@ -72,7 +74,8 @@ void tst_MergeCheck::faultsOfTheMerge_data()
                     + fn(3, "N", QRect(100, 100, 100, 100), pi(31, "n", QPoint(100, 150))));
     const QString b = fn(2, "B", QRect(800, 0, 100, 100), pi(21, "y", QPoint(800, 50)) + ri(22, "s", QPoint(900, 50)));
     const QString u = fn(4, "U", QRect(1200, 0, 100, 100), ri(41, "use", QPoint(1200, 50)));
-    const QString body = a + b + u + conn(50, "U", "use", "N", "n");
+    const QString t = type(6, "T", QRect(1600, 0, 100, 100), pi(61, "t", QPoint(1600, 50)));
+    const QString body = a + b + u + t + conn(50, "U", "use", "N", "n");
 
     QTest::newRow("nothing changed") << body << Fault::None << QString();
     QTest::newRow("two provided interfaces joined")
@@ -86,6 +89,12 @@ void tst_MergeCheck::faultsOfTheMerge_data()
     QTest::newRow("a group name without its group")
             << body << Fault::NameGroup
             << "ProvidedInterface 'x' of 'A': group_name G names no connection group that holds it";
+    // r, named automatically, takes the name of what it calls.
+    QTest::newRow("a function type connected")
+            << body << Fault::ConnectType << "Connection 'A'.'t' -> 'T'.'t': T is a function type";
+    QTest::newRow("a caller names a group")
+            << body << Fault::NameCaller
+            << "RequiredInterface 'r' of 'A': group_name G names no connection group that holds it";
     QTest::newRow("an interface inside its box")
             << body << Fault::MoveOffBorder << "ProvidedInterface 'x' of 'A': not on the border of its function";
     QTest::newRow("an id held twice") << body << Fault::RepeatId
@@ -94,6 +103,8 @@ void tst_MergeCheck::faultsOfTheMerge_data()
     // Reading takes such a connection; the merge writes back what the target held.
     QTest::newRow("two provided interfaces joined as read")
             << body + idConn(51, 11, "A", "x", 21, "B", "y") << Fault::None << QString();
+    QTest::newRow("a function type connected as read")
+            << body + idConn(51, 12, "A", "r", 61, "T", "t") << Fault::None << QString();
 }
 
 void tst_MergeCheck::faultsOfTheMerge()
@@ -142,6 +153,13 @@ void tst_MergeCheck::faultsOfTheMerge()
         break;
     case Fault::NameGroup:
         iface(11)->setGroupName(QStringLiteral("G"));
+        break;
+    case Fault::ConnectType:
+        connect(12, 61);
+        break;
+    case Fault::NameCaller:
+        connect(12, 21);
+        iface(12)->setGroupName(QStringLiteral("G"));
         break;
     case Fault::MoveOffBorder:
         iface(11)->setCoordinates(topohelp::geom::coordinates(QPointF(250, 250)));
