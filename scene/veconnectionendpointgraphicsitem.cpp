@@ -182,8 +182,13 @@ bool VEConnectionEndPointGraphicsItem::doLayout()
 
 void VEConnectionEndPointGraphicsItem::updateFromEntity()
 {
+    updateFromEntityMovedBy(QPointF());
+}
+
+void VEConnectionEndPointGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
+{
     // Undo and redo show what the step holds.
-    takeStoredPosition(!cmd::GeometryChangeNotifier::instance()->isApplying());
+    takeStoredPosition(!cmd::GeometryChangeNotifier::instance()->isApplying(), shift);
 }
 
 void VEConnectionEndPointGraphicsItem::showStoredPosition(const QPointF &shift)

@@ -57,6 +57,8 @@ public:
     void adjustItem();
     bool doLayout() override;
     void updateFromEntity() override;
+    // As updateFromEntity(), with the stored place moved by the shift.
+    void updateFromEntityMovedBy(const QPointF &shift);
     // Puts the item where its entity stores it, on its side, without the push off the other end
     // points: what undo and a taken-back gesture show. The stored places were free when they
     // were committed; a neighbour may stand anywhere meanwhile.

@@ -301,12 +301,20 @@ void VEConnectionGraphicsItem::rebuildLayout()
 
 void VEConnectionGraphicsItem::updateFromEntity()
 {
+    updateFromEntityMovedBy(QPointF());
+}
+
+void VEConnectionGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
+{
     VEObject *object = entity();
     if (!object) {
         return;
     }
     d->keepRoute = true;
-    const QList<QPointF> stored = topohelp::geom::polygon(object->coordinates());
+    QList<QPointF> stored = topohelp::geom::polygon(object->coordinates());
+    for (QPointF &point : stored) {
+        point += shift;
+    }
     setPoints(stored);
     // Undo and redo show the route the step holds; fitting it there would write into the model
     // outside any command.

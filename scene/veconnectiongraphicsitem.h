@@ -85,6 +85,8 @@ public:
     // follow their interfaces, and no new route is reported.
     bool doLayout() override;
     void updateFromEntity() override;
+    // As updateFromEntity(), with the stored route moved by the shift.
+    void updateFromEntityMovedBy(const QPointF &shift);
     void layoutConnection(
             VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy, CollisionsPolicy collisionsPolicy);
     static void layoutInterfaceConnections(VEConnectionEndPointGraphicsItem *endPoint, LayoutPolicy layoutPolicy,

@@ -40,6 +40,15 @@ QRectF grown(const QRectF &rect, qreal margin)
 
 using graphicsviewutils::itemCast;
 
+// How far the box stands from its stored place: what it holds, stored inside it, is shown as
+// far from its own stored place, as a move of the box carries it.
+QPointF shownShift(QGraphicsItem *item)
+{
+    auto *box = itemCast<VERectGraphicsItem>(item);
+    const QRectF stored = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+    return stored.isValid() ? box->sceneBoundingRect().topLeft() - stored.topLeft() : QPointF();
+}
+
 } // namespace
 
 class VEItemModelPrivate
@@ -192,7 +201,22 @@ void VEItemModel::onObjectAdded(const Id &id)
     }
     if (VEInteractiveObject *item = createItemForObject(id)) {
         initItem(item);
-        updateItem(item);
+        // A view being opened may have placed a box anew before its contents came: they follow it.
+        const bool opening =
+                d->storingLayout && !d->scene->mousePressed() && !cmd::GeometryChangeNotifier::instance()->isApplying();
+        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item);
+        const QPointF shift = !opening ? QPointF() : shownShift(endPoint ? endPoint->targetItem() : item->parentItem());
+        if (shift.isNull()) {
+            updateItem(item);
+        } else if (auto *box = itemCast<VERectGraphicsItem>(item)) {
+            box->updateFromEntityMovedBy(shift);
+        } else if (endPoint) {
+            endPoint->updateFromEntityMovedBy(shift);
+        } else if (auto *connection = itemCast<VEConnectionGraphicsItem>(item)) {
+            connection->updateFromEntityMovedBy(shift);
+        } else {
+            updateItem(item);
+        }
     }
 }
 

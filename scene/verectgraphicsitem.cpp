@@ -225,11 +225,16 @@ bool VERectGraphicsItem::setGeometry(const QRectF &geometry)
 
 void VERectGraphicsItem::updateFromEntity()
 {
+    updateFromEntityMovedBy(QPointF());
+}
+
+void VERectGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
+{
     VEObject *object = entity();
     if (!object) {
         return;
     }
-    const QRectF rect = topohelp::geom::rect(object->coordinates());
+    const QRectF rect = topohelp::geom::rect(object->coordinates()).translated(shift);
     // A box already showing its stored rectangle is not placed anew: a rename, or a step that
     // keeps the box where the user left it, must not move it.
     if (rect.isValid() && sameRect(rect, sceneBoundingRect())) {

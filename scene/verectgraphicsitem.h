@@ -38,6 +38,9 @@ public:
     bool setGeometry(const QRectF &geometry);
 
     void updateFromEntity() override;
+    // As updateFromEntity(), with the stored rectangle moved by the shift: the box is held by a
+    // box shown away from its stored place.
+    void updateFromEntityMovedBy(const QPointF &shift);
     // Moves the box to a free place when its rectangle is not acceptable; true when it moved.
     bool doLayout() override;
     bool layoutShouldBeChanged() const;

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void openingKeepsNestedBoxesInside_data();
     void openingKeepsNestedBoxesInside();
     void nestedBoxesFollowTheirReplacedParent();
+    void openingCarriesWhatAMovedParentHolds();
 
 private:
     QTemporaryDir m_home;
@@ -334,6 +335,59 @@ void tst_SceneView::nestedBoxesFollowTheirReplacedParent()
     QCoreApplication::processEvents();
 
     QVERIFY(!topohelp::geom::rect(parent->coordinates()).intersects(topohelp::geom::rect(left->coordinates())));
+    const QString broken = brokenRule(builder.objects(), items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+// A parent stored on its neighbour is placed anew on opening; what it holds, stored inside it,
+// keeps its place in it: nested boxes, their interfaces and the route between them move as it.
+void tst_SceneView::openingCarriesWhatAMovedParentHolds()
+{
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *left = builder.function(QStringLiteral("Left"));
+    ivm::IVFunction *parent = builder.function(QStringLiteral("Parent"));
+    ivm::IVFunction *first = builder.function(QStringLiteral("First"), parent);
+    ivm::IVFunction *second = builder.function(QStringLiteral("Second"), parent);
+    ivm::IVInterface *out = builder.ri(first, QStringLiteral("out"));
+    ivm::IVInterface *in = builder.pi(second, QStringLiteral("in"));
+    ivm::IVInterface *edge = builder.pi(parent, QStringLiteral("edge"));
+    ivm::IVConnection *route = builder.connect(out, in, parent);
+    left->setCoordinates({ 0, 0, 300, 200 });
+    parent->setCoordinates({ 100, 50, 400, 250 });
+    first->setCoordinates({ 140, 90, 220, 170 });
+    second->setCoordinates({ 290, 90, 370, 170 });
+    out->setCoordinates({ 220, 120 });
+    in->setCoordinates({ 290, 140 });
+    edge->setCoordinates({ 100, 150 });
+    route->setCoordinates({ 220, 120, 250, 120, 250, 140, 290, 140 });
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items(&model, &stack);
+    builder.load(model);
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+
+    const QRectF placed = topohelp::geom::rect(parent->coordinates());
+    QVERIFY(!placed.intersects(topohelp::geom::rect(left->coordinates())));
+    const QPoint shift = placed.topLeft().toPoint() - QPoint(100, 50);
+    QVERIFY(!shift.isNull());
+    const auto moved = [shift](const QList<int> &coordinates) {
+        QList<int> result = coordinates;
+        for (int i = 0; i < result.size(); ++i) {
+            result[i] += i % 2 == 0 ? shift.x() : shift.y();
+        }
+        return result;
+    };
+    QCOMPARE(first->coordinates(), moved({ 140, 90, 220, 170 }));
+    QCOMPARE(second->coordinates(), moved({ 290, 90, 370, 170 }));
+    QCOMPARE(out->coordinates(), moved({ 220, 120 }));
+    QCOMPARE(in->coordinates(), moved({ 290, 140 }));
+    QCOMPARE(edge->coordinates(), moved({ 100, 150 }));
+    QCOMPARE(route->coordinates(), moved({ 220, 120, 250, 120, 250, 140, 290, 140 }));
     const QString broken = brokenRule(builder.objects(), items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
