@@ -540,12 +540,15 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
     qreal maxRight = 0.0;
     qreal minTop = 0.0;
     const auto extend = [&maxRight, &minTop](const ivm::IVObject *object) {
+        // The box as the file gives it: coordinates() reads another key for a view's root object.
         const QString text = object->entityAttributeValue(QStringLiteral("Korvo::coordinates")).toString();
         const QRectF rect = topohelp::geom::rect(shared::VEObject::coordinatesFromString(text));
         maxRight = std::max(maxRight, rect.right());
         minTop = std::min(minTop, rect.top());
     };
     if (!targetTopLevel.isEmpty()) {
+        // The least positive value: boxes left of the origin count as 0, so the row never starts left
+        // of the gap.
         maxRight = std::numeric_limits<qreal>::min();
         minTop = std::numeric_limits<qreal>::max();
         for (const ivm::IVFunctionType *function : qAsConst(targetTopLevel)) {

@@ -71,7 +71,10 @@ public:
     bool parseInterfaceView(ivm::IVModel *model, const QString &fileName, MergeRun *run = nullptr);
     bool saveInterfaceView(ivm::IVModel *model, const QString &fileName, MergeRun *run = nullptr);
 
-    // Moves the source's top-level functions into the target; false only when the source has none.
+    // Moves the source's top-level functions into the target. False when the source has none, when
+    // a refusal leaves both models as they were (clashing ids or names, replaced types), or when the
+    // merged target breaks the model's rules, so that nothing may be written; the error channel
+    // says why.
     // Without the source's document order, functions with equal left edges are placed, and their
     // connections made again, in the model's order.
     bool mergeInterfaceViews(ivm::IVModel &target, ivm::IVModel &source, MergeRun *run = nullptr);
