@@ -22,7 +22,7 @@ const QByteArray kHeader = QByteArrayLiteral("fendrill commit journal 1");
 // Links are followed this deep at most, as the system does.
 constexpr int kMaxLinks = 40;
 
-QString translated(const char *text)
+QString journalText(const char *text)
 {
     return QCoreApplication::translate("fendrill::CommitJournal", text);
 }
@@ -43,7 +43,7 @@ QString decoded(const QByteArray &text)
 }
 
 // What tells a file from another one of the same name, and from itself rewritten.
-struct Stamp {
+struct StatStamp {
     bool exists = false;
     qint64 device = 0;
     qint64 inode = 0;
@@ -57,30 +57,30 @@ struct Stamp {
                 + ' ' + QByteArray::number(size) + ' ' + QByteArray::number(seconds) + ' '
                 + QByteArray::number(nanoseconds);
     }
-    bool sameFile(const Stamp &other) const
+    bool sameFile(const StatStamp &other) const
     {
         return exists && other.exists && device == other.device && inode == other.inode && size == other.size;
     }
-    bool operator==(const Stamp &other) const
+    bool operator==(const StatStamp &other) const
     {
         return exists == other.exists && device == other.device && inode == other.inode && size == other.size
                 && seconds == other.seconds && nanoseconds == other.nanoseconds;
     }
 };
 
-Stamp stampOf(const struct stat &info)
+StatStamp statStamp(const struct stat &info)
 {
     return { true, qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
         qint64(info.st_mtim.tv_nsec) };
 }
 
-Stamp stampOf(const QString &path)
+StatStamp statStamp(const QString &path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? stampOf(info) : Stamp();
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? statStamp(info) : StatStamp();
 }
 
-bool parseStamp(const QList<QByteArray> &fields, int from, Stamp *stamp)
+bool parseStamp(const QList<QByteArray> &fields, int from, StatStamp *stamp)
 {
     if (fields.size() < from + 6) {
         return false;
@@ -118,7 +118,7 @@ QString asideName(const QString &finalPath)
             suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof(kLetters) - 1))]);
         }
         name = finalPath + QStringLiteral(".fendrill-") + suffix;
-    } while (stampOf(name).exists);
+    } while (statStamp(name).exists);
     return name;
 }
 
@@ -128,7 +128,7 @@ struct CommitJournal::Entry {
     QString finalPath; // links followed
     QString asidePath;
     QFile file;
-    Stamp replaced; // the file as it was when the commit was recorded
+    StatStamp replaced; // the file as it was when the commit was recorded
     bool renamed = false;
 };
 
@@ -186,7 +186,7 @@ QFile *CommitJournal::open(const QString &finalPath, QString *errorText)
     if (::stat(QFile::encodeName(entry->finalPath).constData(), &replaced) == 0) {
         // As a save file does: the replacing file may be read and written as the replaced one.
         if (::access(QFile::encodeName(entry->finalPath).constData(), W_OK) != 0) {
-            *errorText = translated("Existing file %1 is not writable").arg(entry->finalPath);
+            *errorText = journalText("Existing file %1 is not writable").arg(entry->finalPath);
             ::close(fd);
             ::unlink(QFile::encodeName(entry->asidePath).constData());
             return nullptr;
@@ -233,9 +233,9 @@ bool CommitJournal::commit(int *failedIndex, QString *errorText)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry &entry = *m_entries[i];
         entry.file.close();
-        entry.replaced = stampOf(entry.finalPath);
+        entry.replaced = statStamp(entry.finalPath);
         commit += "state " + QByteArray::number(qulonglong(i)) + ' ' + entry.replaced.text() + ' '
-                + stampOf(entry.asidePath).text() + '\n';
+                + statStamp(entry.asidePath).text() + '\n';
     }
     if (!record(commit + "end\n", errorText)) {
         return false;
@@ -279,7 +279,7 @@ bool CommitJournal::finishKilledRun(const QString &folder, bool *finished, QStri
     *finished = false;
     const QString path = journalPath(folder);
     QFile journal(path);
-    if (!stampOf(path).exists) {
+    if (!statStamp(path).exists) {
         return true;
     }
     if (!QFileInfo(path).isFile() || !journal.open(QIODevice::ReadOnly)) {
@@ -289,21 +289,21 @@ bool CommitJournal::finishKilledRun(const QString &folder, bool *finished, QStri
     const QList<QByteArray> lines = journal.readAll().split('\n');
     journal.close();
     if (lines.value(0) != kHeader) {
-        *errorText = translated("%1 is not a journal of this tool").arg(path);
+        *errorText = journalText("%1 is not a journal of this tool").arg(path);
         return false;
     }
     struct Recorded {
         QString finalPath;
         QString asidePath;
-        Stamp replaced;
-        Stamp aside;
+        StatStamp replaced;
+        StatStamp aside;
     };
     QList<Recorded> files;
     bool committed = false;
     for (int i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split(' ');
         if (fields.value(0) == "file" && fields.size() == 3) {
-            files.append({ decoded(fields.at(1)), decoded(fields.at(2)), Stamp(), Stamp() });
+            files.append({ decoded(fields.at(1)), decoded(fields.at(2)), StatStamp(), StatStamp() });
         } else if (fields.value(0) == "state" && fields.size() == 14) {
             const int index = fields.at(1).toInt();
             if (index < 0 || index >= files.size() || !parseStamp(fields, 2, &files[index].replaced)
@@ -318,14 +318,14 @@ bool CommitJournal::finishKilledRun(const QString &folder, bool *finished, QStri
     // somebody else's decision.
     bool rollForward = committed;
     for (const Recorded &file : qAsConst(files)) {
-        const Stamp aside = stampOf(file.asidePath);
-        const Stamp current = stampOf(file.finalPath);
+        const StatStamp aside = statStamp(file.asidePath);
+        const StatStamp current = statStamp(file.finalPath);
         const bool waiting = aside.sameFile(file.aside) && current == file.replaced;
         const bool inPlace = !aside.exists && current.sameFile(file.aside);
         rollForward = rollForward && (waiting || inPlace);
     }
     for (const Recorded &file : qAsConst(files)) {
-        const Stamp aside = stampOf(file.asidePath);
+        const StatStamp aside = statStamp(file.asidePath);
         if (!aside.exists) {
             continue;
         }

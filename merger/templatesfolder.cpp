@@ -17,7 +17,7 @@ namespace fendrill {
 
 namespace {
 
-QString translated(const char *text)
+QString folderText(const char *text)
 {
     return QCoreApplication::translate("fendrill::Fendrill", text);
 }
@@ -60,14 +60,14 @@ bool TemplatesFolder::checkWritable()
     // file system's root.
     if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_DATA_HOME")) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                translated("Cannot write the export templates: no data folder (HOME is not set)"));
+                folderText("Cannot write the export templates: no data folder (HOME is not set)"));
         return false;
     }
     const QString folder = path();
     const QString reason = blockedReason(folder);
     if (!reason.isEmpty()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                translated("Cannot write the export templates into %1: %2").arg(folder, reason));
+                folderText("Cannot write the export templates into %1: %2").arg(folder, reason));
         return false;
     }
     return true;
