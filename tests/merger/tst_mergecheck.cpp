@@ -14,6 +14,8 @@
 
 #include "geometry/geometry.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,6 +117,13 @@ void tst_MergeCheck::faultsOfTheMerge()
 
     const QString path = m_home.filePath(QStringLiteral("view.xml"));
     QVERIFY(testsupport::writeText(path, view(body)));
+    // What the model gives up on removal is the remover's to free, once nothing refers to it.
+    QList<QPointer<ivm::IVObject>> dropped;
+    const auto freeDropped = qScopeGuard([&dropped] {
+        for (const QPointer<ivm::IVObject> &object : qAsConst(dropped)) {
+            delete object.data();
+        }
+    });
     ivm::IVModel target(ivm::IVPropertyTemplateConfig::instance());
     ivm::IVModel source(ivm::IVPropertyTemplateConfig::instance());
     fendrill::MergeRun run;
@@ -148,6 +157,7 @@ void tst_MergeCheck::faultsOfTheMerge()
         connect(11, 31);
         break;
     case Fault::DropNested:
+        dropped = { iface(31), function(3) };
         QVERIFY(target.removeObject(iface(31)));
         QVERIFY(target.removeObject(function(3)));
         break;
