@@ -285,9 +285,26 @@ void FullIVExporter::setNotices(RunNotices *notices)
 
 bool FullIVExporter::doExport(QString filePath)
 {
-    if (!m_model || filePath.isEmpty() || !checkOutputPaths(filePath)) {
+    if (!m_model || filePath.isEmpty() || !checkOutputPaths(filePath) || !checkTemplatesDeployed()) {
         return false;
     }
+    const QList<shared::VEObject *> objects = objectsInWrittenOrder();
+    // Both files are put in place as one: a run killed between the two is finished by the next.
+    CommitJournal journal;
+    QList<const shared::VEObject *> layoutObjects;
+    if (!writeViewAside(journal, filePath, objects, &layoutObjects)) {
+        return false;
+    }
+    const QString layoutPath = layoutFilePath(filePath);
+    if (!writeLayoutAside(journal, layoutPath, layoutObjects) || !commitBoth(journal, filePath, layoutPath)) {
+        return false;
+    }
+    Q_EMIT exported(filePath, true);
+    return true;
+}
+
+bool FullIVExporter::checkTemplatesDeployed() const
+{
     // Templates that could not be deployed would fail every rendering with a less telling text,
     // or render from a stale or emptied copy.
     const QString templatesFolder = QFileInfo(defaultTemplatePath()).absolutePath();
@@ -303,7 +320,11 @@ bool FullIVExporter::doExport(QString filePath)
                 shared::ErrorItem::Error, translated("Cannot write the export templates into %1").arg(templatesFolder));
         return false;
     }
+    return true;
+}
 
+QList<shared::VEObject *> FullIVExporter::objectsInWrittenOrder() const
+{
     // In order of insertion, so that the same model always gives the same file.
     std::vector<std::pair<int, ivm::IVObject *>> byPrevious;
     byPrevious.reserve(size_t(m_model->objectsOrder().size()));
@@ -319,7 +340,12 @@ bool FullIVExporter::doExport(QString filePath)
     for (ivm::IVObject *object : qAsConst(ordered)) {
         objects.append(object);
     }
+    return objects;
+}
 
+bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &filePath,
+        const QList<shared::VEObject *> &objects, QList<const shared::VEObject *> *layoutObjects)
+{
     // The file is rendered once, already naming the layout file: a rendering without the name
     // would be replaced before anything reaches the disk.
     QHash<QString, QVariant> context = collectObjects(objects);
@@ -330,8 +356,6 @@ bool FullIVExporter::doExport(QString filePath)
         }
     }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
-    // Both files are put in place as one: a run killed between the two is finished by the next.
-    CommitJournal journal;
     QFile *targetFile = openAside(journal, filePath, m_notices);
     if (!targetFile) {
         return false;
@@ -346,18 +370,26 @@ bool FullIVExporter::doExport(QString filePath)
         return false;
     }
     // The layout lists its entries as the view is read again, so that a rerun lists them alike.
-    const QList<const shared::VEObject *> layoutObjects = inViewOrder(view.positions(), objects);
+    *layoutObjects = inViewOrder(view.positions(), objects);
+    return true;
+}
 
-    const QString layoutPath = layoutFilePath(filePath);
+bool FullIVExporter::writeLayoutAside(
+        CommitJournal &journal, const QString &layoutPath, const QList<const shared::VEObject *> &objects)
+{
     QFile *layoutFile = openAside(journal, layoutPath, m_notices);
     if (!layoutFile) {
         return false;
     }
-    if (!writeLayout(layoutObjects, layoutFile)) {
+    if (!writeLayout(objects, layoutFile)) {
         reportFailedRendering(*layoutFile, layoutPath);
         return false;
     }
+    return true;
+}
 
+bool FullIVExporter::commitBoth(CommitJournal &journal, const QString &filePath, const QString &layoutPath)
+{
     // A write that failed (full disk, quota) must be known before either file is replaced, and
     // both must be on the disk before the first rename: a crash in between leaves a pair.
     const QString paths[] = { filePath, layoutPath };
@@ -381,7 +413,6 @@ bool FullIVExporter::doExport(QString filePath)
         }
         return false;
     }
-    Q_EMIT exported(filePath, true);
     return true;
 }
 

@@ -21,6 +21,7 @@ class VEObject;
 
 namespace fendrill {
 
+class CommitJournal;
 class RunNotices;
 
 /*!
@@ -65,6 +66,18 @@ public:
     static bool checkOutputPaths(const QString &targetPath);
 
 private:
+    // False, with an error item, when the templates could not be put in their folder.
+    bool checkTemplatesDeployed() const;
+    // The model's objects in the order the view is written in.
+    QList<shared::VEObject *> objectsInWrittenOrder() const;
+    // Each writes its file aside, recorded in the journal; false when that failed, having said
+    // why. The view's step gives the objects that get a layout entry, in the view's order.
+    bool writeViewAside(CommitJournal &journal, const QString &filePath, const QList<shared::VEObject *> &objects,
+            QList<const shared::VEObject *> *layoutObjects);
+    bool writeLayoutAside(
+            CommitJournal &journal, const QString &layoutPath, const QList<const shared::VEObject *> &objects);
+    // Both files on the disk, the check before the commit passed, and put in place view first.
+    bool commitBoth(CommitJournal &journal, const QString &filePath, const QString &layoutPath);
     // The layout file's text, the kept entries included.
     bool writeLayout(const QList<const shared::VEObject *> &objects, QIODevice *out);
 

@@ -21,11 +21,12 @@
 #include <QMutex>
 #include <QPointer>
 #include <QQueue>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
+#include <utility>
 
 namespace shared {
 namespace ui {
@@ -47,6 +48,99 @@ QPointF shownShift(QGraphicsItem *item)
     auto *box = itemCast<VERectGraphicsItem>(item);
     const QRectF stored = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
     return stored.isValid() ? box->sceneBoundingRect().topLeft() - stored.topLeft() : QPointF();
+}
+
+// A connection that the scene routes anew around a step's items without being one of them.
+void addRoutedConnection(VEInteractiveObject *connection, const QList<VEInteractiveObject *> &shown,
+        QList<VEInteractiveObject *> *routed)
+{
+    if (connection && !shown.contains(connection) && !routed->contains(connection)) {
+        routed->append(connection);
+    }
+}
+
+void addRoutedConnectionsOf(VEConnectionEndPointGraphicsItem *endPoint, const QList<VEInteractiveObject *> &shown,
+        QList<VEInteractiveObject *> *routed)
+{
+    const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
+    for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
+        addRoutedConnection(connection.data(), shown, routed);
+    }
+}
+
+// Nested boxes too: a box that changes its size moves them back to where they were.
+void addRoutedConnectionsBelow(
+        QGraphicsItem *box, const QList<VEInteractiveObject *> &shown, QList<VEInteractiveObject *> *routed)
+{
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *childEndPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            addRoutedConnectionsOf(childEndPoint, shown, routed);
+        } else if (itemCast<VERectGraphicsItem>(child)) {
+            addRoutedConnectionsBelow(child, shown, routed);
+        } else {
+            addRoutedConnection(itemCast<VEConnectionGraphicsItem>(child), shown, routed);
+        }
+    }
+}
+
+// A box laid out anew routes the connections of its interfaces anew in the scene; those the
+// step did not change show what the model holds again, too.
+QList<VEInteractiveObject *> connectionsRoutedAnew(const QList<VEInteractiveObject *> &shown)
+{
+    QList<VEInteractiveObject *> routed;
+    for (VEInteractiveObject *item : shown) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item)) {
+            addRoutedConnectionsOf(endPoint, shown, &routed);
+        } else if (itemCast<VERectGraphicsItem>(item)) {
+            addRoutedConnectionsBelow(item, shown, &routed);
+        }
+    }
+    return routed;
+}
+
+using ShownPlacements = QList<std::pair<QPointer<VERectGraphicsItem>, BoxPlacement>>;
+
+// How each box of a step keeps the placement rules where the scene shows it before the step:
+// the place the step gives it may have been taken meanwhile (another editor moved a sibling
+// there), and a rule kept here must not be broken there.
+ShownPlacements placementsShown(const QList<VEInteractiveObject *> &items)
+{
+    ShownPlacements placements;
+    for (VEInteractiveObject *item : items) {
+        if (auto *box = itemCast<VERectGraphicsItem>(item)) {
+            placements.append(
+                    { box, BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect()) });
+        }
+    }
+    return placements;
+}
+
+void layOutBoxesBreakingRules(const ShownPlacements &before)
+{
+    for (const auto &placement : before) {
+        VERectGraphicsItem *box = placement.first;
+        if (box
+                && BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect())
+                        .breaksRuleKeptBy(placement.second)) {
+            box->doLayout();
+        }
+    }
+}
+
+// The box and every box nested in it take their stored rectangles.
+void showStoredRects(QGraphicsItem *item)
+{
+    auto *box = itemCast<VERectGraphicsItem>(item);
+    const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+    if (!rect.isValid()) {
+        return;
+    }
+    box->setRect(rect);
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        showStoredRects(child);
+    }
 }
 
 } // namespace
@@ -80,7 +174,25 @@ public:
     // QObject::sender() would walk every object connected to this model on each change.
     QHash<const VEObject *, QMetaObject::Connection> attributeWatches;
     VEObject *changedObject = nullptr; // not owned: the object whose change is being handled
+
+    // The items of the held objects in showing order; nothing is held after.
+    QList<VEInteractiveObject *> takeHeldItems();
 };
+
+QList<VEInteractiveObject *> VEItemModelPrivate::takeHeldItems()
+{
+    QList<VEInteractiveObject *> shown;
+    for (const Id &id : qAsConst(held)) {
+        if (VEInteractiveObject *item = items.value(id)) {
+            shown.append(item);
+        }
+    }
+    held.clear();
+    std::stable_sort(shown.begin(), shown.end(), [](VEInteractiveObject *first, VEInteractiveObject *second) {
+        return graphicsviewutils::showingOrder(first) < graphicsviewutils::showingOrder(second);
+    });
+    return shown;
+}
 
 VEItemModel::VEItemModel(VEModel *model, cmd::CommandsStackBase *commandsStack, QObject *parent)
     : QObject(parent)
@@ -175,10 +287,8 @@ void VEItemModel::initItem(VEInteractiveObject *item)
     QMetaObject::Connection &watch = d->attributeWatches[object];
     if (!watch) {
         watch = connect(object, &VEObject::attributeChanged, this, [this, object](const QString &name) {
-            VEObject *const outer = d->changedObject;
-            d->changedObject = object;
+            const QScopedValueRollback<VEObject *> changed(d->changedObject, object);
             onObjectAttributeChanged(name);
-            d->changedObject = outer;
         });
     }
     // Reported from the event loop, once the click itself has been handled.
@@ -222,10 +332,25 @@ void VEItemModel::onObjectAdded(const Id &id)
 
 void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
 {
-    const bool storing = d->storingLayout;
-    const bool sceneRectHeld = d->sceneRectHeld;
-    d->storingLayout = true;
-    d->sceneRectHeld = true;
+    {
+        const QScopedValueRollback<bool> sceneRectHeld(d->sceneRectHeld, true);
+        addItemsOf(objectsIds);
+        if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
+            QList<VEInteractiveObject *> added;
+            for (const Id &id : objectsIds) {
+                if (VEInteractiveObject *item = d->items.value(id)) {
+                    added.append(item);
+                }
+            }
+            storeLayoutOutsideCommands(added);
+        }
+    }
+    updateSceneRect();
+}
+
+void VEItemModel::addItemsOf(const QList<Id> &objectsIds)
+{
+    const QScopedValueRollback<bool> storing(d->storingLayout, true);
     // A batch sorted by nesting level announces a connection before the interfaces of nested
     // boxes: made before their items, it has no end points, and is made again after the batch.
     QList<Id> again;
@@ -240,18 +365,6 @@ void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
         removeItemForObject(id);
         onObjectAdded(id);
     }
-    d->storingLayout = storing;
-    if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
-        QList<VEInteractiveObject *> added;
-        for (const Id &id : objectsIds) {
-            if (VEInteractiveObject *item = d->items.value(id)) {
-                added.append(item);
-            }
-        }
-        storeLayoutOutsideCommands(added);
-    }
-    d->sceneRectHeld = sceneRectHeld;
-    updateSceneRect();
 }
 
 void VEItemModel::updateItem(VEInteractiveObject *item)
@@ -346,112 +459,38 @@ void VEItemModel::storeShownLayout(const QList<VEInteractiveObject *> &items, co
 {
     ShownLayoutWriter writer(items, kept);
     writer.layOut();
-    const bool storing = d->storingLayout;
-    d->storingLayout = true;
+    const QScopedValueRollback<bool> storing(d->storingLayout, true);
     writer.writeShownCoordinates();
-    d->storingLayout = storing;
 }
 
 void VEItemModel::showHeldItems()
 {
-    QList<VEInteractiveObject *> shown;
-    for (const Id &id : qAsConst(d->held)) {
-        if (VEInteractiveObject *item = d->items.value(id)) {
-            shown.append(item);
-        }
-    }
     const QList<Id> held = d->held;
-    d->held.clear();
+    const QList<VEInteractiveObject *> shown = d->takeHeldItems();
     if (shown.isEmpty()) {
         return;
     }
-    std::stable_sort(shown.begin(), shown.end(), [](VEInteractiveObject *first, VEInteractiveObject *second) {
-        return graphicsviewutils::showingOrder(first) < graphicsviewutils::showingOrder(second);
-    });
-    // A box laid out anew routes the connections of its interfaces anew in the scene; those the
-    // step did not change show what the model holds again, too.
-    QList<VEInteractiveObject *> connections;
-    const auto addConnection = [&connections, &shown](VEInteractiveObject *connection) {
-        if (connection && !shown.contains(connection) && !connections.contains(connection)) {
-            connections.append(connection);
-        }
-    };
-    const auto addConnectionsOf = [&addConnection](VEConnectionEndPointGraphicsItem *endPoint) {
-        const QList<QPointer<VEConnectionGraphicsItem>> attached = endPoint->connectionItems();
-        for (const QPointer<VEConnectionGraphicsItem> &connection : attached) {
-            addConnection(connection.data());
-        }
-    };
-    // Nested boxes too: a box that changes its size moves them back to where they were.
-    const std::function<void(QGraphicsItem *)> addConnectionsBelow = [&](QGraphicsItem *box) {
-        const QList<QGraphicsItem *> children = box->childItems();
-        for (QGraphicsItem *child : children) {
-            if (auto *childEndPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-                addConnectionsOf(childEndPoint);
-            } else if (itemCast<VERectGraphicsItem>(child)) {
-                addConnectionsBelow(child);
-            } else {
-                addConnection(itemCast<VEConnectionGraphicsItem>(child));
-            }
-        }
-    };
-    for (VEInteractiveObject *item : qAsConst(shown)) {
-        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item)) {
-            addConnectionsOf(endPoint);
-        } else if (itemCast<VERectGraphicsItem>(item)) {
-            addConnectionsBelow(item);
-        }
-    }
-
-    // How each box of the step keeps the placement rules where the scene shows it before the
-    // step: the place the step gives it may have been taken meanwhile (another editor moved a
-    // sibling there), and a rule kept here must not be broken there.
-    QList<std::pair<QPointer<VERectGraphicsItem>, BoxPlacement>> placements;
-    for (VEInteractiveObject *item : qAsConst(shown)) {
-        if (auto *box = itemCast<VERectGraphicsItem>(item)) {
-            placements.append(
-                    { box, BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect()) });
-        }
-    }
-
-    d->showingHeld = true;
-    // Every box of the step and every box nested in one takes its stored rectangle before any
-    // is checked for room: nested boxes that the step left as they were are not carried along
-    // by their parent's move, and none is judged by where another still stands.
-    const std::function<void(QGraphicsItem *)> showStoredRects = [&](QGraphicsItem *item) {
-        auto *box = itemCast<VERectGraphicsItem>(item);
-        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
-        if (!rect.isValid()) {
-            return;
-        }
-        box->setRect(rect);
-        const QList<QGraphicsItem *> children = box->childItems();
-        for (QGraphicsItem *child : children) {
-            showStoredRects(child);
-        }
-    };
-    for (VEInteractiveObject *item : qAsConst(shown)) {
-        showStoredRects(item);
-    }
+    const QList<VEInteractiveObject *> shownAgain = shown + connectionsRoutedAnew(shown);
+    const ShownPlacements before = placementsShown(shown);
     const bool sceneRectHeld = d->sceneRectHeld;
-    d->sceneRectHeld = true;
-    for (VEInteractiveObject *item : qAsConst(shown) + connections) {
-        updateItem(item);
-    }
-    for (const auto &placement : qAsConst(placements)) {
-        VERectGraphicsItem *box = placement.first;
-        if (box
-                && BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect())
-                        .breaksRuleKeptBy(placement.second)) {
-            box->doLayout();
+    {
+        const QScopedValueRollback<bool> showingHeld(d->showingHeld, true);
+        // Every box of the step and every box nested in one takes its stored rectangle before any
+        // is checked for room: nested boxes that the step left as they were are not carried along
+        // by their parent's move, and none is judged by where another still stands.
+        for (VEInteractiveObject *item : shown) {
+            showStoredRects(item);
         }
+        const QScopedValueRollback<bool> rectHeld(d->sceneRectHeld, true);
+        for (VEInteractiveObject *item : shownAgain) {
+            updateItem(item);
+        }
+        layOutBoxesBreakingRules(before);
+        // What the step does not hold but the scene laid out anew around it (a connection made
+        // after the step, attached to an interface the step moved) is written directly: the one
+        // change made outside the step while it is applied.
+        storeLayoutOutsideCommands(shownAgain, held);
     }
-    // What the step does not hold but the scene laid out anew around it (a connection made
-    // after the step, attached to an interface the step moved) is written directly: the one
-    // change made outside the step while it is applied.
-    storeLayoutOutsideCommands(shown + connections, held);
-    d->sceneRectHeld = sceneRectHeld;
-    d->showingHeld = false;
     if (!sceneRectHeld) {
         updateSceneRect();
     }

@@ -70,6 +70,9 @@ protected:
     virtual void onObjectAttributeChanged(const QString &name);
 
 private:
+    // Makes the items of a batch of new objects; what they write into their objects meanwhile
+    // the scene shows already.
+    void addItemsOf(const QList<shared::Id> &objectsIds);
     // The changes held back while a geometry command wrote its coordinates, shown together.
     void showHeldItems();
     // Writes into the objects what the scene shows of the items, of everything nested in them
