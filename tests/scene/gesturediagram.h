@@ -1,7 +1,6 @@
 #pragma once
 
 #include "commands/commandsstackbase.h"
-#include "geometry/geometry.h"
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivobject.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
@@ -67,20 +66,8 @@ public:
     // What the model holds for each object, by name.
     QMap<QString, QList<int>> stored() const;
     QStringList storedCoordinates() const;
-
-    // Where the scene does not show what the model holds, a stored route does not end at its
-    // interfaces' stored points, a route the router gave leaves the axes, or two interfaces of
-    // one box share a spot; empty when none.
-    QStringList disagreements() const;
-
-    // Nested boxes whose stored rectangle leaves their parent's shrunk by the margin (22) or comes
-    // within it of a sibling although a place keeping both exists; those without such a place go
-    // to unplaceable instead.
-    QStringList misplacedBoxes(QStringList *unplaceable) const;
-
-    // Whether the named box may take the rectangle (as the model holds the others): the margin
-    // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
-    bool mayTake(const QString &name, const QRectF &rect, qreal margin = 22) const;
+    // In order of creation.
+    const QList<ivm::IVObject *> &objects() const { return m_objects; }
 
     // Selects the item and waits until its grips take the mouse: the scene finds no fully
     // transparent item, and the grips fade in from there.
@@ -123,17 +110,15 @@ private:
     ivm::IVFunction *function(const QString &name, const QList<int> &rect, ivm::IVFunction *parent = nullptr);
     ivm::IVInterface *iface(ivm::IVInterface *created, const QList<int> &pos);
     ivm::IVConnection *connection(const QString &name, ivm::IVConnection *created);
-    static QPointF roundedPoint(const QPointF &point) { return QPointF(qRound(point.x()), qRound(point.y())); }
-    // Stored coordinates are whole numbers: a point within a unit of the border is on it.
-    static bool onBorder(const QRectF &box, const QPointF &point);
-    static QString text(const QList<int> &values);
-    static QString text(const QList<QPointF> &points) { return text(topohelp::geom::coordinates(points)); }
 
     QHash<QString, ivm::IVObject *> m_named;
     QHash<const ivm::IVObject *, QString> m_names;
     QList<ivm::IVObject *> m_objects; // in order of creation
     QHash<QString, ivm::IVInterface *> m_added; // by the name of the connection added with it
 };
+
+// The values as "x1,y1,x2,y2".
+QString coordinatesText(const QList<int> &values);
 
 // The grip of a box at a location, or of a connection at a point index (-1 for the last).
 shared::ui::GripPoint *gripOf(shared::ui::VEInteractiveObject *item, int location, int index);

@@ -1,6 +1,7 @@
 #include "randomgestures.h"
 
 #include "geometry/geometry.h"
+#include "diagramchecks.h"
 #include "gesturediagram.h"
 
 #include <QRandomGenerator>
@@ -100,7 +101,7 @@ QList<int> randomPlace(const GestureDiagram &diagram, QRandomGenerator &random, 
     rect[1] += resize ? 0 : dy;
     rect[2] += dx;
     rect[3] += dy;
-    return diagram.mayTake(name, topohelp::geom::rect(rect), close ? 8 : 22) ? rect : QList<int>();
+    return mayTake(diagram, name, topohelp::geom::rect(rect), close ? 8 : 22) ? rect : QList<int>();
 }
 
 GestureStep randomChange(GestureDiagram &diagram, QRandomGenerator &random, int *added)

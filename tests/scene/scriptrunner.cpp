@@ -2,6 +2,7 @@
 
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
+#include "diagramchecks.h"
 #include "gesturediagram.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -130,7 +131,7 @@ QString ScriptRunner::run(const GestureStep &step)
         failure = writtenBeside(step);
     }
     if (failure.isEmpty()) {
-        failure = diagram.disagreements().join(QLatin1String("; "));
+        failure = disagreements(diagram).join(QLatin1String("; "));
     }
     if (checkPlaces) {
         const QString broken = placesBroken(step);
@@ -291,7 +292,7 @@ void ScriptRunner::interrupt(const GestureStep &step, const QPointF &at)
 QString ScriptRunner::placesBroken(const GestureStep &step)
 {
     QStringList unplaceable;
-    const QStringList misplaced = m_diagram->misplacedBoxes(&unplaceable);
+    const QStringList misplaced = misplacedBoxes(*m_diagram, &unplaceable);
     for (const QString &entry : qAsConst(unplaceable)) {
         if (!m_unplaceable.contains(entry)) {
             m_unplaceable << entry;
@@ -471,7 +472,7 @@ void ScriptRunner::excuseTakenPlaces(const QMap<QString, QList<int>> &expected)
     for (const QString &name : m_diagram->boxNames()) {
         const QList<int> rect = expected.value(name);
         if (!touched(name) && rect.size() == 4 && m_diagram->byName(name)->coordinates() != rect
-                && !m_diagram->mayTake(name, topohelp::geom::rect(rect))) {
+                && !mayTake(*m_diagram, name, topohelp::geom::rect(rect))) {
             m_touched.insert(name);
         }
     }

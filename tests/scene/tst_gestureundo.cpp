@@ -1,3 +1,4 @@
+#include "diagramchecks.h"
 #include "geometry/geometry.h"
 #include "gesturediagram.h"
 #include "gesturestep.h"
@@ -19,10 +20,12 @@ using gestureharness::ScriptRunner;
 using gestureharness::addConnection;
 using gestureharness::boxMovedMidway;
 using gestureharness::breakInName;
+using gestureharness::disagreements;
 using gestureharness::drag;
 using gestureharness::dragGrip;
 using gestureharness::drawBreakIn;
 using gestureharness::gripOf;
+using gestureharness::misplacedBoxes;
 using gestureharness::pressPointOf;
 using gestureharness::randomChange;
 using gestureharness::randomGesture;
@@ -37,7 +40,7 @@ using Overrides = QHash<QString, QList<int>>;
 // Fails with the list of what the scene and the model disagree on.
 #define VERIFY_SHOWS_THE_MODEL(diagram)                                                                                \
     do {                                                                                                               \
-        const QStringList found = (diagram).disagreements();                                                           \
+        const QStringList found = disagreements(diagram);                                                              \
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("; "))));                                        \
     } while (false)
 
@@ -138,7 +141,7 @@ void tst_GestureUndo::gestureUndoRedo()
         diagram.move(step);
     }
     // Every route follows the drag.
-    const QStringList detached = diagram.disagreements().filter(QStringLiteral("detached"));
+    const QStringList detached = disagreements(diagram).filter(QStringLiteral("detached"));
     QVERIFY2(detached.isEmpty(), qPrintable(detached.join(QLatin1String("; "))));
     diagram.release(steps.isEmpty() ? press : steps.last());
     QCOMPARE(diagram.stack.undoStack()->count(), commands);
@@ -549,7 +552,7 @@ void tst_GestureUndo::scripts()
 
     GestureDiagram diagram(overrides);
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
-    const QStringList loaded = diagram.disagreements();
+    const QStringList loaded = disagreements(diagram);
     QVERIFY2(loaded.isEmpty(), qPrintable(QLatin1String("load: ") + loaded.join(QLatin1String("; "))));
     ScriptRunner runner(&diagram);
     const QString row = QString::fromLatin1(QTest::currentDataTag());
@@ -765,8 +768,8 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     QRandomGenerator inputRandom(seed ^ 0x2545f491u);
     GestureDiagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
-    QCOMPARE(diagram.disagreements(), QStringList());
-    QCOMPARE(diagram.misplacedBoxes(nullptr), QStringList());
+    QCOMPARE(disagreements(diagram), QStringList());
+    QCOMPARE(misplacedBoxes(diagram, nullptr), QStringList());
     ScriptRunner runner(&diagram);
     runner.checkPlaces = true;
     int added = 0;
