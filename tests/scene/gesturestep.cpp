@@ -43,12 +43,12 @@ QString breakInName(BreakIn breakIn)
     return QStringLiteral("unknown break-in %1").arg(int(breakIn));
 }
 
-bool GestureStep::midwayTakesTheMouse() const
+bool Step::midwayTakesTheMouse() const
 {
     return midway == BreakIn::Ungrab || midway == BreakIn::Grab;
 }
 
-bool GestureStep::midwayKeepsTheGesture() const
+bool Step::midwayKeepsTheGesture() const
 {
     switch (midway) {
     case BreakIn::Wheel:
@@ -73,7 +73,7 @@ bool GestureStep::midwayKeepsTheGesture() const
     return false;
 }
 
-QString GestureStep::toString() const
+QString Step::toString() const
 {
     static const QStringList kinds { "drag", "drag grip", "undo", "redo", "reload", "reload connections first",
         "set coordinates", "rename", "add connection", "remove connection", "expect" };
@@ -95,19 +95,19 @@ QString GestureStep::toString() const
                                        : QLatin1String(", ") + breakInName(midway) + QLatin1String(" on the way"));
 }
 
-GestureStep drag(const QList<QPointF> &points, int commits)
+Step drag(const QList<QPointF> &points, int commits)
 {
-    GestureStep step;
-    step.kind = GestureStep::Drag;
+    Step step;
+    step.kind = Step::Drag;
     step.points = points;
     step.commits = commits;
     return step;
 }
 
-GestureStep dragGrip(const QString &name, int grip, const QList<QPointF> &moves, int commits)
+Step dragGrip(const QString &name, int grip, const QList<QPointF> &moves, int commits)
 {
-    GestureStep step;
-    step.kind = GestureStep::DragGrip;
+    Step step;
+    step.kind = Step::DragGrip;
     step.name = name;
     step.grip = grip;
     step.points = moves;
@@ -115,9 +115,9 @@ GestureStep dragGrip(const QString &name, int grip, const QList<QPointF> &moves,
     return step;
 }
 
-GestureStep simple(GestureStep::Kind kind, const QString &name, const QList<int> &coordinates, const QString &other)
+Step simple(Step::Kind kind, const QString &name, const QList<int> &coordinates, const QString &other)
 {
-    GestureStep step;
+    Step step;
     step.kind = kind;
     step.name = name;
     step.coordinates = coordinates;
@@ -125,14 +125,14 @@ GestureStep simple(GestureStep::Kind kind, const QString &name, const QList<int>
     return step;
 }
 
-GestureStep addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at)
+Step addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at)
 {
-    GestureStep step = simple(GestureStep::AddConnection, name, at, from);
+    Step step = simple(Step::AddConnection, name, at, from);
     step.target = function;
     return step;
 }
 
-GestureStep boxMovedMidway(GestureStep step, const QString &box, const QList<int> &rect)
+Step boxMovedMidway(Step step, const QString &box, const QList<int> &rect)
 {
     step.midway = BreakIn::Move;
     step.other = box;

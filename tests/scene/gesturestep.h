@@ -34,7 +34,7 @@ QString breakInName(BreakIn breakIn);
 
 // One step of a script: a gesture made with the mouse, an undo or a redo, or a change made
 // outside commands.
-struct GestureStep {
+struct Step {
     enum Kind
     {
         Drag, // by an item's body: points are the press, then the moves
@@ -75,14 +75,13 @@ struct GestureStep {
     QString toString() const;
 };
 
-GestureStep drag(const QList<QPointF> &points, int commits = 1);
-GestureStep dragGrip(const QString &name, int grip, const QList<QPointF> &moves, int commits = 1);
-GestureStep simple(GestureStep::Kind kind, const QString &name = {}, const QList<int> &coordinates = {},
-        const QString &other = {});
-GestureStep addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at);
+Step drag(const QList<QPointF> &points, int commits = 1);
+Step dragGrip(const QString &name, int grip, const QList<QPointF> &moves, int commits = 1);
+Step simple(Step::Kind kind, const QString &name = {}, const QList<int> &coordinates = {}, const QString &other = {});
+Step addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at);
 // The gesture, with another editor giving the box the rectangle after the first move.
-GestureStep boxMovedMidway(GestureStep step, const QString &box, const QList<int> &rect);
+Step boxMovedMidway(Step step, const QString &box, const QList<int> &rect);
 
 } // namespace gestureharness
 
-Q_DECLARE_METATYPE(gestureharness::GestureStep)
+Q_DECLARE_METATYPE(gestureharness::Step)

@@ -1,7 +1,7 @@
 #include "randomgestures.h"
 
-#include "geometry/geometry.h"
 #include "diagramchecks.h"
+#include "geometry/geometry.h"
 #include "gesturediagram.h"
 
 #include <QRandomGenerator>
@@ -13,14 +13,14 @@ using testsupport::TestRect;
 
 namespace gestureharness {
 
-GestureStep randomGesture(GestureDiagram &diagram, QRandomGenerator &random)
+Step randomGesture(GestureDiagram &diagram, QRandomGenerator &random)
 {
     const auto offset = [&random](int reach) {
         return QPointF(10 * random.bounded(-reach, reach + 1), 10 * random.bounded(-reach, reach + 1));
     };
     const QStringList boxes = diagram.boxNames();
     const QStringList lines = diagram.lineNames();
-    GestureStep none = simple(GestureStep::Expect);
+    Step none = simple(Step::Expect);
     switch (random.bounded(4)) {
     case 0: { // move a box by its body
         TestRect *box = diagram.box(boxes.at(random.bounded(boxes.size())));
@@ -45,7 +45,7 @@ GestureStep randomGesture(GestureDiagram &diagram, QRandomGenerator &random)
             GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight }
                                      .at(random.bounded(8));
         const QPointF to = offset(5);
-        GestureStep step = dragGrip(boxes.at(random.bounded(boxes.size())), location, { to / 2, to }, -1);
+        Step step = dragGrip(boxes.at(random.bounded(boxes.size())), location, { to / 2, to }, -1);
         step.relative = true;
         return step;
     }
@@ -83,7 +83,7 @@ GestureStep randomGesture(GestureDiagram &diagram, QRandomGenerator &random)
             return none;
         }
         const QPointF to = offset(4);
-        GestureStep step = dragGrip(name, 1 + random.bounded(line->points().size() - 2), { to / 2, to }, -1);
+        Step step = dragGrip(name, 1 + random.bounded(line->points().size() - 2), { to / 2, to }, -1);
         step.relative = true;
         return step;
     }
@@ -104,21 +104,21 @@ QList<int> randomPlace(const GestureDiagram &diagram, QRandomGenerator &random, 
     return mayTake(diagram, name, topohelp::geom::rect(rect), close ? 8 : 22) ? rect : QList<int>();
 }
 
-GestureStep randomChange(GestureDiagram &diagram, QRandomGenerator &random, int *added)
+Step randomChange(GestureDiagram &diagram, QRandomGenerator &random, int *added)
 {
     const QStringList boxes = diagram.boxNames();
     switch (random.bounded(5)) {
     case 0:
-        return simple(random.bounded(2) ? GestureStep::Reload : GestureStep::ReloadConnectionsFirst);
+        return simple(random.bounded(2) ? Step::Reload : Step::ReloadConnectionsFirst);
     case 1: {
         const QStringList names = boxes + diagram.interfaceNames();
-        return simple(GestureStep::Rename, names.at(random.bounded(names.size())), {},
+        return simple(Step::Rename, names.at(random.bounded(names.size())), {},
                 QStringLiteral("renamed%1").arg(random.bounded(1000)));
     }
     case 2: {
         const QStringList lines = diagram.lineNames().filter(QStringLiteral("added"));
         if (!lines.isEmpty()) {
-            return simple(GestureStep::RemoveConnection, lines.at(random.bounded(lines.size())));
+            return simple(Step::RemoveConnection, lines.at(random.bounded(lines.size())));
         }
         Q_FALLTHROUGH();
     }
@@ -137,12 +137,12 @@ GestureStep randomChange(GestureDiagram &diagram, QRandomGenerator &random, int 
     default: { // another editor moves or resizes a box
         const QString name = boxes.at(random.bounded(boxes.size()));
         const QList<int> rect = randomPlace(diagram, random, name);
-        return rect.isEmpty() ? simple(GestureStep::Expect) : simple(GestureStep::SetCoordinates, name, rect);
+        return rect.isEmpty() ? simple(Step::Expect) : simple(Step::SetCoordinates, name, rect);
     }
     }
 }
 
-void drawBreakIn(GestureStep *gesture, const GestureDiagram &diagram, QRandomGenerator &random, bool allInputs)
+void drawBreakIn(Step *gesture, const GestureDiagram &diagram, QRandomGenerator &random, bool allInputs)
 {
     if (random.bounded(allInputs ? 3 : 5) != 0) {
         return;

@@ -1,8 +1,8 @@
 #include "scriptrunner.h"
 
+#include "diagramchecks.h"
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
-#include "diagramchecks.h"
 #include "gesturediagram.h"
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunction.h"
@@ -35,7 +35,7 @@ ScriptRunner::ScriptRunner(GestureDiagram *diagram)
 {
 }
 
-QString ScriptRunner::run(const GestureStep &step)
+QString ScriptRunner::run(const Step &step)
 {
     GestureDiagram &diagram = *m_diagram;
     QUndoStack *undoStack = diagram.stack.undoStack();
@@ -44,8 +44,8 @@ QString ScriptRunner::run(const GestureStep &step)
     const QMap<QString, QList<int>> storedBefore = diagram.stored();
     QString failure;
     switch (step.kind) {
-    case GestureStep::Drag:
-    case GestureStep::DragGrip: {
+    case Step::Drag:
+    case Step::DragGrip: {
         m_before = diagram.stored();
         m_touched.clear();
         m_shifted = 0;
@@ -67,9 +67,9 @@ QString ScriptRunner::run(const GestureStep &step)
         break;
     }
     // After a gesture that made no command they take an earlier step: only the checks below.
-    case GestureStep::Undo:
-    case GestureStep::Redo: {
-        const bool undo = step.kind == GestureStep::Undo;
+    case Step::Undo:
+    case Step::Redo: {
+        const bool undo = step.kind == Step::Undo;
         const bool possible = undo ? undoStack->canUndo() : undoStack->canRedo();
         if (step.keys) {
             // The shortcut, as the user presses it: its action must be enabled between gestures.
@@ -96,30 +96,29 @@ QString ScriptRunner::run(const GestureStep &step)
         }
         break;
     }
-    case GestureStep::Reload:
-    case GestureStep::ReloadConnectionsFirst:
-        diagram.reload(step.kind == GestureStep::ReloadConnectionsFirst);
+    case Step::Reload:
+    case Step::ReloadConnectionsFirst:
+        diagram.reload(step.kind == Step::ReloadConnectionsFirst);
         break;
-    case GestureStep::SetCoordinates:
+    case Step::SetCoordinates:
         diagram.byName(step.name)->setCoordinates(step.coordinates);
         break;
-    case GestureStep::Rename:
+    case Step::Rename:
         diagram.byName(step.name)->setTitle(step.other);
         break;
-    case GestureStep::AddConnection:
+    case Step::AddConnection:
         diagram.addConnection(step.name, step.other, step.target, step.coordinates);
         break;
-    case GestureStep::RemoveConnection:
+    case Step::RemoveConnection:
         diagram.removeConnection(step.name);
         break;
-    case GestureStep::Expect:
+    case Step::Expect:
         if (diagram.byName(step.name)->coordinates() != step.coordinates) {
             failure = QStringLiteral("stored %1").arg(diagram.storedCoordinates().filter(step.name).join(' '));
         }
         break;
     }
-    if (!step.isGesture() && step.kind != GestureStep::Undo && step.kind != GestureStep::Redo
-            && step.kind != GestureStep::Expect) {
+    if (!step.isGesture() && step.kind != Step::Undo && step.kind != Step::Redo && step.kind != Step::Expect) {
         const QMap<QString, QList<int>> now = diagram.stored();
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
             if (storedBefore.value(it.key()) != it.value()) {
@@ -142,12 +141,12 @@ QString ScriptRunner::run(const GestureStep &step)
     return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
 }
 
-QString ScriptRunner::gesture(const GestureStep &step)
+QString ScriptRunner::gesture(const Step &step)
 {
     GestureDiagram &diagram = *m_diagram;
     QPointF press;
     QList<QPointF> moves = step.points;
-    if (step.kind == GestureStep::Drag) {
+    if (step.kind == Step::Drag) {
         press = moves.takeFirst();
     } else {
         VEInteractiveObject *target = diagram.item(step.name);
@@ -258,7 +257,7 @@ bool ScriptRunner::isSlanted(const QList<int> &route)
     return false;
 }
 
-void ScriptRunner::interrupt(const GestureStep &step, const QPointF &at)
+void ScriptRunner::interrupt(const Step &step, const QPointF &at)
 {
     const QMap<QString, QList<int>> before = m_diagram->stored();
     const int index = m_diagram->stack.undoStack()->index();
@@ -289,7 +288,7 @@ void ScriptRunner::interrupt(const GestureStep &step, const QPointF &at)
     }
 }
 
-QString ScriptRunner::placesBroken(const GestureStep &step)
+QString ScriptRunner::placesBroken(const Step &step)
 {
     QStringList unplaceable;
     const QStringList misplaced = misplacedBoxes(*m_diagram, &unplaceable);
@@ -298,10 +297,10 @@ QString ScriptRunner::placesBroken(const GestureStep &step)
             m_unplaceable << entry;
         }
     }
-    const bool opened = step.kind == GestureStep::Reload || step.kind == GestureStep::ReloadConnectionsFirst;
-    const bool undoOrRedo = step.kind == GestureStep::Undo || step.kind == GestureStep::Redo;
+    const bool opened = step.kind == Step::Reload || step.kind == Step::ReloadConnectionsFirst;
+    const bool undoOrRedo = step.kind == Step::Undo || step.kind == Step::Redo;
     const bool byOthers = step.isGesture() ? m_othersMoved : !opened && !undoOrRedo;
-    const QMap<QString, QList<int>> &restored = step.kind == GestureStep::Undo ? m_before : m_after;
+    const QMap<QString, QList<int>> &restored = step.kind == Step::Undo ? m_before : m_after;
     // Those without a place count too: a parent grown since may make room for them.
     QSet<QString> now;
     for (const QString &entry : unplaceable) {
@@ -337,7 +336,7 @@ void ScriptRunner::sendButton(QEvent::Type type, Qt::MouseButton button, const Q
     }
 }
 
-void ScriptRunner::breakIn(const GestureStep &step, const QPointF &at)
+void ScriptRunner::breakIn(const Step &step, const QPointF &at)
 {
     GestureDiagram &diagram = *m_diagram;
     switch (step.midway) {
@@ -433,14 +432,14 @@ void ScriptRunner::breakIn(const GestureStep &step, const QPointF &at)
     m_midwayFailure = breakInName(step.midway);
 }
 
-QString ScriptRunner::writtenBeside(const GestureStep &step) const
+QString ScriptRunner::writtenBeside(const Step &step) const
 {
     QStringList names;
     const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
     for (const ivm::IVObject *object : written) {
         const QString name = m_diagram->nameOf(object);
         if ((step.isGesture() && !touched(name))
-                || ((step.kind == GestureStep::Undo || step.kind == GestureStep::Redo) && m_before.contains(name)
+                || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
                         && !touched(name))) {
             names << name;
         }

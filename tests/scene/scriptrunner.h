@@ -31,29 +31,29 @@ public:
     QStringList unplaceable() const { return m_unplaceable; }
 
     // What went wrong; empty when the step and its checks passed.
-    QString run(const GestureStep &step);
+    QString run(const Step &step);
 
 private:
-    QString gesture(const GestureStep &step);
+    QString gesture(const Step &step);
 
     static bool isSlanted(const QList<int> &route);
 
     // What breaks in is not the gesture's business: what it changes is left out of the checks
     // of the gesture's undo and redo.
-    void interrupt(const GestureStep &step, const QPointF &at);
+    void interrupt(const Step &step, const QPointF &at);
     // Nested boxes that the step leaves breaking the placement rules where a place keeping them
     // exists: any after opening the view, which places them; otherwise those the step broke.
     // What another editor leaves so the scene keeps as stored.
-    QString placesBroken(const GestureStep &step);
+    QString placesBroken(const Step &step);
 
     // A press or release of another button, with the left one held, as the window system sends it.
     void sendButton(QEvent::Type type, Qt::MouseButton button, const QPointF &scenePos, Qt::MouseButtons held);
 
-    void breakIn(const GestureStep &step, const QPointF &at);
+    void breakIn(const Step &step, const QPointF &at);
 
     // What the scene wrote while a command was applied: nothing beside a gesture's own command,
     // and around its undo and redo only objects made or changed outside commands after it.
-    QString writtenBeside(const GestureStep &step) const;
+    QString writtenBeside(const Step &step) const;
 
     // Whether what is still in the model and not changed outside the gesture is as before: an
     // interface whose box another editor moved goes with it, a route follows its interfaces.

@@ -15,8 +15,8 @@
 
 using gestureharness::BreakIn;
 using gestureharness::GestureDiagram;
-using gestureharness::GestureStep;
 using gestureharness::ScriptRunner;
+using gestureharness::Step;
 using gestureharness::addConnection;
 using gestureharness::boxMovedMidway;
 using gestureharness::breakInName;
@@ -163,240 +163,222 @@ void tst_GestureUndo::gestureUndoRedo()
 void tst_GestureUndo::scripts_data()
 {
     QTest::addColumn<Overrides>("overrides");
-    QTest::addColumn<QList<GestureStep>>("steps");
+    QTest::addColumn<QList<Step>>("steps");
 
-    const GestureStep undo = simple(GestureStep::Undo);
-    const GestureStep redo = simple(GestureStep::Redo);
-    const GestureStep reload = simple(GestureStep::Reload);
+    const Step undo = simple(Step::Undo);
+    const Step redo = simple(Step::Redo);
+    const Step reload = simple(Step::Reload);
     // Controller moved 40 down by its body.
-    const GestureStep controllerDown = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 } });
+    const Step controllerDown = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 } });
 
     QTest::newRow("end grip dropped on another interface of its box")
             << Overrides {}
-            << QList<GestureStep> { dragGrip(QStringLiteral("close"), 0, { { 420, 190 }, { 410, 152 } }), reload, undo,
-                   reload, redo, reload };
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 420, 190 }, { 410, 152 } }), reload, undo, reload,
+                   redo, reload };
     QTest::newRow("two interfaces loaded closer than they keep apart")
             << Overrides { { QStringLiteral("Controller.close"), { 600, 156 } } }
-            << QList<GestureStep> { reload, controllerDown, undo, redo };
+            << QList<Step> { reload, controllerDown, undo, redo };
     QTest::newRow("end grip dropped on the other end of its connection")
             << Overrides {}
-            << QList<GestureStep> { dragGrip(QStringLiteral("close"), -1, { { 500, 200 }, { 400, 220 } }), undo, redo,
+            << QList<Step> { dragGrip(QStringLiteral("close"), -1, { { 500, 200 }, { 400, 220 } }), undo, redo,
                    reload };
     // A click on the box's grip, and at once a drag of the end grip beneath its fading grips.
     QTest::newRow("end grip pressed while the box's grips still fade out")
             << Overrides { { QStringLiteral("Sensor"), { 100, 100, 400, 320 } } }
-            << QList<GestureStep> { dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), {}, 0),
+            << QList<Step> { dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), {}, 0),
                    dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }),
-                   simple(GestureStep::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 320 }), undo, redo };
+                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 320 }), undo, redo };
     QTest::newRow("box moved with a top-level connection between its nested boxes")
-            << Overrides {} << QList<GestureStep> { controllerDown, reload, undo, redo };
+            << Overrides {} << QList<Step> { controllerDown, reload, undo, redo };
     QTest::newRow("undo after a connection was added outside commands")
             << Overrides {}
-            << QList<GestureStep> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }),
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }),
                    addConnection(QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"),
                            { 350, 450 }),
                    undo, redo, undo };
     QTest::newRow("undo after the far end of a connection in the step moved outside commands")
             << Overrides {}
-            << QList<GestureStep> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }),
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Filter.sample"), { 180, 250 }), undo, redo };
+            << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }),
+                   simple(Step::SetCoordinates, QStringLiteral("Filter.sample"), { 180, 250 }), undo, redo };
     QTest::newRow("box moved outside commands, then another box by the mouse")
             << Overrides {}
-            << QList<GestureStep> { simple(GestureStep::SetCoordinates, QStringLiteral("Logger"),
-                                            { 300, 450, 500, 550 }),
+            << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 300, 450, 500, 550 }),
                    controllerDown, undo, redo };
     QTest::newRow("box moved with a user's route inside it")
             << Overrides {}
-            << QList<GestureStep> { controllerDown,
-                   simple(GestureStep::Expect, QStringLiteral("relay"), { 750, 220, 760, 220, 760, 240, 790, 240 }),
-                   undo,
-                   simple(GestureStep::Expect, QStringLiteral("relay"), { 750, 180, 760, 180, 760, 200, 790, 200 }),
-                   redo };
+            << QList<Step> { controllerDown,
+                   simple(Step::Expect, QStringLiteral("relay"), { 750, 220, 760, 220, 760, 240, 790, 240 }), undo,
+                   simple(Step::Expect, QStringLiteral("relay"), { 750, 180, 760, 180, 760, 200, 790, 200 }), redo };
     QTest::newRow("box moved with a connection from a nested box to the outside")
-            << Overrides {} << QList<GestureStep> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }), undo, redo };
-    const GestureStep extra = addConnection(
+            << Overrides {} << QList<Step> { drag({ { 350, 520 }, { 370, 520 }, { 390, 520 } }), undo, redo };
+    const Step extra = addConnection(
             QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 });
     for (const int location :
             { int(GripPoint::Right), int(GripPoint::Left), int(GripPoint::TopRight), int(GripPoint::BottomLeft) }) {
         const bool right = location == GripPoint::Right || location == GripPoint::TopRight;
-        GestureStep squeeze = dragGrip(QStringLiteral("Logger"), location,
+        Step squeeze = dragGrip(QStringLiteral("Logger"), location,
                 { { right ? -70.0 : 70.0, location == GripPoint::TopRight ? 30.0 : 0.0 },
                         { right ? -150.0 : 150.0, location == GripPoint::TopRight ? 40.0 : 0.0 } },
                 -1);
         squeeze.relative = true;
         QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
-                << Overrides {} << QList<GestureStep> { extra, squeeze, undo, redo, reload, undo, reload, redo };
+                << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
     }
     // A nested box stored closer to its parent's border than the margin, as a file may have it:
     // the boxes of that chain still move and resize, and are taken back only for a rule they kept.
     const Overrides tooClose { { QStringLiteral("Filter"), { 110, 110, 390, 290 } },
         { QStringLiteral("Filter.sample"), { 220, 290 } } };
     QTest::newRow("too close to its parent: the parent moves")
-            << tooClose
-            << QList<GestureStep> { drag({ { 104, 200 }, { 124, 200 }, { 144, 200 } }), undo, redo, reload };
+            << tooClose << QList<Step> { drag({ { 104, 200 }, { 124, 200 }, { 144, 200 } }), undo, redo, reload };
     QTest::newRow("too close to its parent: it moves")
-            << tooClose
-            << QList<GestureStep> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
-    GestureStep parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
+            << tooClose << QList<Step> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
+    Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
     parentWider.relative = true;
-    QTest::newRow("too close to its parent: the parent grows")
-            << tooClose << QList<GestureStep> { parentWider, undo, redo };
+    QTest::newRow("too close to its parent: the parent grows") << tooClose << QList<Step> { parentWider, undo, redo };
     // Resized by a grip, smaller or by the edge kept apart from the parent's border.
-    GestureStep filterSmaller =
+    Step filterSmaller =
             dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { -20, -20 }, { -40, -40 } });
     filterSmaller.relative = true;
-    GestureStep filterLeftIn = dragGrip(QStringLiteral("Filter"), int(GripPoint::Left), { { 10, 0 }, { 20, 0 } });
+    Step filterLeftIn = dragGrip(QStringLiteral("Filter"), int(GripPoint::Left), { { 10, 0 }, { 20, 0 } });
     filterLeftIn.relative = true;
     QTest::newRow("too close to its parent: resized smaller")
-            << tooClose << QList<GestureStep> { filterSmaller, undo, redo, reload, undo };
+            << tooClose << QList<Step> { filterSmaller, undo, redo, reload, undo };
     QTest::newRow("too close to its parent: resized by its left edge inwards")
-            << tooClose << QList<GestureStep> { filterLeftIn, undo, redo, reload };
+            << tooClose << QList<Step> { filterLeftIn, undo, redo, reload };
     QTest::newRow("too close to its parent: dropped on a sibling, taken back")
             << tooClose
-            << QList<GestureStep> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
-                   simple(GestureStep::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
+            << QList<Step> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
+                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
 
     // Undo and redo over boxes moved or resized outside commands since the step.
-    const GestureStep sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
+    const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
     QTest::newRow("interface dragged along its box, box resized outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { sampleAlong,
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Filter"), { 150, 150, 300, 210 }), undo, redo,
-                   reload };
+            << QList<Step> { sampleAlong,
+                   simple(Step::SetCoordinates, QStringLiteral("Filter"), { 150, 150, 300, 210 }), undo, redo, reload };
     QTest::newRow("end grip dragged, undone, a box moved near its sibling outside commands, redo")
             << Overrides {}
-            << QList<GestureStep> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }), undo,
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Logger"), { 100, 320, 400, 420 }), redo, undo,
-                   reload };
+            << QList<Step> { dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 } }), undo,
+                   simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 320, 400, 420 }), redo, undo, reload };
     QTest::newRow("nested interface dragged, parent moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { sampleAlong,
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo,
-                   reload };
+            << QList<Step> { sampleAlong, simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }),
+                   undo, redo, reload };
     QTest::newRow("nested box dragged, parent moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo,
-                   reload };
+            << QList<Step> { drag({ { 200, 200 }, { 210, 190 }, { 220, 180 } }),
+                   simple(Step::SetCoordinates, QStringLiteral("Sensor"), { 140, 80, 440, 280 }), undo, redo, reload };
     // Undo and redo of a nested box's step after another editor moved its parent: the box takes
     // the step's place relative to the parent, beside its sibling as the step left it, with its
     // routes on its interfaces.
-    const GestureStep controllerRight =
-            simple(GestureStep::SetCoordinates, QStringLiteral("Controller"), { 640, 100, 940, 320 });
-    const GestureStep storeLeft = drag({ { 830, 220 }, { 825, 220 }, { 820, 220 } });
-    GestureStep parserWider = dragGrip(QStringLiteral("Parser"), int(GripPoint::Right), { { 5, 0 }, { 10, 0 } });
+    const Step controllerRight = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 640, 100, 940, 320 });
+    const Step storeLeft = drag({ { 830, 220 }, { 825, 220 }, { 820, 220 } });
+    Step parserWider = dragGrip(QStringLiteral("Parser"), int(GripPoint::Right), { { 5, 0 }, { 10, 0 } });
     parserWider.relative = true;
     QTest::newRow("nested box dragged towards its sibling, parent moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { storeLeft, controllerRight, undo,
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), redo,
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), reload };
+            << QList<Step> { storeLeft, controllerRight, undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), redo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), reload };
     QTest::newRow("nested box dragged towards its sibling, undone, parent moved outside commands, redo")
             << Overrides {}
-            << QList<GestureStep> { storeLeft, undo, controllerRight, redo,
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), undo,
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), reload };
+            << QList<Step> { storeLeft, undo, controllerRight, redo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 820, 150, 900, 280 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 830, 150, 910, 280 }), reload };
     QTest::newRow("nested box resized towards its sibling, parent moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { parserWider, controllerRight, undo,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 690, 150, 790, 280 }), redo,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 690, 150, 800, 280 }), reload };
+            << QList<Step> { parserWider, controllerRight, undo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 790, 280 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 690, 150, 800, 280 }), reload };
     // A route between the nested boxes, held at the top level, goes along with them, its bends
     // as the user made them.
     const QList<int> bypassBent { 750, 250, 770, 250, 770, 300, 780, 300, 780, 250, 790, 250 };
-    GestureStep storeUp = drag({ { 830, 220 }, { 830, 215 }, { 830, 210 } });
+    Step storeUp = drag({ { 830, 220 }, { 830, 215 }, { 830, 210 } });
     QTest::newRow("nested box dragged, parent moved down outside commands, undo")
             << Overrides { { QStringLiteral("bypass"), bypassBent } }
-            << QList<GestureStep> { storeUp,
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Controller"), { 600, 110, 900, 330 }), undo,
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 790, 160, 870, 290 }),
-                   simple(GestureStep::Expect, QStringLiteral("bypass"),
+            << QList<Step> { storeUp,
+                   simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 110, 900, 330 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 790, 160, 870, 290 }),
+                   simple(Step::Expect, QStringLiteral("bypass"),
                            { 750, 260, 770, 260, 770, 310, 780, 310, 780, 260, 790, 260 }),
                    redo, reload };
-    GestureStep storeNarrower = dragGrip(QStringLiteral("Store"), int(GripPoint::Left), { { 15, 0 }, { 30, 0 } });
+    Step storeNarrower = dragGrip(QStringLiteral("Store"), int(GripPoint::Left), { { 15, 0 }, { 30, 0 } });
     storeNarrower.relative = true;
     QTest::newRow("nested box narrowed, its sibling widened into its old place outside commands, undo")
             << Overrides { { QStringLiteral("Controller"), { 600, 100, 1000, 320 } } }
-            << QList<GestureStep> { storeNarrower,
-                   simple(GestureStep::SetCoordinates, QStringLiteral("Parser"), { 650, 150, 790, 280 }), undo,
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 812, 150, 892, 280 }), redo, reload };
+            << QList<Step> { storeNarrower,
+                   simple(Step::SetCoordinates, QStringLiteral("Parser"), { 650, 150, 790, 280 }), undo,
+                   simple(Step::Expect, QStringLiteral("Store"), { 812, 150, 892, 280 }), redo, reload };
     // A nested box left partly outside its parent by a change outside commands shows its stored
     // place; a drag of it taken back leaves it there, as stored, with its interfaces.
-    const GestureStep controllerShorter =
-            simple(GestureStep::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
+    const Step controllerShorter = simple(Step::SetCoordinates, QStringLiteral("Controller"), { 600, 100, 900, 240 });
     QTest::newRow("nested box out of its shrunk parent, dropped on a sibling, taken back")
             << Overrides {}
-            << QList<GestureStep> { controllerShorter, drag({ { 830, 200 }, { 780, 200 }, { 730, 200 } }, 0),
-                   simple(GestureStep::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
+            << QList<Step> { controllerShorter, drag({ { 830, 200 }, { 780, 200 }, { 730, 200 } }, 0),
+                   simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
     // Another editor moves the parent while a nested box's resize goes too far: the resize is
     // taken back, and the box stays where the parent's move took it.
-    GestureStep parserTaller =
-            dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, 0);
+    Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, 0);
     parserTaller.relative = true;
     parserTaller = boxMovedMidway(parserTaller, QStringLiteral("Controller"), { 560, 110, 860, 330 });
     QTest::newRow("nested box resized too far while its parent is moved outside commands")
             << Overrides {}
-            << QList<GestureStep> { parserTaller,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
-                   simple(GestureStep::Expect, QStringLiteral("Parser.bypass"), { 710, 260 }), reload };
+            << QList<Step> { parserTaller, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }),
+                   simple(Step::Expect, QStringLiteral("Parser.bypass"), { 710, 260 }), reload };
     // Another editor leaves a box lower than a box may be; a resize by a grip that would turn it
     // inside out keeps it where the user sees it, its interfaces on its border.
-    GestureStep loggerFlipped =
-            dragGrip(QStringLiteral("Logger"), int(GripPoint::BottomLeft), { { 20, -10 }, { 40, -20 } });
+    Step loggerFlipped = dragGrip(QStringLiteral("Logger"), int(GripPoint::BottomLeft), { { 20, -10 }, { 40, -20 } });
     loggerFlipped.relative = true;
     loggerFlipped.commits = -1;
     QTest::newRow("box left too low outside commands, resized past its own top")
             << Overrides {}
-            << QList<GestureStep> { simple(GestureStep::SetCoordinates, QStringLiteral("Logger"),
-                                            { 100, 450, 350, 460 }),
+            << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Logger"), { 100, 450, 350, 460 }),
                    loggerFlipped, undo, redo, reload };
     // Another editor moves the box being resized, with its nested box and that box's connection.
-    GestureStep sensorTaller = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Top), { { 10, 5 }, { 20, 10 } });
+    Step sensorTaller = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Top), { { 10, 5 }, { 20, 10 } });
     sensorTaller.relative = true;
     sensorTaller.commits = -1;
     sensorTaller = boxMovedMidway(sensorTaller, QStringLiteral("Sensor"), { 140, 70, 440, 260 });
     QTest::newRow("box moved outside commands while resized by its top grip")
-            << Overrides {} << QList<GestureStep> { sensorTaller, undo, redo, reload };
+            << Overrides {} << QList<Step> { sensorTaller, undo, redo, reload };
     // Another editor moves the box at the far end of a connection of the box being resized.
-    GestureStep filterLower =
-            dragGrip(QStringLiteral("Filter"), int(GripPoint::Bottom), { { -10, -20 }, { -20, -40 } });
+    Step filterLower = dragGrip(QStringLiteral("Filter"), int(GripPoint::Bottom), { { -10, -20 }, { -20, -40 } });
     filterLower.relative = true;
     filterLower.commits = -1;
     filterLower = boxMovedMidway(filterLower, QStringLiteral("Controller"), { 610, 100, 910, 320 });
     QTest::newRow("box resized while the far end's parent is moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { addConnection(QStringLiteral("added1"), QStringLiteral("Parser.bypass"),
-                                            QStringLiteral("Filter"), { 210, 250 }),
+            << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Parser.bypass"),
+                                     QStringLiteral("Filter"), { 210, 250 }),
                    filterLower, undo, redo, reload };
     // Another editor moves the box at one end while a grip of the connection is held: an end
     // grip carrying its interface over its own box, or a bend point. The route is not laid anew
     // under the held grip (which would take the grip away with the surplus points), and the
     // release commits.
-    GestureStep nearCarried = dragGrip(QStringLiteral("near"), -1, { { 747.405, 120 }, { 894.811, 90 } });
-    GestureStep nearBent = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 } });
+    Step nearCarried = dragGrip(QStringLiteral("near"), -1, { { 747.405, 120 }, { 894.811, 90 } });
+    Step nearBent = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 } });
     nearBent.relative = true;
-    for (const GestureStep &grip : { nearCarried, nearBent }) {
-        const GestureStep step = boxMovedMidway(grip, QStringLiteral("Sensor"), { 60, 110, 400, 350 });
+    for (const Step &grip : { nearCarried, nearBent }) {
+        const Step step = boxMovedMidway(grip, QStringLiteral("Sensor"), { 60, 110, 400, 350 });
         QTest::addRow("%s grip of a connection held while the box at its start is moved outside commands",
                 step.grip < 0 ? "end" : "bend point")
-                << Overrides {} << QList<GestureStep> { step, undo, redo, reload };
+                << Overrides {} << QList<Step> { step, undo, redo, reload };
     }
     // A resize by a grip taken back while another editor moves a box beside (not across) a route
     // of the resized box, which the router would lay elsewhere now: nothing is written at the
     // release beside that editor's change and the routes it moved.
-    GestureStep controllerNarrower =
+    Step controllerNarrower =
             dragGrip(QStringLiteral("Controller"), int(GripPoint::Right), { { -15, 15 }, { -30, 30 } }, 0);
     controllerNarrower.relative = true;
-    GestureStep controllerLower =
+    Step controllerLower =
             dragGrip(QStringLiteral("Controller"), int(GripPoint::BottomRight), { { 5, -10 }, { 10, -20 } }, -1);
     controllerLower.relative = true;
-    const GestureStep toLogger = addConnection(
+    const Step toLogger = addConnection(
             QStringLiteral("added1"), QStringLiteral("Controller.close"), QStringLiteral("Logger"), { 200, 550 });
-    for (const GestureStep &step :
-            { boxMovedMidway(controllerNarrower, QStringLiteral("Sensor"), { 100, 100, 430, 280 }),
-                    boxMovedMidway(controllerLower, QStringLiteral("Sensor"), { 90, 110, 390, 310 }) }) {
+    for (const Step &step : { boxMovedMidway(controllerNarrower, QStringLiteral("Sensor"), { 100, 100, 430, 280 }),
+                 boxMovedMidway(controllerLower, QStringLiteral("Sensor"), { 90, 110, 390, 310 }) }) {
         QTest::addRow("route beside a box moved outside commands, %s", qPrintable(step.toString()))
-                << Overrides {} << QList<GestureStep> { toLogger, step, undo, redo, reload };
+                << Overrides {} << QList<Step> { toLogger, step, undo, redo, reload };
     }
     // Another editor gives a route more points, or fewer, while a grip of it is held: an end
     // grip keeps the end it carries, and the release stores that interface on its box's border,
@@ -405,104 +387,98 @@ void tst_GestureUndo::scripts_data()
     const QList<int> longer { 400, 150, 450, 150, 450, 80, 520, 80, 520, 40, 560, 40, 560, 150, 600, 150 };
     const QList<int> straight { 400, 150, 600, 150 };
     for (const int end : { 0, -1 }) {
-        GestureStep carried = dragGrip(QStringLiteral("near"), end, { { 0, 30 }, { 0, 60 }, { 0, 80 } });
+        Step carried = dragGrip(QStringLiteral("near"), end, { { 0, 30 }, { 0, 60 }, { 0, 80 } });
         carried.relative = true;
         for (const QList<int> &route : { longer, straight }) {
             QTest::addRow("%s grip held while another editor gives its route %d points", end ? "end" : "start",
                     int(route.size() / 2))
                     << Overrides {}
-                    << QList<GestureStep> { boxMovedMidway(carried, QStringLiteral("near"), route),
-                           simple(GestureStep::Expect,
-                                   end ? QStringLiteral("Controller.near") : QStringLiteral("Sensor.near"),
+                    << QList<Step> { boxMovedMidway(carried, QStringLiteral("near"), route),
+                           simple(Step::Expect, end ? QStringLiteral("Controller.near") : QStringLiteral("Sensor.near"),
                                    end ? QList<int> { 600, 230 } : QList<int> { 400, 251 }),
                            undo, redo, reload };
         }
     }
-    GestureStep nearBend = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 }, { 30, -30 } });
+    Step nearBend = dragGrip(QStringLiteral("near"), 2, { { 10, -10 }, { 20, -20 }, { 30, -30 } });
     nearBend.relative = true;
     QTest::newRow("bend grip held while another editor gives its route more points")
             << Overrides {}
-            << QList<GestureStep> { boxMovedMidway(nearBend, QStringLiteral("near"), longer), undo, redo, reload };
+            << QList<Step> { boxMovedMidway(nearBend, QStringLiteral("near"), longer), undo, redo, reload };
     nearBend.commits = 0;
     QTest::newRow("bend grip held while another editor makes its route straight")
             << Overrides {}
-            << QList<GestureStep> { boxMovedMidway(nearBend, QStringLiteral("near"), straight),
-                   simple(GestureStep::Expect, QStringLiteral("near"), straight), reload };
+            << QList<Step> { boxMovedMidway(nearBend, QStringLiteral("near"), straight),
+                   simple(Step::Expect, QStringLiteral("near"), straight), reload };
     // Another editor gives the box being dragged a new rectangle: the drag goes on from there,
     // and the interfaces stay on the new border.
-    const GestureStep filterUp = boxMovedMidway(
+    const Step filterUp = boxMovedMidway(
             drag({ { 220, 220 }, { 210, 200 }, { 200, 180 } }, -1), QStringLiteral("Filter"), { 170, 130, 320, 230 });
     QTest::newRow("box dragged while another editor gives it a new rectangle")
-            << Overrides {} << QList<GestureStep> { filterUp, undo, redo, reload };
+            << Overrides {} << QList<Step> { filterUp, undo, redo, reload };
     // Another editor moves the box being dragged so that two of its interfaces, left where the
     // old rectangle had them, land on one spot of the new border: the drag's command, its undo
     // and its redo keep them apart.
-    const GestureStep filterDown = boxMovedMidway(
+    const Step filterDown = boxMovedMidway(
             drag({ { 170, 200 }, { 200, 215 }, { 230, 230 } }, -1), QStringLiteral("Filter"), { 190, 190, 340, 290 });
     QTest::newRow("box dragged while another editor moves it onto two of its interfaces")
             << Overrides { { QStringLiteral("Sensor"), { 100, 100, 400, 320 } } }
-            << QList<GestureStep> { addConnection(QStringLiteral("added1"), QStringLiteral("Store.relay"),
-                                            QStringLiteral("Filter"), { 200, 250 }),
+            << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Store.relay"),
+                                     QStringLiteral("Filter"), { 200, 250 }),
                    filterDown, undo, redo, reload };
     // Another editor renames an interface while an end grip is held by another interface of its
     // far end's box: the rename reaches that far end too, which stays where the model has it,
     // whatever the grip passes over.
     for (const bool doubleClick : { false, true }) {
-        GestureStep nearStart = dragGrip(QStringLiteral("near"), 0, { { 392.349, 230 }, { 384.698, 310 } });
+        Step nearStart = dragGrip(QStringLiteral("near"), 0, { { 392.349, 230 }, { 384.698, 310 } });
         nearStart.midway = BreakIn::Rename;
         nearStart.other = QStringLiteral("Controller.close");
         nearStart.doubleClick = doubleClick;
         QTest::newRow(qPrintable(QStringLiteral("connected interface renamed while %1").arg(nearStart.toString())))
-                << Overrides {} << QList<GestureStep> { nearStart, undo, redo, reload };
+                << Overrides {} << QList<Step> { nearStart, undo, redo, reload };
     }
     // Another editor moves the parent during a nested box's drag or resize: undo puts the box
     // back where it stood relative to the parent, redo where the gesture left it.
-    const GestureStep parserDown = boxMovedMidway(
+    const Step parserDown = boxMovedMidway(
             drag({ { 700, 220 }, { 700, 225 }, { 700, 230 } }), QStringLiteral("Controller"), { 560, 110, 860, 330 });
-    GestureStep parserShorter = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { 0, -5 }, { 0, -10 } });
+    Step parserShorter = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { 0, -5 }, { 0, -10 } });
     parserShorter.relative = true;
     parserShorter = boxMovedMidway(parserShorter, QStringLiteral("Controller"), { 560, 110, 860, 330 });
     QTest::newRow("nested box dragged while its parent is moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { parserDown,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), undo,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), reload };
+            << QList<Step> { parserDown, simple(Step::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), undo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 170, 710, 300 }), reload };
     QTest::newRow("nested box resized while its parent is moved outside commands, undo")
             << Overrides {}
-            << QList<GestureStep> { parserShorter,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }), undo,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
-                   simple(GestureStep::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }), reload };
+            << QList<Step> { parserShorter, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }),
+                   undo, simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 290 }), redo,
+                   simple(Step::Expect, QStringLiteral("Parser"), { 610, 160, 710, 280 }), reload };
     // Another editor moves a nested box while its parent is dragged or resized, so that two of
     // its interfaces, one beside and one below its corner, fall onto that corner: undo and redo
     // keep them apart.
-    const QList<GestureStep> cornerInterfaces {
+    const QList<Step> cornerInterfaces {
         addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"), QStringLiteral("Parser"), { 650, 270 }),
         addConnection(QStringLiteral("added2"), QStringLiteral("Sensor.close"), QStringLiteral("Parser"), { 660, 280 })
     };
-    GestureStep controllerTaller =
-            dragGrip(QStringLiteral("Controller"), int(GripPoint::Bottom), { { 0, 10 }, { 0, 20 } });
+    Step controllerTaller = dragGrip(QStringLiteral("Controller"), int(GripPoint::Bottom), { { 0, 10 }, { 0, 20 } });
     controllerTaller.relative = true;
-    for (const GestureStep &gesture : { drag({ { 850, 300 }, { 850, 310 }, { 850, 320 } }), controllerTaller }) {
+    for (const Step &gesture : { drag({ { 850, 300 }, { 850, 310 }, { 850, 320 } }), controllerTaller }) {
         QTest::addRow("nested box moved outside commands onto two interfaces while %s", qPrintable(gesture.toString()))
                 << Overrides {}
                 << (cornerInterfaces
-                           + QList<GestureStep> {
-                                   boxMovedMidway(gesture, QStringLiteral("Parser"), { 660, 140, 760, 270 }), undo,
-                                   redo, undo, reload, redo });
+                           + QList<Step> { boxMovedMidway(gesture, QStringLiteral("Parser"), { 660, 140, 760, 270 }),
+                                   undo, redo, undo, reload, redo });
     }
     // An interface added outside commands after a resize, which undo brings onto the spot of one
     // of the step's own interfaces: the newcomer is placed anew, the step's own keeps where the
     // step has it.
-    GestureStep filterTaller =
-            dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { 0, 10 }, { 0, 20 } });
+    Step filterTaller = dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { 0, 10 }, { 0, 20 } });
     filterTaller.relative = true;
     for (const int x : { 150, 200 }) {
         QTest::addRow("interface added after a resize onto the step's own at undo, at x %d", x)
                 << Overrides {}
-                << QList<GestureStep> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.close"),
-                                                QStringLiteral("Filter"), { 150, 250 }),
+                << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.close"),
+                                         QStringLiteral("Filter"), { 150, 250 }),
                        filterTaller,
                        addConnection(QStringLiteral("added2"), QStringLiteral("Parser.relay"), QStringLiteral("Filter"),
                                { x, 270 }),
@@ -511,18 +487,18 @@ void tst_GestureUndo::scripts_data()
     // An end grip that ends where it was pressed (brought back, or the mouse taken by a popup
     // after a move within the grid) commits nothing, and the routes its interface took along
     // on the way show what the model holds again: here "near", a route of the user's own.
-    GestureStep cameBack = dragGrip(QStringLiteral("added1"), 0, { { 0, 30 }, { 0, 0 } }, 0);
+    Step cameBack = dragGrip(QStringLiteral("added1"), 0, { { 0, 30 }, { 0, 0 } }, 0);
     cameBack.relative = true;
-    GestureStep popupAtPress = dragGrip(QStringLiteral("added1"), 0, { { 2, 2 }, { 0, 40 } }, 0);
+    Step popupAtPress = dragGrip(QStringLiteral("added1"), 0, { { 2, 2 }, { 0, 40 } }, 0);
     popupAtPress.relative = true;
     popupAtPress.midway = BreakIn::Ungrab;
-    for (const GestureStep &gesture : { cameBack, popupAtPress }) {
+    for (const Step &gesture : { cameBack, popupAtPress }) {
         QTest::addRow("%s", qPrintable(gesture.toString()))
                 << Overrides {}
-                << QList<GestureStep> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"),
-                                                QStringLiteral("Logger"), { 300, 450 }),
+                << QList<Step> { addConnection(QStringLiteral("added1"), QStringLiteral("Sensor.near"),
+                                         QStringLiteral("Logger"), { 300, 450 }),
                        gesture,
-                       simple(GestureStep::Expect, QStringLiteral("near"),
+                       simple(Step::Expect, QStringLiteral("near"),
                                { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 }),
                        reload };
     }
@@ -530,17 +506,17 @@ void tst_GestureUndo::scripts_data()
     // between them: the route stays orthogonal.
     const QList<int> nearRoute { 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 };
     for (const QPointF &by : { QPointF(-10, 10), QPointF(-10, -10) }) {
-        GestureStep bent = dragGrip(QStringLiteral("near"), 2, { by / 2, by }, -1);
+        Step bent = dragGrip(QStringLiteral("near"), 2, { by / 2, by }, -1);
         bent.relative = true;
         QTest::addRow("bend released near both neighbours' axes, by %g,%g", by.x(), by.y())
                 << Overrides {}
-                << QList<GestureStep> { bent, simple(GestureStep::Expect, QStringLiteral("near"), nearRoute), undo,
-                       redo, simple(GestureStep::Expect, QStringLiteral("near"), nearRoute), reload };
+                << QList<Step> { bent, simple(Step::Expect, QStringLiteral("near"), nearRoute), undo, redo,
+                       simple(Step::Expect, QStringLiteral("near"), nearRoute), reload };
     }
     QTest::newRow("connection to a nested interface loaded in one batch, in any order")
             << Overrides {}
-            << QList<GestureStep> { reload, simple(GestureStep::ReloadConnectionsFirst),
-                   simple(GestureStep::Rename, QStringLiteral("Filter.sample"), {}, QStringLiteral("probe")) };
+            << QList<Step> { reload, simple(Step::ReloadConnectionsFirst),
+                   simple(Step::Rename, QStringLiteral("Filter.sample"), {}, QStringLiteral("probe")) };
 }
 
 // Scripts of gestures, undo, redo and changes outside commands; every step leaves the scene
@@ -548,7 +524,7 @@ void tst_GestureUndo::scripts_data()
 void tst_GestureUndo::scripts()
 {
     QFETCH(Overrides, overrides);
-    QFETCH(QList<GestureStep>, steps);
+    QFETCH(QList<Step>, steps);
 
     GestureDiagram diagram(overrides);
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
@@ -559,7 +535,7 @@ void tst_GestureUndo::scripts()
     for (int i = 0; i < steps.size(); ++i) {
         const QString failure = runner.run(steps.at(i));
         QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("step %1, %2").arg(i).arg(failure)));
-        if (steps.at(i).isGesture() || steps.at(i).kind == GestureStep::Undo) {
+        if (steps.at(i).isGesture() || steps.at(i).kind == Step::Undo) {
             diagram.picture(
                     QStringLiteral("%1 %2 %3").arg(row).arg(i).arg(steps.at(i).isGesture() ? "gesture" : "undo"));
         }
@@ -568,124 +544,123 @@ void tst_GestureUndo::scripts()
 
 void tst_GestureUndo::interruptedGestures_data()
 {
-    QTest::addColumn<QList<GestureStep>>("before");
-    QTest::addColumn<GestureStep>("gesture");
+    QTest::addColumn<QList<Step>>("before");
+    QTest::addColumn<Step>("gesture");
 
-    GestureStep boxMove = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 }, { 850, 360 } }, -1);
-    GestureStep endGrip = dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 }, { 410, 270 } }, -1);
-    GestureStep bend = dragGrip(QStringLiteral("near"), 2, { { 0, -10 }, { 0, -20 }, { 0, -30 } }, -1);
+    Step boxMove = drag({ { 850, 300 }, { 850, 320 }, { 850, 340 }, { 850, 360 } }, -1);
+    Step endGrip = dragGrip(QStringLiteral("close"), 0, { { 410, 240 }, { 410, 260 }, { 410, 270 } }, -1);
+    Step bend = dragGrip(QStringLiteral("near"), 2, { { 0, -10 }, { 0, -20 }, { 0, -30 } }, -1);
     bend.relative = true;
-    GestureStep resize = dragGrip(
+    Step resize = dragGrip(
             QStringLiteral("Controller"), int(GripPoint::BottomRight), { { 10, 10 }, { 20, 20 }, { 30, 30 } }, -1);
     resize.relative = true;
-    GestureStep nestedOut = drag({ { 200, 200 }, { 200, 260 }, { 200, 330 }, { 200, 380 } }, -1);
-    const QList<QPair<QString, GestureStep>> gestures { { "box move", boxMove }, { "end grip", endGrip },
+    Step nestedOut = drag({ { 200, 200 }, { 200, 260 }, { 200, 330 }, { 200, 380 } }, -1);
+    const QList<QPair<QString, Step>> gestures { { "box move", boxMove }, { "end grip", endGrip },
         { "bend point", bend }, { "resize", resize }, { "nested box out", nestedOut } };
     for (const BreakIn midway : { BreakIn::None, BreakIn::Wheel, BreakIn::Zoom, BreakIn::Focus, BreakIn::Ungrab,
                  BreakIn::Grab, BreakIn::RightClick, BreakIn::MiddleClick, BreakIn::RightHeld, BreakIn::MenuKey,
                  BreakIn::Reload, BreakIn::Rename }) {
         for (const auto &gesture : gestures) {
-            GestureStep step = gesture.second;
+            Step step = gesture.second;
             step.midway = midway;
             step.other = QStringLiteral("Controller.close");
             QTest::newRow(qPrintable(gesture.first + QLatin1String(", ")
                     + (midway == BreakIn::None ? QStringLiteral("plain") : breakInName(midway))))
-                    << QList<GestureStep> {} << step;
+                    << QList<Step> {} << step;
         }
     }
     // The dragged item, an end of the dragged connection, or a connection or interface the
     // dragged box carries, renamed.
-    const GestureStep parserMove = drag({ { 700, 220 }, { 680, 240 }, { 660, 260 }, { 640, 280 } }, -1);
-    for (const QPair<GestureStep, QString> &renamed : QList<QPair<GestureStep, QString>> {
-                 { boxMove, QStringLiteral("Controller") }, { resize, QStringLiteral("Controller") },
-                 { endGrip, QStringLiteral("Sensor.close") }, { bend, QStringLiteral("near") },
-                 { nestedOut, QStringLiteral("Filter") }, { parserMove, QStringLiteral("bypass") },
-                 { parserMove, QStringLiteral("Parser.bypass") }, { parserMove, QStringLiteral("Store.bypass") },
-                 { boxMove, QStringLiteral("bypass") }, { boxMove, QStringLiteral("Parser.bypass") } }) {
-        GestureStep step = renamed.first;
+    const Step parserMove = drag({ { 700, 220 }, { 680, 240 }, { 660, 260 }, { 640, 280 } }, -1);
+    for (const QPair<Step, QString> &renamed : QList<QPair<Step, QString>> { { boxMove, QStringLiteral("Controller") },
+                 { resize, QStringLiteral("Controller") }, { endGrip, QStringLiteral("Sensor.close") },
+                 { bend, QStringLiteral("near") }, { nestedOut, QStringLiteral("Filter") },
+                 { parserMove, QStringLiteral("bypass") }, { parserMove, QStringLiteral("Parser.bypass") },
+                 { parserMove, QStringLiteral("Store.bypass") }, { boxMove, QStringLiteral("bypass") },
+                 { boxMove, QStringLiteral("Parser.bypass") } }) {
+        Step step = renamed.first;
         step.midway = BreakIn::Rename;
         step.other = renamed.second;
         QTest::newRow(qPrintable(QStringLiteral("%1 renamed while %2").arg(renamed.second, step.toString())))
-                << QList<GestureStep> {} << step;
+                << QList<Step> {} << step;
     }
-    GestureStep extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
-    GestureStep loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
-    GestureStep sensorMove = drag({ { 350, 280 }, { 360, 280 }, { 370, 280 }, { 380, 280 } }, -1);
+    Step extraGrip = dragGrip(QStringLiteral("extra"), -1, { { 330, 470 }, { 320, 480 }, { 310, 490 } }, -1);
+    Step loggerMove = drag({ { 150, 520 }, { 160, 520 }, { 170, 520 }, { 180, 520 } }, -1);
+    Step sensorMove = drag({ { 350, 280 }, { 360, 280 }, { 370, 280 }, { 380, 280 } }, -1);
     // Its first grip carries an interface that another connection ends at, too.
-    GestureStep extraStartGrip = dragGrip(QStringLiteral("extra"), 0, { { 420, 240 }, { 430, 260 }, { 440, 280 } }, -1);
-    for (GestureStep step : { extraGrip, extraStartGrip, loggerMove, sensorMove }) {
+    Step extraStartGrip = dragGrip(QStringLiteral("extra"), 0, { { 420, 240 }, { 430, 260 }, { 440, 280 } }, -1);
+    for (Step step : { extraGrip, extraStartGrip, loggerMove, sensorMove }) {
         step.midway = BreakIn::Remove;
         step.other = QStringLiteral("extra");
-        QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<GestureStep> { addConnection(
+        QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
                 QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
                                                                       << step;
     }
     // Ctrl+Z pressed while an end grip carries an interface off its box, released in empty space.
-    GestureStep carried = dragGrip(QStringLiteral("near"), -1, { { 0, 60 }, { -40, 150 }, { -80, 250 } }, -1);
+    Step carried = dragGrip(QStringLiteral("near"), -1, { { 0, 60 }, { -40, 150 }, { -80, 250 } }, -1);
     carried.relative = true;
     carried.midway = BreakIn::Undo;
     QTest::newRow("end grip released in empty space, undo on the way, after a box move")
-            << QList<GestureStep> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
+            << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
     carried.doubleClick = true;
     QTest::newRow("end grip begun by a double click, released in empty space, undo on the way, after a box move")
-            << QList<GestureStep> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
+            << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
     // A popup or another widget takes the mouse mid-gesture; before any other click, another
     // editor moves the box that holds the far end of the dragged connection, or the dragged box's
     // neighbour.
     for (const BreakIn taker : { BreakIn::Ungrab, BreakIn::Grab }) {
         for (const auto &gesture : gestures) {
-            GestureStep step = gesture.second;
+            Step step = gesture.second;
             step.midway = taker;
             step.other = QStringLiteral("Controller");
             step.coordinates = { 620, 80, 920, 300 };
             QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken by ") + breakInName(taker)
                     + QLatin1String(", then a box moved outside commands")))
-                    << QList<GestureStep> {} << step;
+                    << QList<Step> {} << step;
         }
     }
     // Another editor puts a box too close to its sibling during a drag: it is placed anew,
     // near the diagram.
     for (const auto &gesture : gestures) {
-        const GestureStep step = boxMovedMidway(gesture.second, QStringLiteral("Logger"), { 100, 310, 400, 410 });
+        const Step step = boxMovedMidway(gesture.second, QStringLiteral("Logger"), { 100, 310, 400, 410 });
         QTest::newRow(qPrintable(gesture.first + QLatin1String(", a box put beside another outside commands")))
-                << QList<GestureStep> {} << step;
+                << QList<Step> {} << step;
     }
     // Another editor moves the parent of the box being resized or moved: the nested boxes go
     // with it, outside commands, whatever becomes of the gesture.
-    GestureStep parserTaller =
-            dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, -1);
+    Step parserTaller = dragGrip(QStringLiteral("Parser"), int(GripPoint::Bottom), { { -15, 20 }, { -30, 40 } }, -1);
     parserTaller.relative = true;
-    for (const GestureStep &gesture : { parserTaller, parserMove }) {
-        const GestureStep step = boxMovedMidway(gesture, QStringLiteral("Controller"), { 560, 110, 860, 330 });
+    for (const Step &gesture : { parserTaller, parserMove }) {
+        const Step step = boxMovedMidway(gesture, QStringLiteral("Controller"), { 560, 110, 860, 330 });
         QTest::newRow(qPrintable(QStringLiteral("parent moved outside commands while %1").arg(step.toString())))
-                << QList<GestureStep> {} << step;
+                << QList<Step> {} << step;
     }
     // Another editor narrows a nested box while it or its parent is dragged: the routes it
     // left off its interfaces go into the gesture's command routed anew.
-    for (const GestureStep &gesture : { parserMove, boxMove }) {
-        const GestureStep step = boxMovedMidway(gesture, QStringLiteral("Parser"), { 650, 150, 710, 260 });
+    for (const Step &gesture : { parserMove, boxMove }) {
+        const Step step = boxMovedMidway(gesture, QStringLiteral("Parser"), { 650, 150, 710, 260 });
         QTest::newRow(qPrintable(QStringLiteral("box narrowed outside commands while %1").arg(step.toString())))
-                << QList<GestureStep> {} << step;
+                << QList<Step> {} << step;
     }
     // Undo during a resize of the box whose interfaces the undone step laid out.
-    GestureStep sensorResize =
+    Step sensorResize =
             dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
     sensorResize.relative = true;
     sensorResize.midway = BreakIn::Undo;
-    GestureStep closeBend = dragGrip(QStringLiteral("close"), 2, { { 10, 20 }, { 20, 40 } });
+    Step closeBend = dragGrip(QStringLiteral("close"), 2, { { 10, 20 }, { 20, 40 } });
     closeBend.relative = true;
     QTest::newRow("undo during a resize of the box the undone step laid out")
-            << QList<GestureStep> { dragGrip(QStringLiteral("near"), 0, { { 382, 230 }, { 364, 310 } }), closeBend }
+            << QList<Step> { dragGrip(QStringLiteral("near"), 0, { { 382, 230 }, { 364, 310 } }), closeBend }
             << sensorResize;
     // The shortcut of undo or redo pressed during a gesture, after another gesture.
-    const GestureStep loggerRight = drag({ { 150, 520 }, { 170, 520 }, { 190, 520 } });
+    const Step loggerRight = drag({ { 150, 520 }, { 170, 520 }, { 190, 520 } });
     for (const BreakIn midway : { BreakIn::Undo, BreakIn::Redo }) {
         for (const auto &gesture : gestures) {
-            GestureStep step = gesture.second;
+            Step step = gesture.second;
             step.midway = midway;
-            QList<GestureStep> before { loggerRight };
+            QList<Step> before { loggerRight };
             if (step.midway == BreakIn::Redo) {
-                before << simple(GestureStep::Undo);
+                before << simple(Step::Undo);
             }
             QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + breakInName(midway))) << before << step;
             step.doubleClick = true;
@@ -699,15 +674,15 @@ void tst_GestureUndo::interruptedGestures_data()
 // mouse taken, the scene reloaded, a rename or a removal outside commands.
 void tst_GestureUndo::interruptedGestures()
 {
-    QFETCH(QList<GestureStep>, before);
-    QFETCH(GestureStep, gesture);
+    QFETCH(QList<Step>, before);
+    QFETCH(Step, gesture);
 
     GestureDiagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     ScriptRunner runner(&diagram);
-    QList<GestureStep> steps = before;
-    steps << gesture << simple(GestureStep::Undo) << simple(GestureStep::Redo) << simple(GestureStep::Reload)
-          << simple(GestureStep::Undo) << simple(GestureStep::Redo);
+    QList<Step> steps = before;
+    steps << gesture << simple(Step::Undo) << simple(Step::Redo) << simple(Step::Reload) << simple(Step::Undo)
+          << simple(Step::Redo);
     const QString row = QString::fromLatin1(QTest::currentDataTag()).left(60);
     for (int i = 0; i < steps.size(); ++i) {
         const QString failure = runner.run(steps.at(i));
@@ -774,7 +749,7 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     runner.checkPlaces = true;
     int added = 0;
     int done = 0;
-    const auto run = [&](const GestureStep &step) {
+    const auto run = [&](const Step &step) {
         const QString failure = runner.run(step);
         return failure.isEmpty() ? QString()
                                  : QStringLiteral("seed %1, step %2: %3\n  model: %4")
@@ -784,12 +759,11 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     };
     for (int i = 0; i < kGestures; ++i, ++done) {
         if (random.bounded(3) == 0) {
-            const GestureStep change = randomChange(diagram, random, &added);
-            const QString failure =
-                    change.name.isEmpty() && change.kind == GestureStep::Expect ? QString() : run(change);
+            const Step change = randomChange(diagram, random, &added);
+            const QString failure = change.name.isEmpty() && change.kind == Step::Expect ? QString() : run(change);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
-        GestureStep gesture = randomGesture(diagram, random);
+        Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
         gesture.doubleClick = allInputs && inputRandom.bounded(5) == 0;
         if (breakIns) {
@@ -814,8 +788,8 @@ void tst_GestureUndo::randomGesturesUndoRedo()
                     topohelp::geom::coordinates(QPointF(rect.left() + rect.width() / 3, rect.bottom()))));
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
-        GestureStep undo = simple(GestureStep::Undo);
-        GestureStep redo = simple(GestureStep::Redo);
+        Step undo = simple(Step::Undo);
+        Step redo = simple(Step::Redo);
         undo.keys = allInputs && inputRandom.bounded(2) == 0;
         redo.keys = allInputs && inputRandom.bounded(2) == 0;
         failure = run(undo);
