@@ -1,1247 +1,46 @@
-#include "commands/commandsstackbase.h"
-#include "commands/geometrychangenotifier.h"
-#include "geometry/connection.h"
+#include "diagramchecks.h"
 #include "geometry/geometry.h"
-#include "ivmodel/ivconnection.h"
-#include "ivmodel/ivfunction.h"
-#include "ivmodel/ivinterface.h"
-#include "ivmodel/ivmodel.h"
-#include "ivmodel/ivpropertytemplateconfig.h"
+#include "gesturediagram.h"
+#include "gesturestep.h"
 #include "ivtestsupport.h"
-#include "ivviewbuilder.h"
-#include "scene/gesturestate.h"
-#include "scene/graphicsviewbase.h"
-#include "scene/grippointshandler.h"
-#include "testivitemmodel.h"
-#include "testviewmouse.h"
+#include "randomgestures.h"
+#include "scene/grippoint.h"
+#include "scriptrunner.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QContextMenuEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QTimer>
-#include <QWheelEvent>
-#include <qtestspontaneevent.h>
-#include <QGraphicsScene>
-#include <QImage>
-#include <QMap>
-#include <QPainter>
+#include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
-#include <algorithm>
-
+using gestureharness::BreakIn;
+using gestureharness::GestureDiagram;
+using gestureharness::ScriptRunner;
+using gestureharness::Step;
+using gestureharness::addConnection;
+using gestureharness::boxMovedMidway;
+using gestureharness::breakInName;
+using gestureharness::disagreements;
+using gestureharness::drag;
+using gestureharness::dragGrip;
+using gestureharness::drawBreakIn;
+using gestureharness::gripOf;
+using gestureharness::misplacedBoxes;
+using gestureharness::pressPointOf;
+using gestureharness::randomChange;
+using gestureharness::randomGesture;
+using gestureharness::simple;
 using shared::ui::GripPoint;
 using shared::ui::VEInteractiveObject;
-using testsupport::TestConnection;
-using testsupport::TestEndPoint;
-using testsupport::TestRect;
 using testsupport::setSnapping;
-
-namespace {
-
-// The objects whose coordinates the scene changes while it catches up with a geometry command:
-// connected to the notifier before any view, so it knows when the command's own writes end.
-class SceneWrites
-{
-public:
-    SceneWrites()
-    {
-        QObject::connect(shared::cmd::GeometryChangeNotifier::instance(), &shared::cmd::GeometryChangeNotifier::applied,
-                &m_context, [this]() {
-                    for (ivm::IVObject *object : qAsConst(m_objects)) {
-                        m_atApplied.insert(object, object->coordinates());
-                    }
-                });
-    }
-    void watch(ivm::IVObject *object) { m_objects.append(object); }
-    void forget(ivm::IVObject *object) { m_objects.removeOne(object); }
-    // Starts a new step.
-    void clear() { m_atApplied.clear(); }
-    QList<ivm::IVObject *> written() const
-    {
-        QList<ivm::IVObject *> changed;
-        for (ivm::IVObject *object : m_objects) {
-            if (m_atApplied.contains(object) && m_atApplied.value(object) != object->coordinates()) {
-                changed.append(object);
-            }
-        }
-        return changed;
-    }
-
-private:
-    QObject m_context;
-    QList<ivm::IVObject *> m_objects;
-    QHash<ivm::IVObject *, QList<int>> m_atApplied;
-};
-
-/*
- * An interface view seen by a view through the item model, with a command stack, loaded in one
- * sorted batch as a file is:
- *
- *   Sensor (100, 100)-(400, 300), holding Filter (150, 150)-(300, 250)
- *   Controller (600, 100)-(900, 320), two interfaces close together on its left side, holding
- *       Parser (650, 150)-(750, 280) and Store (790, 150)-(870, 280)
- *   Logger (100, 450)-(400, 550)
- *
- * "near" runs from Sensor to Controller along a route of the user's own, "close" is routed on
- * loading, and "sample" leaves the nested Filter for the Logger outside Sensor. "relay", held in
- * Controller, joins Parser and Store along a route of the user's own; "bypass", held at the top
- * level, joins them too. Objects are named by function title, "Function.interface" or the
- * connection's name; overrides replace the coordinates of named objects before the load.
- */
-class Diagram : public testsupport::ViewMouse
-{
-public:
-    explicit Diagram(const QHash<QString, QList<int>> &overrides = {})
-        : ViewMouse(&view)
-        , items(&model, &stack)
-        , view(items.scene())
-    {
-        ivm::IVFunction *sensor = function(QStringLiteral("Sensor"), { 100, 100, 400, 300 });
-        ivm::IVFunction *filter = function(QStringLiteral("Filter"), { 150, 150, 300, 250 }, sensor);
-        ivm::IVFunction *controller = function(QStringLiteral("Controller"), { 600, 100, 900, 320 });
-        ivm::IVFunction *parser = function(QStringLiteral("Parser"), { 650, 150, 750, 280 }, controller);
-        ivm::IVFunction *store = function(QStringLiteral("Store"), { 790, 150, 870, 280 }, controller);
-        ivm::IVFunction *logger = function(QStringLiteral("Logger"), { 100, 450, 400, 550 });
-
-        ivm::IVInterface *nearOut = iface(builder.ri(sensor, QStringLiteral("near")), { 400, 150 });
-        ivm::IVInterface *closeOut = iface(builder.ri(sensor, QStringLiteral("close")), { 400, 220 });
-        ivm::IVInterface *sampleOut = iface(builder.ri(filter, QStringLiteral("sample")), { 220, 250 });
-        ivm::IVInterface *relayOut = iface(builder.ri(parser, QStringLiteral("relay")), { 750, 180 });
-        ivm::IVInterface *bypassOut = iface(builder.ri(parser, QStringLiteral("bypass")), { 750, 250 });
-        ivm::IVInterface *nearIn = iface(builder.pi(controller, QStringLiteral("near")), { 600, 150 });
-        ivm::IVInterface *closeIn = iface(builder.pi(controller, QStringLiteral("close")), { 600, 170 });
-        ivm::IVInterface *relayIn = iface(builder.pi(store, QStringLiteral("relay")), { 790, 200 });
-        ivm::IVInterface *bypassIn = iface(builder.pi(store, QStringLiteral("bypass")), { 790, 250 });
-        ivm::IVInterface *sampleIn = iface(builder.pi(logger, QStringLiteral("sample")), { 250, 450 });
-
-        connection(QStringLiteral("near"), builder.connect(nearOut, nearIn))
-                ->setCoordinates({ 400, 150, 480, 150, 480, 60, 540, 60, 540, 150, 600, 150 });
-        connection(QStringLiteral("close"), builder.connect(closeOut, closeIn));
-        // Given their interfaces, not their names, which are looked up among the top-level
-        // functions only.
-        connection(QStringLiteral("sample"), new ivm::IVConnection(sampleOut, sampleIn))
-                ->setCoordinates({ 220, 250, 220, 380, 250, 380, 250, 450 });
-        auto *relay = new ivm::IVConnection(relayOut, relayIn, controller);
-        controller->addChild(relay);
-        connection(QStringLiteral("relay"), relay)->setCoordinates({ 750, 180, 760, 180, 760, 200, 790, 200 });
-        connection(QStringLiteral("bypass"), new ivm::IVConnection(bypassOut, bypassIn));
-
-        for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
-            byName(it.key())->setCoordinates(it.value());
-        }
-        ivtest::loadSorted(model, m_objects);
-        view.resize(1040, 740);
-        // As an editor shows its context menu: a real popup, which would take the mouse.
-        view.setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(&view, &QWidget::customContextMenuRequested, &view, [this](const QPoint &pos) {
-            ++contextMenus;
-            auto *menu = new QMenu(&view); // deletes itself once closed
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->addAction(undoAction);
-            menu->popup(view.viewport()->mapToGlobal(pos));
-            QTimer::singleShot(0, menu, &QMenu::close);
-        });
-        // As the editor makes them.
-        for (QAction *action : { undoAction, redoAction }) {
-            const bool redo = action == redoAction;
-            action->setShortcut(redo ? QKeySequence::Redo : QKeySequence::Undo);
-            shared::ui::GestureState::holdDuringGestures(action, stack.undoStack(), redo);
-            view.addAction(action);
-        }
-        view.show();
-    }
-
-    ivm::IVObject *byName(const QString &name) const { return m_named.value(name); }
-    QString nameOf(const ivm::IVObject *object) const { return m_names.value(object); }
-    VEInteractiveObject *item(const QString &name) const
-    {
-        ivm::IVObject *object = byName(name);
-        return object ? dynamic_cast<VEInteractiveObject *>(items.getItem(object->id())) : nullptr;
-    }
-    TestRect *box(const QString &name) const { return static_cast<TestRect *>(item(name)); }
-    TestConnection *line(const QString &name) const { return static_cast<TestConnection *>(item(name)); }
-    QStringList boxNames() const { return namesOf(ivm::IVObject::Type::Function); }
-    QStringList lineNames() const { return namesOf(ivm::IVObject::Type::Connection); }
-    QStringList interfaceNames() const
-    {
-        return namesOf(ivm::IVObject::Type::ProvidedInterface) + namesOf(ivm::IVObject::Type::RequiredInterface);
-    }
-    // Those of the diagram itself, which no step removes.
-    QStringList ownInterfaceNames() const
-    {
-        QStringList names = interfaceNames();
-        names.erase(std::remove_if(names.begin(), names.end(),
-                            [this](const QString &name) {
-                                return std::any_of(m_added.cbegin(), m_added.cend(),
-                                        [this, &name](ivm::IVObject *added) { return m_names.value(added) == name; });
-                            }),
-                names.end());
-        return names;
-    }
-
-    // What the model holds for each object, by name.
-    QMap<QString, QList<int>> stored() const
-    {
-        QMap<QString, QList<int>> all;
-        for (ivm::IVObject *object : m_objects) {
-            all.insert(m_names.value(object), object->coordinates());
-        }
-        return all;
-    }
-    QStringList storedCoordinates() const
-    {
-        QStringList all;
-        const QMap<QString, QList<int>> coordinates = stored();
-        for (auto it = coordinates.cbegin(); it != coordinates.cend(); ++it) {
-            all.append(it.key() + QLatin1String(": ") + text(it.value()));
-        }
-        return all;
-    }
-
-    // Where the scene does not show what the model holds, a stored route does not end at its
-    // interfaces' stored points, a route the router gave leaves the axes, or two interfaces of
-    // one box share a spot; empty when none.
-    QStringList disagreements() const
-    {
-        QStringList found;
-        QList<ivm::IVObject *> interfaces;
-        for (ivm::IVObject *object : m_objects) {
-            auto *item = dynamic_cast<VEInteractiveObject *>(items.getItem(object->id()));
-            const QList<int> stored = object->coordinates();
-            const QString name = m_names.value(object);
-            if (!item) {
-                found << QStringLiteral("%1: no item").arg(name);
-            } else if (auto *connection = dynamic_cast<TestConnection *>(item)) {
-                const QList<QPointF> shown = connection->graphicsPoints();
-                if (topohelp::geom::coordinates(shown) != stored) {
-                    found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
-                }
-                if (!connection->startItem() || !connection->endItem()) {
-                    found << QStringLiteral("%1: not attached").arg(name);
-                    continue;
-                }
-                if (!connection->isVisible()) {
-                    found << QStringLiteral("%1: hidden").arg(name);
-                }
-                const auto *link = static_cast<ivm::IVConnection *>(object);
-                const QList<int> from = link->sourceInterface()->coordinates();
-                const QList<int> to = link->targetInterface()->coordinates();
-                if (stored.size() < 4 || stored.mid(0, 2) != from || stored.mid(stored.size() - 2) != to) {
-                    found << QStringLiteral("%1: route %2 detached from its interfaces at %3 and %4")
-                                     .arg(name, text(stored), text(from), text(to));
-                }
-                // The straight pair is what the router gives where its search finds no way
-                // around the boxes.
-                if (shown.size() > 2
-                        && topohelp::geom::coordinates(connection->routed) == topohelp::geom::coordinates(shown)) {
-                    for (int i = 1; i < shown.size(); ++i) {
-                        const QPointF step = roundedPoint(shown.at(i)) - roundedPoint(shown.at(i - 1));
-                        if (step.x() != 0 && step.y() != 0) {
-                            found << QStringLiteral("%1: slanted route %2").arg(name, text(shown));
-                            break;
-                        }
-                    }
-                }
-            } else if (dynamic_cast<TestRect *>(item)) {
-                const QList<int> shown = topohelp::geom::coordinates(item->sceneBoundingRect());
-                if (shown != stored) {
-                    found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
-                }
-                // No step here moves a box more than a few hundred units.
-                if (!QRectF(-2000, -2000, 5000, 5000).contains(item->sceneBoundingRect())) {
-                    found << QStringLiteral("%1: thrown to %2").arg(name, text(shown));
-                }
-            } else {
-                const QList<int> shown = topohelp::geom::coordinates(item->scenePos());
-                if (shown != stored) {
-                    found << QStringLiteral("%1: shown %2, stored %3").arg(name, text(shown), text(stored));
-                }
-                const QRectF box =
-                        object->parentObject() ? topohelp::geom::rect(object->parentObject()->coordinates()) : QRectF();
-                if (box.isValid() && stored.size() == 2 && !onBorder(box, QPointF(stored.at(0), stored.at(1)))) {
-                    found << QStringLiteral("%1: stored %2, off its box's border %3")
-                                     .arg(name, text(stored), text(object->parentObject()->coordinates()));
-                }
-                interfaces << object;
-            }
-        }
-        // Two interface items of one box that overlap.
-        for (int i = 0; i < interfaces.size(); ++i) {
-            for (int j = i + 1; j < interfaces.size(); ++j) {
-                const auto *first = dynamic_cast<TestEndPoint *>(items.getItem(interfaces.at(i)->id()));
-                const auto *second = dynamic_cast<TestEndPoint *>(items.getItem(interfaces.at(j)->id()));
-                if (first->parentItem() == second->parentItem()
-                        && first->ifaceShape().boundingRect().intersects(second->ifaceShape().boundingRect())) {
-                    found << QStringLiteral("%1 and %2 share a spot")
-                                     .arg(m_names.value(interfaces.at(i)), m_names.value(interfaces.at(j)));
-                }
-            }
-        }
-        return found;
-    }
-
-    // Nested boxes whose stored rectangle leaves their parent's shrunk by the margin (22) or comes
-    // within it of a sibling although a place keeping both exists; those without such a place go
-    // to unplaceable instead.
-    QStringList misplacedBoxes(QStringList *unplaceable) const
-    {
-        constexpr qreal margin = 22;
-        QStringList found;
-        for (const ivm::IVObject *box : m_objects) {
-            const ivm::IVObject *parent = box->parentObject();
-            if (box->type() != ivm::IVObject::Type::Function || !parent
-                    || parent->type() != ivm::IVObject::Type::Function) {
-                continue;
-            }
-            const QRectF rect = topohelp::geom::rect(box->coordinates());
-            const QRectF inner = topohelp::geom::rect(parent->coordinates()).adjusted(margin, margin, -margin, -margin);
-            QList<QRectF> siblings;
-            for (const ivm::IVObject *other : m_objects) {
-                if (other != box && other->type() == ivm::IVObject::Type::Function && other->parentObject() == parent) {
-                    siblings << topohelp::geom::rect(other->coordinates());
-                }
-            }
-            const auto keeps = [&](const QRectF &place) {
-                const QRectF grown = place.adjusted(-margin, -margin, margin, margin);
-                return inner.contains(place)
-                        && std::none_of(siblings.cbegin(), siblings.cend(),
-                                [&grown](const QRectF &sibling) { return grown.intersects(sibling); });
-            };
-            if (keeps(rect)) {
-                continue;
-            }
-            // A place that exists stays one when slid left, then up, until something stops it:
-            // its left is then the inner left or a sibling's right plus the margin, its top alike.
-            QList<qreal> lefts { inner.left() };
-            QList<qreal> tops { inner.top() };
-            for (const QRectF &sibling : qAsConst(siblings)) {
-                lefts << sibling.right() + margin;
-                tops << sibling.bottom() + margin;
-            }
-            bool exists = false;
-            for (int x = 0; x < lefts.size() && !exists; ++x) {
-                for (int y = 0; y < tops.size() && !exists; ++y) {
-                    exists = keeps(QRectF(QPointF(lefts.at(x), tops.at(y)), rect.size()));
-                }
-            }
-            const QString entry = QStringLiteral("%1 stored %2 in %3 %4")
-                                          .arg(m_names.value(box), text(box->coordinates()), m_names.value(parent),
-                                                  text(parent->coordinates()));
-            if (exists) {
-                found << entry;
-            } else if (unplaceable) {
-                *unplaceable << entry;
-            }
-        }
-        return found;
-    }
-
-    // Whether the named box may take the rectangle (as the model holds the others): the margin
-    // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
-    bool mayTake(const QString &name, const QRectF &rect, qreal margin = 22) const
-    {
-        const ivm::IVObject *box = byName(name);
-        const auto rectOf = [](const ivm::IVObject *object) { return topohelp::geom::rect(object->coordinates()); };
-        if (rect.width() < 60 || rect.height() < 60) {
-            return false;
-        }
-        const QRectF inner = rect.adjusted(margin, margin, -margin, -margin);
-        const QRectF outer = rect.adjusted(-margin, -margin, margin, margin);
-        if (box->parentObject()
-                && !rectOf(box->parentObject()).adjusted(margin, margin, -margin, -margin).contains(rect)) {
-            return false;
-        }
-        for (const ivm::IVObject *object : m_objects) {
-            if (object == box || object->type() != ivm::IVObject::Type::Function) {
-                continue;
-            }
-            if (object->parentObject() == box) {
-                const QRectF nested = rectOf(object).translated(rect.topLeft() - rectOf(box).topLeft());
-                if (!inner.contains(rect.size() == rectOf(box).size() ? nested : rectOf(object))) {
-                    return false;
-                }
-            } else if (object->parentObject() == box->parentObject() && outer.intersects(rectOf(object))) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Selects the item and waits until its grips take the mouse: the scene finds no fully
-    // transparent item, and the grips fade in from there.
-    bool showGrips(VEInteractiveObject *item)
-    {
-        items.scene()->clearSelection();
-        item->setSelected(true);
-        return QTest::qWaitFor([item]() {
-            return item->gripPointsHandler() && item->gripPointsHandler()->isVisible()
-                    && item->gripPointsHandler()->opacity() > 0.01;
-        });
-    }
-
-    // The diagram item or grip that a press at the point reaches. Grips that fade out after a
-    // deselection pass the press on, however far their fade has gone.
-    QGraphicsItem *pressedAt(const QPointF &scenePos) const
-    {
-        const QList<QGraphicsItem *> under =
-                items.scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder, view.transform());
-        for (QGraphicsItem *item : under) {
-            for (QGraphicsItem *owner = item; owner; owner = owner->parentItem()) {
-                if (owner->type() == GripPoint::Type) {
-                    QGraphicsItem *parent = owner->parentItem();
-                    const auto *handler = parent
-                            ? qobject_cast<shared::ui::GripPointsHandler *>(parent->toGraphicsObject())
-                            : nullptr;
-                    if (handler && handler->isHiding()) {
-                        break;
-                    }
-                    return owner;
-                }
-                if (qobject_cast<VEInteractiveObject *>(owner->toGraphicsObject())) {
-                    return owner;
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    // Changes made outside commands, as other parts of the editor make them.
-
-    // The scene built again from the model, all objects in one batch, sorted as a file is
-    // loaded, or with the connections first.
-    void reload(bool connectionsFirst)
-    {
-        QList<ivm::IVObject *> objects = m_objects;
-        ivm::IVObject::sortObjectList(objects);
-        if (connectionsFirst) {
-            std::stable_partition(objects.begin(), objects.end(),
-                    [](const ivm::IVObject *object) { return object->type() == ivm::IVObject::Type::Connection; });
-        }
-        QList<shared::Id> ids;
-        for (ivm::IVObject *object : qAsConst(objects)) {
-            ids << object->id();
-        }
-        items.clearScene();
-        items.onObjectsAdded(ids);
-    }
-    // A new provided interface on the function, at the point, and a connection to it from the
-    // interface; both are named after the connection.
-    void addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at)
-    {
-        auto *target = static_cast<ivm::IVFunctionType *>(byName(function));
-        ivm::IVInterface *added = iface(builder.pi(target, name), at);
-        auto *link = new ivm::IVConnection(static_cast<ivm::IVInterface *>(byName(from)), added);
-        remember(name, link);
-        m_added.insert(name, added);
-        ivtest::loadSorted(model, { added, link });
-    }
-    // A box Probe nested in Logger, with an interface that a connection from Sensor.close
-    // reaches, added in one batch in the given order of the three.
-    void addProbe(const QList<int> &order)
-    {
-        auto *logger = static_cast<ivm::IVFunction *>(byName(QStringLiteral("Logger")));
-        ivm::IVFunction *probe = function(QStringLiteral("Probe"), { 150, 475, 250, 525 }, logger);
-        ivm::IVInterface *input = iface(builder.pi(probe, QStringLiteral("probe")), { 150, 500 });
-        auto *link =
-                new ivm::IVConnection(static_cast<ivm::IVInterface *>(byName(QStringLiteral("Sensor.close"))), input);
-        connection(QStringLiteral("probe"), link);
-        const QList<ivm::IVObject *> made { probe, input, link };
-        QList<ivm::IVObject *> batch;
-        for (int index : order) {
-            batch << made.at(index);
-        }
-        model.addObjects(batch);
-    }
-    // Removes a connection added by addConnection, and its interface.
-    void removeConnection(const QString &name)
-    {
-        ivm::IVObject *link = byName(name);
-        ivm::IVObject *added = m_added.take(name);
-        for (ivm::IVObject *object : { static_cast<ivm::IVObject *>(link), static_cast<ivm::IVObject *>(added) }) {
-            sceneWrites.forget(object);
-            model.removeObject(object);
-            m_objects.removeOne(object);
-            m_named.remove(m_names.take(object));
-        }
-        // The model hands removed objects back to their maker.
-        delete link;
-        delete added;
-    }
-
-    // Renders the scene to a picture in the folder that VELMORA_TEST_PICTURES names, if any.
-    void picture(const QString &label) const
-    {
-        const QString folder = qEnvironmentVariable("VELMORA_TEST_PICTURES");
-        if (folder.isEmpty()) {
-            return;
-        }
-        const QRectF area = items.scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
-        QImage image(area.size().toSize(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        items.scene()->render(&painter, QRectF(), area);
-        painter.end();
-        QString file = label;
-        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-        image.save(QDir(folder).filePath(file + QLatin1String(".png")));
-    }
-
-    ivtest::ViewBuilder builder;
-    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
-    shared::cmd::CommandsStackBase stack;
-    SceneWrites sceneWrites; // before the item model
-    testsupport::IVItemModel items;
-    shared::ui::GraphicsViewBase view;
-    QAction *undoAction = stack.undoStack()->createUndoAction(&view); // owned by the view
-    QAction *redoAction = stack.undoStack()->createRedoAction(&view);
-    int contextMenus = 0; // opened since the count was last set to 0
-
-private:
-    QStringList namesOf(ivm::IVObject::Type type) const
-    {
-        QStringList names;
-        for (ivm::IVObject *object : m_objects) {
-            if (object->type() == type) {
-                names << m_names.value(object);
-            }
-        }
-        return names;
-    }
-    void remember(const QString &name, ivm::IVObject *object)
-    {
-        sceneWrites.watch(object);
-        m_named.insert(name, object);
-        m_names.insert(object, name);
-        m_objects.append(object);
-    }
-    ivm::IVFunction *function(const QString &name, const QList<int> &rect, ivm::IVFunction *parent = nullptr)
-    {
-        ivm::IVFunction *created = builder.function(name, parent);
-        created->setCoordinates(rect);
-        remember(name, created);
-        return created;
-    }
-    ivm::IVInterface *iface(ivm::IVInterface *created, const QList<int> &pos)
-    {
-        created->setCoordinates(pos);
-        if (!m_names.contains(created)) {
-            remember(created->parentObject()->title() + QLatin1Char('.') + created->title(), created);
-        }
-        return created;
-    }
-    ivm::IVConnection *connection(const QString &name, ivm::IVConnection *created)
-    {
-        remember(name, created);
-        return created;
-    }
-    static QPointF roundedPoint(const QPointF &point) { return QPointF(qRound(point.x()), qRound(point.y())); }
-    // Stored coordinates are whole numbers: a point within a unit of the border is on it.
-    static bool onBorder(const QRectF &box, const QPointF &point)
-    {
-        const bool alongSide = point.y() >= box.top() - 1 && point.y() <= box.bottom() + 1
-                && (qAbs(point.x() - box.left()) <= 1 || qAbs(point.x() - box.right()) <= 1);
-        const bool alongEdge = point.x() >= box.left() - 1 && point.x() <= box.right() + 1
-                && (qAbs(point.y() - box.top()) <= 1 || qAbs(point.y() - box.bottom()) <= 1);
-        return alongSide || alongEdge;
-    }
-    static QString text(const QList<int> &values)
-    {
-        QStringList parts;
-        for (int value : values) {
-            parts << QString::number(value);
-        }
-        return parts.join(QLatin1Char(','));
-    }
-    static QString text(const QList<QPointF> &points) { return text(topohelp::geom::coordinates(points)); }
-
-    QHash<QString, ivm::IVObject *> m_named;
-    QHash<const ivm::IVObject *, QString> m_names;
-    QList<ivm::IVObject *> m_objects; // in order of creation
-    QHash<QString, ivm::IVInterface *> m_added; // by the name of the connection added with it
-};
-
-// The grip of a box at a location, or of a connection at a point index (-1 for the last).
-GripPoint *gripOf(VEInteractiveObject *item, int location, int index)
-{
-    shared::ui::GripPointsHandler *handler = item->gripPointsHandler();
-    if (!handler) {
-        return nullptr;
-    }
-    if (location >= 0) {
-        return handler->gripPoint(GripPoint::Location(location));
-    }
-    const QList<GripPoint *> grips = handler->gripPoints();
-    return grips.value(index < 0 ? grips.size() - 1 : index);
-}
-
-// A point of the grip's square that a press reaches the grip at, or a null point.
-QPointF pressPointOf(const Diagram &diagram, GripPoint *grip)
-{
-    const QPointF centre = grip->scenePos();
-    for (const QPointF &offset : { QPointF(0, 0), QPointF(-6, 0), QPointF(6, 0), QPointF(0, -6), QPointF(0, 6),
-                 QPointF(-6, -6), QPointF(6, 6), QPointF(-6, 6), QPointF(6, -6) }) {
-        if (diagram.pressedAt(centre + offset) == grip) {
-            return centre + offset;
-        }
-    }
-    return QPointF();
-}
-
-// One step of a script: a gesture made with the mouse, an undo or a redo, or a change made
-// outside commands.
-struct Step {
-    enum Kind
-    {
-        Drag, // by an item's body: points are the press, then the moves
-        DragGrip, // by a grip of the named item: a box's grip location or a connection's point index
-        Undo,
-        Redo,
-        Reload,
-        ReloadConnectionsFirst,
-        SetCoordinates, // of the named object
-        Rename, // the named object gets the title in other
-        AddConnection, // named; from the interface in other to a new one on the function in target
-        RemoveConnection,
-        Expect, // the named object stores the coordinates
-    };
-    Kind kind = Undo;
-    QString name;
-    int grip = -1;
-    QList<QPointF> points; // DragGrip: the moves, as offsets from the press when relative
-    bool relative = false;
-    QList<int> coordinates;
-    QString other;
-    QString target;
-    int commits = 1; // -1: one or none
-    bool escape = false; // Escape pressed after the first move of a gesture
-    // The gesture's press is the second of a double click, as the window system delivers it:
-    // press, release, double click.
-    bool doubleClick = false;
-    // Undo and Redo by their shortcuts on the view, not on the stack.
-    bool keys = false;
-    // What happens after the first move of a gesture, before the others: "wheel", "zoom" (a
-    // wheel turn with Control), "focus" (another window takes the focus), "ungrab" (a popup
-    // menu takes the mouse), "grab" (another widget grabs the mouse), "right click", "middle
-    // click", "right held" (pressed, released after the gesture's release), "menu key" (the
-    // keyboard's context menu key), "reload", "rename" or "remove" (of the object named in other).
-    QString midway;
-
-    // Whether the midway input takes the mouse from the gesture, which then ends.
-    bool midwayTakesTheMouse() const { return midway == QLatin1String("ungrab") || midway == QLatin1String("grab"); }
-    // Whether the gesture goes on after the midway input, the scene waiting for its release.
-    bool midwayKeepsTheGesture() const
-    {
-        static const QStringList kinds { "wheel", "zoom", "focus", "right click", "middle click", "right held",
-            "menu key", "undo", "redo", "rename", "move" };
-        return kinds.contains(midway);
-    }
-
-    bool isGesture() const { return kind == Drag || kind == DragGrip; }
-    QString toString() const
-    {
-        static const QStringList kinds { "drag", "drag grip", "undo", "redo", "reload", "reload connections first",
-            "set coordinates", "rename", "add connection", "remove connection", "expect" };
-        QStringList where;
-        for (const QPointF &point : points) {
-            where << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
-        }
-        QStringList values;
-        for (int value : coordinates) {
-            values << QString::number(value);
-        }
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-                       .arg(kinds.at(kind), name, kind == DragGrip ? QString::number(grip) : QString(),
-                               where.join(QLatin1Char(' ')), values.join(QLatin1Char(',')), other)
-                       .simplified()
-                + (doubleClick ? QLatin1String(", begun by a double click") : QLatin1String(""))
-                + (keys ? QLatin1String(" by keys") : QLatin1String(""))
-                + (midway.isEmpty() ? QString() : QLatin1String(", ") + midway + QLatin1String(" on the way"));
-    }
-};
-
-Step drag(const QList<QPointF> &points, int commits = 1)
-{
-    Step step;
-    step.kind = Step::Drag;
-    step.points = points;
-    step.commits = commits;
-    return step;
-}
-
-Step dragGrip(const QString &name, int grip, const QList<QPointF> &moves, int commits = 1)
-{
-    Step step;
-    step.kind = Step::DragGrip;
-    step.name = name;
-    step.grip = grip;
-    step.points = moves;
-    step.commits = commits;
-    return step;
-}
-
-Step simple(Step::Kind kind, const QString &name = {}, const QList<int> &coordinates = {}, const QString &other = {})
-{
-    Step step;
-    step.kind = kind;
-    step.name = name;
-    step.coordinates = coordinates;
-    step.other = other;
-    return step;
-}
-
-Step addConnection(const QString &name, const QString &from, const QString &function, const QList<int> &at)
-{
-    Step step = simple(Step::AddConnection, name, at, from);
-    step.target = function;
-    return step;
-}
-
-// The gesture, with another editor giving the box the rectangle after the first move.
-Step boxMovedMidway(Step step, const QString &box, const QList<int> &rect)
-{
-    step.midway = QStringLiteral("move");
-    step.other = box;
-    step.coordinates = rect;
-    return step;
-}
-
-// Runs steps on a diagram and checks what each leaves: one command per gesture, undo and redo
-// giving back exactly what the model held before and after the gesture, and after every step a
-// scene that shows what the model holds.
-class ScriptRunner
-{
-public:
-    explicit ScriptRunner(Diagram *diagram)
-        : m_diagram(diagram)
-    {
-    }
-
-    // Whether the last gesture committed a command.
-    bool committed() const { return m_committed; }
-
-    // Whether every step also checks that nested boxes keep inside their parents and apart from
-    // their siblings wherever a place for that exists.
-    bool checkPlaces = false;
-    // Boxes found breaking those rules with no place that keeps them, once each.
-    QStringList unplaceable() const { return m_unplaceable; }
-
-    // What went wrong; empty when the step and its checks passed.
-    QString run(const Step &step)
-    {
-        Diagram &diagram = *m_diagram;
-        QUndoStack *undoStack = diagram.stack.undoStack();
-        const int index = undoStack->index();
-        diagram.sceneWrites.clear();
-        const QMap<QString, QList<int>> storedBefore = diagram.stored();
-        QString failure;
-        switch (step.kind) {
-        case Step::Drag:
-        case Step::DragGrip: {
-            m_before = diagram.stored();
-            m_touched.clear();
-            m_shifted = 0;
-            m_othersMoved = false;
-            m_midwayFailure.clear();
-            failure = gesture(step);
-            if (failure.isEmpty()) {
-                failure = m_midwayFailure;
-            }
-            const int made = undoStack->index() - index - m_shifted;
-            m_committed = made > 0;
-            if (failure.isEmpty() && (step.commits >= 0 ? made != step.commits : made > 1)) {
-                failure = QStringLiteral("%1 commands").arg(made);
-            }
-            if (failure.isEmpty() && made == 0 && !sameWhereKept(m_before, diagram.stored())) {
-                failure = QStringLiteral("changed, no command: ") + changedWhereKept(m_before, diagram.stored());
-            }
-            m_after = diagram.stored();
-            break;
-        }
-        // After a gesture that made no command they take an earlier step: only the checks below.
-        case Step::Undo:
-        case Step::Redo: {
-            const bool undo = step.kind == Step::Undo;
-            const bool possible = undo ? undoStack->canUndo() : undoStack->canRedo();
-            if (step.keys) {
-                // The shortcut, as the user presses it: its action must be enabled between gestures.
-                // A double click opens a name's editor, which takes the shortcut for its own text:
-                // the user leaves it first.
-                diagram.items.scene()->setFocusItem(nullptr);
-                QApplication::setActiveWindow(&diagram.view);
-                diagram.view.setFocus();
-                QTest::keySequence(&diagram.view, undo ? QKeySequence::Undo : QKeySequence::Redo);
-                if (possible && undoStack->index() != index + (undo ? -1 : 1)) {
-                    failure = QStringLiteral("the shortcut did nothing, its action %1")
-                                      .arg((undo ? diagram.undoAction : diagram.redoAction)->isEnabled()
-                                                      ? QStringLiteral("enabled")
-                                                      : QStringLiteral("disabled"));
-                }
-            } else if (undo) {
-                undoStack->undo();
-            } else {
-                undoStack->redo();
-            }
-            excuseTakenPlaces(undo ? m_before : m_after);
-            if (failure.isEmpty() && m_committed) {
-                failure = compare(undo ? m_before : m_after);
-            }
-            break;
-        }
-        case Step::Reload:
-        case Step::ReloadConnectionsFirst:
-            diagram.reload(step.kind == Step::ReloadConnectionsFirst);
-            break;
-        case Step::SetCoordinates:
-            diagram.byName(step.name)->setCoordinates(step.coordinates);
-            break;
-        case Step::Rename:
-            diagram.byName(step.name)->setTitle(step.other);
-            break;
-        case Step::AddConnection:
-            diagram.addConnection(step.name, step.other, step.target, step.coordinates);
-            break;
-        case Step::RemoveConnection:
-            diagram.removeConnection(step.name);
-            break;
-        case Step::Expect:
-            if (diagram.byName(step.name)->coordinates() != step.coordinates) {
-                failure = QStringLiteral("stored %1").arg(diagram.storedCoordinates().filter(step.name).join(' '));
-            }
-            break;
-        }
-        if (!step.isGesture() && step.kind != Step::Undo && step.kind != Step::Redo && step.kind != Step::Expect) {
-            const QMap<QString, QList<int>> now = diagram.stored();
-            for (auto it = now.cbegin(); it != now.cend(); ++it) {
-                if (storedBefore.value(it.key()) != it.value()) {
-                    m_touched.insert(it.key());
-                }
-            }
-        }
-        if (failure.isEmpty()) {
-            failure = writtenBeside(step);
-        }
-        if (failure.isEmpty()) {
-            failure = diagram.disagreements().join(QLatin1String("; "));
-        }
-        if (checkPlaces) {
-            const QString broken = placesBroken(step);
-            if (failure.isEmpty()) {
-                failure = broken;
-            }
-        }
-        return failure.isEmpty() ? QString() : step.toString() + QLatin1String(": ") + failure;
-    }
-
-private:
-    QString gesture(const Step &step)
-    {
-        Diagram &diagram = *m_diagram;
-        QPointF press;
-        QList<QPointF> moves = step.points;
-        if (step.kind == Step::Drag) {
-            press = moves.takeFirst();
-        } else {
-            VEInteractiveObject *target = diagram.item(step.name);
-            if (!target || !diagram.showGrips(target)) {
-                return QStringLiteral("no grips");
-            }
-            const bool box = dynamic_cast<TestRect *>(target);
-            GripPoint *grip = gripOf(target, box ? step.grip : -1, step.grip);
-            press = grip ? pressPointOf(diagram, grip) : QPointF();
-            if (press.isNull()) {
-                // A random gesture may pick a grip that another item covers.
-                return step.commits < 0 ? QString() : QStringLiteral("no grip to press");
-            }
-            if (step.relative) {
-                for (QPointF &move : moves) {
-                    move += press;
-                }
-            }
-        }
-        diagram.contextMenus = 0;
-        const double zoom = diagram.view.zoom();
-        const QPoint scrolled(diagram.view.horizontalScrollBar()->value(), diagram.view.verticalScrollBar()->value());
-        if (step.doubleClick) {
-            diagram.press(press);
-            diagram.release(press);
-            QTest::mouseDClick(diagram.view.viewport(), Qt::LeftButton, Qt::NoModifier, diagram.at(press));
-        } else if (step.escape || !step.midway.isEmpty()) {
-            diagram.press(press);
-        }
-        if ((step.escape || !step.midway.isEmpty() || step.doubleClick) && !moves.isEmpty()) {
-            diagram.move(moves.first());
-            if (step.escape) {
-                QTest::keyClick(diagram.view.viewport(), Qt::Key_Escape);
-            }
-            interrupt(step, moves.first());
-            // Once a popup or another widget has taken the mouse, the moves and the release go there.
-            if (!step.midwayTakesTheMouse()) {
-                for (int i = 1; i < moves.size(); ++i) {
-                    diagram.move(moves.at(i));
-                }
-                diagram.release(moves.last());
-            }
-            if (step.midway == QLatin1String("right held")) {
-                sendButton(QEvent::MouseButtonRelease, Qt::RightButton, moves.last(), Qt::NoButton);
-            }
-        } else if (step.doubleClick || step.escape || !step.midway.isEmpty()) {
-            diagram.release(press);
-        } else {
-            diagram.drag(press, moves);
-        }
-        if (shared::ui::GestureState::instance()->isUnderway()) {
-            return QStringLiteral("the gesture is still underway after its release");
-        }
-        if (diagram.contextMenus != 0) {
-            return QStringLiteral("%1 context menus opened during the gesture").arg(diagram.contextMenus);
-        }
-        // What the event loop does once the release is handled: the layout that what broke in
-        // changed is written then, outside commands as that change was.
-        const QMap<QString, QList<int>> released = diagram.stored();
-        QCoreApplication::processEvents();
-        QStringList unexplained;
-        if (!step.midway.isEmpty()) {
-            const QMap<QString, QList<int>> now = diagram.stored();
-            QStringList changed;
-            for (auto it = now.cbegin(); it != now.cend(); ++it) {
-                if (released.value(it.key()) != it.value()) {
-                    changed << it.key();
-                }
-            }
-            // Another editor's move or resize of a box: what that change itself carries (the
-            // boxes and interfaces it holds, the routes of those) or makes cross one of those
-            // boxes, and nothing else, is written as its layout.
-            if (step.midway == QLatin1String("move")) {
-                for (const QString &name : qAsConst(changed)) {
-                    if (diagram.byName(name)->type() == ivm::IVObject::Type::Function && touched(name)) {
-                        m_touched.insert(name);
-                    }
-                }
-                for (const QString &name : qAsConst(changed)) {
-                    // A route stored askew (a bend released within the snapping angle, or an
-                    // older fault) may be straightened by any layout near it.
-                    if (released.contains(name) && !touched(name) && !isSlanted(released.value(name))) {
-                        unexplained << name;
-                    }
-                }
-            }
-            for (const QString &name : qAsConst(changed)) {
-                m_touched.insert(name);
-            }
-            // The next gesture finds the view as this one did.
-            diagram.view.setZoom(zoom);
-            diagram.view.horizontalScrollBar()->setValue(scrolled.x());
-            diagram.view.verticalScrollBar()->setValue(scrolled.y());
-        }
-        diagram.items.scene()->clearSelection();
-        return unexplained.isEmpty() ? QString()
-                                     : QStringLiteral("written after the gesture beside the other editor's change: ")
-                        + unexplained.join(QLatin1Char(' '));
-    }
-
-    static bool isSlanted(const QList<int> &route)
-    {
-        for (int i = 2; i + 1 < route.size(); i += 2) {
-            if (route.at(i) != route.at(i - 2) && route.at(i + 1) != route.at(i - 1)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // What breaks in is not the gesture's business: what it changes is left out of the checks
-    // of the gesture's undo and redo.
-    void interrupt(const Step &step, const QPointF &at)
-    {
-        const QMap<QString, QList<int>> before = m_diagram->stored();
-        const int index = m_diagram->stack.undoStack()->index();
-        breakIn(step, at);
-        const bool underway = shared::ui::GestureState::instance()->isUnderway();
-        // A lost mouse ends the gesture: its command is the gesture's own.
-        if (!step.midwayTakesTheMouse()) {
-            m_shifted += m_diagram->stack.undoStack()->index() - index;
-        }
-        // Undo and redo wait for the gesture's end, their actions disabled.
-        if ((step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo"))
-                && m_diagram->stack.undoStack()->index() != index) {
-            m_midwayFailure = QStringLiteral("%1 done during the gesture").arg(step.midway);
-        } else if (step.midwayKeepsTheGesture() && !underway) {
-            m_midwayFailure = QStringLiteral("the gesture ended at the %1").arg(step.midway);
-        } else if (step.midwayKeepsTheGesture()
-                && (m_diagram->undoAction->isEnabled() || m_diagram->redoAction->isEnabled())) {
-            m_midwayFailure = QStringLiteral("undo or redo enabled after the %1").arg(step.midway);
-        }
-        const QMap<QString, QList<int>> after = m_diagram->stored();
-        for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (before.value(it.key()) != it.value()) {
-                m_touched.insert(it.key());
-            }
-        }
-        if (!step.coordinates.isEmpty()) {
-            m_othersMoved = true;
-        }
-    }
-    // Nested boxes that the step leaves breaking the placement rules where a place keeping them
-    // exists: any after opening the view, which places them; otherwise those the step broke.
-    // What another editor leaves so the scene keeps as stored.
-    QString placesBroken(const Step &step)
-    {
-        QStringList unplaceable;
-        const QStringList misplaced = m_diagram->misplacedBoxes(&unplaceable);
-        for (const QString &entry : qAsConst(unplaceable)) {
-            if (!m_unplaceable.contains(entry)) {
-                m_unplaceable << entry;
-            }
-        }
-        const bool opened = step.kind == Step::Reload || step.kind == Step::ReloadConnectionsFirst;
-        const bool undoOrRedo = step.kind == Step::Undo || step.kind == Step::Redo;
-        const bool byOthers = step.isGesture() ? m_othersMoved : !opened && !undoOrRedo;
-        const QMap<QString, QList<int>> &restored = step.kind == Step::Undo ? m_before : m_after;
-        // Those without a place count too: a parent grown since may make room for them.
-        QSet<QString> now;
-        for (const QString &entry : unplaceable) {
-            now.insert(entry.section(QLatin1Char(' '), 0, 0));
-        }
-        QStringList broken;
-        for (const QString &entry : misplaced) {
-            const QString name = entry.section(QLatin1Char(' '), 0, 0);
-            now.insert(name);
-            // Undo and redo give back what another editor left, too.
-            if (byOthers || (!opened && m_misplaced.contains(name))
-                    || (undoOrRedo
-                            && (touched(name) || restored.value(name) == m_diagram->byName(name)->coordinates()))) {
-                continue;
-            }
-            broken << entry;
-        }
-        m_misplaced = now;
-        return broken.isEmpty() ? QString() : QStringLiteral("out of place: ") + broken.join(QLatin1String("; "));
-    }
-
-    // A press or release of another button, with the left one held, as the window system sends it.
-    void sendButton(QEvent::Type type, Qt::MouseButton button, const QPointF &scenePos, Qt::MouseButtons held)
-    {
-        QWidget *viewport = m_diagram->view.viewport();
-        const QPoint pos = m_diagram->at(scenePos);
-        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, held, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        QCoreApplication::instance()->notify(viewport, &event);
-        // On this desktop a right press asks for a context menu too.
-        if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos), Qt::NoModifier);
-            QSpontaneKeyEvent::setSpontaneous(&menu);
-            QCoreApplication::instance()->notify(viewport, &menu);
-        }
-    }
-
-    void breakIn(const Step &step, const QPointF &at)
-    {
-        Diagram &diagram = *m_diagram;
-        if (step.midway == QLatin1String("wheel") || step.midway == QLatin1String("zoom")) {
-            if (step.midway == QLatin1String("wheel")) {
-                // Scroll bars to scroll.
-                diagram.view.setZoom(250);
-            }
-            const QPoint pos = diagram.view.viewport()->rect().center();
-            QWheelEvent wheel(pos, diagram.view.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::LeftButton,
-                    step.midway == QLatin1String("zoom") ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase,
-                    false);
-            QSpontaneKeyEvent::setSpontaneous(&wheel);
-            QCoreApplication::instance()->notify(diagram.view.viewport(), &wheel);
-        } else if (step.midway == QLatin1String("focus")) {
-            QLineEdit other;
-            other.show();
-            QApplication::setActiveWindow(&other);
-            other.setFocus();
-            QCoreApplication::processEvents();
-            QApplication::setActiveWindow(&diagram.view);
-            diagram.view.setFocus();
-        } else if (step.midwayTakesTheMouse()) {
-            // A real popup menu, or another widget grabbing the mouse: neither sends anything
-            // to the view here.
-            QMenu menu;
-            menu.addAction(QStringLiteral("Properties"));
-            QWidget grabber;
-            if (step.midway == QLatin1String("ungrab")) {
-                menu.popup(diagram.view.viewport()->mapToGlobal(diagram.at(at)));
-            } else {
-                grabber.resize(50, 50);
-                grabber.show();
-                grabber.grabMouse();
-            }
-            if (!QTest::qWaitFor([]() { return !shared::ui::GestureState::instance()->isUnderway(); }, 2000)) {
-                m_midwayFailure = QStringLiteral("the gesture is still underway once the mouse is taken");
-            } else if (diagram.stack.undoStack()->canUndo() && !diagram.undoAction->isEnabled()) {
-                m_midwayFailure = QStringLiteral("undo disabled once the mouse is taken");
-            }
-            if (!step.coordinates.isEmpty()) { // and another editor then moves a box
-                diagram.byName(step.other)->setCoordinates(step.coordinates);
-            }
-            grabber.releaseMouse();
-            menu.close();
-        } else if (step.midway == QLatin1String("right click") || step.midway == QLatin1String("middle click")) {
-            const Qt::MouseButton button =
-                    step.midway.startsWith(QLatin1String("right")) ? Qt::RightButton : Qt::MiddleButton;
-            sendButton(QEvent::MouseButtonPress, button, at, Qt::LeftButton | button);
-            sendButton(QEvent::MouseButtonRelease, button, at, Qt::LeftButton);
-        } else if (step.midway == QLatin1String("menu key")) {
-            QContextMenuEvent menuKey(
-                    QContextMenuEvent::Keyboard, QPoint(5, 5), diagram.view.mapToGlobal(QPoint(5, 5)));
-            QSpontaneKeyEvent::setSpontaneous(&menuKey);
-            QCoreApplication::instance()->notify(&diagram.view, &menuKey);
-        } else if (step.midway == QLatin1String("right held")) {
-            sendButton(QEvent::MouseButtonPress, Qt::RightButton, at, Qt::LeftButton | Qt::RightButton);
-        } else if (step.midway == QLatin1String("reload")) {
-            diagram.reload(false);
-        } else if (step.midway == QLatin1String("rename")) {
-            diagram.byName(step.other)->setTitle(QStringLiteral("renamed"));
-        } else if (step.midway == QLatin1String("undo") || step.midway == QLatin1String("redo")) {
-            // The shortcut, as the user presses it.
-            QApplication::setActiveWindow(&diagram.view);
-            diagram.view.setFocus();
-            QTest::keySequence(
-                    &diagram.view, step.midway == QLatin1String("undo") ? QKeySequence::Undo : QKeySequence::Redo);
-        } else if (step.midway == QLatin1String("remove")) {
-            diagram.removeConnection(step.other);
-        } else if (step.midway == QLatin1String("move")) {
-            // Another editor of the model moves or resizes the box named in other.
-            diagram.byName(step.other)->setCoordinates(step.coordinates);
-        }
-    }
-
-    // What the scene wrote while a command was applied: nothing beside a gesture's own command,
-    // and around its undo and redo only objects made or changed outside commands after it.
-    QString writtenBeside(const Step &step) const
-    {
-        QStringList names;
-        const QList<ivm::IVObject *> written = m_diagram->sceneWrites.written();
-        for (const ivm::IVObject *object : written) {
-            const QString name = m_diagram->nameOf(object);
-            if ((step.isGesture() && !touched(name))
-                    || ((step.kind == Step::Undo || step.kind == Step::Redo) && m_before.contains(name)
-                            && !touched(name))) {
-                names << name;
-            }
-        }
-        return names.isEmpty() ? QString()
-                               : QStringLiteral("written beside the command: ") + names.join(QLatin1Char(' '));
-    }
-
-    // Whether what is still in the model and not changed outside the gesture is as before: an
-    // interface whose box another editor moved goes with it, a route follows its interfaces.
-    bool sameWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now) const
-    {
-        return std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString &name) {
-            return !before.contains(name) || touched(name) || before.value(name) == now.value(name);
-        });
-    }
-
-    QString changedWhereKept(const QMap<QString, QList<int>> &before, const QMap<QString, QList<int>> &now) const
-    {
-        QStringList changed;
-        for (auto it = now.cbegin(); it != now.cend(); ++it) {
-            if (before.contains(it.key()) && !touched(it.key()) && before.value(it.key()) != it.value()) {
-                changed << it.key();
-            }
-        }
-        return changed.join(QLatin1Char(' '));
-    }
-
-    // A box whose place at the gesture another editor has taken since (a sibling moved into it)
-    // is placed anew by undo and redo, with what it carries.
-    void excuseTakenPlaces(const QMap<QString, QList<int>> &expected)
-    {
-        for (const QString &name : m_diagram->boxNames()) {
-            const QList<int> rect = expected.value(name);
-            if (!touched(name) && rect.size() == 4 && m_diagram->byName(name)->coordinates() != rect
-                    && !m_diagram->mayTake(name, topohelp::geom::rect(rect))) {
-                m_touched.insert(name);
-            }
-        }
-    }
-
-    // Objects made or changed outside commands after the gesture are not its business.
-    QString compare(const QMap<QString, QList<int>> &expected) const
-    {
-        const QMap<QString, QList<int>> now = m_diagram->stored();
-        QStringList differ;
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            if (now.contains(it.key()) && !touched(it.key()) && now.value(it.key()) != it.value()) {
-                differ << it.key();
-            }
-        }
-        return differ.isEmpty() ? QString() : QStringLiteral("not as at the gesture: ") + differ.join(QLatin1Char(' '));
-    }
-
-    // Changed outside commands since the gesture: the object, for an interface its box, which
-    // carries it, or for a route an interface it ends at, which it follows, the box that holds
-    // it, whose resize routes it anew, or a box put onto it, which it is routed round.
-    bool touched(const QString &name) const
-    {
-        if (m_touched.contains(name)) {
-            return true;
-        }
-        const ivm::IVObject *object = m_diagram->byName(name);
-        if (const auto *link = dynamic_cast<const ivm::IVConnection *>(object)) {
-            return touched(m_diagram->nameOf(link->sourceInterface()))
-                    || touched(m_diagram->nameOf(link->targetInterface()))
-                    || (link->parentObject() && m_touched.contains(m_diagram->nameOf(link->parentObject())))
-                    || crossesTouchedBox(topohelp::geom::polygon(m_before.value(name)));
-        }
-        // A box or interface goes with the box that holds it, at any depth.
-        const ivm::IVObject *holder = object ? object->parentObject() : nullptr;
-        return holder
-                && (dynamic_cast<const ivm::IVInterface *>(object) || dynamic_cast<const ivm::IVFunction *>(object))
-                && touched(m_diagram->nameOf(holder));
-    }
-
-    bool crossesTouchedBox(const QList<QPointF> &route) const
-    {
-        return std::any_of(m_touched.cbegin(), m_touched.cend(), [this, &route](const QString &name) {
-            const ivm::IVObject *box = m_diagram->byName(name);
-            if (!box || box->type() != ivm::IVObject::Type::Function) {
-                return false;
-            }
-            const QRectF rect = topohelp::geom::rect(box->coordinates());
-            return !topohelp::geom::intersectionPoints(rect, route).isEmpty()
-                    || std::any_of(route.cbegin(), route.cend(),
-                            [&rect](const QPointF &point) { return rect.contains(point); });
-        });
-    }
-
-    Diagram *m_diagram; // not owned
-    QMap<QString, QList<int>> m_before;
-    QMap<QString, QList<int>> m_after;
-    QSet<QString> m_touched; // changed outside commands since the gesture
-    bool m_committed = false;
-    int m_shifted = 0; // steps undone or redone during the gesture
-    QString m_midwayFailure; // what went wrong with the input that broke in
-    QStringList m_unplaceable;
-    QSet<QString> m_misplaced; // nested boxes breaking the placement rules after the last step
-    bool m_othersMoved = false; // another editor moved a box during the last gesture
-};
 
 // Coordinates of named objects that replace the diagram's own.
 using Overrides = QHash<QString, QList<int>>;
 
-} // namespace
-
-Q_DECLARE_METATYPE(Step)
-
 // Fails with the list of what the scene and the model disagree on.
 #define VERIFY_SHOWS_THE_MODEL(diagram)                                                                                \
     do {                                                                                                               \
-        const QStringList found = (diagram).disagreements();                                                           \
+        const QStringList found = disagreements(diagram);                                                              \
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("; "))));                                        \
     } while (false)
 
@@ -1317,7 +116,7 @@ void tst_GestureUndo::gestureUndoRedo()
     QFETCH(QList<QPointF>, moves);
     QFETCH(int, commands);
 
-    Diagram diagram;
+    GestureDiagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     VERIFY_SHOWS_THE_MODEL(diagram);
     const QStringList before = diagram.storedCoordinates();
@@ -1342,7 +141,7 @@ void tst_GestureUndo::gestureUndoRedo()
         diagram.move(step);
     }
     // Every route follows the drag.
-    const QStringList detached = diagram.disagreements().filter(QStringLiteral("detached"));
+    const QStringList detached = disagreements(diagram).filter(QStringLiteral("detached"));
     QVERIFY2(detached.isEmpty(), qPrintable(detached.join(QLatin1String("; "))));
     diagram.release(steps.isEmpty() ? press : steps.last());
     QCOMPARE(diagram.stack.undoStack()->count(), commands);
@@ -1631,7 +430,7 @@ void tst_GestureUndo::scripts_data()
     // whatever the grip passes over.
     for (const bool doubleClick : { false, true }) {
         Step nearStart = dragGrip(QStringLiteral("near"), 0, { { 392.349, 230 }, { 384.698, 310 } });
-        nearStart.midway = QStringLiteral("rename");
+        nearStart.midway = BreakIn::Rename;
         nearStart.other = QStringLiteral("Controller.close");
         nearStart.doubleClick = doubleClick;
         QTest::newRow(qPrintable(QStringLiteral("connected interface renamed while %1").arg(nearStart.toString())))
@@ -1692,7 +491,7 @@ void tst_GestureUndo::scripts_data()
     cameBack.relative = true;
     Step popupAtPress = dragGrip(QStringLiteral("added1"), 0, { { 2, 2 }, { 0, 40 } }, 0);
     popupAtPress.relative = true;
-    popupAtPress.midway = QStringLiteral("ungrab");
+    popupAtPress.midway = BreakIn::Ungrab;
     for (const Step &gesture : { cameBack, popupAtPress }) {
         QTest::addRow("%s", qPrintable(gesture.toString()))
                 << Overrides {}
@@ -1727,9 +526,9 @@ void tst_GestureUndo::scripts()
     QFETCH(Overrides, overrides);
     QFETCH(QList<Step>, steps);
 
-    Diagram diagram(overrides);
+    GestureDiagram diagram(overrides);
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
-    const QStringList loaded = diagram.disagreements();
+    const QStringList loaded = disagreements(diagram);
     QVERIFY2(loaded.isEmpty(), qPrintable(QLatin1String("load: ") + loaded.join(QLatin1String("; "))));
     ScriptRunner runner(&diagram);
     const QString row = QString::fromLatin1(QTest::currentDataTag());
@@ -1758,13 +557,15 @@ void tst_GestureUndo::interruptedGestures_data()
     Step nestedOut = drag({ { 200, 200 }, { 200, 260 }, { 200, 330 }, { 200, 380 } }, -1);
     const QList<QPair<QString, Step>> gestures { { "box move", boxMove }, { "end grip", endGrip },
         { "bend point", bend }, { "resize", resize }, { "nested box out", nestedOut } };
-    for (const char *midway : { "", "wheel", "zoom", "focus", "ungrab", "grab", "right click", "middle click",
-                 "right held", "menu key", "reload", "rename" }) {
+    for (const BreakIn midway : { BreakIn::None, BreakIn::Wheel, BreakIn::Zoom, BreakIn::Focus, BreakIn::Ungrab,
+                 BreakIn::Grab, BreakIn::RightClick, BreakIn::MiddleClick, BreakIn::RightHeld, BreakIn::MenuKey,
+                 BreakIn::Reload, BreakIn::Rename }) {
         for (const auto &gesture : gestures) {
             Step step = gesture.second;
             step.midway = midway;
             step.other = QStringLiteral("Controller.close");
-            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(*midway ? midway : "plain")))
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ")
+                    + (midway == BreakIn::None ? QStringLiteral("plain") : breakInName(midway))))
                     << QList<Step> {} << step;
         }
     }
@@ -1778,7 +579,7 @@ void tst_GestureUndo::interruptedGestures_data()
                  { parserMove, QStringLiteral("Store.bypass") }, { boxMove, QStringLiteral("bypass") },
                  { boxMove, QStringLiteral("Parser.bypass") } }) {
         Step step = renamed.first;
-        step.midway = QStringLiteral("rename");
+        step.midway = BreakIn::Rename;
         step.other = renamed.second;
         QTest::newRow(qPrintable(QStringLiteral("%1 renamed while %2").arg(renamed.second, step.toString())))
                 << QList<Step> {} << step;
@@ -1789,7 +590,7 @@ void tst_GestureUndo::interruptedGestures_data()
     // Its first grip carries an interface that another connection ends at, too.
     Step extraStartGrip = dragGrip(QStringLiteral("extra"), 0, { { 420, 240 }, { 430, 260 }, { 440, 280 } }, -1);
     for (Step step : { extraGrip, extraStartGrip, loggerMove, sensorMove }) {
-        step.midway = QStringLiteral("remove");
+        step.midway = BreakIn::Remove;
         step.other = QStringLiteral("extra");
         QTest::addRow("remove while %s", qPrintable(step.toString())) << QList<Step> { addConnection(
                 QStringLiteral("extra"), QStringLiteral("Sensor.close"), QStringLiteral("Logger"), { 350, 450 }) }
@@ -1798,7 +599,7 @@ void tst_GestureUndo::interruptedGestures_data()
     // Ctrl+Z pressed while an end grip carries an interface off its box, released in empty space.
     Step carried = dragGrip(QStringLiteral("near"), -1, { { 0, 60 }, { -40, 150 }, { -80, 250 } }, -1);
     carried.relative = true;
-    carried.midway = QStringLiteral("undo");
+    carried.midway = BreakIn::Undo;
     QTest::newRow("end grip released in empty space, undo on the way, after a box move")
             << QList<Step> { drag({ { 350, 280 }, { 370, 270 }, { 390, 260 } }) } << carried;
     carried.doubleClick = true;
@@ -1807,13 +608,13 @@ void tst_GestureUndo::interruptedGestures_data()
     // A popup or another widget takes the mouse mid-gesture; before any other click, another
     // editor moves the box that holds the far end of the dragged connection, or the dragged box's
     // neighbour.
-    for (const char *taker : { "ungrab", "grab" }) {
+    for (const BreakIn taker : { BreakIn::Ungrab, BreakIn::Grab }) {
         for (const auto &gesture : gestures) {
             Step step = gesture.second;
-            step.midway = QLatin1String(taker);
+            step.midway = taker;
             step.other = QStringLiteral("Controller");
             step.coordinates = { 620, 80, 920, 300 };
-            QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken by ") + QLatin1String(taker)
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", mouse taken by ") + breakInName(taker)
                     + QLatin1String(", then a box moved outside commands")))
                     << QList<Step> {} << step;
         }
@@ -1845,7 +646,7 @@ void tst_GestureUndo::interruptedGestures_data()
     Step sensorResize =
             dragGrip(QStringLiteral("Sensor"), int(GripPoint::BottomRight), { { 10, 15 }, { 20, 30 }, { 30, 40 } }, -1);
     sensorResize.relative = true;
-    sensorResize.midway = QStringLiteral("undo");
+    sensorResize.midway = BreakIn::Undo;
     Step closeBend = dragGrip(QStringLiteral("close"), 2, { { 10, 20 }, { 20, 40 } });
     closeBend.relative = true;
     QTest::newRow("undo during a resize of the box the undone step laid out")
@@ -1853,18 +654,17 @@ void tst_GestureUndo::interruptedGestures_data()
             << sensorResize;
     // The shortcut of undo or redo pressed during a gesture, after another gesture.
     const Step loggerRight = drag({ { 150, 520 }, { 170, 520 }, { 190, 520 } });
-    for (const char *midway : { "undo", "redo" }) {
+    for (const BreakIn midway : { BreakIn::Undo, BreakIn::Redo }) {
         for (const auto &gesture : gestures) {
             Step step = gesture.second;
-            step.midway = QLatin1String(midway);
+            step.midway = midway;
             QList<Step> before { loggerRight };
-            if (step.midway == QLatin1String("redo")) {
+            if (step.midway == BreakIn::Redo) {
                 before << simple(Step::Undo);
             }
-            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + QLatin1String(midway))) << before << step;
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(", ") + breakInName(midway))) << before << step;
             step.doubleClick = true;
-            QTest::newRow(
-                    qPrintable(gesture.first + QLatin1String(" begun by a double click, ") + QLatin1String(midway)))
+            QTest::newRow(qPrintable(gesture.first + QLatin1String(" begun by a double click, ") + breakInName(midway)))
                     << before << step;
         }
     }
@@ -1877,7 +677,7 @@ void tst_GestureUndo::interruptedGestures()
     QFETCH(QList<Step>, before);
     QFETCH(Step, gesture);
 
-    Diagram diagram;
+    GestureDiagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     ScriptRunner runner(&diagram);
     QList<Step> steps = before;
@@ -1927,146 +727,6 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     }
 }
 
-namespace {
-
-// A random box move, resize, end-grip drag or bend-point drag; a step of no kind when the
-// chosen item offers nothing to press.
-Step randomGesture(Diagram &diagram, QRandomGenerator &random)
-{
-    const auto offset = [&random](int reach) {
-        return QPointF(10 * random.bounded(-reach, reach + 1), 10 * random.bounded(-reach, reach + 1));
-    };
-    const QStringList boxes = diagram.boxNames();
-    const QStringList lines = diagram.lineNames();
-    Step none = simple(Step::Expect);
-    switch (random.bounded(4)) {
-    case 0: { // move a box by its body
-        TestRect *box = diagram.box(boxes.at(random.bounded(boxes.size())));
-        const QRectF rect = box->sceneBoundingRect();
-        QList<QPointF> free;
-        for (qreal x = rect.left() + 10; x < rect.right() - 5; x += 10) {
-            for (qreal y = rect.top() + 10; y < rect.bottom() - 5; y += 10) {
-                if (diagram.pressedAt(QPointF(x, y)) == box) {
-                    free << QPointF(x, y);
-                }
-            }
-        }
-        if (free.isEmpty()) {
-            return none;
-        }
-        const QPointF press = free.at(random.bounded(free.size()));
-        const QPointF to = press + offset(6);
-        return drag({ press, (press + to) / 2, to }, -1);
-    }
-    case 1: { // resize a box by one of its grips
-        const int location = QList<int> { GripPoint::Top, GripPoint::Left, GripPoint::Bottom, GripPoint::Right,
-            GripPoint::TopLeft, GripPoint::BottomLeft, GripPoint::TopRight, GripPoint::BottomRight }
-                                     .at(random.bounded(8));
-        const QPointF to = offset(5);
-        Step step = dragGrip(boxes.at(random.bounded(boxes.size())), location, { to / 2, to }, -1);
-        step.relative = true;
-        return step;
-    }
-    case 2: { // drag the first or last point of a connection past its box's border
-        const QString name = lines.at(random.bounded(lines.size()));
-        TestConnection *line = diagram.line(name);
-        if (!line->isVisible()) {
-            return none;
-        }
-        const bool first = random.bounded(2) == 0;
-        auto *endPoint = static_cast<TestEndPoint *>(first ? line->startItem() : line->endItem());
-        const QRectF border = endPoint->targetItem()->sceneBoundingRect();
-        const qreal along = random.bounded(1.0);
-        QPointF to;
-        switch (random.bounded(4)) {
-        case 0:
-            to = QPointF(border.left() - 10, border.top() + along * border.height());
-            break;
-        case 1:
-            to = QPointF(border.right() + 10, border.top() + along * border.height());
-            break;
-        case 2:
-            to = QPointF(border.left() + along * border.width(), border.top() - 10);
-            break;
-        default:
-            to = QPointF(border.left() + along * border.width(), border.bottom() + 10);
-            break;
-        }
-        return dragGrip(name, first ? 0 : -1, { (endPoint->scenePos() + to) / 2, to }, -1);
-    }
-    default: { // drag a bend point
-        const QString name = lines.at(random.bounded(lines.size()));
-        TestConnection *line = diagram.line(name);
-        if (!line->isVisible() || line->points().size() < 3) {
-            return none;
-        }
-        const QPointF to = offset(4);
-        Step step = dragGrip(name, 1 + random.bounded(line->points().size() - 2), { to / 2, to }, -1);
-        step.relative = true;
-        return step;
-    }
-    }
-}
-
-// A rectangle near the named box's own that another editor may give it: mostly one within the
-// rules (inside the parent, off the siblings, around the children), now and then one closer than
-// the scene's margin; empty when the one drawn breaks even that.
-QList<int> randomPlace(const Diagram &diagram, QRandomGenerator &random, const QString &name)
-{
-    QList<int> rect = diagram.byName(name)->coordinates();
-    const int dx = 10 * random.bounded(-4, 5);
-    const int dy = 10 * random.bounded(-4, 5);
-    const bool resize = random.bounded(2);
-    const bool close = random.bounded(4) == 0;
-    rect[0] += resize ? 0 : dx;
-    rect[1] += resize ? 0 : dy;
-    rect[2] += dx;
-    rect[3] += dy;
-    return diagram.mayTake(name, topohelp::geom::rect(rect), close ? 8 : 22) ? rect : QList<int>();
-}
-
-// A random change outside commands: a reload, a rename, a connection added or removed, or a box
-// moved or resized.
-Step randomChange(Diagram &diagram, QRandomGenerator &random, int *added)
-{
-    const QStringList boxes = diagram.boxNames();
-    switch (random.bounded(5)) {
-    case 0:
-        return simple(random.bounded(2) ? Step::Reload : Step::ReloadConnectionsFirst);
-    case 1: {
-        const QStringList names = boxes + diagram.interfaceNames();
-        return simple(Step::Rename, names.at(random.bounded(names.size())), {},
-                QStringLiteral("renamed%1").arg(random.bounded(1000)));
-    }
-    case 2: {
-        const QStringList lines = diagram.lineNames().filter(QStringLiteral("added"));
-        if (!lines.isEmpty()) {
-            return simple(Step::RemoveConnection, lines.at(random.bounded(lines.size())));
-        }
-        Q_FALLTHROUGH();
-    }
-    case 3: { // a new interface somewhere on the border of another box, connected from an interface
-        const QStringList interfaces = diagram.ownInterfaceNames();
-        const QString from = interfaces.at(random.bounded(interfaces.size()));
-        QStringList others = boxes;
-        others.removeOne(from.section(QLatin1Char('.'), 0, 0));
-        const QString function = others.at(random.bounded(others.size()));
-        const QRectF rect = diagram.box(function)->sceneBoundingRect();
-        const QList<QPointF> corners { rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft() };
-        const int side = random.bounded(4);
-        const QPointF at = corners.at(side) + (corners.at((side + 1) % 4) - corners.at(side)) * random.bounded(1.0);
-        return addConnection(QStringLiteral("added%1").arg(++*added), from, function, topohelp::geom::coordinates(at));
-    }
-    default: { // another editor moves or resizes a box
-        const QString name = boxes.at(random.bounded(boxes.size()));
-        const QList<int> rect = randomPlace(diagram, random, name);
-        return rect.isEmpty() ? simple(Step::Expect) : simple(Step::SetCoordinates, name, rect);
-    }
-    }
-}
-
-} // namespace
-
 // Random box moves, resizes, end-grip drags and bend-point drags, some with Escape pressed on
 // the way (which cancels nothing) or something else breaking in, each followed by its undo and
 // its redo, mixed with changes outside commands (boxes moved and resized among them); after every
@@ -2081,11 +741,10 @@ void tst_GestureUndo::randomGesturesUndoRedo()
     // Apart, so that a seed draws its gestures as without them.
     QRandomGenerator breakInRandom(seed ^ 0x5bd1e995u);
     QRandomGenerator inputRandom(seed ^ 0x2545f491u);
-    const bool withBreakIns = breakIns;
-    Diagram diagram;
+    GestureDiagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
-    QCOMPARE(diagram.disagreements(), QStringList());
-    QCOMPARE(diagram.misplacedBoxes(nullptr), QStringList());
+    QCOMPARE(disagreements(diagram), QStringList());
+    QCOMPARE(misplacedBoxes(diagram, nullptr), QStringList());
     ScriptRunner runner(&diagram);
     runner.checkPlaces = true;
     int added = 0;
@@ -2107,31 +766,8 @@ void tst_GestureUndo::randomGesturesUndoRedo()
         Step gesture = randomGesture(diagram, random);
         gesture.escape = random.bounded(5) == 0;
         gesture.doubleClick = allInputs && inputRandom.bounded(5) == 0;
-        if (withBreakIns && breakInRandom.bounded(allInputs ? 3 : 5) == 0) {
-            static const QStringList kinds { "wheel", "zoom", "focus", "ungrab", "reload", "rename", "undo", "redo",
-                "remove", "move" };
-            static const QStringList allKinds = kinds
-                    + QStringList { "grab", "right click", "middle click", "right held", "menu key", "undo", "redo",
-                          "ungrab" };
-            const QStringList &drawn = allInputs ? allKinds : kinds;
-            gesture.midway = drawn.at(breakInRandom.bounded(drawn.size()));
-            const QStringList names = diagram.boxNames() + diagram.interfaceNames() + diagram.lineNames();
-            gesture.other = names.at(breakInRandom.bounded(names.size()));
-            const QStringList addedLines = diagram.lineNames().filter(QStringLiteral("added"));
-            if (gesture.midway == QLatin1String("remove")) {
-                if (addedLines.isEmpty()) {
-                    gesture.midway = QStringLiteral("rename");
-                } else {
-                    gesture.other = addedLines.at(breakInRandom.bounded(addedLines.size()));
-                }
-            } else if (gesture.midway == QLatin1String("move")) {
-                const QStringList boxes = diagram.boxNames();
-                gesture.other = boxes.at(breakInRandom.bounded(boxes.size()));
-                gesture.coordinates = randomPlace(diagram, breakInRandom, gesture.other);
-                if (gesture.coordinates.isEmpty()) {
-                    gesture.midway = QStringLiteral("wheel");
-                }
-            }
+        if (breakIns) {
+            drawBreakIn(&gesture, diagram, breakInRandom, allInputs);
         }
         if (!gesture.isGesture()) {
             continue;
@@ -2181,7 +817,7 @@ void tst_GestureUndo::unsortedBatch()
 {
     QFETCH(QList<int>, order);
 
-    Diagram diagram;
+    GestureDiagram diagram;
     QVERIFY(QTest::qWaitForWindowExposed(&diagram.view));
     const QMap<QString, QList<int>> before = diagram.stored();
     diagram.addProbe(order);
