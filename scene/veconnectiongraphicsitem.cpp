@@ -4,6 +4,8 @@
 #include "entitycore/veobject.h"
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
+#include "geometry/overlappedsections.h"
+#include "geometry/routestretch.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
 #include "scene/graphicsviewutils.h"
@@ -432,46 +434,23 @@ void VEConnectionGraphicsItem::transformToEndPoint(const VEConnectionEndPointGra
         return;
     }
 
-    const QPointF origin = stored.first();
-    const QPointF extent = stored.last() - origin;
-    QPointF newOrigin;
-    QPointF newExtent;
+    QPointF first;
+    QPointF last;
     if (endPoint == d->startItem) {
-        newOrigin = moved;
-        newExtent = d->points.last() - moved;
+        first = moved;
+        last = d->points.last();
     } else if (endPoint == d->endItem) {
-        newOrigin = d->points.first();
-        newExtent = moved - d->points.first();
+        first = d->points.first();
+        last = moved;
     } else {
         qWarning() << "Attempt to update from an unknown interface";
         return;
     }
-
-    const auto scaleOf = [](qreal storedExtent, qreal newAxisExtent) {
-        return qAbs(storedExtent) <= 1e-12 ? newAxisExtent : newAxisExtent / storedExtent;
-    };
-    const qreal scaleX = scaleOf(extent.x(), newExtent.x());
-    const qreal scaleY = scaleOf(extent.y(), newExtent.y());
-    if (fuzzyEqual(scaleX, 1.0) && fuzzyEqual(scaleY, 1.0)) {
+    const QVector<QPointF> stretched = topohelp::geom::stretchedRoute(stored.toVector(), first, last);
+    if (stretched.isEmpty()) {
         return;
     }
-
-    // Points before the origin or beyond the far end keep their offsets; those between scale.
-    const auto mapAxis = [](qreal value, qreal o, qreal dd, qreal e, qreal n, qreal scale) {
-        if (value <= o && value < o + dd) {
-            return value - o + n;
-        }
-        if (value >= o + dd && value > o) {
-            return value - (o + dd) + e + n;
-        }
-        return (value - o) * scale + n;
-    };
-    for (int i = 1; i < stored.size() - 1; ++i) {
-        const QPointF p = stored.at(i);
-        stored[i] = QPointF(mapAxis(p.x(), origin.x(), extent.x(), newExtent.x(), newOrigin.x(), scaleX),
-                mapAxis(p.y(), origin.y(), extent.y(), newExtent.y(), newOrigin.y(), scaleY));
-    }
-    d->points = stored;
+    d->points = stretched.toList();
     updateEndPoint(endPoint);
 }
 
@@ -486,82 +465,14 @@ void VEConnectionGraphicsItem::updateOverlappedSections()
         updateBoundingRect();
         return;
     }
-
-    QList<QPointF> working = d->points;
-    const QPointF first = working.first();
-    const QPointF last = working.last();
-    QList<std::pair<QPointF, QPointF>> sections;
-    bool sectionOpen = false; // (0, 0) is a real scene point: the open state is a flag
-    QPointF openStart;
-
-    for (int j = 1; j < working.size(); ++j) {
-        const QPointF a = working.at(j - 1);
-        const QPointF b = working.at(j);
-        if (samePoint(a, b)) {
-            continue;
-        }
-        for (QGraphicsItem *box : crossed) {
-            const QList<QPointF> crossings =
-                    topohelp::geom::intersectionPoints(box->sceneBoundingRect(), QList<QPointF> { a, b });
-            int count = 0;
-            for (const QPointF &crossing : crossings) {
-                if (!samePoint(crossing, first) && !samePoint(crossing, last)) {
-                    ++count;
-                }
-            }
-            if (count == 0) {
-                continue;
-            }
-            if (sectionOpen) {
-                if (!sections.isEmpty() && samePoint(sections.last().second, openStart)) {
-                    sections.last().second = b;
-                } else {
-                    sections.append({ openStart, b });
-                }
-                sectionOpen = false;
-                break;
-            }
-            if (count == 2) {
-                sections.append({ a, b });
-                continue;
-            }
-            openStart = a;
-            sectionOpen = true;
-            break;
-        }
+    QList<QRectF> crossedRects;
+    for (const QGraphicsItem *box : crossed) {
+        crossedRects.append(box->sceneBoundingRect());
     }
-    for (int i = sections.size() - 1; i > 0; --i) {
-        if (samePoint(sections.at(i).first, sections.at(i - 1).first)
-                && samePoint(sections.at(i).second, sections.at(i - 1).second)) {
-            sections.removeAt(i);
-        }
-    }
-
-    const QList<QRectF> obstacles = obstacleRects();
-    for (const auto &section : qAsConst(sections)) {
-        const QList<QPointF> detour = topohelp::geom::path(obstacles, section.first, section.second);
-        if (detour.isEmpty()) {
-            continue; // no way round: the section stays as it is
-        }
-        int start = -1;
-        int end = -1;
-        for (int i = 0; i < working.size(); ++i) {
-            if (start < 0 && samePoint(working.at(i), section.first)) {
-                start = i;
-            }
-            if (end < 0 && samePoint(working.at(i), section.second)) {
-                end = i;
-            }
-        }
-        if (start < 0 || end < 0 || start > end) {
-            continue;
-        }
-        working.erase(working.begin() + start, working.begin() + end);
-        for (int i = 0; i < detour.size(); ++i) {
-            working.insert(start + i, detour.at(i));
-        }
-    }
-    d->points = topohelp::geom::simplifyPoints(working);
+    const QVector<QPointF> route = d->points.toVector();
+    d->points =
+            topohelp::geom::detouredRoute(route, topohelp::geom::crossingSections(route, crossedRects), obstacleRects())
+                    .toList();
     updateBoundingRect();
 }
 
