@@ -19,7 +19,8 @@ class VEConnectionGraphicsItemPrivate;
  * The item of a connection: the orthogonal polyline (scene coordinates) between two end points,
  * kept in step with the model and with every move of boxes and end points. A route read from the
  * model is shown as stored and only fitted to the end points. A concrete connection kind gives
- * its colour kind and stacking level.
+ * its colour kind and stacking level. What a drag of a grip does is its gesture's
+ * (ConnectionGesture).
  */
 class VEConnectionGraphicsItem : public VEInteractiveObject
 {
