@@ -4,9 +4,9 @@
 #include "entitycore/veobject.h"
 #include "geometry/connection.h"
 #include "geometry/geometry.h"
-#include "scene/fuzzycompare.h"
-#include "scene/graphicsscenebase.h"
-#include "scene/graphicsviewutils.h"
+#include "geometry/overlappedsections.h"
+#include "geometry/routestretch.h"
+#include "scene/connectiongesture.h"
 #include "scene/grippointshandler.h"
 #include "scene/routingobstacles.h"
 #include "scene/textitem.h"
@@ -14,12 +14,10 @@
 #include "scene/verectgraphicsitem.h"
 
 #include <QGraphicsScene>
-#include <QGuiApplication>
 #include <QPainterPathStroker>
 #include <QPointer>
 #include <QtDebug>
 
-#include <algorithm>
 #include <cmath>
 
 namespace shared {
@@ -30,35 +28,9 @@ namespace {
 constexpr qreal kHitWidth = 10.0;
 constexpr qreal kSelectedPenFactor = 1.5;
 
-bool samePoint(const QPointF &first, const QPointF &second)
-{
-    return fuzzyEqual(first.x(), second.x()) && fuzzyEqual(first.y(), second.y());
-}
-
 QPointF roundedPoint(const QPointF &point)
 {
     return QPointF(std::round(point.x()), std::round(point.y()));
-}
-
-// The axis a line from a neighbour to a released bend lies on or snaps to (within the 10
-// degrees a release aligns by): Qt::Horizontal, Qt::Vertical, or 0 for neither.
-int snappedAxis(QLineF line)
-{
-    if (line.isNull()) {
-        return 0;
-    }
-    if (line.dy() == 0 || line.dx() == 0 || topohelp::geom::alignedLine(line, 10)) {
-        return qAbs(line.dx()) >= qAbs(line.dy()) ? Qt::Horizontal : Qt::Vertical;
-    }
-    return 0;
-}
-
-// Whether a grip dragged since its first move is still held: one whose release never came (its
-// item taken away with the press) holds nothing once the press has ended.
-bool gripHeld(bool draggedSinceFirstMove, const QGraphicsScene *scene)
-{
-    const auto *base = qobject_cast<const GraphicsSceneBase *>(scene);
-    return draggedSinceFirstMove && base && base->mousePressed();
 }
 
 } // namespace
@@ -79,36 +51,24 @@ QPainterPath VEConnectionGraphicsItem::GraphicsPathItem::shape() const
 class VEConnectionGraphicsItemPrivate
 {
 public:
+    explicit VEConnectionGraphicsItemPrivate(VEConnectionGraphicsItem *connection)
+        : gesture(connection, &points)
+    {
+    }
+
     bool keepRoute = true;
     QList<QPointF> points;
     QPointer<VEConnectionEndPointGraphicsItem> startItem;
     QPointer<VEConnectionEndPointGraphicsItem> endItem;
-    // Set while a release commits: the end point carried along, whose other connections were
-    // re-routed with it and go into the same command.
-    QPointer<VEConnectionEndPointGraphicsItem> carried;
-    // Set while an end grip's drag carries the end point along, until the release.
-    QPointer<VEConnectionEndPointGraphicsItem> dragged;
-    // Set from a grip's first move to its release: each grip stands for a point of the route,
-    // so a layout asked for meanwhile moves the ends only. The release routes anew.
-    bool gripDragged = false;
-    // The grip held since its first move and the point of the route it stands for: another
-    // editor may give the route more points or fewer meanwhile, and the grips are rebuilt round
-    // it, so that an end grip still carries its end. Not owned (the handler owns its grips):
-    // looked up among the handler's grips before use.
-    GripPoint *heldGrip = nullptr;
-    enum HeldPoint
-    {
-        HeldStart,
-        HeldEnd,
-        HeldBend,
-    } heldPoint = HeldBend;
+    // The connection owns its grip drag through this record; the drag works on points.
+    ConnectionGesture gesture;
     VEConnectionGraphicsItem::GraphicsPathItem *pathItem = nullptr; // child item
 };
 
 VEConnectionGraphicsItem::VEConnectionGraphicsItem(VEObject *entity, VEConnectionEndPointGraphicsItem *startItem,
         VEConnectionEndPointGraphicsItem *endItem, QGraphicsItem *parent)
     : VEInteractiveObject(entity, parent)
-    , d(std::make_unique<VEConnectionGraphicsItemPrivate>())
+    , d(std::make_unique<VEConnectionGraphicsItemPrivate>(this))
 {
     d->startItem = startItem;
     d->endItem = endItem;
@@ -117,17 +77,7 @@ VEConnectionGraphicsItem::VEConnectionGraphicsItem(VEObject *entity, VEConnectio
 
 VEConnectionGraphicsItem::~VEConnectionGraphicsItem()
 {
-    // Removed mid-drag: no release will put the carried end point back, nor the routes that
-    // followed it, and the model must not take them from where the mouse left them.
-    if (d->dragged) {
-        d->dragged->showStoredPosition();
-        const QList<QPointer<VEConnectionGraphicsItem>> connections = d->dragged->connectionItems();
-        for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-            if (connection && connection != this) {
-                connection->updateFromEntity();
-            }
-        }
-    }
+    d->gesture.takeBackDraggedEnd();
     d->points.clear();
     updateInterfaceConnectionsReference(RemoveReference);
 }
@@ -242,7 +192,7 @@ bool VEConnectionGraphicsItem::doLayout()
         return false;
     }
 
-    if (gripHeld(d->gripDragged, scene()) && d->points.size() >= 2) {
+    if (d->gesture.gripHeld() && d->points.size() >= 2) {
         updateEndPoint(start);
         return false;
     }
@@ -322,7 +272,7 @@ void VEConnectionGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
         updateEndPoint(d->startItem);
         updateEndPoint(d->endItem);
         // A held end grip carries its end where the mouse is: the release stores it.
-        if (!gripHeld(d->gripDragged, scene()) && !topohelp::geom::comparePolygones(d->points, stored)) {
+        if (!d->gesture.gripHeld() && !topohelp::geom::comparePolygones(d->points, stored)) {
             // Fitting a stored route to its end points is no user change: no undo step.
             object->setCoordinates(topohelp::geom::coordinates(d->points));
         }
@@ -432,52 +382,29 @@ void VEConnectionGraphicsItem::transformToEndPoint(const VEConnectionEndPointGra
         return;
     }
 
-    const QPointF origin = stored.first();
-    const QPointF extent = stored.last() - origin;
-    QPointF newOrigin;
-    QPointF newExtent;
+    QPointF first;
+    QPointF last;
     if (endPoint == d->startItem) {
-        newOrigin = moved;
-        newExtent = d->points.last() - moved;
+        first = moved;
+        last = d->points.last();
     } else if (endPoint == d->endItem) {
-        newOrigin = d->points.first();
-        newExtent = moved - d->points.first();
+        first = d->points.first();
+        last = moved;
     } else {
         qWarning() << "Attempt to update from an unknown interface";
         return;
     }
-
-    const auto scaleOf = [](qreal storedExtent, qreal newAxisExtent) {
-        return qAbs(storedExtent) <= 1e-12 ? newAxisExtent : newAxisExtent / storedExtent;
-    };
-    const qreal scaleX = scaleOf(extent.x(), newExtent.x());
-    const qreal scaleY = scaleOf(extent.y(), newExtent.y());
-    if (fuzzyEqual(scaleX, 1.0) && fuzzyEqual(scaleY, 1.0)) {
+    const QVector<QPointF> stretched = topohelp::geom::stretchedRoute(stored.toVector(), first, last);
+    if (stretched.isEmpty()) {
         return;
     }
-
-    // Points before the origin or beyond the far end keep their offsets; those between scale.
-    const auto mapAxis = [](qreal value, qreal o, qreal dd, qreal e, qreal n, qreal scale) {
-        if (value <= o && value < o + dd) {
-            return value - o + n;
-        }
-        if (value >= o + dd && value > o) {
-            return value - (o + dd) + e + n;
-        }
-        return (value - o) * scale + n;
-    };
-    for (int i = 1; i < stored.size() - 1; ++i) {
-        const QPointF p = stored.at(i);
-        stored[i] = QPointF(mapAxis(p.x(), origin.x(), extent.x(), newExtent.x(), newOrigin.x(), scaleX),
-                mapAxis(p.y(), origin.y(), extent.y(), newExtent.y(), newOrigin.y(), scaleY));
-    }
-    d->points = stored;
+    d->points = stretched.toList();
     updateEndPoint(endPoint);
 }
 
 void VEConnectionGraphicsItem::updateOverlappedSections()
 {
-    if (d->points.isEmpty() || gripHeld(d->gripDragged, scene())) {
+    if (d->points.isEmpty() || d->gesture.gripHeld()) {
         return;
     }
     const QList<QGraphicsItem *> crossed = intersectedItems(this);
@@ -486,82 +413,14 @@ void VEConnectionGraphicsItem::updateOverlappedSections()
         updateBoundingRect();
         return;
     }
-
-    QList<QPointF> working = d->points;
-    const QPointF first = working.first();
-    const QPointF last = working.last();
-    QList<std::pair<QPointF, QPointF>> sections;
-    bool sectionOpen = false; // (0, 0) is a real scene point: the open state is a flag
-    QPointF openStart;
-
-    for (int j = 1; j < working.size(); ++j) {
-        const QPointF a = working.at(j - 1);
-        const QPointF b = working.at(j);
-        if (samePoint(a, b)) {
-            continue;
-        }
-        for (QGraphicsItem *box : crossed) {
-            const QList<QPointF> crossings =
-                    topohelp::geom::intersectionPoints(box->sceneBoundingRect(), QList<QPointF> { a, b });
-            int count = 0;
-            for (const QPointF &crossing : crossings) {
-                if (!samePoint(crossing, first) && !samePoint(crossing, last)) {
-                    ++count;
-                }
-            }
-            if (count == 0) {
-                continue;
-            }
-            if (sectionOpen) {
-                if (!sections.isEmpty() && samePoint(sections.last().second, openStart)) {
-                    sections.last().second = b;
-                } else {
-                    sections.append({ openStart, b });
-                }
-                sectionOpen = false;
-                break;
-            }
-            if (count == 2) {
-                sections.append({ a, b });
-                continue;
-            }
-            openStart = a;
-            sectionOpen = true;
-            break;
-        }
+    QList<QRectF> crossedRects;
+    for (const QGraphicsItem *box : crossed) {
+        crossedRects.append(box->sceneBoundingRect());
     }
-    for (int i = sections.size() - 1; i > 0; --i) {
-        if (samePoint(sections.at(i).first, sections.at(i - 1).first)
-                && samePoint(sections.at(i).second, sections.at(i - 1).second)) {
-            sections.removeAt(i);
-        }
-    }
-
-    const QList<QRectF> obstacles = obstacleRects();
-    for (const auto &section : qAsConst(sections)) {
-        const QList<QPointF> detour = topohelp::geom::path(obstacles, section.first, section.second);
-        if (detour.isEmpty()) {
-            continue; // no way round: the section stays as it is
-        }
-        int start = -1;
-        int end = -1;
-        for (int i = 0; i < working.size(); ++i) {
-            if (start < 0 && samePoint(working.at(i), section.first)) {
-                start = i;
-            }
-            if (end < 0 && samePoint(working.at(i), section.second)) {
-                end = i;
-            }
-        }
-        if (start < 0 || end < 0 || start > end) {
-            continue;
-        }
-        working.erase(working.begin() + start, working.begin() + end);
-        for (int i = 0; i < detour.size(); ++i) {
-            working.insert(start + i, detour.at(i));
-        }
-    }
-    d->points = topohelp::geom::simplifyPoints(working);
+    const QVector<QPointF> route = d->points.toVector();
+    d->points =
+            topohelp::geom::detouredRoute(route, topohelp::geom::crossingSections(route, crossedRects), obstacleRects())
+                    .toList();
     updateBoundingRect();
 }
 
@@ -606,167 +465,19 @@ void VEConnectionGraphicsItem::initGripPoints()
 
 void VEConnectionGraphicsItem::updateGripPoints()
 {
-    GripPointsHandler *handler = gripPointsHandler();
-    const QList<QPointF> drawn = graphicsPoints();
-    if (!handler || drawn.isEmpty()) {
-        return;
-    }
-    // One grip per point of the polyline, a point equal to the one before it included (the
-    // drawn path leaves it out): a grip dragged onto its neighbour stays with the mouse. Shifted
-    // by what the item moved with its parent since it was drawn.
-    QList<QPointF> points = drawn;
-    if (!d->points.isEmpty()) {
-        const QPointF shift = drawn.first() - d->points.first();
-        points.clear();
-        for (const QPointF &point : qAsConst(d->points)) {
-            points.append(point + shift);
-        }
-    }
-    keepHeldGrip(points.size());
-    const QList<GripPoint *> grips = handler->gripPoints();
-    // Surplus grips go from the end down, so that the indexes of the others stay.
-    for (int i = grips.size() - 1; i >= points.size(); --i) {
-        handler->removeGripPoint(grips.at(i));
-    }
-    for (int i = 0; i < points.size(); ++i) {
-        if (i >= grips.size()) {
-            handler->setGripPointPos(handler->createGripPoint(GripPoint::Absolute, -1), points.at(i));
-        } else {
-            handler->setGripPointPos(grips.at(i), points.at(i));
-        }
-    }
-    VEInteractiveObject::updateGripPoints();
-}
-
-void VEConnectionGraphicsItem::keepHeldGrip(int pointCount)
-{
-    GripPointsHandler *handler = gripPointsHandler();
-    GripPoint *held = d->heldGrip;
-    if (!handler || !held || !gripHeld(d->gripDragged, scene())) {
-        return;
-    }
-    int index = handler->gripPoints().indexOf(held);
-    if (index < 0 || handler->gripPoints().size() == pointCount) {
-        return;
-    }
-    int target = index;
-    switch (d->heldPoint) {
-    case VEConnectionGraphicsItemPrivate::HeldStart:
-        target = 0;
-        break;
-    case VEConnectionGraphicsItemPrivate::HeldEnd:
-        target = pointCount - 1;
-        break;
-    case VEConnectionGraphicsItemPrivate::HeldBend:
-        if (index > pointCount - 2) {
-            // The bend it stood for is gone: the drag ends here, with nothing to store, as a
-            // release would end it. Deleting the grip ends the mouse grab.
-            d->heldGrip = nullptr;
-            d->gripDragged = false;
-            setInteractionMode(None);
-            handler->removeGripPoint(held);
-            return;
-        }
-        break;
-    }
-    // Grips are added or removed next to the held one until it stands at its point's index.
-    while (index > target && index > 0) {
-        handler->removeGripPoint(handler->gripPoints().at(index - 1));
-        --index;
-    }
-    while (index < target) {
-        handler->createGripPoint(GripPoint::Absolute, index);
-        ++index;
+    if (d->gesture.placeGrips()) {
+        VEInteractiveObject::updateGripPoints();
     }
 }
 
 GripPoint *VEConnectionGraphicsItem::gripPointByPos(const QList<GripPoint *> &grips, const QPointF &pos) const
 {
-    for (GripPoint *grip : grips) {
-        if (grip && grip->sceneBoundingRect().contains(pos)) {
-            return grip;
-        }
-    }
-    return nullptr;
+    return d->gesture.gripPointByPos(grips, pos);
 }
 
 bool VEConnectionGraphicsItem::removeCollidedGrips(GripPoint *grip)
 {
-    GripPointsHandler *handler = gripPointsHandler();
-    if (!handler) {
-        return false;
-    }
-    const QList<GripPoint *> grips = handler->gripPoints();
-    const int i = grips.indexOf(grip);
-    if (i < 0) {
-        return false;
-    }
-    int j = -1;
-    const QRectF gripRect = grip->sceneBoundingRect();
-    for (int k = 0; k < grips.size(); ++k) {
-        if (k != i && grips.at(k)->sceneBoundingRect().intersects(gripRect)) {
-            j = k;
-            break;
-        }
-    }
-    if (j < 0) {
-        return false;
-    }
-    const int from = j < i ? j : i + 1;
-    const int to = j < i ? i - 1 : j;
-    // A polyline needs two points at least.
-    if (d->points.size() - (to - from + 1) < 2) {
-        return false;
-    }
-    for (int k = to; k >= from; --k) {
-        if (k < d->points.size()) {
-            d->points.removeAt(k);
-        }
-        handler->removeGripPoint(grips.at(k));
-    }
-    return true;
-}
-
-int VEConnectionGraphicsItem::gripIndex(GripPoint **grip, const QPointF &pos) const
-{
-    GripPointsHandler *handler = gripPointsHandler();
-    if (!handler) {
-        return -1;
-    }
-    const QList<GripPoint *> grips = handler->gripPoints();
-    if (!*grip) {
-        *grip = gripPointByPos(grips, pos);
-    }
-    const int index = *grip ? grips.indexOf(*grip) : -1;
-    return index < d->points.size() ? index : -1;
-}
-
-void VEConnectionGraphicsItem::restoreFromEntity()
-{
-    const auto showsOtherRoute = [](const VEConnectionGraphicsItem *connection) {
-        return connection && connection->entity()
-                && !topohelp::geom::comparePolygones(
-                        connection->graphicsPoints(), topohelp::geom::polygon(connection->entity()->coordinates()));
-    };
-    // A grip brought back to its press point leaves this route as stored, but the interface it
-    // carried took its other connections along on the way.
-    bool moved = showsOtherRoute(this);
-    for (const VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
-        const QList<QPointer<VEConnectionGraphicsItem>> connections =
-                endPoint ? endPoint->connectionItems() : QList<QPointer<VEConnectionGraphicsItem>>();
-        moved = moved || std::any_of(connections.cbegin(), connections.cend(), [&](const auto &c) {
-            return showsOtherRoute(c.data());
-        });
-    }
-    if (moved) {
-        for (VEConnectionEndPointGraphicsItem *endPoint : { d->startItem.data(), d->endItem.data() }) {
-            if (endPoint) {
-                endPoint->showStoredPosition();
-            }
-        }
-        // An end point carried along took its other connections with it.
-        restoreStoredRoutes({ d->startItem.data(), d->endItem.data() }, true, this);
-    }
+    return d->gesture.removeCollidedGrips(grip);
 }
 
 void VEConnectionGraphicsItem::restoreStoredRoutes(
@@ -809,118 +520,17 @@ void VEConnectionGraphicsItem::restoreStoredRoutes(
 
 void VEConnectionGraphicsItem::onManualMoveStart(GripPoint *grip, const QPointF &at)
 {
-    if (!QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
-        return;
-    }
-    const int i = gripIndex(&grip, at);
-    if (i < 0) {
-        return;
-    }
-    d->points.insert(i, at);
-    GripPointsHandler *handler = gripPointsHandler();
-    GripPoint *added = handler->createGripPoint(grip->location(), i);
-    handler->setGripPointPos(added, at);
-    // The pressed grip stays on top and takes the drag.
-    added->stackBefore(grip);
-    updateBoundingRect();
+    d->gesture.start(grip, at);
 }
 
 void VEConnectionGraphicsItem::onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to)
 {
-    int i = gripIndex(&grip, from);
-    if (i < 0) {
-        return;
-    }
-    d->points[i] = to;
-    d->gripDragged = true;
-    if (!QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
-        if (grip && removeCollidedGrips(grip)) {
-            i = gripPointsHandler()->gripPoints().indexOf(grip);
-        }
-        const int last = gripPointsHandler()->gripPoints().size() - 1;
-        d->heldGrip = grip;
-        d->heldPoint = i == 0 ? VEConnectionGraphicsItemPrivate::HeldStart
-                : i == last   ? VEConnectionGraphicsItemPrivate::HeldEnd
-                              : VEConnectionGraphicsItemPrivate::HeldBend;
-        VEConnectionEndPointGraphicsItem *carried = nullptr;
-        if (i == 0 && d->startItem) {
-            carried = d->startItem;
-        } else if (i == last && d->endItem) {
-            carried = d->endItem;
-        }
-        d->dragged = carried;
-        if (carried && carried->parentItem()) {
-            carried->setPos(carried->parentItem()->mapFromScene(to));
-            // Not this connection: a new route could have fewer points than grips and take the
-            // dragged grip with the surplus. The release routes it anew.
-            const QList<QPointer<VEConnectionGraphicsItem>> connections = carried->connectionItems();
-            for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
-                if (connection && connection != this && connection->parentItem() != carried->parentItem()) {
-                    connection->layoutConnection(carried, Default, Ignore);
-                }
-            }
-        }
-    }
-    updateBoundingRect();
+    d->gesture.moveStep(grip, from, to);
 }
 
 void VEConnectionGraphicsItem::onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt)
 {
-    d->dragged.clear();
-    d->gripDragged = false;
-    d->heldGrip = nullptr;
-    // A grip reports its press point as it was, its release point on the grid.
-    if (samePoint(graphicsviewutils::snappedPoint(scene(), pressedAt), releasedAt)) {
-        // Nothing to commit; a drag that came back must not leave the scene unlike the model.
-        restoreFromEntity();
-        return;
-    }
-    const int i = gripIndex(&grip, releasedAt);
-    if (i < 0) {
-        return;
-    }
-    QPointF p = releasedAt;
-    const int last = d->points.size() - 1;
-    if (i > 0 && i < last) {
-        const QPointF previous = d->points.at(i - 1);
-        const QPointF next = d->points.at(i + 1);
-        const int towardsPrevious = snappedAxis(QLineF(previous, p));
-        const int towardsNext = snappedAxis(QLineF(next, p));
-        if (towardsPrevious != 0 && towardsNext != 0 && towardsPrevious != towardsNext) {
-            // Near the axes of both neighbours: turning one line after the other would tilt
-            // the first again by the second's turn, so the corner is taken from both at once.
-            p = towardsPrevious == Qt::Vertical ? QPointF(previous.x(), next.y()) : QPointF(next.x(), previous.y());
-        } else {
-            QLineF toPrevious(previous, p);
-            if (topohelp::geom::alignedLine(toPrevious, 10)) {
-                p = toPrevious.p2();
-            }
-            QLineF toNext(next, p);
-            if (topohelp::geom::alignedLine(toNext, 10)) {
-                p = toNext.p2();
-            }
-        }
-    }
-    d->points[i] = p;
-
-    const int lastGrip = gripPointsHandler()->gripPoints().size() - 1;
-    VEConnectionEndPointGraphicsItem *carried = nullptr;
-    if (i == 0 && d->startItem) {
-        carried = d->startItem;
-    } else if (i == lastGrip && d->endItem) {
-        carried = d->endItem;
-    }
-    if (carried) {
-        // As an interface released by itself: onto its box's border and off its neighbours.
-        carried->doLayout();
-        layoutInterfaceConnections(carried, Default, Rebuild, true);
-    } else {
-        updateOverlappedSections();
-    }
-    updateBoundingRect();
-    d->carried = carried;
-    updateEntity();
-    d->carried.clear();
+    d->gesture.finish(grip, pressedAt, releasedAt);
 }
 
 QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareChangeCoordinatesCommandParams() const
@@ -932,8 +542,8 @@ QList<std::pair<VEObject *, QList<QPointF>>> VEConnectionGraphicsItem::prepareCh
     }
     QList<std::pair<VEObject *, QList<QPointF>>> params { { entity(), graphicsPoints() },
         { start, { d->startItem->scenePos() } }, { end, { d->endItem->scenePos() } } };
-    if (d->carried) {
-        const QList<QPointer<VEConnectionGraphicsItem>> connections = d->carried->connectionItems();
+    if (const VEConnectionEndPointGraphicsItem *carried = d->gesture.carriedWhileCommitting()) {
+        const QList<QPointer<VEConnectionGraphicsItem>> connections = carried->connectionItems();
         for (const QPointer<VEConnectionGraphicsItem> &connection : connections) {
             if (connection && connection != this && connection->entity()) {
                 params.append({ connection->entity(), connection->graphicsPoints() });

@@ -19,7 +19,8 @@ class VEConnectionGraphicsItemPrivate;
  * The item of a connection: the orthogonal polyline (scene coordinates) between two end points,
  * kept in step with the model and with every move of boxes and end points. A route read from the
  * model is shown as stored and only fitted to the end points. A concrete connection kind gives
- * its colour kind and stacking level.
+ * its colour kind and stacking level. What a drag of a grip does is its gesture's
+ * (ConnectionGesture).
  */
 class VEConnectionGraphicsItem : public VEInteractiveObject
 {
@@ -126,8 +127,7 @@ protected:
     void updateTextPosition() override;
     bool isItemVisible() const override;
 
-    // Bend-point editing: Ctrl+press pulls a new point out, a drag moves a point (the first and
-    // last carry their end points along), the release aligns the point and commits.
+    // Bend-point editing, by the connection's ConnectionGesture.
     void onManualMoveStart(GripPoint *grip, const QPointF &at) override;
     void onManualMoveProgress(GripPoint *grip, const QPointF &from, const QPointF &to) override;
     void onManualMoveFinish(GripPoint *grip, const QPointF &pressedAt, const QPointF &releasedAt) override;
@@ -136,12 +136,8 @@ private:
     // The boxes that share the connection's parent item, those that hold either end's box aside:
     // a route leaves and enters its ends' ancestors.
     QList<QRectF> obstacleRects() const;
-    // The grip that a drag works on and its index in the polyline; -1 when there is none.
-    int gripIndex(GripPoint **grip, const QPointF &pos) const;
-    // Rebuilt for a route of another number of points, the grips keep the held one at the
-    // point it stands for.
-    void keepHeldGrip(int pointCount);
-    void restoreFromEntity();
+    // Ends a drag whose grip went with a rebuilt route, as a release would.
+    friend class ConnectionGesture;
 
     std::unique_ptr<VEConnectionGraphicsItemPrivate> const d;
 };
