@@ -22,8 +22,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPair>
 #include <QPointer>
+#include <QVector>
 #include <QCoreApplication>
+#include <algorithm>
 #include <optional>
 
 namespace requirement {
@@ -80,6 +83,7 @@ public:
     CheckedFilterProxyModel *checkedFilter = nullptr;
     QPointer<RequirementsModelBase> model;
     QString requirementsUrl;
+    bool rowHeightChosen = false;
 
     RequirementsManager *requirementsManager() const { return static_cast<RequirementsManager *>(manager()); }
 
@@ -88,10 +92,34 @@ public:
     void fitInsertedRows(int first, int last)
     {
         QTableView *table = ui.allRequirements;
+        QHeaderView *rows = table->verticalHeader();
+        QVector<QPair<int, int>> fitted; // shown row, height
         for (int row = first; row <= last; ++row) {
             const QModelIndex shown = requirementShownAt(table->model(), model->index(row, 0));
             if (shown.isValid()) {
-                table->resizeRowToContents(shown.row());
+                // As resizeRowToContents() fits it.
+                const int height = qMax(static_cast<const QAbstractItemView *>(table)->sizeHintForRow(shown.row()),
+                        rows->sectionSizeHint(shown.row()));
+                fitted.append({ shown.row(), height });
+            }
+        }
+        if (fitted.isEmpty()) {
+            return;
+        }
+        // A row of another height than the default is followed one by one through every change
+        // of the rows shown (a filter typed, a sort): the height most rows have, that of a row of
+        // one line, is made the default before the first row is fitted.
+        if (!rowHeightChosen) {
+            rowHeightChosen = true;
+            const auto lowest = std::min_element(
+                    fitted.cbegin(), fitted.cend(), [](const QPair<int, int> &left, const QPair<int, int> &right) {
+                        return left.second < right.second;
+                    });
+            rows->setDefaultSectionSize(lowest->second);
+        }
+        for (const QPair<int, int> &row : qAsConst(fitted)) {
+            if (rows->sectionSize(row.first) != row.second) {
+                rows->resizeSection(row.first, row.second);
             }
         }
     }

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -263,6 +264,8 @@ private Q_SLOTS:
     void listingCapSaysIncomplete();
     void malformedEntriesSkipped();
     void listingCostFollowsThePage();
+    void filterKeepsSelectionAndPlace_data();
+    void filterKeepsSelectionAndPlace();
 
 private:
     void refreshAndWait(Panel &panel);
@@ -1863,6 +1866,68 @@ void tst_RequirementsWidget::listingCostFollowsThePage()
     }
     QVERIFY(twoLines >= 0 && oneLine >= 0);
     QVERIFY(table->rowHeight(twoLines) > table->rowHeight(oneLine));
+}
+
+void tst_RequirementsWidget::filterKeepsSelectionAndPlace_data()
+{
+    QTest::addColumn<QStringList>("typed");
+
+    // Few rows go (each told on its own) or most (the rows shown told as changed at once).
+    QTest::newRow("few rows hidden, all shown again") << QStringList { "row", "" };
+    QTest::newRow("half the rows hidden, all shown again") << QStringList { "even", "" };
+    QTest::newRow("narrowed twice, then widened") << QStringList { "even", "even row", "row" };
+}
+
+// A filter typed keeps the row the user selected, the current row, the heights fitted to the
+// rows, and the table scrolled where it was, as long as those rows stay shown.
+void tst_RequirementsWidget::filterKeepsSelectionAndPlace()
+{
+    QFETCH(QStringList, typed);
+
+    Panel panel;
+    QList<Requirement> listed;
+    for (int n = 0; n < 600; ++n) {
+        Requirement row = req(QStringLiteral("R-%1").arg(n));
+        row.title = QStringLiteral("%1 %2 %3")
+                            .arg(n % 2 == 0 ? "Even" : "Odd", n % 97 == 0 ? "lone" : "row")
+                            .arg(n)
+                            .append(n == 82 ? "\nsecond line" : "");
+        listed << row;
+    }
+    for (int first = 0; first < listed.size(); first += 80) {
+        Q_EMIT panel.manager.listOfRequirements(listed.mid(first, 80));
+    }
+    QTableView *table = panel.table();
+    const auto rowOf = [table](const QString &id) {
+        const QModelIndexList found =
+                table->model()->match(table->model()->index(0, 0), Qt::DisplayRole, id, 1, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : found.first().row();
+    };
+    // The view lays its rows out once the event loop comes round.
+    QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);
+    table->scrollTo(table->model()->index(rowOf("R-80"), 0), QAbstractItemView::PositionAtTop);
+    QVERIFY(table->verticalScrollBar()->value() > 10);
+    panel.selectRowWithTitle("Even row 80");
+    QVERIFY(table->rowHeight(rowOf("R-82")) > table->rowHeight(rowOf("R-80")));
+
+    for (const QString &text : typed) {
+        int shown = 0;
+        for (const Requirement &row : qAsConst(listed)) {
+            shown += row.title.contains(text, Qt::CaseInsensitive) ? 1 : 0;
+        }
+        panel.child<QLineEdit>("filterLineEdit")->setText(text);
+        QTRY_COMPARE(table->model()->rowCount(), shown);
+        QCoreApplication::processEvents();
+        const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().siblingAtColumn(0).data().toString(), QStringLiteral("R-80"));
+        QCOMPARE(table->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("R-80"));
+        // Not thrown back to the top, as a reset of the rows does. (Where rows above the current
+        // one go, the view may bring it to the top.)
+        QVERIFY(table->verticalScrollBar()->value() > 0);
+        QVERIFY(table->rowHeight(rowOf("R-82")) > table->rowHeight(rowOf("R-80")));
+    }
+    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 QTEST_MAIN(tst_RequirementsWidget)

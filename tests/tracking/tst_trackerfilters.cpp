@@ -5,6 +5,7 @@
 #include "tracking/tagfilterproxymodel.h"
 #include "tracking/tracecommonmodelbase.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void tagFilter_data();
     void tagFilter();
     void tagListRules();
+    void sortedAcrossTextChanges_data();
+    void sortedAcrossTextChanges();
     void tableCells();
     void pagesAndRepeatedIds();
     void checkColumn();
@@ -246,6 +249,91 @@ void tst_TrackerFilters::tagListRules()
     QCOMPARE(titles(&proxy), QStringList { "Boot order" });
     proxy.removeTag("not selected");
     QCOMPARE(titles(&proxy), (QStringList { "Boot order", "Shutdown" }));
+}
+
+void tst_TrackerFilters::sortedAcrossTextChanges_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<Qt::CaseSensitivity>("sensitivity");
+    QTest::addColumn<bool>("localeAware");
+
+    // Column 0: texts repeated, in both letter cases; 1: distinct texts; 2: text in some rows,
+    // none in others; 3: numbers.
+    QTest::newRow("repeated texts") << 0 << Qt::AscendingOrder << Qt::CaseSensitive << false;
+    QTest::newRow("repeated texts, letter case ignored") << 0 << Qt::DescendingOrder << Qt::CaseInsensitive << false;
+    QTest::newRow("locale-aware") << 1 << Qt::AscendingOrder << Qt::CaseSensitive << true;
+    QTest::newRow("rows without text") << 2 << Qt::DescendingOrder << Qt::CaseSensitive << false;
+    QTest::newRow("numbers") << 3 << Qt::AscendingOrder << Qt::CaseSensitive << false;
+}
+
+// The tag filter above the text filter sorts the rows the text passes as a plain sorting proxy
+// does, through changes of the text (most rows at once or a few) and of the rows below.
+void tst_TrackerFilters::sortedAcrossTextChanges()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(Qt::CaseSensitivity, sensitivity);
+    QFETCH(bool, localeAware);
+
+    QStandardItemModel source(0, 4);
+    const auto addRow = [&source](int n) {
+        auto *first = new QStandardItem(QStringLiteral("%1-%2").arg(n % 3 == 0 ? "k" : "K").arg(n * 37 % 50));
+        first->setData(
+                QStringLiteral("%1 %2").arg(n % 2 == 0 ? "Even" : "Odd").arg(n), TraceCommonModelBase::TitleRole);
+        auto *third = new QStandardItem;
+        if (n % 5 != 0) {
+            third->setText(QStringLiteral("t%1").arg(n % 7));
+        }
+        auto *fourth = new QStandardItem;
+        fourth->setData(n * 7 % 13, Qt::DisplayRole);
+        source.appendRow({ first, new QStandardItem(QStringLiteral("Ä%1 a%2").arg(n % 11).arg(n)), third, fourth });
+    };
+    for (int n = 0; n < 600; ++n) {
+        addRow(n);
+    }
+    const auto chain = [&](IssueTextProxyModel *text, QSortFilterProxyModel *sorting) {
+        text->setDynamicSortFilter(true);
+        text->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        text->setSourceModel(&source);
+        sorting->setDynamicSortFilter(true);
+        sorting->setSortCaseSensitivity(sensitivity);
+        sorting->setSortLocaleAware(localeAware);
+        sorting->setSourceModel(text);
+        sorting->sort(column, order);
+    };
+    IssueTextProxyModel text;
+    TagFilterProxyModel tags;
+    chain(&text, &tags);
+    QAbstractItemModelTester tester(&tags, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    IssueTextProxyModel plainText;
+    QSortFilterProxyModel plain;
+    chain(&plainText, &plain);
+    const auto shown = [](const QAbstractItemModel *model) {
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            rows << model->index(row, 0).data(TraceCommonModelBase::TitleRole).toString();
+        }
+        return rows;
+    };
+
+    const QList<QPair<QString, std::function<void()>>> steps {
+        { "even", [&]() { source.item(4, column)->setText(QStringLiteral("k-0")); } },
+        { "", [&]() { addRow(600); } },
+        { "odd 1", [&]() { source.removeRows(10, 40); } },
+        { "", [&]() { source.sort(1); } },
+        { "even", [&]() { source.item(7, column)->setData(99, Qt::DisplayRole); } },
+        { "e", [&]() { source.item(8, column)->setText(QString()); } },
+        { "", []() {} },
+    };
+    for (const auto &step : steps) {
+        text.setFilterFixedText(step.first);
+        plainText.setFilterFixedText(step.first);
+        QVERIFY(tags.rowCount() > 0);
+        QCOMPARE(shown(&tags), shown(&plain));
+        step.second();
+        QCOMPARE(shown(&tags), shown(&plain));
+    }
 }
 
 void tst_TrackerFilters::tableCells()
