@@ -27,6 +27,7 @@
 #include "entitycore/errorhub.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 
