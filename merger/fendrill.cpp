@@ -1,89 +1,39 @@
 #include "merger/fendrill.h"
 
+#include "merger/carrieddefinitions.h"
+#include "merger/connectionrestore.h"
 #include "merger/connectionsbetweencopies.h"
 #include "merger/groupnames.h"
 #include "merger/heldobjectdisplacer.h"
+#include "merger/instancemirror.h"
 #include "merger/interfaceviewfiles.h"
 #include "merger/mergecheck.h"
+#include "merger/mergerefusal.h"
 #include "merger/mergerun.h"
+#include "merger/mergertext.h"
 #include "merger/mergewalk.h"
-#include "merger/mirroredcallers.h"
 #include "merger/movedcontent.h"
+#include "merger/newfunctionrow.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 
-#include "ivmodel/ivarchetypelibraryreference.h"
-#include "ivmodel/ivcommonprops.h"
-#include "ivmodel/ivarchetypereference.h"
-#include "ivmodel/ivcomment.h"
 #include "ivmodel/ivconnection.h"
-#include "ivmodel/ivconnectiongroup.h"
-#include "ivmodel/ivconnectionlayertype.h"
-#include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivmodel.h"
-#include "ivmodel/ivpropertytemplateconfig.h"
 
-#include "geometry/connection.h"
 #include "geometry/geometry.h"
 
 #include "entitycore/errorhub.h"
-#include "entitycore/vemodel.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-#include <QVector>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace fendrill {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("fendrill::Fendrill", text);
-}
-
-// Objects that may stand in each other's place: a function and a function type, or two
-// interfaces of either direction; anything else only in the place of its own kind.
-int kindOf(const ivm::IVObject *object)
-{
-    switch (object->type()) {
-    case ivm::IVObject::Type::FunctionType:
-        return int(ivm::IVObject::Type::Function);
-    case ivm::IVObject::Type::ProvidedInterface:
-        return int(ivm::IVObject::Type::RequiredInterface);
-    default:
-        return int(object->type());
-    }
-}
-
-// With placedOnly, those without a position of their own stay without.
-void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset, bool placedOnly = false)
-{
-    const QList<ivm::IVInterface *> interfaces = function->interfaces();
-    for (ivm::IVInterface *iface : interfaces) {
-        if (placedOnly && iface->coordinates().isEmpty()) {
-            continue;
-        }
-        const QPointF position = topohelp::geom::pos(iface->coordinates()) + offset;
-        iface->setCoordinates(topohelp::geom::coordinates(position));
-    }
-}
-
-void alignInterfaces(ivm::IVFunctionType *function)
-{
-    const QList<ivm::IVInterface *> interfaces = function->interfaces();
-    for (ivm::IVInterface *iface : interfaces) {
-        iface->alignToParentFunction();
-    }
-}
 
 // Interfaces without a position of their own take that of the replaced function's interface
 // of the same id, else of the same direction and name.
@@ -100,11 +50,6 @@ void takeReplacedPositions(const ivm::IVFunctionType *replaced, ivm::IVFunctionT
             }
         }
     }
-}
-
-QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
-{
-    return model.allObjectsByType<ivm::IVFunctionType>();
 }
 
 // The objects inside a moved function: a target connection of the same id as one of them is
@@ -206,7 +151,7 @@ bool Fendrill::mergeInterfaceViews(
     QList<ivm::IVFunctionType *> sourceAll = allFunctions(source);
     if (sourceAll.isEmpty()) {
         shared::ErrorHub::addError(
-                shared::ErrorItem::Error, tr("Source Interface View file does not contain any functions"));
+                shared::ErrorItem::Error, fendrillTr("Source Interface View file does not contain any functions"));
         return false;
     }
 
@@ -217,11 +162,12 @@ bool Fendrill::mergeInterfaceViews(
     collectTopLevelFunctions(sourceAll, sourceTopLevel);
 
     const MergeRun::Merge merging(step.run(), target, source);
-    HeldObjectDisplacer &displacer = step->displacer();
-    // Refused before either model changes.
-    if (!checkIdClashes(target, sourceTopLevel, displacer) || !checkReplacedTypes(target, sourceTopLevel)
-            || !checkNewFunctionNames(target, sourceTopLevel)) {
+    if (!mayMerge(target, sourceTopLevel)) {
         return false;
+    }
+    HeldObjectDisplacer &displacer = step->displacer();
+    for (const ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
+        noteContentOfMoved(displacer, function);
     }
 
     const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
@@ -263,113 +209,6 @@ bool Fendrill::mergeInterfaceViews(
     return mergeCheck.check(target, step.run());
 }
 
-void Fendrill::instancesMirrorTheirTypes(
-        ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions, RunNotices &notices)
-{
-    // The merged types, by the name instances know them by; moved ones only, so that a view
-    // merged with unchanged copies keeps its instances as they were.
-    QHash<QString, ivm::IVFunctionType *> types;
-    for (ivm::IVFunctionType *function : movedFunctions) {
-        QList<ivm::IVObject *> moved { function };
-        collectContentParentsFirst(function, moved);
-        for (ivm::IVObject *object : qAsConst(moved)) {
-            const QString name = object->title().toCaseFolded();
-            if (object->isFunctionType() && !types.contains(name)) {
-                types.insert(name, static_cast<ivm::IVFunctionType *>(object));
-            }
-        }
-    }
-    if (types.isEmpty()) {
-        return;
-    }
-    static const QString instanceOfToken = ivm::meta::Props::token(ivm::meta::Props::Token::instance_of);
-    const QList<ivm::IVFunction *> functions = target.allObjectsByType<ivm::IVFunction>();
-    for (ivm::IVFunction *instance : functions) {
-        const QString typeName = instance->entityAttributeValue<QString>(instanceOfToken, QString());
-        if (typeName.isEmpty() || instance->isReference()) {
-            continue;
-        }
-        if (ivm::IVFunctionType *type = types.value(typeName.toCaseFolded())) {
-            mirrorType(target, instance, type, notices);
-        }
-    }
-}
-
-void Fendrill::mirrorType(
-        ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type, RunNotices &notices)
-{
-    const QList<ivm::IVInterface *> own = instance->interfaces();
-    QSet<const ivm::IVInterface *> matched;
-    const QRectF typeRect = functionRect(type);
-    const QRectF instanceRect = functionRect(instance);
-    const bool registered = target.getObject(instance->id()) == instance;
-    // The first of each, as the model finds an existing clone; looked up, as a function may have
-    // thousands of interfaces.
-    const auto nameKey = [](const ivm::IVInterface *iface) -> QString {
-        return QString::number(int(iface->direction())) + QLatin1Char(' ') + iface->title();
-    };
-    QHash<shared::Id, ivm::IVInterface *> byOrigin;
-    QHash<QString, ivm::IVInterface *> byName;
-    for (ivm::IVInterface *iface : own) {
-        if (iface->cloneOf() && !byOrigin.contains(iface->cloneOf()->id())) {
-            byOrigin.insert(iface->cloneOf()->id(), iface);
-        }
-        if (!byName.contains(nameKey(iface))) {
-            byName.insert(nameKey(iface), iface);
-        }
-    }
-    const QList<ivm::IVInterface *> typeInterfaces = type->interfaces();
-    for (ivm::IVInterface *typeIface : typeInterfaces) {
-        // The clone of the type's interface as it was, else one of the same direction and name.
-        ivm::IVInterface *clone = byOrigin.value(typeIface->id());
-        if (!clone || matched.contains(clone)) {
-            ivm::IVInterface *named = byName.value(nameKey(typeIface));
-            clone = matched.contains(named) ? nullptr : named;
-        }
-        if (clone) {
-            matched.insert(clone);
-            clone->setCloneOrigin(typeIface);
-            callersMirrorAgain(target, clone);
-            continue;
-        }
-        ivm::IVInterface::CreationInfo info = ivm::IVInterface::CreationInfo::cloneIface(typeIface, instance);
-        info.model = &target;
-        // Where the type has it, relative to the function's corner; the function puts it on its border.
-        info.position = instanceRect.topLeft() + (topohelp::geom::pos(typeIface->coordinates()) - typeRect.topLeft());
-        // Owned by the instance, whose child it is made.
-        ivm::IVInterface *created = ivm::IVInterface::createIface(info);
-        instance->addChild(created);
-        created->setCoordinates(topohelp::geom::coordinates(info.position));
-        if (registered) {
-            target.addObject(created);
-        }
-        matched.insert(created);
-    }
-    for (ivm::IVInterface *iface : own) {
-        if (matched.contains(iface)) {
-            continue;
-        }
-        const QList<ivm::IVConnection *> connections = target.getConnectionsForIface(iface->id());
-        for (ivm::IVConnection *connection : connections) {
-            SavedConnection(connection)
-                    .reportDropped(notices,
-                            tr("The function type %1 no longer has the interface %2")
-                                    .arg(type->title(), iface->title()));
-            if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
-                group->removeConnection(connection);
-            }
-            removeFromModel(target, connection);
-        }
-        if (registered && target.getObject(iface->id()) == iface) {
-            removeFromModel(target, iface);
-        }
-        instance->removeChild(iface);
-        if (!iface->parent()) {
-            iface->setParent(&target);
-        }
-    }
-}
-
 void Fendrill::collectTopLevelFunctions(
         QList<ivm::IVFunctionType *> &allFunctions, QList<ivm::IVFunctionType *> &topLevelFunctions)
 {
@@ -409,8 +248,8 @@ void Fendrill::mergeFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<
             continue;
         }
         if (const ivm::IVObject *parent = targetFunction->isNested() ? targetFunction->parentObject() : nullptr) {
-            step->notices().add(
-                    tr("Function %1 moves from %2 to the top level").arg(sourceFunction->title(), parent->title()));
+            step->notices().add(fendrillTr("Function %1 moves from %2 to the top level")
+                            .arg(sourceFunction->title(), parent->title()));
         }
         QList<Entry> entries;
         replaceFunction(target, source, targetFunction, sourceFunction, entries, keep, &step.run());
@@ -462,7 +301,7 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
 
     instancesFollowReplacingType(target, targetFunction, sourceFunction);
     removeFunctionAndItsChildren(target, targetFunction, &step.run());
-    step->displacer().displaceHeldContent(target, sourceFunction, *this, step.run());
+    step->displacer().displaceHeldContent(target, sourceFunction, step.run());
     // A type's interfaces are put on its box as they are added: on the copy's box, before they
     // move with it.
     reparentRecursive(target, sourceFunction, &step.run());
@@ -483,102 +322,22 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
 void Fendrill::removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function, MergeRun *run)
 {
     StepRun step(run);
-    // A connection beside the function (inside its parent) would be written with an end that
-    // is gone: it is made again after the merge where its ends still stand at one level, else
-    // named. The top-level ones were saved and removed before; those inside leave with it. So
-    // do those of the functions it holds that reach outside it.
-    QList<ivm::IVObject *> descendants;
-    collectDescendants(function, descendants);
-    QList<const ivm::IVObject *> ends { function };
-    for (const ivm::IVObject *object : qAsConst(descendants)) {
-        if (object->isFunction() || object->isFunctionType()) {
-            ends.append(object);
-        }
-    }
-    for (const ivm::IVObject *end : qAsConst(ends)) {
-        const QList<ivm::IVConnection *> connections = step->connectionsForFunction(model, end->id());
-        for (ivm::IVConnection *connection : connections) {
-            if (!isInside(connection, function)) {
-                step->displacer().saveConnection(connection);
-            } else if (end != function) {
-                continue;
-            }
-            removeKeepingGroupNames(model, connection);
-        }
-    }
-    // The whole content leaves: what stayed registered would be written as top-level elements.
-    for (ivm::IVObject *object : qAsConst(descendants)) {
-        removeFromModel(model, object);
-    }
-    removeFromModel(model, function);
+    step->displacer().removeFunctionAndItsChildren(model, function, step.run());
     step.finish(model);
 }
 
 void Fendrill::reparentRecursive(ivm::IVModel &model, ivm::IVObject *object, MergeRun *run)
 {
     StepRun step(run);
-    if (object->isFunctionType()) {
-        const QList<ivm::IVObject *> children = static_cast<ivm::IVFunctionType *>(object)->children();
-        for (ivm::IVObject *child : children) {
-            reparentRecursive(model, child, &step.run());
-        }
-    }
-    // The target's objects of the same ids have left before (HeldObjectDisplacer).
-    if (model.addObject(object)) {
-        if (auto connection = qobject_cast<ivm::IVConnection *>(object)) {
-            step->noteAdded(model, connection);
-        }
-    }
+    addWithContent(model, object, step.run());
 }
 
 void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList<ivm::IVFunctionType *> &sourceTopLevel,
         QList<ivm::IVFunctionType *> &targetTopLevel, ConnectionsMap &connections, MergedSet &merged, MergeRun *run)
 {
     StepRun step(run);
-    static constexpr qreal kGap = 300.0;
-    static constexpr QSizeF kUnplacedBoxSize(100.0, 50.0);
-    qreal maxRight = 0.0;
-    qreal minTop = 0.0;
-    const auto extend = [&maxRight, &minTop](const ivm::IVObject *object) {
-        // The box as the file gives it: coordinates() reads another key for a view's root object.
-        const QString text = object->entityAttributeValue(QStringLiteral("Korvo::coordinates")).toString();
-        const QRectF rect = topohelp::geom::rect(shared::VEObject::coordinatesFromString(text));
-        maxRight = std::max(maxRight, rect.right());
-        minTop = std::min(minTop, rect.top());
-    };
-    if (!targetTopLevel.isEmpty()) {
-        // The least positive value: boxes left of the origin count as 0, so the row never starts left
-        // of the gap.
-        maxRight = std::numeric_limits<qreal>::min();
-        minTop = std::numeric_limits<qreal>::max();
-        for (const ivm::IVFunctionType *function : qAsConst(targetTopLevel)) {
-            extend(function);
-        }
-        if (maxRight == std::numeric_limits<qreal>::min()) {
-            maxRight = 0.0;
-        }
-        if (minTop == std::numeric_limits<qreal>::max()) {
-            minTop = 0.0;
-        }
-    }
-    const QList<ivm::IVComment *> comments = target.allObjectsByType<ivm::IVComment>();
-    for (const ivm::IVComment *comment : comments) {
-        extend(comment);
-    }
-
-    // Stable: functions with equal left edges keep the source's order, so runs agree. Each left
-    // edge is read once, not per comparison.
-    std::vector<std::pair<qreal, ivm::IVFunctionType *>> byLeft;
-    byLeft.reserve(size_t(sourceTopLevel.size()));
-    for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
-        byLeft.emplace_back(functionRect(function).left(), function);
-    }
-    std::stable_sort(
-            byLeft.begin(), byLeft.end(), [](const auto &lhs, const auto &rhs) { return lhs.first < rhs.first; });
-    for (int i = 0; i < sourceTopLevel.size(); ++i) {
-        sourceTopLevel[i] = byLeft[size_t(i)].second;
-    }
-
+    NewFunctionRow row(target, targetTopLevel);
+    NewFunctionRow::sortByLeftEdge(sourceTopLevel);
     noteContentOfMovedInOwnRun(step, sourceTopLevel);
     for (ivm::IVFunctionType *function : qAsConst(sourceTopLevel)) {
         if (merged.contains(function)) {
@@ -594,25 +353,9 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
             removeKeepingGroupNames(source, connection);
         }
 
-        step->displacer().displaceHeldContent(target, function, *this, step.run());
+        step->displacer().displaceHeldContent(target, function, step.run());
         reparentRecursive(target, function, &step.run());
-
-        const QRectF rect = functionRect(function);
-        // Without a box of its own it gets the smallest the editor draws, so that it is written
-        // with one and its interfaces stand on it, as the next run reads them.
-        const bool boxed = rect.width() > 0 && rect.height() > 0;
-        const QSizeF size = boxed ? rect.size() : kUnplacedBoxSize;
-        const qreal x = maxRight + kGap;
-        const QPointF offset(x - rect.left(), minTop - rect.top());
-        shiftInterfaces(function, offset);
-        function->setCoordinates(topohelp::geom::coordinates(QRectF(QPointF(x, minTop), size)));
-        if (boxed) {
-            moveHeldContent(function, offset.toPoint());
-        } else {
-            alignInterfaces(function);
-        }
-        maxRight = maxRight + kGap + size.width();
-
+        row.place(function);
         connections.append({ function, entries });
     }
     step.finish(target);
@@ -621,281 +364,21 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
 void Fendrill::carryOverLayers(
         ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions)
 {
-    QSet<QString> known;
-    const QList<ivm::IVConnectionLayerType *> targetLayers = target.allObjectsByType<ivm::IVConnectionLayerType>();
-    for (const ivm::IVConnectionLayerType *layer : targetLayers) {
-        known.insert(layer->title());
-    }
-    // By name: the source's last layer of each name, as the reader keeps it.
-    QHash<QString, ivm::IVConnectionLayerType *> sourceLayers;
-    const QList<ivm::IVConnectionLayerType *> allSourceLayers = source.allObjectsByType<ivm::IVConnectionLayerType>();
-    for (ivm::IVConnectionLayerType *layer : allSourceLayers) {
-        sourceLayers.insert(layer->title(), layer);
-    }
-    if (sourceLayers.isEmpty()) {
-        return;
-    }
-
-    // In the order the moved interfaces name them, so that runs agree.
-    const auto carry = [&](const ivm::IVInterface *iface) {
-        const QString name = iface->layerName();
-        if (name.isEmpty() || known.contains(name)) {
-            return;
-        }
-        known.insert(name);
-        // Stays owned by the source model, as the moved functions do.
-        if (ivm::IVConnectionLayerType *layer = sourceLayers.value(name)) {
-            target.addObject(layer);
-        }
-    };
-    for (const ivm::IVFunctionType *function : movedFunctions) {
-        QList<ivm::IVObject *> content;
-        collectDescendants(function, content);
-        for (const ivm::IVObject *object : qAsConst(content)) {
-            if (auto iface = qobject_cast<const ivm::IVInterface *>(object)) {
-                carry(iface);
-            }
-        }
-    }
+    carryLayersOver(target, source, movedFunctions);
 }
 
 void Fendrill::carryOverLibraryReferences(
         ivm::IVModel &target, ivm::IVModel &source, const QList<ivm::IVFunctionType *> &movedFunctions)
 {
-    QSet<QString> known;
-    const auto targetReferences = target.allObjectsByType<ivm::IVArchetypeLibraryReference>();
-    for (const ivm::IVArchetypeLibraryReference *reference : targetReferences) {
-        known.insert(reference->getLibraryName());
-    }
-    // By name: the source's last reference of each name.
-    QHash<QString, ivm::IVArchetypeLibraryReference *> sourceReferences;
-    const auto allSourceReferences = source.allObjectsByType<ivm::IVArchetypeLibraryReference>();
-    for (ivm::IVArchetypeLibraryReference *reference : allSourceReferences) {
-        sourceReferences.insert(reference->getLibraryName(), reference);
-    }
-    if (sourceReferences.isEmpty()) {
-        return;
-    }
-
-    // In the order the moved functions name them, so that runs agree.
-    for (const ivm::IVFunctionType *function : movedFunctions) {
-        QList<ivm::IVObject *> content;
-        collectContentParentsFirst(function, content);
-        for (const ivm::IVObject *object : qAsConst(content)) {
-            auto reference = qobject_cast<const ivm::IVArchetypeReference *>(object);
-            if (!reference || reference->getLibraryName().isEmpty() || known.contains(reference->getLibraryName())) {
-                continue;
-            }
-            known.insert(reference->getLibraryName());
-            // Stays owned by the source model, as the moved functions do.
-            if (ivm::IVArchetypeLibraryReference *carried = sourceReferences.value(reference->getLibraryName())) {
-                target.addObject(carried);
-            }
-        }
-    }
-}
-
-bool Fendrill::checkReplacedTypes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
-{
-    // An instance names its type: one whose type became a plain function would name nothing.
-    const QList<ivm::IVFunction *> targetFunctions = target.allObjectsByType<ivm::IVFunction>();
-    for (ivm::IVFunctionType *function : sourceTopLevel) {
-        QList<ivm::IVObject *> moved { function };
-        collectContentParentsFirst(function, moved);
-        for (const ivm::IVObject *object : qAsConst(moved)) {
-            const ivm::IVObject *held = target.getObject(object->id());
-            if (!held || !held->isFunctionType() || !object->isFunction()) {
-                continue;
-            }
-            for (const ivm::IVFunction *instance : targetFunctions) {
-                if (instance->instanceOf() == held) {
-                    shared::ErrorHub::addError(shared::ErrorItem::Error,
-                            tr("Function type %1 is replaced by a function, but %2 is an instance of it")
-                                    .arg(held->title(), instance->title()));
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
-bool Fendrill::checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel)
-{
-    // Names are unique in a view: the next read would connect only one of two functions of
-    // one name. Functions and function types are named apart.
-    QSet<shared::Id> leaving;
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
-        QList<ivm::IVObject *> moved { const_cast<ivm::IVFunctionType *>(function) };
-        collectContentParentsFirst(function, moved);
-        for (const ivm::IVObject *object : qAsConst(moved)) {
-            leaving.insert(object->id());
-        }
-    }
-    const auto key = [](const ivm::IVFunctionType *function) -> QString {
-        return QString(function->isFunctionType() ? QLatin1Char('T') : QLatin1Char('F')) + function->title();
-    };
-    // In the model's order, so that the first of several is named.
-    QHash<QString, const ivm::IVFunctionType *> staying;
-    const QList<ivm::IVFunctionType *> targetFunctions = allFunctions(target);
-    for (const ivm::IVFunctionType *function : targetFunctions) {
-        if (!leaving.contains(function->id()) && !staying.contains(key(function))) {
-            staying.insert(key(function), function);
-        }
-    }
-    const auto refuse = [](const QString &text) {
-        shared::ErrorHub::addError(shared::ErrorItem::Error, text);
-        return false;
-    };
-    // The source's own functions by name, the first of each; a pair that only repeats what the
-    // target already holds is left as it is.
-    QHash<QString, const ivm::IVFunctionType *> sourceNames;
-    QSet<const ivm::IVFunctionType *> namedAnew;
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
-        const auto replaced = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
-        const bool anew = !replaced || replaced->title() != function->title();
-        const ivm::IVFunctionType *named = anew ? staying.value(key(function)) : nullptr;
-        if (named) {
-            return refuse((replaced ? tr("The source's function %1 (%2) has the name of the target's function %3 (%4)")
-                                    : tr("The source's new function %1 (%2) has the name of the target's function %3 "
-                                         "(%4)"))
-                            .arg(function->title(), function->id().toString(), named->title(), named->id().toString()));
-        }
-        const ivm::IVFunctionType *earlier = sourceNames.value(key(function));
-        if (!earlier) {
-            sourceNames.insert(key(function), function);
-        } else if (anew || namedAnew.contains(earlier)) {
-            const bool bothNew = !replaced && !target.getObject(earlier->id());
-            return refuse(
-                    (bothNew ? tr("The source's new function %1 (%2) has the name of the source's new function %3 "
-                                  "(%4)")
-                             : tr("The source's function %1 (%2) has the name of the source's function %3 (%4)"))
-                            .arg(function->title(), function->id().toString(), earlier->title(),
-                                    earlier->id().toString()));
-        }
-        if (anew) {
-            namedAnew.insert(function);
-        }
-    }
-    return true;
-}
-
-bool Fendrill::checkIdClashes(
-        const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, HeldObjectDisplacer &displacer)
-{
-    // What the merge replaces: each target function that a moved function stands in for, with
-    // everything it holds. A function of the same id is the same function, wherever it moves.
-    QSet<const ivm::IVObject *> replaced;
-    // Each moved function with all it holds; nothing below changes either model.
-    QVector<QList<ivm::IVObject *>> movedOf;
-    movedOf.reserve(sourceTopLevel.size());
-    for (ivm::IVFunctionType *function : sourceTopLevel) {
-        QList<ivm::IVObject *> moved { function };
-        collectContentParentsFirst(function, moved);
-        movedOf.append(moved);
-        for (const ivm::IVObject *object : qAsConst(moved)) {
-            auto held = qobject_cast<const ivm::IVFunctionType *>(target.getObject(object->id()));
-            if (!held || !qobject_cast<const ivm::IVFunctionType *>(object) || replaced.contains(held)) {
-                continue;
-            }
-            replaced.insert(held);
-            QList<ivm::IVObject *> content;
-            collectContentParentsFirst(held, content);
-            for (const ivm::IVObject *inside : qAsConst(content)) {
-                replaced.insert(inside);
-            }
-        }
-    }
-    const auto isReplaced = [&replaced](const ivm::IVObject *held) {
-        if (replaced.contains(held)) {
-            return true;
-        }
-        // A connection that loses an end is taken out and made again by the merge.
-        auto connection = qobject_cast<const ivm::IVConnection *>(held);
-        return connection && (replaced.contains(connection->source()) || replaced.contains(connection->target()));
-    };
-
-    for (int i = 0; i < sourceTopLevel.size(); ++i) {
-        noteContentOfMoved(displacer, sourceTopLevel.at(i));
-        for (const ivm::IVObject *object : movedOf.at(i)) {
-            const ivm::IVObject *held = target.getObject(object->id());
-            if (!held) {
-                continue;
-            }
-            if (kindOf(held) != kindOf(object)) {
-                shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        tr("The id %1 is held by a %2 in the source and by a %3 in the target")
-                                .arg(object->id().toString(), ivm::IVObject::typeToString(object->type()),
-                                        ivm::IVObject::typeToString(held->type())));
-                return false;
-            }
-            if (!isReplaced(held)) {
-                shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        tr("The id %1 of %2 in the source is held by %3 in the target, which the merge does not replace")
-                                .arg(object->id().toString(), describeObject(object), describeObject(held)));
-                return false;
-            }
-        }
-    }
-    return true;
+    carryLibraryReferencesOver(target, source, movedFunctions);
 }
 
 void Fendrill::restoreConnections(
         ivm::IVModel &target, QList<ivm::IVFunctionType *> &topLevel, ConnectionsMap connections, MergeRun *run)
 {
     StepRun step(run);
-    // No function moves while connections are made: the obstacles are the same for all.
-    const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
-    QHash<shared::Id, QList<ivm::IVFunctionType *>> topLevelById;
-    // An interface that moved from one replaced function to another takes its connections along,
-    // unless it changed direction.
-    QHash<shared::Id, ivm::IVInterface *> interfaceOwners;
-    for (ivm::IVFunctionType *function : qAsConst(topLevel)) {
-        topLevelById[function->id()].append(function);
-        const QList<ivm::IVInterface *> interfaces = function->interfaces();
-        for (ivm::IVInterface *iface : interfaces) {
-            interfaceOwners.insert(iface->id(), iface);
-        }
-    }
-    const auto owner = [&interfaceOwners](ivm::IVFunctionType *function, const SavedEnd &end) {
-        const ivm::IVInterface *held = interfaceOwners.value(end.ifaceId);
-        return held && held->direction() == end.direction ? held->function() : function;
-    };
-    // Groups after all plain connections: a group gathers its members as they came back.
-    for (const bool groups : { false, true }) {
-        for (const SavedConnections &saved : qAsConst(connections)) {
-            restoreSaved(target, router, topLevelById, saved, groups, owner, step.run());
-        }
-    }
+    restoreSavedConnections(target, topLevel, connections, step.run());
     step.finish(target);
-}
-
-void Fendrill::restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
-        const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved, bool groups,
-        const EndOwner &owner, MergeRun &run)
-{
-    ivm::IVFunctionType *function = saved.function;
-    for (const Entry &entry : saved.entries) {
-        const bool fromHere = entry.source.functionId == function->id();
-        if (entry.isGroup() != groups || (!fromHere && entry.target.functionId != function->id())) {
-            continue;
-        }
-        const SavedEnd &far = fromHere ? entry.target : entry.source;
-        const QList<ivm::IVFunctionType *> others = topLevelById.value(far.functionId);
-        if (others.isEmpty()) {
-            // Made again with those that lost an end inside a function, or named.
-            run.displacer().keepSaved(entry);
-            continue;
-        }
-        for (ivm::IVFunctionType *other : others) {
-            ivm::IVFunctionType *from = fromHere ? function : other;
-            ivm::IVFunctionType *to = fromHere ? other : function;
-            if (ivm::IVConnection *made = entry.restore(
-                        target, owner(from, entry.source), owner(to, entry.target), nullptr, router, run.notices())) {
-                run.noteAdded(target, made);
-            }
-        }
-    }
 }
 
 void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
@@ -903,32 +386,8 @@ void Fendrill::realizeConnection(ivm::IVModel &target, const QList<ivm::IVFuncti
         const QString &targetIfaceName, MergeRun *run)
 {
     StepRun step(run);
-    // A caller and what it calls, whichever end calls: never two of one direction.
-    const auto named = [](const ivm::IVFunctionType *function, const QString &name, bool required) {
-        const QList<ivm::IVInterface *> found = function->interfacesWithTitle(required, name, Qt::CaseInsensitive);
-        return found.isEmpty() ? nullptr : found.first();
-    };
-    ivm::IVInterface *sourceIface = named(sourceFunction, sourceIfaceName, true);
-    ivm::IVInterface *targetIface = named(targetFunction, targetIfaceName, false);
-    if (!sourceIface || !targetIface) {
-        sourceIface = named(sourceFunction, sourceIfaceName, false);
-        targetIface = named(targetFunction, targetIfaceName, true);
-    }
-    if (!sourceIface || !targetIface) {
-        return;
-    }
-    const topohelp::connection::ConnectionRouter router(obstaclesOf(topLevel));
-    const QList<QPointF> route =
-            router.path(functionRect(sourceFunction), topohelp::geom::pos(sourceIface->coordinates()),
-                    functionRect(targetFunction), topohelp::geom::pos(targetIface->coordinates()));
-    // Owned by the target model once added.
-    auto connection = new ivm::IVConnection(sourceIface, targetIface, nullptr, shared::InvalidId);
-    if (!target.addObject(connection)) {
-        delete connection;
-        return;
-    }
-    step->noteAdded(target, connection);
-    connection->setCoordinates(topohelp::geom::coordinates(route));
+    connectNamedInterfaces(
+            target, topLevel, sourceFunction, sourceIfaceName, targetFunction, targetIfaceName, step.run());
 }
 
 } // namespace fendrill

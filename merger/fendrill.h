@@ -13,26 +13,15 @@
 #include <QUuid>
 #include <QVariantMap>
 
-#include <functional>
-#include <memory>
-#include <utility>
-
 namespace ivm {
-class IVFunction;
 class IVFunctionType;
 class IVModel;
 class IVObject;
 } // namespace ivm
 
-namespace topohelp::connection {
-class ConnectionRouter;
-}
-
 namespace fendrill {
 
-class HeldObjectDisplacer;
 class MergeRun;
-class RunNotices;
 
 /*!
  * The merger: reads a target and a source interface view, moves the top-level functions of
@@ -53,13 +42,8 @@ public:
 
     // A saved connection: its two ends as they stood, and what it carried.
     using Entry = SavedConnection;
-    // The saved connections of one moved source function, in the order they were saved.
-    struct SavedConnections {
-        ivm::IVFunctionType *function = nullptr; // not owned
-        QList<Entry> entries;
-    };
-    // In the order the functions were moved, which follows the source file, never pointer values.
-    using ConnectionsMap = QList<SavedConnections>;
+    using SavedConnections = fendrill::SavedConnections;
+    using ConnectionsMap = fendrill::ConnectionsMap;
     using MergedSet = QSet<ivm::IVFunctionType *>;
     // The position of each function of a file, by id, in the order the file names them.
     using DocumentOrder = QHash<QUuid, int>;
@@ -109,31 +93,6 @@ public:
     void realizeConnection(ivm::IVModel &target, const QList<ivm::IVFunctionType *> &topLevel,
             ivm::IVFunctionType *sourceFunction, const QString &sourceIfaceName, ivm::IVFunctionType *targetFunction,
             const QString &targetIfaceName, MergeRun *run = nullptr);
-
-private:
-    // The instances of a moved function type get its interfaces, as clones, and lose those it
-    // no longer has, naming their connections.
-    void instancesMirrorTheirTypes(
-            ivm::IVModel &target, const QList<ivm::IVFunctionType *> &movedFunctions, RunNotices &notices);
-    void mirrorType(ivm::IVModel &target, ivm::IVFunction *instance, ivm::IVFunctionType *type, RunNotices &notices);
-
-    // The function that holds a saved end's interface now, given the one the end names.
-    using EndOwner = std::function<ivm::IVFunctionType *(ivm::IVFunctionType *, const SavedEnd &)>;
-    // Makes the saved connections of one moved function again: its plain ones, or its groups.
-    void restoreSaved(ivm::IVModel &target, const topohelp::connection::ConnectionRouter &router,
-            const QHash<shared::Id, QList<ivm::IVFunctionType *>> &topLevelById, const SavedConnections &saved,
-            bool groups, const EndOwner &owner, MergeRun &run);
-
-    // False, with an error item, when a moved source object has the id of a target object of
-    // another kind. Tells the displacer what the moved functions hold.
-    bool checkIdClashes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel,
-            HeldObjectDisplacer &displacer);
-    // False, with an error item, when a moved plain function takes the place of a function
-    // type that target functions are instances of.
-    bool checkReplacedTypes(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
-    // False, with an error item, when a new source function bears the name of a target function
-    // that stays.
-    bool checkNewFunctionNames(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel);
 };
 
 } // namespace fendrill

@@ -1,6 +1,5 @@
 #include "merger/heldobjectdisplacer.h"
 
-#include "merger/fendrill.h"
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 
@@ -104,8 +103,7 @@ void HeldObjectDisplacer::keepSaved(const SavedConnection &saved)
     m_displacedConnections.append(saved);
 }
 
-void HeldObjectDisplacer::displaceHeldContent(
-        ivm::IVModel &target, ivm::IVFunctionType *movedFunction, Fendrill &merger, MergeRun &run)
+void HeldObjectDisplacer::displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction, MergeRun &run)
 {
     // Outer objects first: what leaves with an outer one is not looked at again.
     QList<ivm::IVObject *> content;
@@ -113,18 +111,17 @@ void HeldObjectDisplacer::displaceHeldContent(
     for (ivm::IVObject *moved : qAsConst(content)) {
         ivm::IVObject *held = target.getObject(moved->id());
         if (held && held != moved) {
-            displaceObject(target, held, moved, merger, run);
+            displaceObject(target, held, moved, run);
         }
     }
 }
 
-void HeldObjectDisplacer::displaceObject(
-        ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved, Fendrill &merger, MergeRun &run)
+void HeldObjectDisplacer::displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved, MergeRun &run)
 {
     if (auto function = qobject_cast<ivm::IVFunctionType *>(held)) {
-        // Its connections to the outside are saved as it goes (Fendrill::removeFunctionAndItsChildren).
+        // Its connections to the outside are saved as it goes.
         instancesFollowReplacingType(target, function, static_cast<ivm::IVFunctionType *>(moved));
-        merger.removeFunctionAndItsChildren(target, function, &run);
+        removeFunctionAndItsChildren(target, function, run);
         return;
     }
     if (auto iface = qobject_cast<ivm::IVInterface *>(held)) {
@@ -157,6 +154,39 @@ void HeldObjectDisplacer::displaceObject(
         }
     }
     removeFromModel(target, held);
+}
+
+void HeldObjectDisplacer::removeFunctionAndItsChildren(
+        ivm::IVModel &model, ivm::IVFunctionType *function, MergeRun &run)
+{
+    // A connection beside the function (inside its parent) would be written with an end that
+    // is gone: it is made again after the merge where its ends still stand at one level, else
+    // named. The top-level ones were saved and removed before; those inside leave with it. So
+    // do those of the functions it holds that reach outside it.
+    QList<ivm::IVObject *> descendants;
+    collectDescendants(function, descendants);
+    QList<const ivm::IVObject *> ends { function };
+    for (const ivm::IVObject *object : qAsConst(descendants)) {
+        if (object->isFunction() || object->isFunctionType()) {
+            ends.append(object);
+        }
+    }
+    for (const ivm::IVObject *end : qAsConst(ends)) {
+        const QList<ivm::IVConnection *> connections = run.connectionsForFunction(model, end->id());
+        for (ivm::IVConnection *connection : connections) {
+            if (!isInside(connection, function)) {
+                saveConnection(connection);
+            } else if (end != function) {
+                continue;
+            }
+            removeKeepingGroupNames(model, connection);
+        }
+    }
+    // The whole content leaves: what stayed registered would be written as top-level elements.
+    for (ivm::IVObject *object : qAsConst(descendants)) {
+        removeFromModel(model, object);
+    }
+    removeFromModel(model, function);
 }
 
 void HeldObjectDisplacer::restoreDisplacedConnections(ivm::IVModel &target, MergeRun &run)

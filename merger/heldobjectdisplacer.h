@@ -17,7 +17,6 @@ class IVObject;
 
 namespace fendrill {
 
-class Fendrill;
 class MergeRun;
 
 /*!
@@ -34,7 +33,10 @@ public:
     // The ids of the objects inside a moved source function: a connection of such an id takes
     // the place of a saved one.
     void noteMovedContent(const shared::Id &id);
-    void displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction, Fendrill &merger, MergeRun &run);
+    void displaceHeldContent(ivm::IVModel &target, ivm::IVFunctionType *movedFunction, MergeRun &run);
+    // Takes the function out of the model with all it holds. A connection beside it or reaching
+    // out of what it holds is saved, to be made again or named.
+    void removeFunctionAndItsChildren(ivm::IVModel &model, ivm::IVFunctionType *function, MergeRun &run);
     // Keeps a connection that leaves the target because one of its ends does.
     void saveConnection(ivm::IVConnection *connection);
     // Keeps a saved connection whose far end no longer stands at the top level.
@@ -44,8 +46,7 @@ public:
     void restoreDisplacedConnections(ivm::IVModel &target, MergeRun &run);
 
 private:
-    void displaceObject(
-            ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved, Fendrill &merger, MergeRun &run);
+    void displaceObject(ivm::IVModel &target, ivm::IVObject *held, ivm::IVObject *moved, MergeRun &run);
     bool keepsItsPlace(const ivm::IVConnection *connection) const;
     void restoreOne(ivm::IVModel &target, const SavedConnection &saved,
             const QHash<shared::Id, ivm::IVFunctionType *> &functions,

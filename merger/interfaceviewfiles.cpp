@@ -5,6 +5,7 @@
 #include "merger/fullivexporter.h"
 #include "merger/layoutplace.h"
 #include "merger/mergerun.h"
+#include "merger/mergertext.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
 #include "merger/templatesfolder.h"
@@ -19,7 +20,6 @@
 #include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,12 +38,6 @@ namespace {
 const QString kCustomAttributesFile = QStringLiteral("default_attrinbutes.xml");
 // How long a run waits for another run into the same folder.
 const int kLockTimeoutMs = 60 * 1000;
-
-// The texts keep the merger's translation context.
-QString filesText(const char *text)
-{
-    return QCoreApplication::translate("fendrill::Fendrill", text);
-}
 
 // Adds the error item and leaves the file being read: every refusal of a reading ends so.
 bool refuseReading(const QString &description, const QString &fileName)
@@ -80,7 +74,7 @@ bool layoutFileIsNamed(const QString &targetPath, const QStringList &namedLayout
         }
     }
     shared::ErrorHub::addError(shared::ErrorItem::Error,
-            filesText("The merge would overwrite the layout file %1, which the target %2 does not name")
+            fendrillTr("The merge would overwrite the layout file %1, which the target %2 does not name")
                     .arg(layoutPath, targetPath),
             targetPath);
     return false;
@@ -115,7 +109,7 @@ FileStamp stampOf(const QString &path)
 QString readingFault(const ivm::IVXMLReader &reader, const QString &fileName, const QString &shownName)
 {
     if (reader.errorLine() > 0) {
-        return filesText("Cannot read %1, line %2, column %3: %4")
+        return fendrillTr("Cannot read %1, line %2, column %3: %4")
                 .arg(shownName)
                 .arg(reader.errorLine())
                 .arg(reader.errorColumn())
@@ -123,7 +117,7 @@ QString readingFault(const ivm::IVXMLReader &reader, const QString &fileName, co
     }
     if (reader.errorString() == QLatin1String("Error parsing XML")) {
         const bool empty = QFileInfo(fileName).size() == 0;
-        return filesText(empty ? "Error parsing XML: %1, the file is empty" : "Error parsing XML: %1").arg(shownName);
+        return fendrillTr(empty ? "Error parsing XML: %1, the file is empty" : "Error parsing XML: %1").arg(shownName);
     }
     return reader.errorString();
 }
@@ -136,15 +130,16 @@ bool refuseLossyReading(const ivm::IVXMLReader &reader, const QString &fileName)
 {
     const QList<std::pair<QString, QString>> unreadLayouts = reader.unreadLayoutFiles();
     if (!unreadLayouts.isEmpty()) {
-        return refuseReading(filesText("Cannot read the layout file %1: %2")
+        return refuseReading(fendrillTr("Cannot read the layout file %1: %2")
                                      .arg(unreadLayouts.first().first, unreadLayouts.first().second),
                 fileName);
     }
     const QList<std::pair<QString, qint64>> misplaced = reader.misplacedElements();
     if (!misplaced.isEmpty()) {
-        return refuseReading(filesText("The '%1' at line %2 stands inside an object that does not hold it when written")
-                                     .arg(misplaced.first().first)
-                                     .arg(misplaced.first().second),
+        return refuseReading(
+                fendrillTr("The '%1' at line %2 stands inside an object that does not hold it when written")
+                        .arg(misplaced.first().first)
+                        .arg(misplaced.first().second),
                 fileName);
     }
     return true;
@@ -207,7 +202,7 @@ void reportConnectionsToAbsentFunctions(
         if (!absent.isEmpty()) {
             SavedConnection::reportNotMerged(notices, connection.from.m_functionName, connection.from.m_interfaceName,
                     connection.to.m_functionName, connection.to.m_interfaceName,
-                    filesText("The source does not hold %1").arg(absent));
+                    fendrillTr("The source does not hold %1").arg(absent));
         }
     }
 }
@@ -279,10 +274,10 @@ bool takeTurn(FolderLock &lock, const QString &targetPath, const QString &target
     switch (lock.lock(folder, kLockTimeoutMs)) {
     case FolderLock::Result::TimedOut:
         shared::ErrorHub::addError(
-                shared::ErrorItem::Error, filesText("Target is being merged by another run"), targetFileName);
+                shared::ErrorItem::Error, fendrillTr("Target is being merged by another run"), targetFileName);
         return false;
     case FolderLock::Result::Unsupported:
-        notices.add(filesText("The folder %1 cannot be locked: runs into it at the same time are not kept apart")
+        notices.add(fendrillTr("The folder %1 cannot be locked: runs into it at the same time are not kept apart")
                         .arg(folder));
         return true;
     case FolderLock::Result::Locked:
@@ -299,12 +294,12 @@ bool finishKilledRun(const QString &folder, const QString &targetFileName, RunNo
     QString errorText;
     if (!CommitJournal::finishKilledRun(folder, &finished, &errorText)) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                filesText("Cannot finish the run that was killed while it wrote into %1: %2").arg(folder, errorText),
+                fendrillTr("Cannot finish the run that was killed while it wrote into %1: %2").arg(folder, errorText),
                 targetFileName);
         return false;
     }
     if (finished) {
-        notices.add(filesText("The files of a run killed while it wrote into %1 were put in place first").arg(folder));
+        notices.add(fendrillTr("The files of a run killed while it wrote into %1 were put in place first").arg(folder));
     }
     return true;
 }
@@ -330,7 +325,7 @@ std::function<bool()> unchangedCheck(
         for (int i = 0; i < files.size(); ++i) {
             if (!(stampOf(files.at(i).first) == stamps.at(i))) {
                 shared::ErrorHub::addError(shared::ErrorItem::Error,
-                        filesText("%1 was changed by another program during the merge").arg(files.at(i).second),
+                        fendrillTr("%1 was changed by another program during the merge").arg(files.at(i).second),
                         targetFileName);
                 return false;
             }
@@ -435,7 +430,7 @@ bool InterfaceViewFiles::run(
         return false;
     }
     if (!QFileInfo(kCustomAttributesFile).isFile()) {
-        notices.add(filesText("Can't create the attribute definitions file %1: the built-in definitions are used")
+        notices.add(fendrillTr("Can't create the attribute definitions file %1: the built-in definitions are used")
                         .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
     }
     // The view's folder and the layout file's, when a link parts them, in one order: two runs
@@ -485,7 +480,7 @@ bool InterfaceViewFiles::run(
         { layoutPath, shownLayoutPath(targetFileName, targetPath) } };
     if (!write(m_target.get(), targetPath, targetRootAttributes, unchangedCheck(watched, stamps, targetFileName),
                 keptEntries, targetOrder, &notices)) {
-        reportOnTarget(filesText("Error saving merged interface view"), targetFileName);
+        reportOnTarget(fendrillTr("Error saving merged interface view"), targetFileName);
         return false;
     }
     return true;
@@ -504,7 +499,7 @@ bool InterfaceViewFiles::readInputs(const QString &targetFileName, const QString
     targetDetails.shownName = targetFileName;
     targetDetails.notices = &notices;
     if (!read(m_target.get(), targetPath, targetDetails)) {
-        reportOnTarget(filesText("Error parsing target interface view"), targetFileName);
+        reportOnTarget(fendrillTr("Error parsing target interface view"), targetFileName);
         return false;
     }
     if (!layoutFileIsNamed(targetPath, namedLayouts)) {
@@ -529,8 +524,9 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         // A folder, a named pipe or a device: there, yet nothing to read a view from.
         const bool there = !fileName.isEmpty() && QFileInfo::exists(fileName);
-        return refuseReading(filesText(there ? "Input file is not a regular file: %1" : "Input file does not exist: %1")
-                                     .arg(shownName),
+        return refuseReading(
+                fendrillTr(there ? "Input file is not a regular file: %1" : "Input file does not exist: %1")
+                        .arg(shownName),
                 fileName);
     }
     shared::ErrorHub::setCurrentFile(fileName);
@@ -545,7 +541,7 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     // The reader gives a repeat a fresh id and name: merged, it would be a new function.
     if (details.refuseRepeatedIds && !reader.repeatedIds().isEmpty()) {
         const ivm::IVXMLReader::RepeatedId repeat = reader.repeatedIds().first();
-        return refuseReading(filesText("%1 holds the id %2 twice (lines %3 and %4): nothing was merged")
+        return refuseReading(fendrillTr("%1 holds the id %2 twice (lines %3 and %4): nothing was merged")
                                      .arg(shownName, repeat.id.toString())
                                      .arg(repeat.firstLine)
                                      .arg(repeat.line),
@@ -562,19 +558,19 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
     }
     // The reader has put its warnings into the error channel already.
     for (const QString &layout : reader.missingLayoutFiles()) {
-        const QString text = filesText("%1 names the layout file %2, which is not there").arg(shownName, layout);
+        const QString text = fendrillTr("%1 names the layout file %2, which is not there").arg(shownName, layout);
         shared::ErrorHub::addError(shared::ErrorItem::Warning, text, fileName);
         notices.addWithoutWarning(text);
     }
     for (const auto &unknown : reader.unknownElements()) {
-        notices.addWithoutWarning(filesText("%1, line %2: the element '%3' is not known here and is not written back")
+        notices.addWithoutWarning(fendrillTr("%1, line %2: the element '%3' is not known here and is not written back")
                         .arg(shownName)
                         .arg(unknown.second)
                         .arg(unknown.first));
     }
     const QList<qint64> commentLines = details.nameTopLevelComments ? reader.topLevelCommentLines() : QList<qint64>();
     for (const qint64 line : commentLines) {
-        notices.add(filesText("%1, line %2: a comment at the top level of the source is not merged")
+        notices.add(fendrillTr("%1, line %2: a comment at the top level of the source is not merged")
                         .arg(shownName)
                         .arg(line));
     }

@@ -1,10 +1,11 @@
 #include "merger/layoutplace.h"
 
+#include "merger/mergertext.h"
+
 #include "ivfiles/uireader.h"
 
 #include "entitycore/errorhub.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,8 +60,7 @@ bool LayoutPlace::choose(const QString &givenPath, const QString &realPath, QStr
     if (givenHolds && realHolds
             && QFileInfo(besideGiven).canonicalFilePath() != QFileInfo(besideReal).canonicalFilePath()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                QCoreApplication::translate("fendrill::Fendrill", "%1 and %2 both hold the layout file of %3")
-                        .arg(besideGiven, besideReal, givenPath),
+                fendrillTr("%1 and %2 both hold the layout file of %3").arg(besideGiven, besideReal, givenPath),
                 givenPath);
         return false;
     }

@@ -62,6 +62,11 @@ inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *conn
     }
 }
 
+inline QList<ivm::IVFunctionType *> allFunctions(const ivm::IVModel &model)
+{
+    return model.allObjectsByType<ivm::IVFunctionType>();
+}
+
 // Every object below the function, deepest first.
 inline void collectDescendants(const ivm::IVFunctionType *function, QList<ivm::IVObject *> &result)
 {

@@ -1,9 +1,14 @@
 #include "merger/movedcontent.h"
 
+#include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 
+#include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
+#include "ivmodel/ivmodel.h"
+
+#include "geometry/geometry.h"
 
 #include <QList>
 #include <QSet>
@@ -35,6 +40,41 @@ void moveHeldContent(ivm::IVFunctionType *function, const QPoint &offset)
             coordinates[i + 1] += offset.y();
         }
         object->setCoordinates(coordinates);
+    }
+}
+
+void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset, bool placedOnly)
+{
+    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    for (ivm::IVInterface *iface : interfaces) {
+        if (placedOnly && iface->coordinates().isEmpty()) {
+            continue;
+        }
+        const QPointF position = topohelp::geom::pos(iface->coordinates()) + offset;
+        iface->setCoordinates(topohelp::geom::coordinates(position));
+    }
+}
+
+void alignInterfaces(ivm::IVFunctionType *function)
+{
+    const QList<ivm::IVInterface *> interfaces = function->interfaces();
+    for (ivm::IVInterface *iface : interfaces) {
+        iface->alignToParentFunction();
+    }
+}
+
+void addWithContent(ivm::IVModel &model, ivm::IVObject *object, MergeRun &run)
+{
+    if (object->isFunctionType()) {
+        const QList<ivm::IVObject *> children = static_cast<ivm::IVFunctionType *>(object)->children();
+        for (ivm::IVObject *child : children) {
+            addWithContent(model, child, run);
+        }
+    }
+    if (model.addObject(object)) {
+        if (auto connection = qobject_cast<ivm::IVConnection *>(object)) {
+            run.noteAdded(model, connection);
+        }
     }
 }
 

@@ -85,4 +85,12 @@ private:
     QList<QPointer<ivm::IVInterface>> m_memberEnds; // of a group; not owned
 };
 
+// The saved connections of one moved source function, in the order they were saved.
+struct SavedConnections {
+    ivm::IVFunctionType *function = nullptr; // not owned
+    QList<SavedConnection> entries;
+};
+// In the order the functions were moved, which follows the source file, never pointer values.
+using ConnectionsMap = QList<SavedConnections>;
+
 } // namespace fendrill

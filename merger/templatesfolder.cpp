@@ -1,10 +1,11 @@
 #include "merger/templatesfolder.h"
 
+#include "merger/mergertext.h"
+
 #include "templating/ivxmlwriter.h"
 
 #include "entitycore/errorhub.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,11 +17,6 @@
 namespace fendrill {
 
 namespace {
-
-QString folderText(const char *text)
-{
-    return QCoreApplication::translate("fendrill::Fendrill", text);
-}
 
 // The reason the folder could not be made or written, from the nearest part of it that is
 // there; empty when it could.
@@ -60,14 +56,14 @@ bool TemplatesFolder::checkWritable()
     // file system's root.
     if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_DATA_HOME")) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                folderText("Cannot write the export templates: no data folder (HOME is not set)"));
+                fendrillTr("Cannot write the export templates: no data folder (HOME is not set)"));
         return false;
     }
     const QString folder = path();
     const QString reason = blockedReason(folder);
     if (!reason.isEmpty()) {
         shared::ErrorHub::addError(shared::ErrorItem::Error,
-                folderText("Cannot write the export templates into %1: %2").arg(folder, reason));
+                fendrillTr("Cannot write the export templates into %1: %2").arg(folder, reason));
         return false;
     }
     return true;
