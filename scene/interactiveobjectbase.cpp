@@ -4,6 +4,7 @@
 #include "scene/fuzzycompare.h"
 #include "scene/grippointshandler.h"
 #include "scene/highlightrectitem.h"
+#include "scene/toplevelplacement.h"
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -40,7 +41,10 @@ InteractiveObjectBase::InteractiveObjectBase(QGraphicsItem *parent)
     connect(d->delayedSignal, &DelayedSignal::triggered, this, &InteractiveObjectBase::instantLayoutUpdate);
 }
 
-InteractiveObjectBase::~InteractiveObjectBase() = default;
+InteractiveObjectBase::~InteractiveObjectBase()
+{
+    toplevelplacement::itemLeaving(this);
+}
 
 void InteractiveObjectBase::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
@@ -345,6 +349,14 @@ QVariant InteractiveObjectBase::itemChange(GraphicsItemChange change, const QVar
         break;
     case QGraphicsItem::ItemSelectedChange:
         onSelectionChanged(value.toBool());
+        break;
+    case QGraphicsItem::ItemSceneChange:
+    case QGraphicsItem::ItemParentChange:
+        toplevelplacement::itemLeaving(this);
+        break;
+    case QGraphicsItem::ItemSceneHasChanged:
+    case QGraphicsItem::ItemParentHasChanged:
+        toplevelplacement::itemEntered(this);
         break;
     default:
         break;

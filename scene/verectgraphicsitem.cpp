@@ -10,6 +10,7 @@
 #include "scene/routingobstacles.h"
 #include "scene/siblingboxes.h"
 #include "scene/textitem.h"
+#include "scene/toplevelplacement.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 
 #include <QApplication>
@@ -25,26 +26,6 @@ namespace {
 
 using graphicsviewutils::kBoxMargin;
 using graphicsviewutils::kHelperLineExtent;
-// The margin of a top-level box re-placed within the scene's items.
-constexpr qreal kTopLevelPlacementMargin = 50.0;
-
-// The area the diagram takes: its top-level items without what they carry. The helper lines of
-// a box being dragged reach 9,999 units out, and a box placed from there is thrown that far.
-QRectF diagramItemsRect(const QGraphicsScene *scene)
-{
-    QRectF united;
-    if (!scene) {
-        return united;
-    }
-    const QList<QGraphicsItem *> items = scene->items();
-    for (const QGraphicsItem *item : items) {
-        if (!item->parentItem() && item->type() > QGraphicsItem::UserType) {
-            united = united.united(item->sceneBoundingRect());
-        }
-    }
-    return united;
-}
-
 bool sameRect(const QRectF &first, const QRectF &second)
 {
     return fuzzyEqual(first, second);
@@ -130,6 +111,9 @@ QVariant VERectGraphicsItem::itemChange(GraphicsItemChange change, const QVarian
     case ItemScaleHasChanged:
     case ItemTransformOriginPointHasChanged:
         siblingboxes::boxMoved(this);
+        break;
+    case ItemZValueHasChanged:
+        siblingboxes::boxRestacked(this);
         break;
     case ItemChildAddedChange:
         siblingboxes::childAdded(this, value.value<QGraphicsItem *>());
@@ -268,29 +252,7 @@ bool VERectGraphicsItem::doLayout()
         // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
         candidate = nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
     } else {
-        const QRectF area = diagramItemsRect(scene());
-        const QMarginsF margins(
-                kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
-        candidate = QRectF(area.marginsRemoved(margins).topLeft(), sceneBoundingRect().size());
-        // The siblings are looked up in the grid rather than scanned: placing every box of a
-        // view that stores none would otherwise cost the square of the boxes.
-        const auto firstCollision = [this](const QRectF &rect, QRectF *collided) {
-            const QGraphicsItem *sibling = siblingboxes::firstIntersecting(this, rect);
-            if (sibling && collided) {
-                *collided = sibling->sceneBoundingRect();
-            }
-            return sibling != nullptr;
-        };
-        const auto siblingsUnion = [this]() {
-            QRectF united;
-            const QList<QRectF> siblings = graphicsviewutils::siblingItemsRects(this);
-            for (const QRectF &sibling : siblings) {
-                united |= sibling;
-            }
-            return united;
-        };
-        topohelp::geom::findGeometryForRect(
-                candidate, area, siblingboxes::hasSiblings(this), margins, firstCollision, siblingsUnion);
+        candidate = toplevelplacement::placeFor(this);
     }
     if (sameRect(candidate, sceneBoundingRect())) {
         return false;
