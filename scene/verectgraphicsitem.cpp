@@ -218,16 +218,48 @@ void VERectGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
     if (!object) {
         return;
     }
-    const QRectF rect = topohelp::geom::rect(object->coordinates()).translated(shift);
+    QRectF rect = topohelp::geom::rect(object->coordinates()).translated(shift);
     // A box already showing its stored rectangle is not placed anew: a rename, or a step that
     // keeps the box where the user left it, must not move it.
     if (rect.isValid() && sameRect(rect, sceneBoundingRect())) {
         return;
     }
+    auto *parentBox = itemCast<VERectGraphicsItem>(parentItem());
+    if (rect.isValid() && shift.isNull() && parentBox) {
+        rect.translate(parentBox->holdStoredNested());
+    }
     if (rect.isValid()) {
         setRect(rect);
     }
     doLayout();
+}
+
+QPointF VERectGraphicsItem::holdStoredNested()
+{
+    // Only a box placed anew, whose own rectangle is not stored, takes the room: a stored one is
+    // where the user left it.
+    if (!entity() || topohelp::geom::rect(entity()->coordinates()).isValid()) {
+        return QPointF();
+    }
+    const QRectF room = nestedboxplace::roomForStoredNested(this);
+    if (!room.isValid()) {
+        return QPointF();
+    }
+    // Sized first, so that the free place is looked for at the size the box takes; what it holds
+    // keeps its scene place meanwhile and is put back below.
+    setGeometry(QRectF(sceneBoundingRect().topLeft(), room.size()));
+    setRect(freePlace());
+    const QPointF offset = sceneBoundingRect().topLeft() - room.topLeft();
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *nested = itemCast<VERectGraphicsItem>(child);
+        const QRectF stored =
+                nested && nested->entity() ? topohelp::geom::rect(nested->entity()->coordinates()) : QRectF();
+        if (stored.isValid()) {
+            nested->setRect(stored.translated(offset));
+        }
+    }
+    return offset;
 }
 
 bool VERectGraphicsItem::layoutShouldBeChanged() const
@@ -246,19 +278,22 @@ bool VERectGraphicsItem::doLayout()
     if (!layoutShouldBeChanged()) {
         return false;
     }
-    QRectF candidate;
-    if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
-        // The search from the parent's corner asks for the margin twice where it checks the room
-        // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
-        candidate = nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
-    } else {
-        candidate = toplevelplacement::placeFor(this);
-    }
+    const QRectF candidate = freePlace();
     if (sameRect(candidate, sceneBoundingRect())) {
         return false;
     }
     setRect(candidate);
     return true;
+}
+
+QRectF VERectGraphicsItem::freePlace() const
+{
+    if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
+        // The search from the parent's corner asks for the margin twice where it checks the room
+        // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
+        return nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
+    }
+    return toplevelplacement::placeFor(this);
 }
 
 void VERectGraphicsItem::onGeometryChanged()

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void openingKeepsNestedBoxesInside();
     void nestedBoxesFollowTheirReplacedParent();
     void openingCarriesWhatAMovedParentHolds();
+    void parentWithoutRectangleHoldsItsNestedBoxes_data();
+    void parentWithoutRectangleHoldsItsNestedBoxes();
 
 private:
     QTemporaryDir m_home;
@@ -388,6 +390,55 @@ void tst_SceneView::openingCarriesWhatAMovedParentHolds()
     QCOMPARE(in->coordinates(), moved({ 290, 140 }));
     QCOMPARE(edge->coordinates(), moved({ 100, 150 }));
     QCOMPARE(route->coordinates(), moved({ 220, 120, 250, 120, 250, 140, 290, 140 }));
+    const QString broken = brokenRule(builder.objects(), items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes_data()
+{
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second");
+
+    QTest::newRow("side by side, wider than the default size")
+            << QList<int> { 330, 60, 390, 100 } << QList<int> { 430, 60, 490, 100 };
+    QTest::newRow("one above the other, taller than the default size")
+            << QList<int> { 330, 60, 390, 100 } << QList<int> { 330, 160, 390, 200 };
+}
+
+// A parent stored without a rectangle is placed anew on opening, its nested boxes stored with
+// theirs: it takes the room they need, and they keep their places relative to each other.
+void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes()
+{
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *left = builder.function(QStringLiteral("Left"));
+    ivm::IVFunction *parent = builder.function(QStringLiteral("Parent"));
+    ivm::IVFunction *one = builder.function(QStringLiteral("First"), parent);
+    ivm::IVFunction *two = builder.function(QStringLiteral("Second"), parent);
+    left->setCoordinates({ 0, 0, 200, 140 });
+    one->setCoordinates(first);
+    two->setCoordinates(second);
+
+    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items(&model, &stack);
+    shared::ui::GraphicsViewBase view(items.scene());
+    view.resize(1000, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    builder.load(model);
+    QCoreApplication::processEvents();
+
+    const QRectF held = topohelp::geom::rect(parent->coordinates());
+    QVERIFY(held.isValid());
+    QVERIFY(!grownBy(held, 22).intersects(topohelp::geom::rect(left->coordinates())));
+    const QRectF shownFirst = topohelp::geom::rect(one->coordinates());
+    const QRectF shownSecond = topohelp::geom::rect(two->coordinates());
+    QCOMPARE(shownSecond.topLeft() - shownFirst.topLeft(),
+            topohelp::geom::rect(second).topLeft() - topohelp::geom::rect(first).topLeft());
+    QCOMPARE(shownFirst.size(), topohelp::geom::rect(first).size());
     const QString broken = brokenRule(builder.objects(), items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
