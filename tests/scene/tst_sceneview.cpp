@@ -93,6 +93,26 @@ QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items, co
     return QString();
 }
 
+// The builder's view opened in a view shown while it opens, as an editor's view is.
+struct ShownWhileOpening {
+    explicit ShownWhileOpening(ivtest::ViewBuilder &builder)
+        : items(&model, &stack)
+        , view(items.scene())
+    {
+        view.resize(1000, 500);
+        view.show();
+        exposed = QTest::qWaitForWindowExposed(&view);
+        builder.load(model);
+        QCoreApplication::processEvents();
+    }
+
+    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items;
+    shared::ui::GraphicsViewBase view;
+    bool exposed = false;
+};
+
 } // namespace
 
 class tst_SceneView : public QObject
@@ -325,19 +345,11 @@ void tst_SceneView::nestedBoxesFollowTheirReplacedParent()
     first->setCoordinates({ 330, 60, 390, 100 });
     second->setCoordinates({ 430, 60, 490, 100 });
 
-    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
-    shared::cmd::CommandsStackBase stack;
-    IVItemModel items(&model, &stack);
-    // Shown while it opens, as an editor's view is.
-    shared::ui::GraphicsViewBase view(items.scene());
-    view.resize(1000, 500);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    builder.load(model);
-    QCoreApplication::processEvents();
+    ShownWhileOpening opened(builder);
+    QVERIFY(opened.exposed);
 
     QVERIFY(!topohelp::geom::rect(parent->coordinates()).intersects(topohelp::geom::rect(left->coordinates())));
-    const QString broken = brokenRule(builder.objects(), items);
+    const QString broken = brokenRule(builder.objects(), opened.items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
@@ -421,15 +433,8 @@ void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes()
     one->setCoordinates(first);
     two->setCoordinates(second);
 
-    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
-    shared::cmd::CommandsStackBase stack;
-    IVItemModel items(&model, &stack);
-    shared::ui::GraphicsViewBase view(items.scene());
-    view.resize(1000, 500);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    builder.load(model);
-    QCoreApplication::processEvents();
+    ShownWhileOpening opened(builder);
+    QVERIFY(opened.exposed);
 
     const QRectF held = topohelp::geom::rect(parent->coordinates());
     QVERIFY(held.isValid());
@@ -439,7 +444,7 @@ void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes()
     QCOMPARE(shownSecond.topLeft() - shownFirst.topLeft(),
             topohelp::geom::rect(second).topLeft() - topohelp::geom::rect(first).topLeft());
     QCOMPARE(shownFirst.size(), topohelp::geom::rect(first).size());
-    const QString broken = brokenRule(builder.objects(), items);
+    const QString broken = brokenRule(builder.objects(), opened.items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
