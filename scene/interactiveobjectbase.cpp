@@ -67,6 +67,8 @@ QRectF InteractiveObjectBase::boundingRect() const
 
 void InteractiveObjectBase::setBoundingRect(const QRectF &rect)
 {
+    // Told first: a connection's path, measured as its bounds, is set before it comes here.
+    toplevelplacement::itemChanging(this);
     if (fuzzyEqual(rect, d->boundingRect)) {
         return;
     }
@@ -345,10 +347,19 @@ QVariant InteractiveObjectBase::itemChange(GraphicsItemChange change, const QVar
         d->previousPosition = pos();
         break;
     case QGraphicsItem::ItemPositionHasChanged:
+        toplevelplacement::itemChanging(this);
         Q_EMIT relocated(d->previousPosition, pos());
         break;
     case QGraphicsItem::ItemSelectedChange:
+        // The pen of a selected item may be wider, and its bounds with it.
+        toplevelplacement::itemChanging(this);
         onSelectionChanged(value.toBool());
+        break;
+    case QGraphicsItem::ItemTransformHasChanged:
+    case QGraphicsItem::ItemRotationHasChanged:
+    case QGraphicsItem::ItemScaleHasChanged:
+    case QGraphicsItem::ItemTransformOriginPointHasChanged:
+        toplevelplacement::itemChanging(this);
         break;
     case QGraphicsItem::ItemSceneChange:
     case QGraphicsItem::ItemParentChange:

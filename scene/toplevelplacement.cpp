@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -56,7 +57,7 @@ public:
         const QList<QGraphicsItem *> all = scene->items();
         for (const QGraphicsItem *item : all) {
             if (isDiagramItem(item) && announces(item)) {
-                items.insert(item);
+                entered(item);
             }
         }
     }
@@ -80,18 +81,50 @@ public:
         return qobject_cast<const InteractiveObjectBase *>(item->toGraphicsObject()) != nullptr;
     }
 
-    // The area the diagram takes: its top-level items without what they carry. The helper lines
-    // of a box being dragged reach 9,999 units out, and a box placed from there is thrown that far.
-    QRectF area() const
+    void entered(const QGraphicsItem *item)
     {
-        QRectF united;
-        for (const QGraphicsItem *item : items) {
-            united = united.united(item->sceneBoundingRect());
-        }
-        return united;
+        m_counted.emplace(item, QRectF());
+        m_dirty.insert(item);
     }
 
-    std::unordered_set<const QGraphicsItem *> items; // not owned: alive while listed
+    void leaving(const QGraphicsItem *item)
+    {
+        const auto it = m_counted.find(item);
+        if (it != m_counted.end()) {
+            uncount(it->second);
+            m_counted.erase(it);
+        }
+        m_dirty.erase(item);
+    }
+
+    void changing(const QGraphicsItem *item)
+    {
+        if (m_counted.count(item)) {
+            m_dirty.insert(item);
+        }
+    }
+
+    // The area the diagram takes: its top-level items without what they carry (as QRectF::united
+    // gathers them). The helper lines of a box being dragged reach 9,999 units out, and a box
+    // placed from there is thrown that far. Measured again only for the items that announced a
+    // change since: placing every box of a large view must not measure every item each time.
+    QRectF area()
+    {
+        for (const QGraphicsItem *item : m_dirty) {
+            QRectF &counted = m_counted[item];
+            uncount(counted);
+            counted = item->sceneBoundingRect();
+            count(counted);
+        }
+        m_dirty.clear();
+        if (m_lefts.empty()) {
+            return QRectF();
+        }
+        const qreal left = *m_lefts.begin();
+        const qreal top = *m_tops.begin();
+        return QRectF(left, top, *m_rights.rbegin() - left, *m_bottoms.rbegin() - top);
+    }
+
     KeptSearch search;
 
 private:
@@ -101,7 +134,37 @@ private:
         return scenes;
     }
 
+    // A null rectangle adds nothing to a union.
+    void count(const QRectF &rect)
+    {
+        if (!rect.isNull()) {
+            const QRectF normal = rect.normalized();
+            m_lefts.insert(normal.left());
+            m_tops.insert(normal.top());
+            m_rights.insert(normal.right());
+            m_bottoms.insert(normal.bottom());
+        }
+    }
+
+    void uncount(const QRectF &rect)
+    {
+        if (!rect.isNull()) {
+            const QRectF normal = rect.normalized();
+            m_lefts.erase(m_lefts.find(normal.left()));
+            m_tops.erase(m_tops.find(normal.top()));
+            m_rights.erase(m_rights.find(normal.right()));
+            m_bottoms.erase(m_bottoms.find(normal.bottom()));
+        }
+    }
+
     QGraphicsScene *m_scene; // not owned: the parent
+    // Pointers not owned: alive while kept, as the announcements see to.
+    std::unordered_map<const QGraphicsItem *, QRectF> m_counted; // item -> rectangle counted
+    std::unordered_set<const QGraphicsItem *> m_dirty; // to be measured again
+    std::multiset<qreal> m_lefts;
+    std::multiset<qreal> m_tops;
+    std::multiset<qreal> m_rights;
+    std::multiset<qreal> m_bottoms;
 };
 
 // The first of the steps, which come in increasing order of top then left and are all of one
@@ -206,7 +269,7 @@ void itemEntered(const QGraphicsItem *item)
 {
     if (isDiagramItem(item)) {
         if (TopLevelItems *topLevel = TopLevelItems::find(item->scene())) {
-            topLevel->items.insert(item);
+            topLevel->entered(item);
         }
     }
 }
@@ -214,7 +277,14 @@ void itemEntered(const QGraphicsItem *item)
 void itemLeaving(const QGraphicsItem *item)
 {
     if (TopLevelItems *topLevel = item ? TopLevelItems::find(item->scene()) : nullptr) {
-        topLevel->items.erase(item);
+        topLevel->leaving(item);
+    }
+}
+
+void itemChanging(const QGraphicsItem *item)
+{
+    if (TopLevelItems *topLevel = item ? TopLevelItems::find(item->scene()) : nullptr) {
+        topLevel->changing(item);
     }
 }
 

@@ -15,8 +15,8 @@ namespace ui {
   before: the last search of a scene is kept, and the next one with the same area and size takes
   up its steps to the first where a top-level box has come, gone, moved or been restacked since,
   so that the boxes are placed as the full search places them at a cost that does not grow with
-  the boxes already placed. The diagram's top-level items announce themselves
-  (InteractiveObjectBase does), so the area is not measured over every item of the scene.
+  the boxes already placed. The diagram's top-level items announce themselves and their changes
+  (InteractiveObjectBase does), so the area is kept rather than measured over every item.
  */
 namespace toplevelplacement {
 
@@ -26,6 +26,8 @@ QRectF placeFor(const QGraphicsItem *box);
 // or is about to leave them (or is being destroyed).
 void itemEntered(const QGraphicsItem *item);
 void itemLeaving(const QGraphicsItem *item);
+// The item's scene bounding rectangle changed, or is about to (measured when next asked).
+void itemChanging(const QGraphicsItem *item);
 
 } // namespace toplevelplacement
 } // namespace ui

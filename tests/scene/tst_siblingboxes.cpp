@@ -215,7 +215,7 @@ void tst_SiblingBoxes::placementAgreesWithAFreshSearch()
     QList<TestRect *> boxes;
     for (int step = 0; step < 150; ++step) {
         TestRect *some = boxes.isEmpty() ? nullptr : boxes.at(random.bounded(boxes.size()));
-        switch (boxes.size() < 3 ? 0 : random.bounded(8)) {
+        switch (boxes.size() < 3 ? 0 : random.bounded(10)) {
         case 0: // placed anew
         case 1:
         case 2: {
@@ -236,6 +236,12 @@ void tst_SiblingBoxes::placementAgreesWithAFreshSearch()
             break;
         case 6: // restacked
             some->setZValue(random.bounded(3));
+            break;
+        case 7: // past the corners: the area grows, or shrinks once it goes
+            some->setRect(randomRect(random, QRectF(-400, -400, 3200, 2400), 300));
+            break;
+        case 8: // scaled, or back
+            some->setScale(random.bounded(2) ? 1.5 : 1.0);
             break;
         default: // stored with a rectangle
             boxes.append(diagram.box(randomRect(random, inside, 200)));
