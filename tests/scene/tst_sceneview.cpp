@@ -429,9 +429,15 @@ void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes()
     ivm::IVFunction *parent = builder.function(QStringLiteral("Parent"));
     ivm::IVFunction *one = builder.function(QStringLiteral("First"), parent);
     ivm::IVFunction *two = builder.function(QStringLiteral("Second"), parent);
+    ivm::IVInterface *out = builder.ri(one, QStringLiteral("out"));
+    ivm::IVInterface *in = builder.pi(two, QStringLiteral("in"));
+    ivm::IVConnection *route = builder.connect(out, in, parent);
     left->setCoordinates({ 0, 0, 200, 140 });
     one->setCoordinates(first);
     two->setCoordinates(second);
+    out->setCoordinates({ first.at(2), first.at(1) + 20 });
+    in->setCoordinates({ second.at(0), second.at(1) + 20 });
+    route->setCoordinates({ first.at(2), first.at(1) + 20, second.at(0), second.at(1) + 20 });
 
     ShownWhileOpening opened(builder);
     QVERIFY(opened.exposed);
