@@ -183,8 +183,8 @@ size_t firstStepMeeting(const std::vector<topohelp::geom::PlacementStep> &steps,
         auto row = std::lower_bound(steps.begin(), steps.end(), rect.top() - height, byTop);
         while (row != steps.end() && row->grown.top() <= rect.bottom() + 1 && size_t(row - steps.begin()) < first) {
             const qreal top = row->grown.top();
-            const auto rowEnd = std::find_if(row, steps.end(),
-                    [top](const topohelp::geom::PlacementStep &step) { return step.grown.top() != top; });
+            const auto rowEnd = std::upper_bound(row, steps.end(), top,
+                    [](qreal rowTop, const topohelp::geom::PlacementStep &step) { return rowTop < step.grown.top(); });
             auto step = std::lower_bound(row, rowEnd, rect.left() - width,
                     [](const topohelp::geom::PlacementStep &s, qreal left) { return s.grown.left() < left; });
             for (; step != rowEnd && step->grown.left() <= rect.right() + 1; ++step) {
