@@ -190,22 +190,27 @@ QRectF adjustFromPoint(const QPointF &pos, const qreal &adjustment)
 
 namespace {
 
-// Steps 1 to 6 of the search: itemRect placed among the existing rectangles, which the caller
-// gives through their first-collision look-up and, only where the parent is not valid, their union.
-void placeAmongExisting(QRectF &itemRect, const QRectF &parentRect, bool anyExisting, const QMarginsF &margins,
-        const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion)
+// An item without geometry takes the default size at the parent's inner corner.
+QRectF sizedItemRect(const QRectF &itemRect, const QRectF &parentRect, const QMarginsF &margins)
 {
-    if (!itemRect.isValid()) {
-        const QRectF inner = parentRect.marginsRemoved(margins);
-        const QSizeF size = inner.isValid()
-                ? QSizeF(qMin(kDefaultItemWidth, inner.width()), qMin(kDefaultItemHeight, inner.height()))
-                : QSizeF(kDefaultItemWidth, kDefaultItemHeight);
-        itemRect = QRectF(inner.topLeft(), size);
+    if (itemRect.isValid()) {
+        return itemRect;
     }
+    const QRectF inner = parentRect.marginsRemoved(margins);
+    const QSizeF size = inner.isValid()
+            ? QSizeF(qMin(kDefaultItemWidth, inner.width()), qMin(kDefaultItemHeight, inner.height()))
+            : QSizeF(kDefaultItemWidth, kDefaultItemHeight);
+    return QRectF(inner.topLeft(), size);
+}
 
-    QRectF grown = itemRect.marginsAdded(margins);
-    // Every move takes grown's left or top strictly past a colliding rectangle, so the loops end;
-    // a move that makes no progress (non-finite input) stops them instead of spinning.
+// Within a valid parent a colliding item moves right past the obstacle while the parent has
+// room, else down to the parent's left; the parent copy grows where neither has room.
+QRectF walkFromStep(PlacementStep step, const FirstCollision &firstCollision, std::vector<PlacementStep> *steps)
+{
+    QRectF &grown = step.grown;
+    QRectF &inner = step.inner;
+    // Every move takes grown's left or top strictly past a colliding rectangle, so the loop ends;
+    // a move that makes no progress (non-finite input) stops it instead of spinning.
     auto moveLeft = [&grown](qreal left) {
         const bool progress = left > grown.left();
         grown.moveLeft(left);
@@ -217,42 +222,65 @@ void placeAmongExisting(QRectF &itemRect, const QRectF &parentRect, bool anyExis
         grown.moveLeft(left);
         return progress;
     };
-
-    if (anyExisting) {
-        QRectF collided;
-        if (parentRect.isValid()) {
-            QRectF inner = parentRect.marginsRemoved(margins);
-            grown.moveTopLeft(inner.topLeft());
-            while (firstCollision(grown, &collided)) {
-                bool progress = false;
-                if (inner.right() - collided.right() > grown.width()) {
-                    progress = moveLeft(collided.right() + kPlacementStep);
-                } else if (inner.bottom() - collided.bottom() > grown.height()) {
-                    progress = moveDown(collided.bottom() + kPlacementStep, inner.left() + kPlacementStep);
-                } else if (inner.width() <= inner.height()) {
-                    progress = moveLeft(collided.right() + kPlacementStep);
-                    inner.setWidth(grown.right() - inner.left());
-                } else {
-                    progress = moveDown(collided.bottom() + kPlacementStep, inner.left() + kPlacementStep);
-                    inner.setHeight(grown.bottom() - inner.top());
-                }
-                if (!progress) {
-                    break;
-                }
-            }
+    QRectF collided;
+    for (;;) {
+        if (steps) {
+            steps->push_back(step);
+        }
+        if (!firstCollision(grown, &collided)) {
+            break;
+        }
+        bool progress = false;
+        if (inner.right() - collided.right() > grown.width()) {
+            progress = moveLeft(collided.right() + kPlacementStep);
+        } else if (inner.bottom() - collided.bottom() > grown.height()) {
+            progress = moveDown(collided.bottom() + kPlacementStep, inner.left() + kPlacementStep);
+        } else if (inner.width() <= inner.height()) {
+            progress = moveLeft(collided.right() + kPlacementStep);
+            inner.setWidth(grown.right() - inner.left());
         } else {
-            const QRectF all = existingUnion();
-            while (firstCollision(grown, &collided)) {
-                const bool progress = all.height() > all.width()
-                        ? moveLeft(collided.right() + kPlacementStep)
-                        : moveDown(collided.bottom() + kPlacementStep, grown.left());
-                if (!progress) {
-                    break;
-                }
+            progress = moveDown(collided.bottom() + kPlacementStep, inner.left() + kPlacementStep);
+            inner.setHeight(grown.bottom() - inner.top());
+        }
+        if (!progress) {
+            break;
+        }
+    }
+    return grown;
+}
+
+// Steps 1 to 6 of the search: itemRect placed among the existing rectangles, which the caller
+// gives through their first-collision look-up and, only where the parent is not valid, their union.
+void placeAmongExisting(QRectF &itemRect, const QRectF &parentRect, bool anyExisting, const QMarginsF &margins,
+        const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion)
+{
+    if (anyExisting && parentRect.isValid()) {
+        itemRect = placeFromStep(firstPlacementStep(itemRect, parentRect, margins), margins, firstCollision, nullptr);
+        return;
+    }
+    itemRect = sizedItemRect(itemRect, parentRect, margins);
+    QRectF grown = itemRect.marginsAdded(margins);
+    if (anyExisting) {
+        // Every move takes grown's left or top strictly past a colliding rectangle, so the loop
+        // ends; a move that makes no progress (non-finite input) stops it instead of spinning.
+        const QRectF all = existingUnion();
+        QRectF collided;
+        while (firstCollision(grown, &collided)) {
+            bool progress = false;
+            if (all.height() > all.width()) {
+                const qreal left = collided.right() + kPlacementStep;
+                progress = left > grown.left();
+                grown.moveLeft(left);
+            } else {
+                const qreal top = collided.bottom() + kPlacementStep;
+                progress = top > grown.top();
+                grown.moveTop(top);
+            }
+            if (!progress) {
+                break;
             }
         }
     }
-
     itemRect = grown.marginsRemoved(margins);
 }
 
@@ -273,6 +301,21 @@ void findGeometryForRect(QRectF &itemRect, const QRectF &parentRect, bool anyExi
         const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion)
 {
     placeAmongExisting(itemRect, parentRect, anyExisting, margins, firstCollision, existingUnion);
+}
+
+PlacementStep firstPlacementStep(const QRectF &itemRect, const QRectF &parentRect, const QMarginsF &margins)
+{
+    PlacementStep step;
+    step.inner = parentRect.marginsRemoved(margins);
+    step.grown = sizedItemRect(itemRect, parentRect, margins).marginsAdded(margins);
+    step.grown.moveTopLeft(step.inner.topLeft());
+    return step;
+}
+
+QRectF placeFromStep(const PlacementStep &from, const QMarginsF &margins, const FirstCollision &firstCollision,
+        std::vector<PlacementStep> *steps)
+{
+    return walkFromStep(from, firstCollision, steps).marginsRemoved(margins);
 }
 
 bool comparePolygones(const QList<QPointF> &first, const QList<QPointF> &second)

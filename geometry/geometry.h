@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 namespace topohelp {
 
@@ -56,6 +57,22 @@ using FirstCollision = std::function<bool(const QRectF &rect, QRectF *collided)>
 // valid) their union; the parent is left as it is.
 void findGeometryForRect(QRectF &itemRect, const QRectF &parentRect, bool anyExisting, const QMarginsF &margins,
         const FirstCollision &firstCollision, const std::function<QRectF()> &existingUnion);
+
+// Where that search stands within a valid parent before it looks for a collision: the item
+// grown by the margins, and the parent shrunk by them as the search has grown it so far.
+struct PlacementStep {
+    QRectF grown;
+    QRectF inner;
+};
+// The search within a valid parent among existing rectangles, step by step, for a caller that
+// keeps a search to take up again: a later search with the same item size and parent takes
+// every step of an earlier one up to the first whose look-up could find otherwise now, and
+// goes on from there. The first step is at the parent's inner corner.
+PlacementStep firstPlacementStep(const QRectF &itemRect, const QRectF &parentRect, const QMarginsF &margins);
+// The item's rectangle the search finds from \a from on; steps, unless null, gets every step
+// taken, \a from first. The steps come in strictly increasing order of top, then left.
+QRectF placeFromStep(const PlacementStep &from, const QMarginsF &margins, const FirstCollision &firstCollision,
+        std::vector<PlacementStep> *steps);
 
 bool comparePolygones(const QList<QPointF> &first, const QList<QPointF> &second);
 bool alignedLine(QLineF &line, int angleTolerance);

@@ -1,8 +1,11 @@
 #include "scene/nestedboxplace.h"
 
+#include "entitycore/veobject.h"
+#include "geometry/geometry.h"
 #include "geometry/nearestplace.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/siblingboxes.h"
+#include "scene/verectgraphicsitem.h"
 
 #include <QGraphicsItem>
 
@@ -39,6 +42,26 @@ QRectF placeFor(const QGraphicsItem *box, const QRectF &parentRect)
         return QRectF(*found, size);
     }
     return hasRect ? current : QRectF(inner.topLeft(), size);
+}
+
+QRectF roomForStoredNested(const QGraphicsItem *box)
+{
+    using graphicsviewutils::kBoxMargin;
+    QRectF united;
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        auto *nested = graphicsviewutils::itemCast<VERectGraphicsItem>(child);
+        const QRectF stored =
+                nested && nested->entity() ? topohelp::geom::rect(nested->entity()->coordinates()) : QRectF();
+        if (stored.isValid()) {
+            united |= stored;
+        }
+    }
+    if (!united.isValid()) {
+        return QRectF();
+    }
+    const QRectF room = united.adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
+    return QRectF(room.topLeft(), QSizeF(qMax(room.width(), kDefaultWidth), qMax(room.height(), kDefaultHeight)));
 }
 
 } // namespace nestedboxplace

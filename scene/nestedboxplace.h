@@ -19,6 +19,10 @@ namespace nestedboxplace {
 
 QRectF placeFor(const QGraphicsItem *box, const QRectF &parentRect);
 
+// The room a box needs for its nested boxes' stored rectangles: their union grown by the margin,
+// at least the default size, in stored coordinates; null where none is stored.
+QRectF roomForStoredNested(const QGraphicsItem *box);
+
 } // namespace nestedboxplace
 } // namespace ui
 } // namespace shared

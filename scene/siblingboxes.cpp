@@ -66,6 +66,27 @@ bool meetsNothing(const QRectF &rect)
     return !(rect.width() > 0 && rect.height() > 0);
 }
 
+// The rectangles top-level boxes left or took, and those of top-level boxes restacked: a search
+// that walked among them before need only look again where one of these lies. Kept up to a
+// bound; past it the older ones go and a search from before them starts afresh.
+struct TopLevelJournal {
+    static constexpr size_t kKept = 4096;
+    std::vector<QRectF> rects;
+    quint64 dropped = 0; // entries no longer kept
+
+    void add(const QRectF &rect)
+    {
+        if (meetsNothing(rect)) {
+            return;
+        }
+        if (rects.size() >= kKept) {
+            dropped += rects.size();
+            rects.clear();
+        }
+        rects.push_back(rect);
+    }
+};
+
 // The boxes of one parent item. Pointers are not owned; every box in filed or pending is alive,
 // as the announcements keep it.
 struct SiblingGroup {
@@ -74,11 +95,15 @@ struct SiblingGroup {
     std::unordered_set<const QGraphicsItem *> wide; // boxes outside the grid
     // Children added since, not yet known to be boxes (they were being built).
     std::vector<const QGraphicsItem *> pending;
+    TopLevelJournal *journal = nullptr; // not owned; set for the top level only
 
     void file(const QGraphicsItem *box)
     {
         const QRectF rect = box->sceneBoundingRect();
         filed[box] = rect;
+        if (journal) {
+            journal->add(rect);
+        }
         if (meetsNothing(rect)) {
             return;
         }
@@ -102,6 +127,9 @@ struct SiblingGroup {
         }
         const QRectF rect = it->second;
         filed.erase(it);
+        if (journal) {
+            journal->add(rect);
+        }
         if (meetsNothing(rect)) {
             return;
         }
@@ -219,6 +247,9 @@ public:
                     it->second.file(candidate);
                 }
             }
+            if (!parent) {
+                it->second.journal = &m_journal;
+            }
         }
         it->second.takePending();
         return it->second;
@@ -259,6 +290,8 @@ public:
         return a->second > b->second;
     }
 
+    const TopLevelJournal &journal() const { return m_journal; }
+
 private:
     // Every box move asks for its scene's groups: a look-up that does not grow with the scene.
     static std::unordered_map<const QGraphicsScene *, SceneSiblings *> &siblingRegistry()
@@ -270,6 +303,7 @@ private:
     QGraphicsScene *m_scene; // not owned: the parent
     std::unordered_map<const QGraphicsItem *, quint64> m_topLevelOrder;
     quint64 m_lastTopLevel = 0;
+    TopLevelJournal m_journal;
     // Iterated only to drop entries.
     std::unordered_map<const QGraphicsItem *, SiblingGroup> m_groups;
 };
@@ -383,6 +417,40 @@ void boxMoved(const QGraphicsItem *box)
         }
     }
     siblings->dropBelow(box);
+}
+
+void boxRestacked(const QGraphicsItem *box)
+{
+    SceneSiblings *siblings = box ? SceneSiblings::find(box->scene()) : nullptr;
+    SiblingGroup *own = siblings ? siblings->existing(box->parentItem()) : nullptr;
+    if (!own || !own->journal) {
+        return;
+    }
+    const auto it = own->filed.find(box);
+    if (it != own->filed.end()) {
+        own->journal->add(it->second);
+    }
+}
+
+quint64 topLevelChangeCount(const QGraphicsScene *scene)
+{
+    const SceneSiblings *siblings = SceneSiblings::find(scene);
+    return siblings ? siblings->journal().dropped + siblings->journal().rects.size() : 0;
+}
+
+bool topLevelChangesSince(const QGraphicsScene *scene, quint64 count, std::vector<QRectF> *rects)
+{
+    const SceneSiblings *siblings = SceneSiblings::find(scene);
+    if (!siblings || count < siblings->journal().dropped) {
+        return false;
+    }
+    const std::vector<QRectF> &kept = siblings->journal().rects;
+    const quint64 from = count - siblings->journal().dropped;
+    if (from > kept.size()) {
+        return false;
+    }
+    rects->insert(rects->end(), kept.begin() + qint64(from), kept.end());
+    return true;
 }
 
 void boxEntered(const QGraphicsItem *box)

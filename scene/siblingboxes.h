@@ -3,7 +3,10 @@
 #include <QList>
 #include <QRectF>
 
+#include <vector>
+
 class QGraphicsItem;
+class QGraphicsScene;
 
 namespace shared {
 namespace ui {
@@ -37,6 +40,14 @@ void childAdded(const QGraphicsItem *parent, const QGraphicsItem *child);
 void childRemoved(const QGraphicsItem *parent, const QGraphicsItem *child);
 // The box is being destroyed.
 void boxDestroyed(const QGraphicsItem *box);
+// The box's stacking order changed (its z value).
+void boxRestacked(const QGraphicsItem *box);
+
+// What changed at the top level once its group is kept: a running count of changes, and the
+// rectangles top-level boxes left, took or were restacked at since the count stood at count,
+// appended to rects (in no set order); false when those are no longer all kept.
+quint64 topLevelChangeCount(const QGraphicsScene *scene);
+bool topLevelChangesSince(const QGraphicsScene *scene, quint64 count, std::vector<QRectF> *rects);
 
 } // namespace siblingboxes
 } // namespace ui

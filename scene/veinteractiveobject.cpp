@@ -9,6 +9,7 @@
 #include "scene/graphicsviewutils.h"
 #include "scene/scenesettings.h"
 #include "scene/textitem.h"
+#include "scene/toplevelplacement.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -312,6 +313,8 @@ QString VEInteractiveObject::toString() const
 
 void VEInteractiveObject::applyColorScheme()
 {
+    // A connection's pen, set after this, widens or narrows its bounds.
+    toplevelplacement::itemChanging(this);
     const ColorHandler handler = colorHandler();
     d->pen = handler.pen();
     d->font = handler.font();

@@ -10,6 +10,7 @@
 #include "scene/routingobstacles.h"
 #include "scene/siblingboxes.h"
 #include "scene/textitem.h"
+#include "scene/toplevelplacement.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 
 #include <QApplication>
@@ -25,26 +26,6 @@ namespace {
 
 using graphicsviewutils::kBoxMargin;
 using graphicsviewutils::kHelperLineExtent;
-// The margin of a top-level box re-placed within the scene's items.
-constexpr qreal kTopLevelPlacementMargin = 50.0;
-
-// The area the diagram takes: its top-level items without what they carry. The helper lines of
-// a box being dragged reach 9,999 units out, and a box placed from there is thrown that far.
-QRectF diagramItemsRect(const QGraphicsScene *scene)
-{
-    QRectF united;
-    if (!scene) {
-        return united;
-    }
-    const QList<QGraphicsItem *> items = scene->items();
-    for (const QGraphicsItem *item : items) {
-        if (!item->parentItem() && item->type() > QGraphicsItem::UserType) {
-            united = united.united(item->sceneBoundingRect());
-        }
-    }
-    return united;
-}
-
 bool sameRect(const QRectF &first, const QRectF &second)
 {
     return fuzzyEqual(first, second);
@@ -130,6 +111,9 @@ QVariant VERectGraphicsItem::itemChange(GraphicsItemChange change, const QVarian
     case ItemScaleHasChanged:
     case ItemTransformOriginPointHasChanged:
         siblingboxes::boxMoved(this);
+        break;
+    case ItemZValueHasChanged:
+        siblingboxes::boxRestacked(this);
         break;
     case ItemChildAddedChange:
         siblingboxes::childAdded(this, value.value<QGraphicsItem *>());
@@ -234,16 +218,48 @@ void VERectGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
     if (!object) {
         return;
     }
-    const QRectF rect = topohelp::geom::rect(object->coordinates()).translated(shift);
+    QRectF rect = topohelp::geom::rect(object->coordinates()).translated(shift);
     // A box already showing its stored rectangle is not placed anew: a rename, or a step that
     // keeps the box where the user left it, must not move it.
     if (rect.isValid() && sameRect(rect, sceneBoundingRect())) {
         return;
     }
+    auto *parentBox = itemCast<VERectGraphicsItem>(parentItem());
+    if (rect.isValid() && shift.isNull() && parentBox) {
+        rect.translate(parentBox->holdStoredNested());
+    }
     if (rect.isValid()) {
         setRect(rect);
     }
     doLayout();
+}
+
+QPointF VERectGraphicsItem::holdStoredNested()
+{
+    // Only a box placed anew, whose own rectangle is not stored, takes the room: a stored one is
+    // where the user left it.
+    if (!entity() || topohelp::geom::rect(entity()->coordinates()).isValid()) {
+        return QPointF();
+    }
+    const QRectF room = nestedboxplace::roomForStoredNested(this);
+    if (!room.isValid()) {
+        return QPointF();
+    }
+    // Sized first, so that the free place is looked for at the size the box takes; what it holds
+    // keeps its scene place meanwhile and is put back below.
+    setGeometry(QRectF(sceneBoundingRect().topLeft(), room.size()));
+    setRect(freePlace());
+    const QPointF offset = sceneBoundingRect().topLeft() - room.topLeft();
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *nested = itemCast<VERectGraphicsItem>(child);
+        const QRectF stored =
+                nested && nested->entity() ? topohelp::geom::rect(nested->entity()->coordinates()) : QRectF();
+        if (stored.isValid()) {
+            nested->setRect(stored.translated(offset));
+        }
+    }
+    return offset;
 }
 
 bool VERectGraphicsItem::layoutShouldBeChanged() const
@@ -262,41 +278,22 @@ bool VERectGraphicsItem::doLayout()
     if (!layoutShouldBeChanged()) {
         return false;
     }
-    QRectF candidate;
-    if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
-        // The search from the parent's corner asks for the margin twice where it checks the room
-        // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
-        candidate = nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
-    } else {
-        const QRectF area = diagramItemsRect(scene());
-        const QMarginsF margins(
-                kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin, kTopLevelPlacementMargin);
-        candidate = QRectF(area.marginsRemoved(margins).topLeft(), sceneBoundingRect().size());
-        // The siblings are looked up in the grid rather than scanned: placing every box of a
-        // view that stores none would otherwise cost the square of the boxes.
-        const auto firstCollision = [this](const QRectF &rect, QRectF *collided) {
-            const QGraphicsItem *sibling = siblingboxes::firstIntersecting(this, rect);
-            if (sibling && collided) {
-                *collided = sibling->sceneBoundingRect();
-            }
-            return sibling != nullptr;
-        };
-        const auto siblingsUnion = [this]() {
-            QRectF united;
-            const QList<QRectF> siblings = graphicsviewutils::siblingItemsRects(this);
-            for (const QRectF &sibling : siblings) {
-                united |= sibling;
-            }
-            return united;
-        };
-        topohelp::geom::findGeometryForRect(
-                candidate, area, siblingboxes::hasSiblings(this), margins, firstCollision, siblingsUnion);
-    }
+    const QRectF candidate = freePlace();
     if (sameRect(candidate, sceneBoundingRect())) {
         return false;
     }
     setRect(candidate);
     return true;
+}
+
+QRectF VERectGraphicsItem::freePlace() const
+{
+    if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
+        // The search from the parent's corner asks for the margin twice where it checks the room
+        // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
+        return nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
+    }
+    return toplevelplacement::placeFor(this);
 }
 
 void VERectGraphicsItem::onGeometryChanged()

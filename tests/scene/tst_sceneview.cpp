@@ -93,6 +93,26 @@ QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items, co
     return QString();
 }
 
+// The builder's view opened in a view shown while it opens, as an editor's view is.
+struct ShownWhileOpening {
+    explicit ShownWhileOpening(ivtest::ViewBuilder &builder)
+        : items(&model, &stack)
+        , view(items.scene())
+    {
+        view.resize(1000, 500);
+        view.show();
+        exposed = QTest::qWaitForWindowExposed(&view);
+        builder.load(model);
+        QCoreApplication::processEvents();
+    }
+
+    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items;
+    shared::ui::GraphicsViewBase view;
+    bool exposed = false;
+};
+
 } // namespace
 
 class tst_SceneView : public QObject
@@ -107,6 +127,8 @@ private Q_SLOTS:
     void openingKeepsNestedBoxesInside();
     void nestedBoxesFollowTheirReplacedParent();
     void openingCarriesWhatAMovedParentHolds();
+    void parentWithoutRectangleHoldsItsNestedBoxes_data();
+    void parentWithoutRectangleHoldsItsNestedBoxes();
 
 private:
     QTemporaryDir m_home;
@@ -323,19 +345,11 @@ void tst_SceneView::nestedBoxesFollowTheirReplacedParent()
     first->setCoordinates({ 330, 60, 390, 100 });
     second->setCoordinates({ 430, 60, 490, 100 });
 
-    ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
-    shared::cmd::CommandsStackBase stack;
-    IVItemModel items(&model, &stack);
-    // Shown while it opens, as an editor's view is.
-    shared::ui::GraphicsViewBase view(items.scene());
-    view.resize(1000, 500);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    builder.load(model);
-    QCoreApplication::processEvents();
+    ShownWhileOpening opened(builder);
+    QVERIFY(opened.exposed);
 
     QVERIFY(!topohelp::geom::rect(parent->coordinates()).intersects(topohelp::geom::rect(left->coordinates())));
-    const QString broken = brokenRule(builder.objects(), items);
+    const QString broken = brokenRule(builder.objects(), opened.items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
@@ -389,6 +403,54 @@ void tst_SceneView::openingCarriesWhatAMovedParentHolds()
     QCOMPARE(edge->coordinates(), moved({ 100, 150 }));
     QCOMPARE(route->coordinates(), moved({ 220, 120, 250, 120, 250, 140, 290, 140 }));
     const QString broken = brokenRule(builder.objects(), items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes_data()
+{
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second");
+
+    QTest::newRow("side by side, wider than the default size")
+            << QList<int> { 330, 60, 390, 100 } << QList<int> { 430, 60, 490, 100 };
+    QTest::newRow("one above the other, taller than the default size")
+            << QList<int> { 330, 60, 390, 100 } << QList<int> { 330, 160, 390, 200 };
+}
+
+// A parent stored without a rectangle is placed anew on opening, its nested boxes stored with
+// theirs: it takes the room they need, and they keep their places relative to each other.
+void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes()
+{
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *left = builder.function(QStringLiteral("Left"));
+    ivm::IVFunction *parent = builder.function(QStringLiteral("Parent"));
+    ivm::IVFunction *one = builder.function(QStringLiteral("First"), parent);
+    ivm::IVFunction *two = builder.function(QStringLiteral("Second"), parent);
+    ivm::IVInterface *out = builder.ri(one, QStringLiteral("out"));
+    ivm::IVInterface *in = builder.pi(two, QStringLiteral("in"));
+    ivm::IVConnection *route = builder.connect(out, in, parent);
+    left->setCoordinates({ 0, 0, 200, 140 });
+    one->setCoordinates(first);
+    two->setCoordinates(second);
+    out->setCoordinates({ first.at(2), first.at(1) + 20 });
+    in->setCoordinates({ second.at(0), second.at(1) + 20 });
+    route->setCoordinates({ first.at(2), first.at(1) + 20, second.at(0), second.at(1) + 20 });
+
+    ShownWhileOpening opened(builder);
+    QVERIFY(opened.exposed);
+
+    const QRectF held = topohelp::geom::rect(parent->coordinates());
+    QVERIFY(held.isValid());
+    QVERIFY(!grownBy(held, 22).intersects(topohelp::geom::rect(left->coordinates())));
+    const QRectF shownFirst = topohelp::geom::rect(one->coordinates());
+    const QRectF shownSecond = topohelp::geom::rect(two->coordinates());
+    QCOMPARE(shownSecond.topLeft() - shownFirst.topLeft(),
+            topohelp::geom::rect(second).topLeft() - topohelp::geom::rect(first).topLeft());
+    QCOMPARE(shownFirst.size(), topohelp::geom::rect(first).size());
+    const QString broken = brokenRule(builder.objects(), opened.items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 

@@ -40,6 +40,26 @@ QList<const QGraphicsItem *> scanned(const QGraphicsItem *box, const QRectF &rec
     return sorted(found);
 }
 
+// Where a fresh search over every item of the scene places a top-level box without a rectangle.
+QRectF freshTopLevelPlace(const QGraphicsScene &scene)
+{
+    QRectF area;
+    QList<QRectF> siblings;
+    const QList<QGraphicsItem *> items = scene.items();
+    for (const QGraphicsItem *item : items) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType) {
+            area = area.united(item->sceneBoundingRect());
+            if (gvu::itemCast<TestRect>(const_cast<QGraphicsItem *>(item))) {
+                siblings.append(item->sceneBoundingRect());
+            }
+        }
+    }
+    const QMarginsF margins(50, 50, 50, 50);
+    QRectF placed(area.marginsRemoved(margins).topLeft(), QSizeF());
+    topohelp::geom::findGeometryForRect(placed, area, siblings, margins);
+    return placed;
+}
+
 QRectF randomRect(QRandomGenerator &random, const QRectF &area, qreal largest)
 {
     const qreal width = 1 + random.bounded(largest);
@@ -59,6 +79,8 @@ private Q_SLOTS:
     void agreesWithAPlainScan_data();
     void agreesWithAPlainScan();
     void nestedBoxesGoWithTheirParent();
+    void placementAgreesWithAFreshSearch_data();
+    void placementAgreesWithAFreshSearch();
 
 private:
     QTemporaryDir m_home;
@@ -164,6 +186,69 @@ void tst_SiblingBoxes::agreesWithAPlainScan()
         check();
         if (QTest::currentTestFailed()) {
             qWarning("failed after step %d", step);
+            return;
+        }
+    }
+}
+
+void tst_SiblingBoxes::placementAgreesWithAFreshSearch_data()
+{
+    QTest::addColumn<quint32>("seed");
+    // 7 and 57 restack a box that decides which sibling a step meets first.
+    for (const quint32 seed : { 3u, 7u, 57u, 2024u }) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+// Top-level boxes without a rectangle placed one after another, the others changed every way
+// in between: each lands where a search from scratch over the scene puts it, although the
+// placement takes up the steps of the one before.
+void tst_SiblingBoxes::placementAgreesWithAFreshSearch()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    testsupport::BoxDiagram diagram;
+    // Corners that hold the area still, so that one search can be taken up by the next.
+    diagram.box(QRectF(0, 0, 20, 20));
+    diagram.box(QRectF(2400, 1600, 20, 20));
+    const QRectF inside(100, 100, 2200, 1400);
+    QList<TestRect *> boxes;
+    for (int step = 0; step < 150; ++step) {
+        TestRect *some = boxes.isEmpty() ? nullptr : boxes.at(random.bounded(boxes.size()));
+        switch (boxes.size() < 3 ? 0 : random.bounded(10)) {
+        case 0: // placed anew
+        case 1:
+        case 2: {
+            const QRectF expected = freshTopLevelPlace(diagram.scene);
+            boxes.append(diagram.box(QRectF()));
+            QCOMPARE(boxes.last()->sceneBoundingRect(), expected);
+            break;
+        }
+        case 3: // moved within the area
+            some->setRect(QRectF(randomRect(random, inside, 1).topLeft(), some->sceneBoundingRect().size()));
+            break;
+        case 4: // another rectangle
+            some->setRect(randomRect(random, inside, 300));
+            break;
+        case 5: // gone
+            boxes.removeOne(some);
+            delete some;
+            break;
+        case 6: // restacked
+            some->setZValue(random.bounded(3));
+            break;
+        case 7: // past the corners: the area grows, or shrinks once it goes
+            some->setRect(randomRect(random, QRectF(-400, -400, 3200, 2400), 300));
+            break;
+        case 8: // scaled, or back
+            some->setScale(random.bounded(2) ? 1.5 : 1.0);
+            break;
+        default: // stored with a rectangle
+            boxes.append(diagram.box(randomRect(random, inside, 200)));
+            break;
+        }
+        if (QTest::currentTestFailed()) {
+            qWarning("failed at step %d", step);
             return;
         }
     }
