@@ -692,7 +692,7 @@ void tst_Connection::routesOnRandomLayouts()
     QFETCH(bool, cornerToCorner);
     QFETCH(int, firstSeed);
 
-    // A third of the layouts under the sanitizers, which the optimised build routes all of.
+    // A third of the layouts under the sanitizers; the optimised build routes all of them.
     const int layouts = testsupport::kSanitized ? 20 : 60;
     int routed = 0;
     for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {
