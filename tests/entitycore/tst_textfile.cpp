@@ -91,13 +91,15 @@ LargeEdit everyThirdChanged(QByteArray (*lineAt)(int))
     for (int i = 0; i < 10000; ++i) {
         const QByteArray line = lineAt(i);
         const QByteArray end = i % 7 == 3 || i % 5 == 1 ? "\r\n" : "\n";
-        edit.before += line + end;
+        // Appended piece by piece: a string builder appended reserves exactly what it adds, and
+        // 10,000 lines would copy the whole text each time.
+        edit.before.append(line).append(end);
         if (i == 1) {
             edit.after += "<!-- inserted -->\n"; // the first line's end
             lines << QStringLiteral("<!-- inserted -->");
         }
         const QByteArray written = i % 3 == 2 ? line + " <!-- changed -->" : line;
-        edit.after += written + end;
+        edit.after.append(written).append(end);
         lines << QString::fromLatin1(written);
     }
     lines << QString();
@@ -187,8 +189,9 @@ void tst_TextFile::edit_data()
     for (int i = 0; i < count; ++i) {
         const QByteArray line = "<Attr name=\"a" + QByteArray::number(i) + "\"/>";
         const QByteArray end = i % 3 == 1 ? "\n" : "\r\n";
-        large += line + end;
-        largeAfter += (i == count - 2 ? line + " " : line) + end;
+        // Piece by piece, as in everyThirdChanged().
+        large.append(line).append(end);
+        largeAfter.append(i == count - 2 ? line + " " : line).append(end);
         largeLines << QString::fromLatin1(i == count - 2 ? line + " " : line);
     }
     largeLines << QString();

@@ -15,7 +15,8 @@ QByteArray element(int attributes, const QByteArray &value = "v")
 {
     QByteArray text = "<e";
     for (int i = 0; i < attributes; ++i) {
-        text += " a" + QByteArray::number(i) + "=\"" + value + "\"";
+        // Piece by piece: a string builder appended reserves exactly what it adds.
+        text.append(" a").append(QByteArray::number(i)).append("=\"").append(value).append('"');
     }
     return text + "/>";
 }

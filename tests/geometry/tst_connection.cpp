@@ -1,6 +1,7 @@
 #include "geometry/connection.h"
 
 #include "plainroutesearch.h"
+#include "sanitizedbuild.h"
 
 #include <QFile>
 #include <QMarginsF>
@@ -691,7 +692,8 @@ void tst_Connection::routesOnRandomLayouts()
     QFETCH(bool, cornerToCorner);
     QFETCH(int, firstSeed);
 
-    const int layouts = 60;
+    // A third of the layouts under the sanitizers; the optimised build routes all of them.
+    const int layouts = testsupport::kSanitized ? 20 : 60;
     int routed = 0;
     for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {
         QRandomGenerator rng { quint32(seed) };
@@ -796,7 +798,8 @@ void tst_Connection::searchAgreesWithThePlainSearch()
     QFETCH(bool, withEmptyBoxes);
     QFETCH(int, firstSeed);
 
-    const int layouts = 150;
+    // A third of the layouts under the sanitizers, as in routesOnRandomLayouts.
+    const int layouts = testsupport::kSanitized ? 50 : 150;
     int finished = 0;
     int completed = 0;
     for (int seed = firstSeed; seed < firstSeed + layouts; ++seed) {

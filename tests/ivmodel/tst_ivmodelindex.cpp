@@ -43,12 +43,12 @@ bool titleMatches(const IVObject *object, const QString &name, Qt::CaseSensitivi
     return QString::compare(object->title(), name, caseSensitivity) == 0;
 }
 
-IVObject *walkByName(const IVModel &model, const QString &name, IVObject::Type type, Qt::CaseSensitivity cs)
+IVObject *walkByName(const QList<IVObject *> &objects, const QString &name, IVObject::Type type, Qt::CaseSensitivity cs)
 {
     if (name.isEmpty()) {
         return nullptr;
     }
-    for (IVObject *object : walk(model)) {
+    for (IVObject *object : objects) {
         if ((type == IVObject::Type::Unknown || object->type() == type) && titleMatches(object, name, cs)) {
             return object;
         }
@@ -56,13 +56,13 @@ IVObject *walkByName(const IVModel &model, const QString &name, IVObject::Type t
     return nullptr;
 }
 
-IVInterface *walkIfaceByName(const IVModel &model, const QString &name, Direction direction,
+IVInterface *walkIfaceByName(const QList<IVObject *> &objects, const QString &name, Direction direction,
         const IVFunctionType *parent, Qt::CaseSensitivity cs)
 {
     if (name.isEmpty()) {
         return nullptr;
     }
-    for (IVObject *object : walk(model)) {
+    for (IVObject *object : objects) {
         auto iface = qobject_cast<IVInterface *>(object);
         if (iface && iface->direction() == direction && (!parent || iface->parentObject() == parent)
                 && titleMatches(iface, name, cs)) {
@@ -72,13 +72,13 @@ IVInterface *walkIfaceByName(const IVModel &model, const QString &name, Directio
     return nullptr;
 }
 
-QList<IVInterface *> walkIfacesByName(const IVModel &model, const QString &name, Qt::CaseSensitivity cs)
+QList<IVInterface *> walkIfacesByName(const QList<IVObject *> &objects, const QString &name, Qt::CaseSensitivity cs)
 {
     QList<IVInterface *> result;
     if (name.isEmpty()) {
         return result;
     }
-    for (IVObject *object : walk(model)) {
+    for (IVObject *object : objects) {
         auto iface = qobject_cast<IVInterface *>(object);
         if (iface && titleMatches(iface, name, cs)) {
             result.append(iface);
@@ -92,10 +92,10 @@ bool hasId(const shared::VEObject *object, const shared::Id &id)
     return object && object->id() == id;
 }
 
-QList<IVConnection *> walkConnectionsForIface(const IVModel &model, const shared::Id &id)
+QList<IVConnection *> walkConnectionsForIface(const QList<IVObject *> &objects, const shared::Id &id)
 {
     QList<IVConnection *> result;
-    for (IVObject *object : walk(model)) {
+    for (IVObject *object : objects) {
         auto connection = qobject_cast<IVConnection *>(object);
         if (connection && (hasId(connection->sourceInterface(), id) || hasId(connection->targetInterface(), id))) {
             result.append(connection);
@@ -135,6 +135,8 @@ bool tst_IVModelIndex::agree(const IVModel &model, const QList<QPointer<IVObject
         return object ? QStringLiteral("%1 '%2'").arg(IVObject::typeToString(object->type()), object->title())
                       : QStringLiteral("none");
     };
+    // The walk is taken once: a query does not change the model.
+    const QList<IVObject *> objects = walk(model);
     QList<IVFunctionType *> parents { nullptr };
     QList<shared::Id> ifaceIds;
     for (const QPointer<IVObject> &object : known) {
@@ -164,7 +166,7 @@ bool tst_IVModelIndex::agree(const IVModel &model, const QList<QPointer<IVObject
                     QStringLiteral("'%1' %2").arg(name, cs == Qt::CaseSensitive ? "sensitive" : "insensitive");
             for (IVObject::Type type : kTypes) {
                 IVObject *indexed = model.getObjectByName(name, type, cs);
-                IVObject *walked = walkByName(model, name, type, cs);
+                IVObject *walked = walkByName(objects, name, type, cs);
                 if (indexed != walked) {
                     *difference =
                             QStringLiteral("getObjectByName(%1, %2): %3 instead of %4")
@@ -175,7 +177,7 @@ bool tst_IVModelIndex::agree(const IVModel &model, const QList<QPointer<IVObject
             for (Direction direction : { Direction::Required, Direction::Provided }) {
                 for (const IVFunctionType *parent : qAsConst(parents)) {
                     IVInterface *indexed = model.getIfaceByName(name, direction, parent, cs);
-                    IVInterface *walked = walkIfaceByName(model, name, direction, parent, cs);
+                    IVInterface *walked = walkIfaceByName(objects, name, direction, parent, cs);
                     if (indexed != walked) {
                         *difference = QStringLiteral("getIfaceByName(%1) in %2: %3 instead of %4")
                                               .arg(where, describe(parent), describe(indexed), describe(walked));
@@ -183,14 +185,14 @@ bool tst_IVModelIndex::agree(const IVModel &model, const QList<QPointer<IVObject
                     }
                 }
             }
-            if (model.getIfacesByName(name, cs) != walkIfacesByName(model, name, cs)) {
+            if (model.getIfacesByName(name, cs) != walkIfacesByName(objects, name, cs)) {
                 *difference = QStringLiteral("getIfacesByName(%1)").arg(where);
                 return false;
             }
         }
     }
     for (const shared::Id &id : qAsConst(ifaceIds)) {
-        const QList<IVConnection *> walked = walkConnectionsForIface(model, id);
+        const QList<IVConnection *> walked = walkConnectionsForIface(objects, id);
         if (model.getConnectionsForIface(id) != walked
                 || model.getConnectionForIface(id) != (walked.isEmpty() ? nullptr : walked.first())) {
             *difference = QStringLiteral("getConnectionsForIface(%1)").arg(id.toString());

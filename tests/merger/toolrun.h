@@ -3,6 +3,8 @@
 // The built tool run as a user runs it: in a scratch current folder per test function, with a
 // home folder of its own, after the definitions were loaded once.
 
+#include "sanitizedbuild.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcessEnvironment>
@@ -16,13 +18,7 @@ class QProcess;
 
 namespace toolrun {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using testsupport::kSanitized;
 
 // The built tool's path.
 extern const QString kTool;

@@ -186,8 +186,10 @@ void tst_FendrillDisk::parallelRunsShareOneHome()
 
     // When: rounds of six merges at once, all with that home, each starting with a fresh data
     // folder but the first, where the templates are already there.
+    // Fewer rounds under the sanitizers, where every run is several times slower; the optimised
+    // build runs all ten.
     constexpr int kParallel = 6;
-    constexpr int kRounds = 10;
+    constexpr int kRounds = kSanitized ? 4 : 10;
     for (int round = 0; round < kRounds; ++round) {
         if (round > 0) {
             QVERIFY(QDir(dataFolder).removeRecursively());

@@ -577,7 +577,8 @@ void tst_FendrillEdits::editedCopies_data()
     QTest::addColumn<quint32>("seed");
     // A larger sweep by hand: VELMORA_EDIT_SEEDS=first:count.
     quint32 first = 1;
-    quint32 count = 30;
+    // A third under the sanitizers: each seed runs the tool twice; the optimised build runs all.
+    quint32 count = kSanitized ? 10 : 30;
     const QStringList range = qEnvironmentVariable("VELMORA_EDIT_SEEDS").split(QLatin1Char(':'));
     if (range.size() == 2) {
         first = range.at(0).toUInt();

@@ -521,7 +521,7 @@ void tst_FendrillFiles::costlyInputsRefused()
         } else {
             inserted = "<e";
             for (int i = 0; i < 4097; ++i) {
-                inserted += " a" + QByteArray::number(i) + "=\"v\"";
+                inserted.append(" a").append(QByteArray::number(i)).append("=\"v\""); // no builder: linear
             }
             inserted += "/>\n";
         }

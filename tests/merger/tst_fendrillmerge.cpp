@@ -441,7 +441,9 @@ void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack_data()
     for (quint32 seed = 1; seed <= 8; ++seed) {
         QTest::addRow("seed %u", seed) << seed << 0;
     }
-    QTest::newRow("seed 9, thousands of objects") << 9u << 300;
+    // Nearly two thousand objects under the sanitizers, where each of the four merges is several
+    // times slower; the optimised build merges nearly six thousand.
+    QTest::newRow("seed 9, thousands of objects") << 9u << (kSanitized ? 100 : 300);
 }
 
 void tst_FendrillMerge::unchangedCopiesWriteTheTargetBack()

@@ -1231,7 +1231,9 @@ void tst_TemplateEditor::largeEditKeepsUntouchedLines()
     QVector<int> untouched; // for each line of the pasted text, the line of the file it is; -1 when new
     for (int i = 0; i < count; ++i) {
         const QByteArray line = "<!-- line " + QByteArray::number(i) + " -->";
-        before += line + (i % 7 == 3 || i % 5 == 1 ? "\r\n" : "\n");
+        // Piece by piece: a string builder appended reserves exactly what it adds, and 10,000
+        // lines would copy the whole text each time.
+        before.append(line).append(i % 7 == 3 || i % 5 == 1 ? "\r\n" : "\n");
         if (i == 1) {
             pasted << QStringLiteral("<!-- inserted -->");
             untouched << -1;
