@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
@@ -138,6 +139,13 @@ struct Walk {
         filter = widget.findChild<QLineEdit *>(QStringLiteral("filterLineEdit"));
         pause = filter->findChild<QTimer *>();
         table = widget.findChild<QTableView *>(QStringLiteral("allRequirements"));
+    }
+
+    // Until the text typed is applied, if a pause is running.
+    bool pauseEnds()
+    {
+        QSignalSpy ended(pause, &QTimer::timeout);
+        return !pause->isActive() || ended.wait(10000);
     }
 
     QString words(int most)
@@ -420,32 +428,45 @@ class tst_FilterWalk : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanupTestCase();
     void randomWalk_data();
     void randomWalk();
     void sortedAfterReorderingBelow_data();
     void sortedAfterReorderingBelow();
 };
 
+void tst_FilterWalk::cleanupTestCase()
+{
+    // Once for all panels: every clear-button fade has ended or gone with its panel by then.
+    QVERIFY(testsupport::letClearButtonFadesEnd());
+}
+
 void tst_FilterWalk::randomWalk_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("steps");
+    // The pause before a text is applied, as the panel waits it; otherwise it ends once the
+    // step's keys and changes are in, at the next turn of the event loop.
+    QTest::addColumn<bool>("wholePause");
     // More seeds, off the suite: VELMORA_FILTER_SEEDS=first:count, of VELMORA_FILTER_ROWS rows
-    // (300 when unset).
+    // (300 when unset), waiting the whole pause when VELMORA_FILTER_PAUSE=1.
     const QStringList range = qEnvironmentVariable("VELMORA_FILTER_SEEDS").split(QLatin1Char(':'));
     if (range.size() == 2) {
         const int rows = qEnvironmentVariableIsSet("VELMORA_FILTER_ROWS")
                 ? qEnvironmentVariableIntValue("VELMORA_FILTER_ROWS")
                 : 300;
+        const bool wholePause = qEnvironmentVariableIntValue("VELMORA_FILTER_PAUSE") != 0;
         for (quint32 seed = range.at(0).toUInt(); seed < range.at(0).toUInt() + range.at(1).toUInt(); ++seed) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << rows << (rows > 20000 ? 12 : 60);
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed)))
+                    << seed << rows << (rows > 20000 ? 12 : 60) << wholePause;
         }
         return;
     }
-    for (quint32 seed : { 1u, 2u, 3u, 17u, 99u, 512u }) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 300 << 60;
+    for (quint32 seed : { 1u, 2u, 3u, 17u, 99u, 512u, 4099u }) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 300 << 60 << false;
     }
+    QTest::newRow("seed 5, the whole pause") << 5u << 300 << 12 << true;
 }
 
 // A user typing in the filter, sorting by the headers, checking tags and selecting rows, while
@@ -456,8 +477,12 @@ void tst_FilterWalk::randomWalk()
     QFETCH(quint32, seed);
     QFETCH(int, rows);
     QFETCH(int, steps);
+    QFETCH(bool, wholePause);
 
     Walk walk(seed);
+    if (!wholePause) {
+        walk.pause->setInterval(0);
+    }
     QAbstractItemModelTester tester(walk.table->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     walk.list(walk.newRows(rows));
     Q_EMIT walk.manager.listOfTags(kTags);
@@ -466,13 +491,12 @@ void tst_FilterWalk::randomWalk()
         for (int n = 1 + walk.random.bounded(3); n > 0; --n) {
             done << walk.act();
         }
-        QTRY_VERIFY(!walk.pause->isActive());
+        QVERIFY(walk.pauseEnds());
         const QString failure = walk.mismatch();
         QVERIFY2(failure.isEmpty(),
                 qPrintable(QStringLiteral("%1 after: %2").arg(failure, done.join(QLatin1String("; ")))));
         done.clear();
     }
-    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 void tst_FilterWalk::sortedAfterReorderingBelow_data()
@@ -505,7 +529,7 @@ void tst_FilterWalk::sortedAfterReorderingBelow()
     walk.list(rows);
     walk.clickHeader(1);
     typeKeys(walk.filter, typed);
-    QTRY_VERIFY(!walk.pause->isActive());
+    QVERIFY(walk.pauseEnds());
     QCOMPARE(walk.mismatch(), QString());
     if (moved) {
         walk.model.moveOne(2, 0);
@@ -515,9 +539,8 @@ void tst_FilterWalk::sortedAfterReorderingBelow()
     QCOMPARE(walk.mismatch(), QString());
     // Nor by the ranks taken then, at the next text.
     typeKeys(walk.filter, QStringLiteral("o"));
-    QTRY_VERIFY(!walk.pause->isActive());
+    QVERIFY(walk.pauseEnds());
     QCOMPARE(walk.mismatch(), QString());
-    QVERIFY(testsupport::letClearButtonFadesEnd());
 }
 
 QTEST_MAIN(tst_FilterWalk)
