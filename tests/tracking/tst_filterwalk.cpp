@@ -220,20 +220,21 @@ struct Walk {
     }
     QString clickRow()
     {
+        // The view lays out rows changed in the event loop; only then can it scroll to them. (A
+        // pause running out there applies the text.)
+        QCoreApplication::processEvents();
         const QAbstractItemModel *shown = table->model();
         if (shown->rowCount() == 0) {
             return QStringLiteral("nothing to select");
         }
         const QModelIndex index = shown->index(random.bounded(shown->rowCount()), 1);
-        // The view lays out rows changed in the event loop; only then can it scroll to them.
-        QCoreApplication::processEvents();
         table->scrollTo(index);
         const QPoint at = table->visualRect(index).center();
         if (!table->viewport()->rect().contains(at)) {
             return QStringLiteral("row out of view");
         }
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
         selected = index.siblingAtColumn(0).data().toString();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
         return QStringLiteral("select %1").arg(selected);
     }
 
@@ -329,6 +330,16 @@ struct Walk {
             list(listed);
             return QStringLiteral("listing of %1").arg(listed.size());
         }
+        }
+    }
+
+    // A row hidden, if only for a moment, is not selected when it shows again.
+    void forgetSelectionHidden()
+    {
+        const QAbstractItemModel *shown = table->model();
+        if (!selected.isEmpty()
+                && shown->match(shown->index(0, 0), Qt::DisplayRole, selected, 1, Qt::MatchExactly).isEmpty()) {
+            selected.clear();
         }
     }
 
@@ -490,11 +501,14 @@ void tst_FilterWalk::randomWalk()
     for (int step = 0; step < steps; ++step) {
         for (int n = 1 + walk.random.bounded(3); n > 0; --n) {
             done << walk.act();
+            walk.forgetSelectionHidden();
         }
         QVERIFY(walk.pauseEnds());
         const QString failure = walk.mismatch();
         QVERIFY2(failure.isEmpty(),
-                qPrintable(QStringLiteral("%1 after: %2").arg(failure, done.join(QLatin1String("; ")))));
+                qPrintable(QStringLiteral("step %1: %2 after: %3")
+                                .arg(step)
+                                .arg(failure, done.join(QLatin1String("; ")))));
         done.clear();
     }
 }
