@@ -71,6 +71,7 @@ void TagFilterProxyModel::followRowsBelow()
     forgetRanks();
     const auto *filter = qobject_cast<const QAbstractProxyModel *>(sourceModel());
     m_below = filter ? filter->sourceModel() : nullptr;
+    m_belowReordering = false;
     if (!m_below) {
         return;
     }
@@ -81,12 +82,23 @@ void TagFilterProxyModel::followRowsBelow()
     m_belowConnections << connect(m_below, &QAbstractItemModel::dataChanged, this, forget)
                        << connect(m_below, &QAbstractItemModel::rowsAboutToBeInserted, this, forget)
                        << connect(m_below, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget)
-                       << connect(m_below, &QAbstractItemModel::rowsAboutToBeMoved, this, forget)
                        << connect(m_below, &QAbstractItemModel::columnsAboutToBeInserted, this, forget)
                        << connect(m_below, &QAbstractItemModel::columnsAboutToBeRemoved, this, forget)
-                       << connect(m_below, &QAbstractItemModel::columnsAboutToBeMoved, this, forget)
-                       << connect(m_below, &QAbstractItemModel::layoutAboutToBeChanged, this, forget)
                        << connect(m_below, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    // The filter passes a reordering below on as a change of its own layout, announced while the
+    // rows below are still in their old order: ranks taken then would sort the rows by their old
+    // places once the change is done.
+    const auto reordering = [this]() {
+        forgetRanks();
+        m_belowReordering = true;
+    };
+    const auto reordered = [this]() { m_belowReordering = false; };
+    m_belowConnections << connect(m_below, &QAbstractItemModel::rowsAboutToBeMoved, this, reordering)
+                       << connect(m_below, &QAbstractItemModel::columnsAboutToBeMoved, this, reordering)
+                       << connect(m_below, &QAbstractItemModel::layoutAboutToBeChanged, this, reordering)
+                       << connect(m_below, &QAbstractItemModel::rowsMoved, this, reordered)
+                       << connect(m_below, &QAbstractItemModel::columnsMoved, this, reordered)
+                       << connect(m_below, &QAbstractItemModel::layoutChanged, this, reordered);
 }
 
 bool TagFilterProxyModel::RankedBy::operator==(const RankedBy &other) const
@@ -98,7 +110,7 @@ bool TagFilterProxyModel::RankedBy::operator==(const RankedBy &other) const
 bool TagFilterProxyModel::rankRowsBelow()
 {
     const RankedBy by { sortColumn(), sortRole(), sortCaseSensitivity(), isSortLocaleAware() };
-    if (!m_below || by.column < 0 || m_below->columnCount() != sourceModel()->columnCount()) {
+    if (!m_below || m_belowReordering || by.column < 0 || m_below->columnCount() != sourceModel()->columnCount()) {
         return false;
     }
     if (m_ranksHeld && by == m_rankedBy) {

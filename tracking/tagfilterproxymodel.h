@@ -51,6 +51,7 @@ private:
     RankedBy m_rankedBy;
     bool m_ranksHeld = false;
     bool m_ranking = false;
+    bool m_belowReordering = false; // between the two signals of a reordering below
 };
 
 } // namespace tracecommon
