@@ -1,6 +1,5 @@
 #include "scene/boxplacement.h"
 
-#include "geometry/geometry.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/verectgraphicsitem.h"
 
@@ -9,14 +8,6 @@ namespace ui {
 
 namespace {
 // 2: with the margin to spare, 1: closer than the margin, 0: not at all.
-int containment(const QRectF &outer, const QRectF &inner, const QMarginsF &margins)
-{
-    if (topohelp::geom::isRectBounded(outer.marginsRemoved(margins), inner)) {
-        return 2;
-    }
-    return topohelp::geom::isRectBounded(outer, inner) ? 1 : 0;
-}
-
 int gapGrade(qreal gap)
 {
     return gap >= graphicsviewutils::kBoxMargin ? 2 : (gap >= 0 ? 1 : 0);
@@ -48,7 +39,7 @@ BoxPlacement::BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, co
     using graphicsviewutils::kBoxMargin;
     const QMarginsF margins(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
     if (const QGraphicsItem *parent = box->parentItem()) {
-        m_inParent = containment(parent->sceneBoundingRect(), rect, margins);
+        m_inParent = roomOnEachSide(parent->sceneBoundingRect(), rect);
     } else {
         for (const QRectF &nestedRect : nested) {
             m_roomAroundNested.append(roomOnEachSide(rect, nestedRect));
@@ -80,7 +71,7 @@ QList<QRectF> BoxPlacement::shownNestedRects(const VERectGraphicsItem *box)
 
 bool BoxPlacement::breaksRuleKeptBy(const BoxPlacement &before) const
 {
-    return m_inParent < before.m_inParent || anyLower(m_roomAroundNested, before.m_roomAroundNested)
+    return anyLower(m_inParent, before.m_inParent) || anyLower(m_roomAroundNested, before.m_roomAroundNested)
             || anyLower(m_apartFrom, before.m_apartFrom);
 }
 

@@ -30,8 +30,9 @@ public:
     bool breaksRuleKeptBy(const BoxPlacement &before) const;
 
 private:
-    int m_inParent = 2;
-    // Per nested box, per side: a nested box too close on one side gives no leave on another.
+    // Per side, and per nested box per side: a box too close on one side gets no leave to come
+    // closer on another.
+    QList<int> m_inParent;
     QList<int> m_roomAroundNested;
     QList<int> m_apartFrom; // per sibling, in the order siblingItemsRects gives them
 };

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <tuple>
+
 using gestureharness::BreakIn;
 using gestureharness::GestureDiagram;
 using gestureharness::ScriptRunner;
@@ -266,6 +268,32 @@ void tst_GestureUndo::scripts_data()
                 << Overrides {}
                 << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Controller"), controller), smaller,
                        simple(Step::Expect, QStringLiteral("Controller"), controller) };
+    }
+
+    // The same for a nested box grown towards its parent's border: Parser and Store keep from
+    // the parent's sides that the grip leaves alone only 10, and the grip takes one 20 from it.
+    const QList<std::tuple<QString, int, QPointF>> grown { { QStringLiteral("Parser"), int(GripPoint::Left),
+                                                                   { -30, 0 } },
+        { QStringLiteral("Parser"), int(GripPoint::Top), { 0, -30 } },
+        { QStringLiteral("Parser"), int(GripPoint::Bottom), { 0, 20 } },
+        { QStringLiteral("Parser"), int(GripPoint::TopLeft), { -30, -30 } },
+        { QStringLiteral("Parser"), int(GripPoint::BottomLeft), { -30, 20 } },
+        { QStringLiteral("Store"), int(GripPoint::Right), { 10, 0 } },
+        { QStringLiteral("Store"), int(GripPoint::TopRight), { 10, -30 } },
+        { QStringLiteral("Store"), int(GripPoint::BottomRight), { 10, 20 } } };
+    for (const auto &grow : grown) {
+        const QString &name = std::get<0>(grow);
+        const QPointF by = std::get<2>(grow);
+        Step larger = dragGrip(name, std::get<1>(grow), { by / 2, by }, 0);
+        larger.relative = true;
+        const QList<int> controller =
+                by.y() < 0 ? QList<int> { 600, 100, 900, 290 } : QList<int> { 600, 140, 900, 320 };
+        QTest::addRow(
+                "too close to its parent on another side: %s grown by grip %d", qPrintable(name), std::get<1>(grow))
+                << Overrides {}
+                << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Controller"), controller), larger,
+                       simple(Step::Expect, QStringLiteral("Parser"), { 650, 150, 750, 280 }),
+                       simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
     }
 
     // Undo and redo over boxes moved or resized outside commands since the step.
