@@ -218,18 +218,22 @@ bool BoxGesture::keepsRulesOfStoredPlace() const
     if (!stored.isValid()) {
         return fitsWhereItIs();
     }
-    QRectF storedNested;
+    // Where the model holds them; a nested box without stored coordinates as the scene shows it.
+    QList<QRectF> storedNested = BoxPlacement::shownNestedRects(m_box);
     const QList<QGraphicsItem *> children = m_box->childItems();
+    int index = 0;
     for (QGraphicsItem *child : children) {
         auto *box = itemCast<VERectGraphicsItem>(child);
-        const QRectF rect = box && box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
-        if (rect.isValid()) {
-            storedNested = storedNested.united(rect);
+        if (!box) {
+            continue;
         }
+        const QRectF rect = box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+        if (rect.isValid()) {
+            storedNested[index] = rect;
+        }
+        ++index;
     }
-    const BoxPlacement before(m_box, stored, storedNested);
-    return !BoxPlacement(m_box, m_box->sceneBoundingRect(), m_box->nestedItemsSceneBoundingRect())
-                    .breaksRuleKeptBy(before);
+    return !BoxPlacement(m_box).breaksRuleKeptBy(BoxPlacement(m_box, stored, storedNested));
 }
 
 void BoxGesture::commit()

@@ -1,6 +1,5 @@
 #include "scene/boxplacement.h"
 
-#include "geometry/geometry.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/verectgraphicsitem.h"
 
@@ -9,23 +8,42 @@ namespace ui {
 
 namespace {
 // 2: with the margin to spare, 1: closer than the margin, 0: not at all.
-int containment(const QRectF &outer, const QRectF &inner, const QMarginsF &margins)
+int gapGrade(qreal gap)
 {
-    if (topohelp::geom::isRectBounded(outer.marginsRemoved(margins), inner)) {
-        return 2;
+    return gap >= graphicsviewutils::kBoxMargin ? 2 : (gap >= 0 ? 1 : 0);
+}
+
+// Left, top, right, bottom: how far the nested rectangle keeps from each side of the outer one.
+QList<int> roomOnEachSide(const QRectF &outer, const QRectF &nested)
+{
+    if (!nested.isValid()) {
+        return { 2, 2, 2, 2 };
     }
-    return topohelp::geom::isRectBounded(outer, inner) ? 1 : 0;
+    return { gapGrade(nested.left() - outer.left()), gapGrade(nested.top() - outer.top()),
+        gapGrade(outer.right() - nested.right()), gapGrade(outer.bottom() - nested.bottom()) };
+}
+// Compared where both have one; a grade lower than before breaks the rule.
+bool anyLower(const QList<int> &now, const QList<int> &before)
+{
+    for (int i = 0; i < now.size() && i < before.size(); ++i) {
+        if (now.at(i) < before.at(i)) {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
-BoxPlacement::BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, const QRectF &nested)
+BoxPlacement::BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, const QList<QRectF> &nested)
 {
     using graphicsviewutils::kBoxMargin;
     const QMarginsF margins(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
     if (const QGraphicsItem *parent = box->parentItem()) {
-        m_inParent = containment(parent->sceneBoundingRect(), rect, margins);
+        m_inParent = roomOnEachSide(parent->sceneBoundingRect(), rect);
     } else {
-        m_roomAroundNested = containment(rect, nested, margins);
+        for (const QRectF &nestedRect : nested) {
+            m_roomAroundNested.append(roomOnEachSide(rect, nestedRect));
+        }
     }
     const QRectF reach = rect.marginsAdded(margins);
     const QList<QRectF> siblings = graphicsviewutils::siblingItemsRects(box);
@@ -34,17 +52,27 @@ BoxPlacement::BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, co
     }
 }
 
-bool BoxPlacement::breaksRuleKeptBy(const BoxPlacement &before) const
+BoxPlacement::BoxPlacement(const VERectGraphicsItem *box)
+    : BoxPlacement(box, box->sceneBoundingRect(), shownNestedRects(box))
 {
-    if (m_inParent < before.m_inParent || m_roomAroundNested < before.m_roomAroundNested) {
-        return true;
-    }
-    for (int i = 0; i < m_apartFrom.size() && i < before.m_apartFrom.size(); ++i) {
-        if (m_apartFrom.at(i) < before.m_apartFrom.at(i)) {
-            return true;
+}
+
+QList<QRectF> BoxPlacement::shownNestedRects(const VERectGraphicsItem *box)
+{
+    QList<QRectF> rects;
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        if (graphicsviewutils::itemCast<VERectGraphicsItem>(child)) {
+            rects.append(child->sceneBoundingRect());
         }
     }
-    return false;
+    return rects;
+}
+
+bool BoxPlacement::breaksRuleKeptBy(const BoxPlacement &before) const
+{
+    return anyLower(m_inParent, before.m_inParent) || anyLower(m_roomAroundNested, before.m_roomAroundNested)
+            || anyLower(m_apartFrom, before.m_apartFrom);
 }
 
 } // namespace ui

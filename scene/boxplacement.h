@@ -18,14 +18,22 @@ class VERectGraphicsItem;
 class BoxPlacement
 {
 public:
-    // The box at rect with its nested boxes spanning nested; the siblings as they stand.
-    BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, const QRectF &nested);
+    // The box at rect with its nested boxes at nested, in the order of its child items; the
+    // siblings as they stand.
+    BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, const QList<QRectF> &nested);
+    // The box and its nested boxes where the scene shows them.
+    explicit BoxPlacement(const VERectGraphicsItem *box);
+
+    // The scene rectangles of the box's nested boxes, in the order of its child items.
+    static QList<QRectF> shownNestedRects(const VERectGraphicsItem *box);
 
     bool breaksRuleKeptBy(const BoxPlacement &before) const;
 
 private:
-    int m_inParent = 2;
-    int m_roomAroundNested = 2;
+    // Per side, and per nested box per side: a box too close on one side gets no leave to come
+    // closer on another.
+    QList<int> m_inParent;
+    QList<int> m_roomAroundNested;
     QList<int> m_apartFrom; // per sibling, in the order siblingItemsRects gives them
 };
 

@@ -109,8 +109,7 @@ ShownPlacements placementsShown(const QList<VEInteractiveObject *> &items)
     ShownPlacements placements;
     for (VEInteractiveObject *item : items) {
         if (auto *box = itemCast<VERectGraphicsItem>(item)) {
-            placements.append(
-                    { box, BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect()) });
+            placements.append({ box, BoxPlacement(box) });
         }
     }
     return placements;
@@ -120,9 +119,7 @@ void layOutBoxesBreakingRules(const ShownPlacements &before)
 {
     for (const auto &placement : before) {
         VERectGraphicsItem *box = placement.first;
-        if (box
-                && BoxPlacement(box, box->sceneBoundingRect(), box->nestedItemsSceneBoundingRect())
-                        .breaksRuleKeptBy(placement.second)) {
+        if (box && BoxPlacement(box).breaksRuleKeptBy(placement.second)) {
             box->doLayout();
         }
     }

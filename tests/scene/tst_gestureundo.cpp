@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <tuple>
+
 using gestureharness::BreakIn;
 using gestureharness::GestureDiagram;
 using gestureharness::ScriptRunner;
@@ -249,6 +251,50 @@ void tst_GestureUndo::scripts_data()
             << tooClose
             << QList<Step> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
                    simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
+    // Nested boxes left too close to one side of their parent by another editor give the
+    // parent no leave to come closer than the margin on another side: each grip's shrink is
+    // taken back.
+    const QList<QPair<int, QPointF>> shrinks { { int(GripPoint::Right), { -10, 0 } },
+        { int(GripPoint::Left), { 30, 0 } }, { int(GripPoint::Bottom), { 0, -20 } }, { int(GripPoint::Top), { 0, 30 } },
+        { int(GripPoint::TopLeft), { 30, 30 } }, { int(GripPoint::TopRight), { -10, 30 } },
+        { int(GripPoint::BottomLeft), { 30, -20 } }, { int(GripPoint::BottomRight), { -10, -20 } } };
+    for (const auto &shrink : shrinks) {
+        Step smaller = dragGrip(QStringLiteral("Controller"), shrink.first, { shrink.second / 2, shrink.second }, 0);
+        smaller.relative = true;
+        // 10 from Parser and Store on the side the grip leaves where it is.
+        const QList<int> controller =
+                shrink.second.y() > 0 ? QList<int> { 600, 100, 900, 290 } : QList<int> { 600, 140, 900, 320 };
+        QTest::addRow("nested boxes too close on another side: the parent shrunk by grip %d", shrink.first)
+                << Overrides {}
+                << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Controller"), controller), smaller,
+                       simple(Step::Expect, QStringLiteral("Controller"), controller) };
+    }
+
+    // The same for a nested box grown towards its parent's border: Parser and Store keep from
+    // the parent's sides that the grip leaves alone only 10, and the grip takes one 20 from it.
+    const QList<std::tuple<QString, int, QPointF>> grown { { QStringLiteral("Parser"), int(GripPoint::Left),
+                                                                   { -30, 0 } },
+        { QStringLiteral("Parser"), int(GripPoint::Top), { 0, -30 } },
+        { QStringLiteral("Parser"), int(GripPoint::Bottom), { 0, 20 } },
+        { QStringLiteral("Parser"), int(GripPoint::TopLeft), { -30, -30 } },
+        { QStringLiteral("Parser"), int(GripPoint::BottomLeft), { -30, 20 } },
+        { QStringLiteral("Store"), int(GripPoint::Right), { 10, 0 } },
+        { QStringLiteral("Store"), int(GripPoint::TopRight), { 10, -30 } },
+        { QStringLiteral("Store"), int(GripPoint::BottomRight), { 10, 20 } } };
+    for (const auto &grow : grown) {
+        const QString &name = std::get<0>(grow);
+        const QPointF by = std::get<2>(grow);
+        Step larger = dragGrip(name, std::get<1>(grow), { by / 2, by }, 0);
+        larger.relative = true;
+        const QList<int> controller =
+                by.y() < 0 ? QList<int> { 600, 100, 900, 290 } : QList<int> { 600, 140, 900, 320 };
+        QTest::addRow(
+                "too close to its parent on another side: %s grown by grip %d", qPrintable(name), std::get<1>(grow))
+                << Overrides {}
+                << QList<Step> { simple(Step::SetCoordinates, QStringLiteral("Controller"), controller), larger,
+                       simple(Step::Expect, QStringLiteral("Parser"), { 650, 150, 750, 280 }),
+                       simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
+    }
 
     // Undo and redo over boxes moved or resized outside commands since the step.
     const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
