@@ -2,6 +2,7 @@
 
 #include "geometry/connection.h"
 #include "scene/graphicsviewutils.h"
+#include "scene/perscenestate.h"
 #include "scene/verectgraphicsitem.h"
 
 #include <QGraphicsScene>
@@ -24,27 +25,12 @@ struct ObstacleGroup {
 };
 
 // The groups of one scene, an object child of it so that they go with it (GUI thread only).
-class SceneObstacles : public QObject
+class SceneObstacles : public PerSceneState<SceneObstacles>
 {
 public:
     explicit SceneObstacles(QGraphicsScene *scene)
-        : QObject(scene)
-        , m_scene(scene)
+        : PerSceneState(scene)
     {
-        registry().emplace(scene, this);
-    }
-    ~SceneObstacles() override { registry().erase(m_scene); }
-
-    static SceneObstacles *find(const QGraphicsScene *scene)
-    {
-        const auto it = registry().find(scene);
-        return it == registry().end() ? nullptr : it->second;
-    }
-
-    static SceneObstacles *of(QGraphicsScene *scene)
-    {
-        SceneObstacles *found = find(scene);
-        return found ? found : new SceneObstacles(scene);
     }
 
     ObstacleGroup &group(const QGraphicsItem *parent)
@@ -78,13 +64,6 @@ public:
     void dropAll() { m_groups.clear(); }
 
 private:
-    // Every box move asks for its scene's groups: a look-up that does not grow with the scene.
-    static std::unordered_map<const QGraphicsScene *, SceneObstacles *> &registry()
-    {
-        static std::unordered_map<const QGraphicsScene *, SceneObstacles *> scenes;
-        return scenes;
-    }
-
     ObstacleGroup collect(const QGraphicsItem *parent) const
     {
         const QList<QGraphicsItem *> candidates = parent ? parent->childItems() : m_scene->items(Qt::DescendingOrder);
@@ -100,7 +79,6 @@ private:
         return group;
     }
 
-    QGraphicsScene *m_scene; // not owned: the parent
     // Iterated only to drop entries.
     std::unordered_map<const QGraphicsItem *, ObstacleGroup> m_groups;
 };

@@ -1,6 +1,7 @@
 #include "scene/siblingboxes.h"
 
 #include "scene/graphicsviewutils.h"
+#include "scene/perscenestate.h"
 #include "scene/verectgraphicsitem.h"
 
 #include <QGraphicsScene>
@@ -204,27 +205,12 @@ struct SiblingGroup {
 };
 
 // The groups of one scene, an object child of it so that they go with it (GUI thread only).
-class SceneSiblings : public QObject
+class SceneSiblings : public PerSceneState<SceneSiblings>
 {
 public:
     explicit SceneSiblings(QGraphicsScene *scene)
-        : QObject(scene)
-        , m_scene(scene)
+        : PerSceneState(scene)
     {
-        siblingRegistry().emplace(scene, this);
-    }
-    ~SceneSiblings() override { siblingRegistry().erase(m_scene); }
-
-    static SceneSiblings *find(const QGraphicsScene *scene)
-    {
-        const auto it = siblingRegistry().find(scene);
-        return it == siblingRegistry().end() ? nullptr : it->second;
-    }
-
-    static SceneSiblings *of(QGraphicsScene *scene)
-    {
-        SceneSiblings *found = find(scene);
-        return found ? found : new SceneSiblings(scene);
     }
 
     // Only a box announces what happens to its children: other parents are not kept.
@@ -293,14 +279,6 @@ public:
     const TopLevelJournal &journal() const { return m_journal; }
 
 private:
-    // Every box move asks for its scene's groups: a look-up that does not grow with the scene.
-    static std::unordered_map<const QGraphicsScene *, SceneSiblings *> &siblingRegistry()
-    {
-        static std::unordered_map<const QGraphicsScene *, SceneSiblings *> scenes;
-        return scenes;
-    }
-
-    QGraphicsScene *m_scene; // not owned: the parent
     std::unordered_map<const QGraphicsItem *, quint64> m_topLevelOrder;
     quint64 m_lastTopLevel = 0;
     TopLevelJournal m_journal;

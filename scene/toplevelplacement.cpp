@@ -2,6 +2,7 @@
 
 #include "geometry/geometry.h"
 #include "scene/graphicsviewutils.h"
+#include "scene/perscenestate.h"
 #include "scene/interactiveobjectbase.h"
 #include "scene/siblingboxes.h"
 
@@ -46,33 +47,18 @@ struct KeptSearch {
 
 // A scene's top-level diagram items and last search, an object child of the scene so that they
 // go with it (GUI thread only).
-class TopLevelItems : public QObject
+class TopLevelItems : public PerSceneState<TopLevelItems>
 {
 public:
     explicit TopLevelItems(QGraphicsScene *scene)
-        : QObject(scene)
-        , m_scene(scene)
+        : PerSceneState(scene)
     {
-        topLevelRegistry().emplace(scene, this);
         const QList<QGraphicsItem *> all = scene->items();
         for (const QGraphicsItem *item : all) {
             if (isDiagramItem(item) && announces(item)) {
                 entered(item);
             }
         }
-    }
-    ~TopLevelItems() override { topLevelRegistry().erase(m_scene); }
-
-    static TopLevelItems *find(const QGraphicsScene *scene)
-    {
-        const auto it = topLevelRegistry().find(scene);
-        return it == topLevelRegistry().end() ? nullptr : it->second;
-    }
-
-    static TopLevelItems *of(QGraphicsScene *scene)
-    {
-        TopLevelItems *found = find(scene);
-        return found ? found : new TopLevelItems(scene);
     }
 
     // Only the items that announce themselves are kept: another would stay listed once gone.
@@ -128,12 +114,6 @@ public:
     KeptSearch search;
 
 private:
-    static std::unordered_map<const QGraphicsScene *, TopLevelItems *> &topLevelRegistry()
-    {
-        static std::unordered_map<const QGraphicsScene *, TopLevelItems *> scenes;
-        return scenes;
-    }
-
     // A null rectangle adds nothing to a union.
     void count(const QRectF &rect)
     {
@@ -157,7 +137,6 @@ private:
         }
     }
 
-    QGraphicsScene *m_scene; // not owned: the parent
     // Pointers not owned: alive while kept, as the announcements see to.
     std::unordered_map<const QGraphicsItem *, QRectF> m_counted; // item -> rectangle counted
     std::unordered_set<const QGraphicsItem *> m_dirty; // to be measured again
