@@ -298,9 +298,11 @@ void tst_GestureUndo::scripts_data()
 
     // A nested box holding one of its own keeps the margin around it as a top-level box does:
     // Inner stands 30 from Filter's left, top and bottom and 50 from its right, and each grip
-    // that brings Filter within 22 of Inner, or past it, is taken back.
+    // that brings Filter within 22 of Inner, or past it, is taken back. (The bottom grip lies
+    // under Filter.sample.)
     const QList<QPair<int, QPointF>> overInner { { int(GripPoint::Right), { -40, 0 } },
-        { int(GripPoint::Left), { 20, 0 } }, { int(GripPoint::Top), { 0, 20 } }, { int(GripPoint::Bottom), { 0, -20 } },
+        { int(GripPoint::Left), { 20, 0 } }, { int(GripPoint::Top), { 0, 20 } },
+        { int(GripPoint::BottomLeft), { 20, -20 } }, { int(GripPoint::TopRight), { -40, 20 } },
         { int(GripPoint::TopLeft), { 40, 40 } }, { int(GripPoint::BottomRight), { -40, -40 } } };
     const Step addInner =
             simple(Step::AddBox, QStringLiteral("Inner"), { 180, 180, 250, 220 }, QStringLiteral("Filter"));
