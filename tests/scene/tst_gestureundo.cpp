@@ -315,6 +315,14 @@ void tst_GestureUndo::scripts_data()
                        simple(Step::Expect, QStringLiteral("Filter"), { 150, 150, 300, 250 }),
                        simple(Step::Expect, QStringLiteral("Inner"), { 180, 180, 250, 220 }) };
     }
+    // Another editor moves Inner where the redone resize would leave Filter too close to it.
+    Step filterNarrower = dragGrip(QStringLiteral("Filter"), int(GripPoint::Right), { { -10, 0 }, { -20, 0 } });
+    filterNarrower.relative = true;
+    QTest::newRow("box nested twice: moved outside commands within reach of its parent's redone resize")
+            << Overrides {}
+            << QList<Step> { addInner, filterNarrower, simple(Step::Undo),
+                   simple(Step::SetCoordinates, QStringLiteral("Inner"), { 200, 180, 270, 220 }), simple(Step::Redo),
+                   simple(Step::Undo) };
 
     // Undo and redo over boxes moved or resized outside commands since the step.
     const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
