@@ -40,10 +40,9 @@ BoxPlacement::BoxPlacement(const VERectGraphicsItem *box, const QRectF &rect, co
     const QMarginsF margins(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
     if (const QGraphicsItem *parent = box->parentItem()) {
         m_inParent = roomOnEachSide(parent->sceneBoundingRect(), rect);
-    } else {
-        for (const QRectF &nestedRect : nested) {
-            m_roomAroundNested.append(roomOnEachSide(rect, nestedRect));
-        }
+    }
+    for (const QRectF &nestedRect : nested) {
+        m_roomAroundNested.append(roomOnEachSide(rect, nestedRect));
     }
     const QRectF reach = rect.marginsAdded(margins);
     const QList<QRectF> siblings = graphicsviewutils::siblingItemsRects(box);

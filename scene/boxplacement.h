@@ -10,7 +10,7 @@ class VERectGraphicsItem;
 
 /*!
  * How well a box keeps the placement rules at a rectangle: inside its parent box, apart from
- * each sibling, and at the top level around its nested boxes, each with the margin to spare,
+ * each sibling, and around its nested boxes, each with the margin to spare,
  * closer than the margin, or not at all. A gesture is taken back only where its new place keeps
  * a rule less well than the old place did, so a box that a file stores too close already can
  * still be moved, but not onto a sibling or out of its parent.

@@ -200,6 +200,11 @@ void GestureDiagram::addProbe(const QList<int> &order)
     model.addObjects(batch);
 }
 
+void GestureDiagram::addBox(const QString &name, const QString &parent, const QList<int> &rect)
+{
+    model.addObjects(QList<ivm::IVObject *> { function(name, rect, static_cast<ivm::IVFunction *>(byName(parent))) });
+}
+
 void GestureDiagram::removeConnection(const QString &name)
 {
     ivm::IVObject *link = byName(name);

@@ -88,6 +88,8 @@ public:
     // A box Probe nested in Logger, with an interface that a connection from Sensor.close
     // reaches, added in one batch in the given order of the three.
     void addProbe(const QList<int> &order);
+    // A box without interfaces nested in the function, at the rectangle.
+    void addBox(const QString &name, const QString &parent, const QList<int> &rect);
     // Removes a connection added by addConnection, and its interface.
     void removeConnection(const QString &name);
 

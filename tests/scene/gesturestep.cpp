@@ -76,7 +76,7 @@ bool Step::midwayKeepsTheGesture() const
 QString Step::toString() const
 {
     static const QStringList kinds { "drag", "drag grip", "undo", "redo", "reload", "reload connections first",
-        "set coordinates", "rename", "add connection", "remove connection", "expect" };
+        "set coordinates", "rename", "add connection", "remove connection", "expect", "add box" };
     QStringList where;
     for (const QPointF &point : points) {
         where << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());

@@ -48,6 +48,7 @@ struct Step {
         AddConnection, // named; from the interface in other to a new one on the function in target
         RemoveConnection,
         Expect, // the named object stores the coordinates
+        AddBox, // named, at the coordinates, nested in the function named in other
     };
     Kind kind = Undo;
     QString name;

@@ -112,6 +112,9 @@ QString ScriptRunner::run(const Step &step)
     case Step::RemoveConnection:
         diagram.removeConnection(step.name);
         break;
+    case Step::AddBox:
+        diagram.addBox(step.name, step.other, step.coordinates);
+        break;
     case Step::Expect:
         if (diagram.byName(step.name)->coordinates() != step.coordinates) {
             failure = QStringLiteral("stored %1").arg(diagram.storedCoordinates().filter(step.name).join(' '));

@@ -296,6 +296,34 @@ void tst_GestureUndo::scripts_data()
                        simple(Step::Expect, QStringLiteral("Store"), { 790, 150, 870, 280 }) };
     }
 
+    // A nested box holding one of its own keeps the margin around it as a top-level box does:
+    // Inner stands 30 from Filter's left, top and bottom and 50 from its right, and each grip
+    // that brings Filter within 22 of Inner, or past it, is taken back. (The bottom grip lies
+    // under Filter.sample.)
+    const QList<QPair<int, QPointF>> overInner { { int(GripPoint::Right), { -40, 0 } },
+        { int(GripPoint::Left), { 20, 0 } }, { int(GripPoint::Top), { 0, 20 } },
+        { int(GripPoint::BottomLeft), { 20, -20 } }, { int(GripPoint::TopRight), { -40, 20 } },
+        { int(GripPoint::TopLeft), { 40, 40 } }, { int(GripPoint::BottomRight), { -40, -40 } } };
+    const Step addInner =
+            simple(Step::AddBox, QStringLiteral("Inner"), { 180, 180, 250, 220 }, QStringLiteral("Filter"));
+    for (const auto &shrink : overInner) {
+        Step smaller = dragGrip(QStringLiteral("Filter"), shrink.first, { shrink.second / 2, shrink.second }, 0);
+        smaller.relative = true;
+        QTest::addRow("box nested twice too close: its parent shrunk by grip %d", shrink.first)
+                << Overrides {}
+                << QList<Step> { addInner, smaller,
+                       simple(Step::Expect, QStringLiteral("Filter"), { 150, 150, 300, 250 }),
+                       simple(Step::Expect, QStringLiteral("Inner"), { 180, 180, 250, 220 }) };
+    }
+    // Another editor moves Inner where the redone resize would leave Filter too close to it.
+    Step filterNarrower = dragGrip(QStringLiteral("Filter"), int(GripPoint::Right), { { -10, 0 }, { -20, 0 } });
+    filterNarrower.relative = true;
+    QTest::newRow("box nested twice: moved outside commands within reach of its parent's redone resize")
+            << Overrides {}
+            << QList<Step> { addInner, filterNarrower, simple(Step::Undo),
+                   simple(Step::SetCoordinates, QStringLiteral("Inner"), { 200, 180, 270, 220 }), simple(Step::Redo),
+                   simple(Step::Undo) };
+
     // Undo and redo over boxes moved or resized outside commands since the step.
     const Step sampleAlong = drag({ { 220, 250 }, { 240, 250 }, { 260, 250 } });
     QTest::newRow("interface dragged along its box, box resized outside commands, undo")
