@@ -17,6 +17,7 @@ public:
     bool mousePressed = false;
     Qt::MouseButton button = Qt::NoButton; // the one whose press began the gesture
     Qt::MouseButtons others; // pressed during the gesture, so left out of what the items see
+    int indexDepth = 0; // 0 while the graphics library chooses
 
     // A press or release of a button other than the gesture's, during the gesture.
     bool isOthers(const QGraphicsSceneMouseEvent *event) const
@@ -53,6 +54,25 @@ void GraphicsSceneBase::setMousePressed(bool mousePressed)
     }
     GestureState::instance()->setUnderway(this, mousePressed);
     Q_EMIT mousePressedChanged(d->mousePressed);
+}
+
+// The graphics library's own choice gives a cell of its index to each item, so an item as wide
+// as a connection across the diagram is filed in thousands of cells and building the index grows
+// with the square of the diagram. One to four objects a cell keep that near linear and finding
+// the items at a point as quick. The depth changes only when the count has doubled or fallen to a
+// quarter, so that objects coming and going about one size do not rebuild the index each time.
+void GraphicsSceneBase::fitIndexTo(int objects)
+{
+    int depth = 0;
+    while (depth < 30 && (4 << depth) < objects) {
+        ++depth;
+    }
+    depth = qMax(depth, 4);
+    if (d->indexDepth != 0 && depth <= d->indexDepth && depth >= d->indexDepth - 1) {
+        return;
+    }
+    d->indexDepth = depth;
+    setBspTreeDepth(depth);
 }
 
 void GraphicsSceneBase::mousePressEvent(QGraphicsSceneMouseEvent *event)

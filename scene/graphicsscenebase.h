@@ -23,6 +23,9 @@ public:
     bool mousePressed() const;
     void setMousePressed(bool mousePressed);
 
+    // Sizes the item index for a diagram of that many objects (boxes, interfaces, connections).
+    void fitIndexTo(int objects);
+
 Q_SIGNALS:
     void mousePressedChanged(bool mousePressed);
 

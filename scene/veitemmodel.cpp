@@ -541,6 +541,7 @@ void VEItemModel::updateSceneRect()
     if (!d->scene) {
         return;
     }
+    d->scene->fitIndexTo(d->items.size());
     const QRectF itemsRect = d->scene->itemsBoundingRect();
     if (itemsRect.width() <= 0 || itemsRect.height() <= 0) {
         d->lastItemsRect = QRectF();
