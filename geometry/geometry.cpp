@@ -121,6 +121,15 @@ QPointF getSidePosition(const QRectF &rect, const QPointF &point, Qt::Alignment 
 
 qreal calcDistance(const QPointF &from, const QPointF &to)
 {
+    // Along an axis the length is exact without the library call; routes are mostly such steps.
+    const qreal dx = to.x() - from.x();
+    const qreal dy = to.y() - from.y();
+    if (dy == 0 && std::isfinite(dx)) {
+        return qAbs(dx);
+    }
+    if (dx == 0 && std::isfinite(dy)) {
+        return qAbs(dy);
+    }
     return QLineF(from, to).length();
 }
 
