@@ -238,10 +238,18 @@ private:
         *r1 = cellOf(maxY, m_top, m_cellHeight, m_rows);
     }
 
-    // Clamped while still floating point: far-off coordinates must not overflow an int.
+    // Clamped while still floating point: far-off coordinates must not overflow an int. Below
+    // the clamp the cast is the floor, without the library call; not a number goes to 0.
     static int cellOf(qreal value, qreal origin, qreal cellSize, int count)
     {
-        return int(qBound(qreal(0), std::floor((value - origin) / cellSize), qreal(count - 1)));
+        const qreal cell = (value - origin) / cellSize;
+        if (!(cell >= 0)) {
+            return 0;
+        }
+        if (cell >= qreal(count - 1)) {
+            return count - 1;
+        }
+        return int(cell);
     }
 
     static int cellCount(qreal cells) { return int(qBound(qreal(1), std::ceil(cells), qreal(kMaxGridSide))); }
