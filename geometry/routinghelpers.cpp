@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <utility>
 
 namespace topohelp {
 namespace geom {
@@ -276,12 +277,23 @@ std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1
     for (size_t i = 0; i < result.size(); ++i) {
         lengths[i] = calcDistance(point1, result[i]) + calcDistance(result[i], point2);
     }
-    // Insertion sort: stable, and no buffer to allocate on every detour.
-    for (size_t i = 1; i < result.size(); ++i) {
-        for (size_t j = i; j > 0 && lengths[j] < lengths[j - 1]; --j) {
-            std::swap(lengths[j], lengths[j - 1]);
-            std::swap(result[j], result[j - 1]);
+    // A stable sort without the buffer the library's allocates on every detour: both halves
+    // sorted, then merged, the very steps the library takes for four, so that even lengths
+    // that do not compare (not a number) keep the order they always had.
+    for (const size_t i : { size_t(0), size_t(2) }) {
+        if (lengths[i + 1] < lengths[i]) {
+            std::swap(lengths[i], lengths[i + 1]);
+            std::swap(result[i], result[i + 1]);
         }
+    }
+    const std::array<qreal, 4> halves = lengths;
+    const std::array<QPointF, 4> corners = result;
+    size_t left = 0;
+    size_t right = 2;
+    for (size_t out = 0; out < result.size(); ++out) {
+        const bool takeRight = right < 4 && (left == 2 || halves[right] < halves[left]);
+        const size_t from = takeRight ? right++ : left++;
+        result[out] = corners[from];
     }
     return result;
 }

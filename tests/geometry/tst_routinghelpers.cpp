@@ -8,7 +8,10 @@
 #include <QTest>
 #include <QtMath>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 using namespace topohelp;
@@ -107,6 +110,7 @@ private Q_SLOTS:
     void elbowAsWithTrigonometry();
     void distanceAsLineLength_data();
     void distanceAsLineLength();
+    void cornersInTheLibrarysStableOrder();
     void sameCoordinateAsFuzzyCompare_data();
     void sameCoordinateAsFuzzyCompare();
     void flatIndexFindsWhatItFiled();
@@ -241,6 +245,8 @@ void tst_RoutingHelpers::distanceAsLineLength_data()
     QTest::newRow("slanted") << QPointF(0, 0) << QPointF(3, 4);
     QTest::newRow("same point") << QPointF(7, 7) << QPointF(7, 7);
     QTest::newRow("negative zero") << QPointF(-0.0, 5) << QPointF(0.0, 9);
+    QTest::newRow("step of negative zero, level") << QPointF(0.0, 5) << QPointF(-0.0, 5);
+    QTest::newRow("step of negative zero, upright") << QPointF(3, 0.0) << QPointF(3, -0.0);
     QTest::newRow("rounded difference") << QPointF(0.1, 1) << QPointF(0.3, 1);
     QTest::newRow("tiny") << QPointF(0, 0) << QPointF(0, 1e-300);
     QTest::newRow("subnormal") << QPointF(0, 0) << QPointF(4e-320, 0);
@@ -259,6 +265,34 @@ void tst_RoutingHelpers::distanceAsLineLength()
     const qreal actual = geom::calcDistance(from, to);
     QVERIFY2(sameBits(actual, expected) || (qIsNaN(actual) && qIsNaN(expected)),
             qPrintable(QStringLiteral("%1 instead of %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+}
+
+// Ties keep the corners' own order, and lengths that do not compare (a point not a number)
+// leave them as the library's stable sort always did.
+void tst_RoutingHelpers::cornersInTheLibrarysStableOrder()
+{
+    QRandomGenerator rng(4099);
+    const qreal values[] = { 0, 10, 20, 30, 16, -16, 1e9, kNaN, kInf };
+    auto pick = [&]() { return values[rng.bounded(int(sizeof(values) / sizeof(values[0])))]; };
+    for (int i = 0; i < 20000; ++i) {
+        const QRectF area(pick(), pick(), pick(), pick());
+        const QPointF from(pick(), pick());
+        const QPointF to(pick(), pick());
+
+        std::array<std::pair<qreal, QPointF>, 4> expected;
+        const QPointF plain[] = { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+        for (size_t k = 0; k < 4; ++k) {
+            expected[k] = { geom::calcDistance(from, plain[k]) + geom::calcDistance(plain[k], to), plain[k] };
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                [](const std::pair<qreal, QPointF> &a, const std::pair<qreal, QPointF> &b) { return a.first < b.first; });
+
+        const std::array<QPointF, 4> actual = cornersByDetour(area, from, to);
+        for (size_t k = 0; k < 4; ++k) {
+            QVERIFY2(sameBits(actual[k].x(), expected[k].second.x()) && sameBits(actual[k].y(), expected[k].second.y()),
+                    qPrintable(QStringLiteral("case %1, corner %2").arg(i).arg(k)));
+        }
+    }
 }
 
 void tst_RoutingHelpers::sameCoordinateAsFuzzyCompare_data()
