@@ -60,8 +60,8 @@ Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
     if (!(horizontal || line.x1() == line.x2())) {
         return Crossing::Unsure;
     }
-    for (const qreal value : { line.x1(), line.y1(), line.x2(), line.y2(), bounds.left(), bounds.top(),
-                 bounds.right(), bounds.bottom() }) {
+    for (const qreal value : { line.x1(), line.y1(), line.x2(), line.y2(), bounds.left(), bounds.top(), bounds.right(),
+                 bounds.bottom() }) {
         if (!(qAbs(value) < kPlainRange)) {
             return Crossing::Unsure;
         }
@@ -181,7 +181,8 @@ bool crossesBorder(const QRectF &rect, const Polyline &points)
 
 bool isFinite(const QRectF &rect)
 {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) && std::isfinite(rect.height());
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
+            && std::isfinite(rect.height());
 }
 
 namespace {

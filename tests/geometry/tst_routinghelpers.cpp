@@ -135,8 +135,7 @@ void tst_RoutingHelpers::borderTestAsExactTest_data()
     QTest::newRow("level with the bottom") << box << QLineF(50, 160, 250, 160) << true;
     QTest::newRow("a hair below the bottom") << box << QLineF(50, 160.00000000001, 250, 160.00000000001) << false;
     QTest::newRow("a hair inside the bottom") << box << QLineF(50, 159.99999999999, 250, 159.99999999999) << true;
-    QTest::newRow("a hair short of the left edge")
-            << box << QLineF(50, 130, 99.99999999999, 130) << false;
+    QTest::newRow("a hair short of the left edge") << box << QLineF(50, 130, 99.99999999999, 130) << false;
     QTest::newRow("beside, within the slack") << box << QLineF(50, 160.5, 250, 160.5) << false;
     QTest::newRow("slanted across") << box << QLineF(50, 50, 250, 250) << true;
     QTest::newRow("slanted past") << box << QLineF(50, 200, 90, 300) << false;
@@ -179,12 +178,12 @@ void tst_RoutingHelpers::borderTestOnLinesNearEdges()
                 rng.bounded(1, 120) * scale);
         const qreal edgesX[] = { rect.left(), rect.right(), rect.center().x() };
         const qreal edgesY[] = { rect.top(), rect.bottom(), rect.center().y() };
-        const qreal at = rng.bounded(2) == 0 ? nearValue(rng, edgesY[rng.bounded(3)])
-                                              : nearValue(rng, edgesX[rng.bounded(3)]);
-        const qreal from = rng.bounded(2) == 0 ? nearValue(rng, edgesX[rng.bounded(3)])
-                                                : nearValue(rng, edgesY[rng.bounded(3)]);
-        const qreal to = rng.bounded(2) == 0 ? nearValue(rng, edgesX[rng.bounded(3)])
-                                              : nearValue(rng, edgesY[rng.bounded(3)]);
+        const qreal at =
+                rng.bounded(2) == 0 ? nearValue(rng, edgesY[rng.bounded(3)]) : nearValue(rng, edgesX[rng.bounded(3)]);
+        const qreal from =
+                rng.bounded(2) == 0 ? nearValue(rng, edgesX[rng.bounded(3)]) : nearValue(rng, edgesY[rng.bounded(3)]);
+        const qreal to =
+                rng.bounded(2) == 0 ? nearValue(rng, edgesX[rng.bounded(3)]) : nearValue(rng, edgesY[rng.bounded(3)]);
         const QLineF line = rng.bounded(2) == 0 ? QLineF(from, at, to, at) : QLineF(at, from, at, to);
         if (line.isNull()) {
             continue;
@@ -285,7 +284,9 @@ void tst_RoutingHelpers::cornersInTheLibrarysStableOrder()
             expected[k] = { geom::calcDistance(from, plain[k]) + geom::calcDistance(plain[k], to), plain[k] };
         }
         std::stable_sort(expected.begin(), expected.end(),
-                [](const std::pair<qreal, QPointF> &a, const std::pair<qreal, QPointF> &b) { return a.first < b.first; });
+                [](const std::pair<qreal, QPointF> &a, const std::pair<qreal, QPointF> &b) {
+                    return a.first < b.first;
+                });
 
         const std::array<QPointF, 4> actual = cornersByDetour(area, from, to);
         for (size_t k = 0; k < 4; ++k) {
