@@ -18,7 +18,7 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
     // Segments are walked from the start, so the first segment with a hit decides.
     for (int i = 0; i + 1 < size; ++i) {
         const QLineF segment(points[i], points[i + 1]);
-        if (segment.length() <= kZeroLength) {
+        if (calcDistance(segment.p1(), segment.p2()) <= kZeroLength) {
             continue;
         }
         int nearest = -1;

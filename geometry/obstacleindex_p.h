@@ -90,8 +90,8 @@ public:
     bool walk(const QLineF &segment, Visit visit, GoOn goOn) const
     {
         const bool horizontal = segment.y1() == segment.y2();
-        if (!m_gridded || !(horizontal || segment.x1() == segment.x2()) || !qIsFinite(segment.x1())
-                || !qIsFinite(segment.y1()) || !qIsFinite(segment.x2()) || !qIsFinite(segment.y2())) {
+        if (!m_gridded || !(horizontal || segment.x1() == segment.x2()) || !std::isfinite(segment.x1())
+                || !std::isfinite(segment.y1()) || !std::isfinite(segment.x2()) || !std::isfinite(segment.y2())) {
             return false;
         }
         if (++m_stamp == 0) {
@@ -144,7 +144,7 @@ public:
     void candidates(qreal minX, qreal maxX, qreal minY, qreal maxY, std::vector<int> *out) const
     {
         out->clear();
-        const bool finiteBox = qIsFinite(minX) && qIsFinite(maxX) && qIsFinite(minY) && qIsFinite(maxY);
+        const bool finiteBox = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
         if (!m_gridded || !finiteBox) {
             auto ignored = m_ignored.cbegin();
             for (int i = 0; i < m_rects.size(); ++i) {
@@ -238,10 +238,18 @@ private:
         *r1 = cellOf(maxY, m_top, m_cellHeight, m_rows);
     }
 
-    // Clamped while still floating point: far-off coordinates must not overflow an int.
+    // Clamped while still floating point: far-off coordinates must not overflow an int. Below
+    // the clamp the cast is the floor, without the library call; not a number goes to 0.
     static int cellOf(qreal value, qreal origin, qreal cellSize, int count)
     {
-        return int(qBound(qreal(0), std::floor((value - origin) / cellSize), qreal(count - 1)));
+        const qreal cell = (value - origin) / cellSize;
+        if (!(cell >= 0)) {
+            return 0;
+        }
+        if (cell >= qreal(count - 1)) {
+            return count - 1;
+        }
+        return int(cell);
     }
 
     static int cellCount(qreal cells) { return int(qBound(qreal(1), std::ceil(cells), qreal(kMaxGridSide))); }

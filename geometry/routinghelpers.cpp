@@ -2,6 +2,9 @@
 
 #include <QtMath>
 
+#include <cmath>
+#include <utility>
+
 namespace topohelp {
 namespace geom {
 namespace detail {
@@ -25,11 +28,76 @@ qreal polylineLength(const Polyline &points)
     return length;
 }
 
-// Coordinates compare as points do: plain qFuzzyCompare never takes 0 as equal to anything else.
-bool sameCoordinate(qreal a, qreal b)
+namespace {
+
+enum class Crossing
 {
-    return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
+    None,
+    Sure,
+    Unsure
+};
+
+// Where value lies against the closed range, when it lies further from both ends than rounding
+// could move it.
+Crossing within(qreal value, qreal low, qreal high, qreal slack)
+{
+    if (value < low - slack || value > high + slack) {
+        return Crossing::None;
+    }
+    if (value > low + slack && value < high - slack) {
+        return Crossing::Sure;
+    }
+    return Crossing::Unsure;
 }
+
+// A segment along an axis meets the two edges across it where plain comparisons tell; the
+// exact test rounds, so whatever lies within rounding of an end of either is left to it.
+// Only the route search's hot path asks, with rectangles in diagram coordinates.
+Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
+{
+    constexpr qreal kPlainRange = 1e100; // products of differences stay finite below this
+    const bool horizontal = line.y1() == line.y2();
+    if (!(horizontal || line.x1() == line.x2())) {
+        return Crossing::Unsure;
+    }
+    for (const qreal value : { line.x1(), line.y1(), line.x2(), line.y2(), bounds.left(), bounds.top(), bounds.right(),
+                 bounds.bottom() }) {
+        if (!(qAbs(value) < kPlainRange)) {
+            return Crossing::Unsure;
+        }
+    }
+    // Along the segment, and across it at the segment's own line.
+    const qreal along1 = horizontal ? line.x1() : line.y1();
+    const qreal along2 = horizontal ? line.x2() : line.y2();
+    const qreal low = qMin(along1, along2);
+    const qreal high = qMax(along1, along2);
+    const qreal at = horizontal ? line.y1() : line.x1();
+    const qreal edgeLow = horizontal ? bounds.top() : bounds.left();
+    const qreal edgeHigh = horizontal ? bounds.bottom() : bounds.right();
+    const std::array<qreal, 2> edges { horizontal ? bounds.left() : bounds.top(),
+        horizontal ? bounds.right() : bounds.bottom() };
+    const qreal slack = 1e-9
+            * (1 + qAbs(low) + qAbs(high) + qAbs(at) + qAbs(edgeLow) + qAbs(edgeHigh) + qAbs(edges[0])
+                    + qAbs(edges[1]));
+
+    const Crossing across = within(at, edgeLow, edgeHigh, slack);
+    if (across == Crossing::None) {
+        return Crossing::None;
+    }
+    Crossing result = Crossing::None;
+    for (const qreal edge : edges) {
+        const Crossing along = within(edge, low, high, slack);
+        if (along == Crossing::Sure && across == Crossing::Sure) {
+            return Crossing::Sure;
+        }
+        if (along != Crossing::None) {
+            result = Crossing::Unsure;
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 bool isOrthogonal(const Polyline &points)
 {
@@ -88,29 +156,17 @@ int crossingCount(const QRectF &rect, const Polyline &points)
     return count;
 }
 
-// Slack added around bounds so that rounding in the exact test can never cut a crossing off.
-qreal boundsSlack(qreal a, qreal b, qreal c, qreal d)
+bool BorderTest::crossesNear(const QLineF &line) const
 {
-    return 1.0 + 1e-9 * (qAbs(a) + qAbs(b) + qAbs(c) + qAbs(d));
-}
-
-// As intersects(rect, line), but a line that stays clear of the rectangle is ruled out first.
-bool crossesBorder(const QRectF &rect, const QLineF &line)
-{
-    if (rect.isNull() || line.isNull()) {
+    switch (axisCrossing(m_bounds, line)) {
+    case Crossing::None:
         return false;
+    case Crossing::Sure:
+        return true;
+    case Crossing::Unsure:
+        break;
     }
-    const QRectF bounds = rect.normalized();
-    const qreal minX = qMin(line.x1(), line.x2());
-    const qreal maxX = qMax(line.x1(), line.x2());
-    const qreal minY = qMin(line.y1(), line.y2());
-    const qreal maxY = qMax(line.y1(), line.y2());
-    const qreal slack = boundsSlack(minX, maxX, minY, maxY);
-    if (maxX < bounds.left() - slack || minX > bounds.right() + slack || maxY < bounds.top() - slack
-            || minY > bounds.bottom() + slack) {
-        return false;
-    }
-    return segmentCrossings(rect, line, nullptr) > 0;
+    return segmentCrossings(m_rect, line, nullptr) > 0;
 }
 
 bool crossesBorder(const QRectF &rect, const Polyline &points)
@@ -125,8 +181,43 @@ bool crossesBorder(const QRectF &rect, const Polyline &points)
 
 bool isFinite(const QRectF &rect)
 {
-    return qIsFinite(rect.x()) && qIsFinite(rect.y()) && qIsFinite(rect.width()) && qIsFinite(rect.height());
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
+            && std::isfinite(rect.height());
 }
+
+namespace {
+
+enum class Axis
+{
+    Level,
+    Upright,
+    Neither
+};
+
+Axis axisOf(const QLineF &line)
+{
+    if (line.dy() == 0 && line.dx() != 0 && std::isfinite(line.dx())) {
+        return Axis::Level;
+    }
+    if (line.dx() == 0 && line.dy() != 0 && std::isfinite(line.dy())) {
+        return Axis::Upright;
+    }
+    return Axis::Neither;
+}
+
+// Whether two lines are nearly parallel. Lines along the axes need no trigonometry: the
+// angle between them is a multiple of 90 degrees to within rounding.
+bool nearlyParallel(const QLineF &a, const QLineF &b)
+{
+    const Axis axisA = axisOf(a);
+    const Axis axisB = axisOf(b);
+    if (axisA != Axis::Neither && axisB != Axis::Neither) {
+        return axisA == axisB;
+    }
+    return qAbs(qSin(qDegreesToRadians(a.angleTo(b)))) <= 0.1;
+}
+
+} // namespace
 
 // See generateSegments of two lines; writes up to four points, returns how many.
 int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF *points)
@@ -137,8 +228,7 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
 
     const QPointF from = startDirection.p2();
     const QPointF to = endDirection.p2();
-    const qreal angle = qDegreesToRadians(startDirection.angleTo(endDirection));
-    if (qAbs(qSin(angle)) <= 0.1) {
+    if (nearlyParallel(startDirection, endDirection)) {
         // Nearly parallel: a Z through the perpendicular halfway between the two ends.
         const QPointF middle = (from + to) / 2;
         QLineF perpendicular(middle, middle + QPointF(1, 0));
@@ -183,17 +273,28 @@ QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint
 
 std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2)
 {
-    std::array<std::pair<qreal, QPointF>, 4> corners;
-    const std::array<QPointF, 4> plain { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
-    for (size_t i = 0; i < plain.size(); ++i) {
-        corners[i] = { calcDistance(point1, plain[i]) + calcDistance(plain[i], point2), plain[i] };
+    std::array<QPointF, 4> result { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    std::array<qreal, 4> lengths;
+    for (size_t i = 0; i < result.size(); ++i) {
+        lengths[i] = calcDistance(point1, result[i]) + calcDistance(result[i], point2);
     }
-    std::stable_sort(corners.begin(), corners.end(),
-            [](const std::pair<qreal, QPointF> &a, const std::pair<qreal, QPointF> &b) { return a.first < b.first; });
-
-    std::array<QPointF, 4> result;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        result[i] = corners[i].second;
+    // A stable sort without the buffer the library's allocates on every detour: both halves
+    // sorted, then merged, the very steps the library takes for four, so that even lengths
+    // that do not compare (not a number) keep the order they always had.
+    for (const size_t i : { size_t(0), size_t(2) }) {
+        if (lengths[i + 1] < lengths[i]) {
+            std::swap(lengths[i], lengths[i + 1]);
+            std::swap(result[i], result[i + 1]);
+        }
+    }
+    const std::array<qreal, 4> halves = lengths;
+    const std::array<QPointF, 4> corners = result;
+    size_t left = 0;
+    size_t right = 2;
+    for (size_t out = 0; out < result.size(); ++out) {
+        const bool takeRight = right < 4 && (left == 2 || halves[right] < halves[left]);
+        const size_t from = takeRight ? right++ : left++;
+        result[out] = corners[from];
     }
     return result;
 }

@@ -8,9 +8,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QVector>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 // Building blocks shared by the route searches: bounds, polylines, border crossings, elbows.
@@ -44,16 +46,67 @@ Polyline toPolyline(const QList<QPointF> &points);
 QList<QPointF> toList(const Polyline &points);
 qreal polylineLength(const Polyline &points);
 // Coordinates compare as points do: plain qFuzzyCompare never takes 0 as equal to anything else.
-bool sameCoordinate(qreal a, qreal b);
+// Inline, as the route search asks millions of times, mostly of equal values.
+inline bool sameCoordinate(qreal a, qreal b)
+{
+    if (a == b) {
+        return std::isfinite(a); // as qFuzzyCompare, which takes no infinity as equal to itself
+    }
+    return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
+}
 bool isOrthogonal(const Polyline &points);
 bool samePolyline(const Polyline &a, const Polyline &b);
 // Crossing points of one segment with the border, in the order of intersectionPoints.
 int segmentCrossings(const QRectF &rect, const QLineF &segment, QPointF *points);
 int crossingCount(const QRectF &rect, const Polyline &points);
 // Slack added around bounds so that rounding in the exact test can never cut a crossing off.
-qreal boundsSlack(qreal a, qreal b, qreal c, qreal d);
+inline qreal boundsSlack(qreal a, qreal b, qreal c, qreal d)
+{
+    return 1.0 + 1e-9 * (qAbs(a) + qAbs(b) + qAbs(c) + qAbs(d));
+}
+// As intersects(rect, line) for many lines against one rectangle: a route search asks millions
+// of times, nearly always of lines far off, which the inline part rules out.
+class BorderTest
+{
+public:
+    explicit BorderTest(const QRectF &rect)
+        : m_rect(rect)
+        , m_bounds(rect.width() < 0 || rect.height() < 0 ? rect.normalized() : rect)
+        , m_null(rect.isNull())
+    {
+    }
+
+    bool crosses(const QLineF &line) const
+    {
+        if (m_null) {
+            return false;
+        }
+        const qreal minX = qMin(line.x1(), line.x2());
+        const qreal maxX = qMax(line.x1(), line.x2());
+        const qreal minY = qMin(line.y1(), line.y2());
+        const qreal maxY = qMax(line.y1(), line.y2());
+        const qreal slack = boundsSlack(minX, maxX, minY, maxY);
+        if (maxX < m_bounds.left() - slack || minX > m_bounds.right() + slack || maxY < m_bounds.top() - slack
+                || minY > m_bounds.bottom() + slack) {
+            return false;
+        }
+        // A null line crosses nothing; asked only here, as it is dearer than the bounds.
+        return !line.isNull() && crossesNear(line);
+    }
+
+private:
+    bool crossesNear(const QLineF &line) const;
+
+    QRectF m_rect;
+    QRectF m_bounds; // normalised
+    bool m_null;
+};
+
 // As intersects(rect, line), but a line that stays clear of the rectangle is ruled out first.
-bool crossesBorder(const QRectF &rect, const QLineF &line);
+inline bool crossesBorder(const QRectF &rect, const QLineF &line)
+{
+    return BorderTest(rect).crosses(line);
+}
 bool crossesBorder(const QRectF &rect, const Polyline &points);
 bool isFinite(const QRectF &rect);
 // See generateSegments of two lines; writes up to four points, returns how many.

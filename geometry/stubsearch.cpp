@@ -1,10 +1,11 @@
 #include "geometry/stubsearch_p.h"
 
+#include "geometry/flatindex_p.h"
+
 #include <QtMath>
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <utility>
 
 namespace topohelp {
@@ -31,13 +32,37 @@ namespace {
 struct PointPair {
     std::array<quint64, 4> bits;
 
-    bool operator==(const PointPair &other) const { return bits == other.bits; }
+    bool operator==(const PointPair &other) const
+    {
+        // Spelt out: the library's array comparison calls memcmp.
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2]
+                && bits[3] == other.bits[3];
+    }
 };
 
 struct PointPairHash {
     size_t operator()(const PointPair &key) const
     {
         quint64 hash = 0x9e3779b97f4a7c15ull;
+        for (const quint64 bits : key.bits) {
+            hash = (hash ^ bits) * 0x100000001b3ull;
+        }
+        return size_t(hash ^ (hash >> 29));
+    }
+};
+
+// The points of an elbow bit for bit.
+struct ElbowPoints {
+    std::array<quint64, 8> bits;
+    int size;
+
+    bool operator==(const ElbowPoints &other) const { return size == other.size && bits == other.bits; }
+};
+
+struct ElbowPointsHash {
+    size_t operator()(const ElbowPoints &key) const
+    {
+        quint64 hash = 0x9e3779b97f4a7c15ull ^ quint64(key.size);
         for (const quint64 bits : key.bits) {
             hash = (hash ^ bits) * 0x100000001b3ull;
         }
@@ -170,7 +195,7 @@ public:
         first.minY = qMin(m_s1.y(), startStub.p2().y());
         first.maxY = qMax(m_s1.y(), startStub.p2().y());
         m_partials.push_back(std::move(first));
-        m_groups.emplace(arrivalKey(m_s1, startStub.p2()), 0);
+        m_groups.insert(arrivalKey(m_s1, startStub.p2()), 0);
     }
 
     Outcome outcome() const { return m_outcome; }
@@ -288,20 +313,38 @@ private:
     {
         // Many routes share a last segment.
         const PointPair key = segmentKey(previous, last);
-        const auto known = m_elbows.find(key);
-        if (known != m_elbows.end()) {
-            return known->second;
+        if (const int *known = m_elbows.find(key)) {
+            return m_elbowList[size_t(*known)];
         }
         Elbow elbow;
         elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
-        const QRectF blocking =
-                nearestHit(m_index, elbow.points.data(), elbow.size, IntersectionType::Single, &m_scratch);
+        const QRectF blocking = elbowHit(elbow);
         if (blocking.isValid()) {
             elbow.hit = blocking;
             elbow.size = 0;
         }
-        m_elbows.emplace(key, elbow);
+        m_elbows.insert(key, int(m_elbowList.size()));
+        m_elbowList.push_back(elbow);
         return elbow;
+    }
+
+    // Last segments that differ only where they start often give the very same elbow.
+    QRectF elbowHit(const Elbow &elbow)
+    {
+        ElbowPoints key {};
+        for (int i = 0; i < elbow.size; ++i) {
+            key.bits[size_t(2 * i)] = bitsOf(elbow.points[size_t(i)].x());
+            key.bits[size_t(2 * i + 1)] = bitsOf(elbow.points[size_t(i)].y());
+        }
+        key.size = elbow.size;
+        if (const int *known = m_elbowHits.find(key)) {
+            return m_elbowHitList[size_t(*known)];
+        }
+        const QRectF blocking =
+                nearestHit(m_index, elbow.points.data(), elbow.size, IntersectionType::Single, &m_scratch);
+        m_elbowHits.insert(key, int(m_elbowHitList.size()));
+        m_elbowHitList.push_back(blocking);
+        return blocking;
     }
 
     const Elbow &elbowOf(int partial)
@@ -334,8 +377,12 @@ private:
         }
 
         const QRectF clearance = hit.adjusted(-kClearance, -kClearance, kClearance, kClearance);
+        if (m_lastPass && !mayEndAtStub(clearance, from)) {
+            return true;
+        }
+        const BorderTest border(hit);
         for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
-            if (crossesBorder(hit, QLineF(corner, m_e2)) || from == corner) {
+            if (border.crosses(QLineF(corner, m_e2)) || from == corner) {
                 continue;
             }
             std::array<QPointF, 2> knees;
@@ -349,7 +396,7 @@ private:
             const bool straight = kneeCount == 1;
             for (int e = 0; e < kneeCount; ++e) {
                 const QPointF &knee = knees[size_t(e)];
-                if (crossesBorder(hit, QLineF(from, knee)) || (!straight && crossesBorder(hit, QLineF(knee, corner)))) {
+                if (border.crosses(QLineF(from, knee)) || (!straight && border.crosses(QLineF(knee, corner)))) {
                     continue;
                 }
                 // The elbow's points, each unless the route already holds it.
@@ -367,6 +414,18 @@ private:
             }
         }
         return true;
+    }
+
+    // Whether some detour from a point around the area can end at the end stub: a step ends
+    // at its corner or, when the route holds the corner already, at its knee.
+    bool mayEndAtStub(const QRectF &area, const QPointF &from) const
+    {
+        for (const QPointF &corner : { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() }) {
+            if (corner == m_e2 || QPointF(from.x(), corner.y()) == m_e2 || QPointF(corner.x(), from.y()) == m_e2) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // One step of a partial route: the count points added after it. False only when the bound
@@ -388,12 +447,12 @@ private:
         // its hit test, whatever that would say.
         const QPointF previous = count >= 2 ? added[0] : (count == 1 ? p.last : p.previous);
         const PointPair key = arrivalKey(previous, newLast);
-        const auto group = m_pruned && !(newLast == m_e2) ? m_groups.find(key) : m_groups.end();
-        const bool grouped = group != m_groups.end();
+        int *const group = m_pruned && !(newLast == m_e2) ? m_groups.find(key) : nullptr;
+        const bool grouped = group != nullptr;
         Elbow elbow;
         if (grouped) {
             elbow = elbowFrom(previous, newLast);
-            if (dominated(group->second, elbow, size, length, nullptr)) {
+            if (dominated(*group, elbow, size, length, nullptr)) {
                 return true;
             }
         }
@@ -415,10 +474,10 @@ private:
         }
 
         if (grouped) {
-            if (dominated(group->second, elbow, size, length, &excused)) {
+            if (dominated(*group, elbow, size, length, &excused)) {
                 return true;
             }
-            dropWorseOfThisPass(group->second, elbow, size, length, excused);
+            dropWorseOfThisPass(*group, elbow, size, length, excused);
         }
         if (int(m_partials.size()) >= kMaxPartialPolylines) {
             return false;
@@ -429,10 +488,10 @@ private:
         kept.elbowKnown = grouped;
         kept.elbow = elbow;
         if (grouped) {
-            kept.sameArrival = group->second;
-            group->second = index;
+            kept.sameArrival = *group;
+            *group = index;
         } else if (m_pruned) {
-            m_groups.emplace(key, index);
+            m_groups.insert(key, index);
         }
         return true;
     }
@@ -497,7 +556,7 @@ private:
         for (int k = 0; k < count && !crosses; ++k) {
             const QLineF segment(at, added[size_t(k)]);
             at = added[size_t(k)];
-            if (segment.length() <= kZeroLength) {
+            if (calcDistance(segment.p1(), segment.p2()) <= kZeroLength) {
                 continue;
             }
             forEachCrossing(
@@ -650,8 +709,11 @@ private:
     std::vector<int> m_scratch;
     std::vector<Partial> m_partials; // every route kept, parents before children
     // The last route kept of each arrivalKey, the others chained by Partial::sameArrival.
-    std::unordered_map<PointPair, int, PointPairHash> m_groups;
-    std::unordered_map<PointPair, Elbow, PointPairHash> m_elbows; // by segmentKey
+    FlatIndex<PointPair, PointPairHash> m_groups;
+    FlatIndex<PointPair, PointPairHash> m_elbows; // by segmentKey, into m_elbowList
+    std::vector<Elbow> m_elbowList;
+    FlatIndex<ElbowPoints, ElbowPointsHash> m_elbowHits; // into m_elbowHitList
+    std::vector<QRectF> m_elbowHitList;
     int m_pass = 0;
     std::vector<int> m_next;
     QVector<Polyline> m_complete;
