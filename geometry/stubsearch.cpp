@@ -1,6 +1,7 @@
 #include "geometry/stubsearch_p.h"
 
 #include "geometry/flatindex_p.h"
+#include "geometry/searchkeys_p.h"
 
 #include <QtMath>
 
@@ -27,72 +28,6 @@ Polyline elbowRoute(
 }
 
 namespace {
-
-// Two points bit for bit.
-struct PointPair {
-    std::array<quint64, 4> bits;
-
-    bool operator==(const PointPair &other) const
-    {
-        // Spelt out: the library's array comparison calls memcmp.
-        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2]
-                && bits[3] == other.bits[3];
-    }
-};
-
-struct PointPairHash {
-    size_t operator()(const PointPair &key) const
-    {
-        quint64 hash = 0x9e3779b97f4a7c15ull;
-        for (const quint64 bits : key.bits) {
-            hash = (hash ^ bits) * 0x100000001b3ull;
-        }
-        return size_t(hash ^ (hash >> 29));
-    }
-};
-
-// The points of an elbow bit for bit.
-struct ElbowPoints {
-    std::array<quint64, 8> bits;
-    int size;
-
-    bool operator==(const ElbowPoints &other) const { return size == other.size && bits == other.bits; }
-};
-
-struct ElbowPointsHash {
-    size_t operator()(const ElbowPoints &key) const
-    {
-        quint64 hash = 0x9e3779b97f4a7c15ull ^ quint64(key.size);
-        for (const quint64 bits : key.bits) {
-            hash = (hash ^ bits) * 0x100000001b3ull;
-        }
-        return size_t(hash ^ (hash >> 29));
-    }
-};
-
-PointPair segmentKey(const QPointF &from, const QPointF &to)
-{
-    return { { bitsOf(from.x()), bitsOf(from.y()), bitsOf(to.x()), bitsOf(to.y()) } };
-}
-
-// Where a partial route ends and from which side along an axis it gets there; any other last
-// segment is taken whole. Routes that arrive alike lead to the same detours around the
-// obstacle that blocks their elbow to the end stub, when it is the same obstacle; the elbow
-// itself can differ in its rounding with where the last segment starts.
-PointPair arrivalKey(const QPointF &from, const QPointF &to)
-{
-    constexpr quint64 kAlongAxis = ~quint64(0);
-    quint64 side = 4;
-    if (from.y() == to.y() && from.x() != to.x()) {
-        side = from.x() < to.x() ? 0 : 1;
-    } else if (from.x() == to.x() && from.y() != to.y()) {
-        side = from.y() < to.y() ? 2 : 3;
-    }
-    if (side == 4) {
-        return segmentKey(from, to);
-    }
-    return { { bitsOf(to.x()), bitsOf(to.y()), side, kAlongAxis } };
-}
 
 // The elbow from a partial route's last segment to the end stub, or the obstacle in its way.
 struct Elbow {
@@ -331,12 +266,7 @@ private:
     // Last segments that differ only where they start often give the very same elbow.
     QRectF elbowHit(const Elbow &elbow)
     {
-        ElbowPoints key {};
-        for (int i = 0; i < elbow.size; ++i) {
-            key.bits[size_t(2 * i)] = bitsOf(elbow.points[size_t(i)].x());
-            key.bits[size_t(2 * i + 1)] = bitsOf(elbow.points[size_t(i)].y());
-        }
-        key.size = elbow.size;
+        const ElbowPoints key = elbowPointsKey(elbow.points.data(), elbow.size);
         if (const int *known = m_elbowHits.find(key)) {
             return m_elbowHitList[size_t(*known)];
         }
