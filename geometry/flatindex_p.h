@@ -16,7 +16,7 @@ template<typename Key, typename Hash>
 class FlatIndex
 {
 public:
-    // The value filed under key, or nullptr.
+    // The value filed under key, or nullptr; the pointer holds until the next insert.
     int *find(const Key &key)
     {
         if (m_slots.empty()) {
