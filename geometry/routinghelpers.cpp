@@ -52,7 +52,6 @@ Crossing within(qreal value, qreal low, qreal high, qreal slack)
 
 // A segment along an axis meets the two edges across it where plain comparisons tell; the
 // exact test rounds, so whatever lies within rounding of an end of either is left to it.
-// Only the route search's hot path asks, with rectangles in diagram coordinates.
 Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
 {
     constexpr qreal kPlainRange = 1e100; // products of differences stay finite below this

@@ -8,7 +8,6 @@
 #include <QPointF>
 #include <QRectF>
 #include <QVector>
-#include <QtNumeric>
 
 #include <algorithm>
 #include <array>
