@@ -9,6 +9,8 @@
 # that tool fails is listed with its exit status instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The plain parse runs in Python and every run under /usr/bin/time: neither comes with a bare system.
+bash "$root/scripts/install-deps.sh" python3 time
 build_dir=$(cd "${BUILD_DIR:-"$root/build"}" && pwd)
 repeat=${REPEAT:-5}
 sizes=${SIZES:-"250 500 1000 2000 5000 10000"}
