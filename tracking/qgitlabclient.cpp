@@ -528,7 +528,7 @@ void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
     const bool whole = reply && tracecommon::answeredWhole(reply);
     const int status = whole ? httpStatus(reply) : 0;
     // Only the tracker itself refuses for certain: a gateway's 502 or 504 may come after it acted.
-    d->lastErrorRefused = whole && tracecommon::isCertainRefusal(status, !reply->rawHeader("Retry-After").isEmpty());
+    d->lastErrorRefused = whole && tracecommon::isCertainRefusal(status, tracecommon::saysWhenToRetry(reply));
     d->lastErrorStatus = status;
     const QString message = QString(replyError + QLatin1Char('\n') + text).simplified();
     if (message.isEmpty()) {

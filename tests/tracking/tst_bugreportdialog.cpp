@@ -1068,6 +1068,8 @@ void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue_data()
     QTest::newRow("504 from a proxy") << 504 << QByteArray() << "HTTP 504" << true;
     QTest::newRow("503 with Retry-After")
             << 503 << QByteArray("30") << "HTTP 503 Service Unavailable, try again in 30 seconds" << false;
+    // Neither seconds nor a date: it says nothing of when to come back.
+    QTest::newRow("503 with Retry-After soon") << 503 << QByteArray("soon") << "HTTP 503" << true;
     QTest::newRow("501") << 501 << QByteArray() << "HTTP 501" << false;
     QTest::newRow("429") << 429 << QByteArray("5") << "HTTP 429 Too Many Requests, try again in 5 seconds" << false;
 }
