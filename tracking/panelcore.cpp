@@ -6,6 +6,7 @@
 #include "tracking/issuesmanager.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/markerline.h"
+#include "tracking/projecturl.h"
 #include "tracking/qgitlabclient.h"
 #include "tracking/serverstatus.h"
 #include "tracking/tagfilterproxymodel.h"
@@ -316,8 +317,9 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
     const QString named = m_manager->projectUrl();
     const int namedId = m_manager->projectID();
     std::optional<IssueDraft> kept;
-    if (!typed && m_kept.contains(named)) {
-        kept = m_kept.take(named);
+    const QString namedKey = gitlab::projectKey(QUrl(named));
+    if (!typed && m_kept.contains(namedKey)) {
+        kept = m_kept.take(namedKey);
         typed = &*kept;
     }
     const std::optional<IssueDraft> draft = askForDraft(typed, project);
@@ -364,7 +366,8 @@ void PanelCore::leaveCreate()
 
 void PanelCore::keep(const IssueDraft &draft, const QString &project)
 {
-    m_kept.insert(project, draft);
+    // The project however its URL is written next time.
+    m_kept.insert(gitlab::projectKey(QUrl(project)), draft);
 }
 
 namespace {

@@ -1545,7 +1545,8 @@ void tst_RequirementsWidget::leftCreatesKeepTheirDrafts()
     createThenLeave(QStringLiteral("R-8"), kProjectUrl);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(offered(), QStringLiteral("R-7"));
-    retype(urlField, betaUrl);
+    // The same project, its URL written otherwise.
+    retype(urlField, betaUrl + "/");
     QTRY_VERIFY(panel.manager.hasValidProjectID() && !panel.manager.isBusy());
     QTRY_VERIFY(panel.button("createRequirementButton")->isEnabled());
     QCOMPARE(offered(), QStringLiteral("R-8"));
