@@ -1039,7 +1039,8 @@ void tst_BugreportDialog::samePlaceWrittenOtherwise()
                 qPrintable(status(&dialog)->text()));
         QVERIFY(!applyButton(&dialog)->isEnabled());
 
-        for (const auto &retyped : { qMakePair(host, typed.arg(port)), qMakePair(project, typedProject) }) {
+        for (const auto &retyped :
+                { qMakePair(host, QString(typed).replace("%1", port)), qMakePair(project, typedProject) }) {
             retyped.first->setFocus();
             retyped.first->selectAll();
             QTest::keyClicks(retyped.first, retyped.second);
