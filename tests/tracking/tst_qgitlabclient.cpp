@@ -757,19 +757,26 @@ void tst_QGitlabClient::pageAnsweredForAnotherPage_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("answeredPage");
+    // X-Total, where it is not what the server counts.
+    QTest::addColumn<QByteArray>("total");
     QTest::addColumn<QStringList>("events");
 
     // A server or proxy that ignores the page asked for sends the first page again: its rows
     // are not listed twice.
     QTest::newRow("issues, full page answered as the first")
-            << "issues" << 170 << QByteArray("1")
+            << "issues" << 170 << QByteArray("1") << QByteArray()
             << QStringList { "busy", "issues:80", "busy", "stoppedEarly", "idle", "issuesDone" };
     QTest::newRow("labels, full page answered as the first")
-            << "labels" << 5 << QByteArray("1")
+            << "labels" << 5 << QByteArray("1") << QByteArray()
             << QStringList { "busy", "idle", "labels:2", "busy", "idle", "stoppedEarly", "labelsDone" };
     // The rows of a page nobody asked for are left out, and the list says it is not whole.
     QTest::newRow("issues, first page answered as a later one")
-            << "issues" << 2 << QByteArray("3") << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
+            << "issues" << 2 << QByteArray("3") << QByteArray()
+            << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
+    // Nothing listed, and the server counts entries: the list lacks them.
+    QTest::newRow("issues, empty page answered as a later one, X-Total counts more")
+            << "issues" << 0 << QByteArray("2") << QByteArray("5")
+            << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
 }
 
 void tst_QGitlabClient::pageAnsweredForAnotherPage()
@@ -777,6 +784,7 @@ void tst_QGitlabClient::pageAnsweredForAnotherPage()
     QFETCH(QString, operation);
     QFETCH(int, count);
     QFETCH(QByteArray, answeredPage);
+    QFETCH(QByteArray, total);
     QFETCH(QStringList, events);
 
     if (operation == "labels") {
@@ -787,8 +795,12 @@ void tst_QGitlabClient::pageAnsweredForAnotherPage()
     } else {
         addIssues(count, "requirement");
     }
-    m_server->setInterceptor(
-            [&](const RecordedRequest &, StandInReply &reply) { reply.setHeader("X-Page", answeredPage); });
+    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        reply.setHeader("X-Page", answeredPage);
+        if (!total.isEmpty()) {
+            reply.setHeader("X-Total", total);
+        }
+    });
 
     QCOMPARE(start(operation), false);
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "labelsDone", "error" }));
