@@ -187,7 +187,9 @@ void PanelCore::refresh(const std::function<void()> &followForm, bool clearRowsF
     if (clearRowsFirst && hasModel()) {
         clearRows();
     }
-    if (url == QUrl(m_manager->projectUrl()) && token == m_manager->token()) {
+    if (m_manager->namesProject(url, token)) {
+        // Only the URL's text follows where the project held is written otherwise.
+        m_manager->setCredentials(url.toString(), token);
         // A failed look-up never lists: the project is looked up again.
         if (m_manager->hasValidProjectID()) {
             sendListing();
@@ -204,8 +206,12 @@ void PanelCore::handOnCredentials()
 {
     const QUrl url = m_parts.credentials->url();
     const QString token = m_parts.credentials->token();
-    if (!m_manager || url.isEmpty() || token.isEmpty()
-            || (url == QUrl(m_manager->projectUrl()) && token == m_manager->token())) {
+    if (!m_manager || url.isEmpty() || token.isEmpty()) {
+        return;
+    }
+    if (m_manager->namesProject(url, token)) {
+        // The same project: its rows, status and a create under way stay.
+        m_manager->setCredentials(url.toString(), token);
         return;
     }
     clearMessage();

@@ -264,6 +264,8 @@ private Q_SLOTS:
     void listingCapSaysIncomplete();
     void pagingHeaderNotANumber_data();
     void pagingHeaderNotANumber();
+    void sameProjectWrittenOtherwise_data();
+    void sameProjectWrittenOtherwise();
     void malformedEntriesSkipped();
     void listingCostFollowsThePage();
     void filterKeepsSelectionAndPlace_data();
@@ -1802,6 +1804,52 @@ void tst_RequirementsWidget::pagingHeaderNotANumber()
             incomplete ? QStringLiteral("The list may be incomplete")
                        : QStringLiteral("Connection to the server is ok"));
     QVERIFY(showsStatusIcon(status, incomplete ? "uncheck_icon" : "check_icon"));
+}
+
+void tst_RequirementsWidget::sameProjectWrittenOtherwise_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sameProject");
+
+    QTest::newRow("trailing slash") << kProjectUrl + "/" << true;
+    QTest::newRow("host and path in capitals") << "https://127.0.0.1/TEAM/Alpha" << true;
+    QTest::newRow("plain http") << "http://127.0.0.1/team/alpha" << true;
+    QTest::newRow("a page of the project") << kProjectUrl + "/-/issues" << true;
+    QTest::newRow("empty query and fragment") << kProjectUrl + "?#" << true;
+    QTest::newRow("another project") << "https://127.0.0.1/team/beta" << false;
+}
+
+// The project's URL retyped in another form names the same project: no new look-up, the rows,
+// the status and a create under way stay.
+void tst_RequirementsWidget::sameProjectWrittenOtherwise()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sameProject);
+
+    m_server.addProject(kProject + 1, "beta", "https://127.0.0.1/team/beta");
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    retype(panel.child<QLineEdit>("urlLineEdit"), typed);
+    QVERIFY(testsupport::passSentinel(m_server));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    const QList<RecordedRequest> sent = testsupport::sentBeforeSentinel(m_server);
+    QCOMPARE(sent.isEmpty(), sameProject);
+    if (!sameProject) {
+        return;
+    }
+    QCOMPARE(panel.model.rowCount(), 3);
+    QCOMPARE(panel.manager.projectID(), kProject);
+    QVERIFY(panel.button("createRequirementButton")->isEnabled());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    // Refresh lists the same project again, without a look-up.
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(panel.model.rowCount(), 3);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY(testsupport::passSentinel(m_server));
+    for (const RecordedRequest &request : testsupport::sentBeforeSentinel(m_server)) {
+        QVERIFY2(request.decodedPath() != "/api/v4/projects", qPrintable(request.decodedPath()));
+    }
 }
 
 // A listing the client stops at its page cap says the list may be incomplete.
