@@ -47,7 +47,8 @@ bool isLoopback(const QString &host)
 }
 
 // The server an address names, as a report reaches it: every request replaces the path, and
-// the letter case of scheme and host and a default port written out name the same server.
+// the letter case of scheme and host, a default port written out, an empty query and any
+// fragment (never sent) name the same server.
 QString serverKey(const QString &host)
 {
     QUrl url(host.trimmed(), QUrl::TolerantMode);
@@ -60,7 +61,33 @@ QString serverKey(const QString &host)
     if (url.port() == defaultPort) {
         url.setPort(-1);
     }
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveFragment).toString();
+    QUrl::FormattingOptions dropped = QUrl::RemovePath | QUrl::RemoveFragment;
+    if (url.query().isEmpty()) {
+        dropped |= QUrl::RemoveQuery;
+    }
+    return url.adjusted(dropped).toString();
+}
+
+// The project an id names: digits name the project of that number, leading zeros or not;
+// anything else is compared as typed, without the blanks around it.
+QString projectKey(const QString &project)
+{
+    const QString id = project.trimmed();
+    if (!BugReportHandler::isProjectId(id)) {
+        return id;
+    }
+    int first = 0;
+    while (first < id.size() - 1 && id.at(first) == QLatin1Char('0')) {
+        ++first;
+    }
+    return id.mid(first);
+}
+
+// The token saved goes with the server saved, however its address is written.
+bool isSavedHost(const QString &host)
+{
+    const QString saved = storedHost();
+    return !saved.isEmpty() && serverKey(host) == serverKey(saved);
 }
 
 } // namespace
@@ -107,7 +134,7 @@ BugreportDialog::BugreportDialog(const QString &logFilePath, const QList<QPixmap
     const int projectId = SettingsManager::load<int>(SettingsManager::BugReport::ProjectID, 328);
     d->ui.projectLineEdit->setText(QString::number(projectId));
     // The saved token belongs to the saved server only.
-    if (!storedHost().isEmpty() && host == storedHost()) {
+    if (isSavedHost(host)) {
         d->ui.accessTokenLineEdit->setText(savedToken());
     }
 
@@ -228,8 +255,7 @@ void BugreportDialog::showLog()
 
 void BugreportDialog::onHostChanged()
 {
-    const QString saved = storedHost();
-    const bool savedHost = !saved.isEmpty() && d->ui.hostLineEdit->text() == saved;
+    const bool savedHost = isSavedHost(d->ui.hostLineEdit->text());
     const QString token = d->ui.accessTokenLineEdit->text();
     if (!savedHost && !token.isEmpty() && token == savedToken()) {
         d->ui.accessTokenLineEdit->clear();
@@ -268,7 +294,7 @@ void BugreportDialog::updateButtonBox()
 
 QString BugreportDialog::reportKey() const
 {
-    return QStringList { serverKey(d->ui.hostLineEdit->text()), d->ui.projectLineEdit->text(),
+    return QStringList { serverKey(d->ui.hostLineEdit->text()), projectKey(d->ui.projectLineEdit->text()),
         d->ui.titleLineEdit->text(), shared::documentText(d->ui.descriptionTextEdit->document()) }
             .join(QChar(0));
 }

@@ -270,7 +270,7 @@ void BugReportHandler::issueCreated()
     }
     // Only the tracker refuses for certain; a gateway's 502 or 504 may come after it made the
     // issue.
-    if (!taken && !tracecommon::isCertainRefusal(status, !reply->rawHeader("Retry-After").trimmed().isEmpty())) {
+    if (!taken && !tracecommon::isCertainRefusal(status, tracecommon::saysWhenToRetry(reply))) {
         reply->deleteLater();
         const QString text = tracecommon::replyFailure(reply);
         qWarning() << text;

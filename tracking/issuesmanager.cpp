@@ -3,6 +3,7 @@
 #include "tracking/issuerequestoptions.h"
 #include "tracking/issuesmanager_p.h"
 #include "tracking/labelsrequestoptions.h"
+#include "tracking/projecturl.h"
 #include "tracking/qgitlabclient.h"
 
 #include <QDebug>
@@ -106,6 +107,12 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
     if (projectUrl == m_projectUrl && token == m_token) {
         return true;
     }
+    // Every request goes where it went: a listing or a create under way stays the project's.
+    if (namesProject(projectUrl, token)) {
+        m_projectUrl = projectUrl;
+        Q_EMIT projectUrlChanged(m_projectUrl);
+        return true;
+    }
     m_projectUrl = projectUrl;
     m_token = token;
     ++m_credentialsSerial;
@@ -135,6 +142,16 @@ bool IssuesManager::setCredentials(const QString &url, const QString &token)
     const bool sent = requestProjectID(QUrl(url, QUrl::TolerantMode));
     m_lookupWanted = !sent;
     return sent;
+}
+
+bool IssuesManager::namesProject(const QUrl &url, const QString &token) const
+{
+    if (token != m_token || url.isEmpty() || m_projectUrl.isEmpty()) {
+        return false;
+    }
+    // The server is asked by host and project path alone.
+    return url == m_projectUrl
+            || ((hasValidProjectID() || m_lookingUp) && gitlab::projectKey(url) == gitlab::projectKey(m_projectUrl));
 }
 
 bool IssuesManager::requestProjectID(const QUrl &url)

@@ -48,8 +48,14 @@ public:
      * "https://<host of url>". True when nothing changed or the look-up was sent; false when
      * the URL or token is empty or the client is busy (then the look-up is sent as soon as
      * the client is free). A look-up or listing for the credentials before is stopped at once.
+     * The project held written otherwise (see namesProject) keeps its id, listing and look-up;
+     * only the URL's text follows.
      */
     bool setCredentials(const QString &url, const QString &token);
+    // \a url and \a token reach the project held: they are the ones held, or \a url is the
+    // project found (or being looked up) written otherwise, in letter case, a trailing slash, the
+    // scheme, a page of the project, an empty query or a fragment (gitlab::projectKey).
+    bool namesProject(const QUrl &url, const QString &token) const;
     // True when the look-up request was sent.
     bool requestProjectID(const QUrl &url);
 

@@ -6,6 +6,7 @@
 #include "tracking/issuesmanager.h"
 #include "tracking/issuetextproxymodel.h"
 #include "tracking/markerline.h"
+#include "tracking/projecturl.h"
 #include "tracking/qgitlabclient.h"
 #include "tracking/serverstatus.h"
 #include "tracking/tagfilterproxymodel.h"
@@ -186,7 +187,9 @@ void PanelCore::refresh(const std::function<void()> &followForm, bool clearRowsF
     if (clearRowsFirst && hasModel()) {
         clearRows();
     }
-    if (url == QUrl(m_manager->projectUrl()) && token == m_manager->token()) {
+    if (m_manager->namesProject(url, token)) {
+        // Only the URL's text follows where the project held is written otherwise.
+        m_manager->setCredentials(url.toString(), token);
         // A failed look-up never lists: the project is looked up again.
         if (m_manager->hasValidProjectID()) {
             sendListing();
@@ -203,8 +206,12 @@ void PanelCore::handOnCredentials()
 {
     const QUrl url = m_parts.credentials->url();
     const QString token = m_parts.credentials->token();
-    if (!m_manager || url.isEmpty() || token.isEmpty()
-            || (url == QUrl(m_manager->projectUrl()) && token == m_manager->token())) {
+    if (!m_manager || url.isEmpty() || token.isEmpty()) {
+        return;
+    }
+    if (m_manager->namesProject(url, token)) {
+        // The same project: its rows, status and a create under way stay.
+        m_manager->setCredentials(url.toString(), token);
         return;
     }
     clearMessage();
@@ -316,8 +323,9 @@ void PanelCore::openCreateDialog(const IssueDraft *typed)
     const QString named = m_manager->projectUrl();
     const int namedId = m_manager->projectID();
     std::optional<IssueDraft> kept;
-    if (!typed && m_kept.contains(named)) {
-        kept = m_kept.take(named);
+    const QString namedKey = gitlab::projectKey(QUrl(named));
+    if (!typed && m_kept.contains(namedKey)) {
+        kept = m_kept.take(namedKey);
         typed = &*kept;
     }
     const std::optional<IssueDraft> draft = askForDraft(typed, project);
@@ -364,7 +372,8 @@ void PanelCore::leaveCreate()
 
 void PanelCore::keep(const IssueDraft &draft, const QString &project)
 {
-    m_kept.insert(project, draft);
+    // The project however its URL is written next time.
+    m_kept.insert(gitlab::projectKey(QUrl(project)), draft);
 }
 
 namespace {

@@ -184,8 +184,9 @@ private:
     QString m_draftProject;
     // The create under way was answered with a 5xx that does not say whether the item was made.
     bool m_createAnswered = false;
-    // By project URL, what was typed for an item that may exist, or whose create failed after
-    // its project was left: the next Create in that project offers it again.
+    // By project (gitlab::projectKey of its URL), what was typed for an item that may exist, or
+    // whose create failed after its project was left: the next Create in that project offers it
+    // again.
     QMap<QString, IssueDraft> m_kept;
     QString m_createError;
 };

@@ -1,5 +1,6 @@
 #include "tracking/qgitlabclient.h"
 
+#include "tracking/headernumber.h"
 #include "tracking/projecturl.h"
 #include "tracking/replyfailure.h"
 #include "tracking/replyoutcome.h"
@@ -527,7 +528,7 @@ void QGitlabClient::notifyError(QNetworkReply *reply, const QString &text)
     const bool whole = reply && tracecommon::answeredWhole(reply);
     const int status = whole ? httpStatus(reply) : 0;
     // Only the tracker itself refuses for certain: a gateway's 502 or 504 may come after it acted.
-    d->lastErrorRefused = whole && tracecommon::isCertainRefusal(status, !reply->rawHeader("Retry-After").isEmpty());
+    d->lastErrorRefused = whole && tracecommon::isCertainRefusal(status, tracecommon::saysWhenToRetry(reply));
     d->lastErrorStatus = status;
     const QString message = QString(replyError + QLatin1Char('\n') + text).simplified();
     if (message.isEmpty()) {
@@ -553,6 +554,11 @@ int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage, int entries
     *stoppedEarly = false;
     const int requested = qMax(1, requestedPage);
     const int size = pageSize(reply);
+    // The server's count of entries holds for the whole list, whatever page answered.
+    const int count = numberHeaderAttribute(reply, QStringLiteral("x-total"));
+    if (count >= 0) {
+        d->listingTotal = count;
+    }
     int page = pageNumberFromHeader(reply);
     if (page >= 0 && page != requested) {
         // The answer is for another page than was asked (a server or proxy that ignores the page
@@ -563,10 +569,6 @@ int QGitlabClient::nextPage(QNetworkReply *reply, int requestedPage, int entries
     }
     page = requested;
     d->listingEntries += qMax(0, entries);
-    const int count = numberHeaderAttribute(reply, QStringLiteral("x-total"));
-    if (count >= 0) {
-        d->listingTotal = count;
-    }
     const int total = totalPagesFromHeader(reply);
     int next = -1;
     if (total >= 0) {
@@ -636,13 +638,9 @@ int QGitlabClient::numberHeaderAttribute(QNetworkReply *reply, const QString &na
     if (!reply) {
         return -1;
     }
-    const QString value = QString::fromUtf8(reply->rawHeader(name.toUtf8()));
-    if (value.isEmpty()) {
-        return -1;
-    }
-    bool ok = false;
-    const int number = value.toInt(&ok, 10);
-    return ok ? number : 0;
+    // A paging header that is no whole number ("many", "1a", "+3") says nothing: taken as 0 it
+    // would end the listing, or name a page nobody asked for. The other headers decide.
+    return static_cast<int>(tracecommon::headerNumber(reply->rawHeader(name.toUtf8())));
 }
 
 int QGitlabClient::pageNumberFromHeader(QNetworkReply *reply) const

@@ -31,35 +31,49 @@ QString redirectTarget(const QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString();
 }
 
-// "Retry-After" holds seconds or an HTTP date.
+QByteArray retryAfter(const QNetworkReply *reply)
+{
+    return reply->rawHeader("Retry-After").trimmed();
+}
+
+// Seconds to wait, none below 0 (a negative count means now); -1 when \a value is no count.
+qint64 retrySeconds(const QByteArray &value)
+{
+    bool ok = false;
+    const qint64 seconds = value.toLongLong(&ok);
+    return ok ? qMax<qint64>(0, seconds) : -1;
+}
+
+QDateTime retryDate(const QByteArray &value)
+{
+    QDateTime when =
+            QLocale::c().toDateTime(QString::fromLatin1(value).left(25), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    when.setTimeSpec(Qt::UTC);
+    return when;
+}
+
+// "Retry-After" holds seconds or an HTTP date; anything else says nothing.
 QString retryText(const QNetworkReply *reply)
 {
-    const QByteArray value = reply->rawHeader("Retry-After").trimmed();
-    if (value.isEmpty()) {
-        return QString();
-    }
+    const QByteArray value = retryAfter(reply);
     const QString now = QCoreApplication::translate("tracecommon", "try again now");
-    bool ok = false;
-    const qlonglong seconds = value.toLongLong(&ok);
-    if (ok) {
-        if (seconds <= 0) {
+    const qint64 seconds = retrySeconds(value);
+    if (seconds >= 0) {
+        if (seconds == 0) {
             return now;
         }
         return seconds == 1 ? QCoreApplication::translate("tracecommon", "try again in 1 second")
                             : QCoreApplication::translate("tracecommon", "try again in %1 seconds").arg(seconds);
     }
-    const QDateTime when =
-            QLocale::c().toDateTime(QString::fromLatin1(value).left(25), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
-    if (when.isValid()) {
-        QDateTime utc = when;
-        utc.setTimeSpec(Qt::UTC);
-        if (utc <= QDateTime::currentDateTimeUtc()) {
-            return now;
-        }
-        return QCoreApplication::translate("tracecommon", "try again after %1")
-                .arg(utc.toLocalTime().toString(Qt::ISODate));
+    const QDateTime when = retryDate(value);
+    if (!when.isValid()) {
+        return QString();
     }
-    return QCoreApplication::translate("tracecommon", "try again after %1").arg(QString::fromLatin1(value));
+    if (when <= QDateTime::currentDateTimeUtc()) {
+        return now;
+    }
+    return QCoreApplication::translate("tracecommon", "try again after %1")
+            .arg(when.toLocalTime().toString(Qt::ISODate));
 }
 
 // GitLab says why in "message" (a text, or an object of field errors) or "error".
@@ -100,6 +114,12 @@ bool answeredWhole(const QNetworkReply *reply)
     // Content, protocol and server errors are the status read from a whole answer; those of
     // the transport and of a proxy (closed, timed out, cancelled) leave it cut off.
     return error >= QNetworkReply::ContentAccessDenied;
+}
+
+bool saysWhenToRetry(const QNetworkReply *reply)
+{
+    const QByteArray value = retryAfter(reply);
+    return retrySeconds(value) >= 0 || retryDate(value).isValid();
 }
 
 QString replyFailure(QNetworkReply *reply)

@@ -10,6 +10,10 @@ namespace tracecommon {
 // decision. False for a reply that got no answer or only part of one.
 bool answeredWhole(const QNetworkReply *reply);
 
+// The answer's "Retry-After" says when to try again: in seconds or at an HTTP date. A value that
+// is neither counts as no such header.
+bool saysWhenToRetry(const QNetworkReply *reply);
+
 // Why \a reply is no usable answer: the transport's failure for an answer that never came
 // whole, "Redirected to %1" for a redirect, "HTTP %1 %2" for any other status outside 2xx
 // (for 429 and 503 with when to try again), followed by the message the server gave in its

@@ -147,8 +147,8 @@ private Q_SLOTS:
     void logRefusedAsTooLarge_data();
     void logRefusedAsTooLarge();
     void logRefusedAgain();
-    void sameServerWrittenOtherwise_data();
-    void sameServerWrittenOtherwise();
+    void samePlaceWrittenOtherwise_data();
+    void samePlaceWrittenOtherwise();
     void gatewayAnswerOffersNoSecondIssue_data();
     void gatewayAnswerOffersNoSecondIssue();
     void cancelStopsTheReport_data();
@@ -630,6 +630,10 @@ void tst_BugreportDialog::savedTokenOnlyForSavedHost()
     QVERIFY(field(&dialog, "accessTokenLineEdit")->text().isEmpty());
     field(&dialog, "hostLineEdit")->setText(m_host);
     QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
+    // The saved server written otherwise is the same server.
+    field(&dialog, "hostLineEdit")->setText("https://127.0.0.1:9");
+    field(&dialog, "hostLineEdit")->setText(m_host.toUpper() + "/?");
+    QCOMPARE(field(&dialog, "accessTokenLineEdit")->text(), kToken);
 
     // A token the user typed is the user's: a host change leaves it.
     field(&dialog, "accessTokenLineEdit")->setText("typed");
@@ -966,29 +970,45 @@ void tst_BugreportDialog::logRefusedAgain()
     QCOMPARE(m_server.issues(328).size(), issuesBefore + 1);
 }
 
-void tst_BugreportDialog::sameServerWrittenOtherwise_data()
+void tst_BugreportDialog::samePlaceWrittenOtherwise_data()
 {
     // %1: the stand-in's port as ":<port>" (over TLS the default port, left out).
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sentProject");
+    QTest::addColumn<QString>("typedProject");
     QTest::addColumn<bool>("overTls");
-    QTest::addColumn<bool>("sameServer");
+    QTest::addColumn<bool>("samePlace");
 
-    QTest::newRow("trailing slash") << "http://127.0.0.1%1" << "http://127.0.0.1%1/" << false << true;
-    QTest::newRow("scheme in capitals") << "http://127.0.0.1%1" << "HTTP://127.0.0.1%1" << false << true;
-    QTest::newRow("host in capitals") << "http://localhost%1" << "http://LOCALHOST%1" << false << true;
-    QTest::newRow("default port written out") << "https://127.0.0.1%1" << "https://127.0.0.1:443" << true << true;
-    QTest::newRow("another port") << "http://127.0.0.1%1" << "http://127.0.0.1:1" << false << false;
+    const QString plain = QStringLiteral("http://127.0.0.1%1");
+    QTest::newRow("trailing slash") << plain << "http://127.0.0.1%1/" << "328" << "328" << false << true;
+    QTest::newRow("scheme in capitals") << plain << "HTTP://127.0.0.1%1" << "328" << "328" << false << true;
+    QTest::newRow("host in capitals") << "http://localhost%1" << "http://LOCALHOST%1" << "328" << "328" << false
+                                      << true;
+    QTest::newRow("default port written out")
+            << "https://127.0.0.1%1" << "https://127.0.0.1:443" << "328" << "328" << true << true;
+    QTest::newRow("empty query") << plain << "http://127.0.0.1%1?" << "328" << "328" << false << true;
+    QTest::newRow("empty query after the slash") << plain << "http://127.0.0.1%1/?" << "328" << "328" << false << true;
+    QTest::newRow("empty fragment") << plain << "http://127.0.0.1%1#" << "328" << "328" << false << true;
+    QTest::newRow("empty query and fragment") << plain << "http://127.0.0.1%1/?#" << "328" << "328" << false << true;
+    QTest::newRow("project with a leading zero") << plain << plain << "328" << "0328" << false << true;
+    QTest::newRow("project without its leading zeros") << plain << plain << "00328" << "328" << false << true;
+    QTest::newRow("another port") << plain << "http://127.0.0.1:1" << "328" << "328" << false << false;
+    // Sent along with every request.
+    QTest::newRow("a query") << plain << "http://127.0.0.1%1?a=1" << "328" << "328" << false << false;
+    QTest::newRow("another project") << plain << plain << "328" << "3280" << false << false;
 }
 
-// After "may have been filed" the host field written another way names the same server: Apply
-// stays off and no second issue is filed.
-void tst_BugreportDialog::sameServerWrittenOtherwise()
+// After "may have been filed" the host and project fields written another way name the same
+// place: Apply stays off and no second issue is filed.
+void tst_BugreportDialog::samePlaceWrittenOtherwise()
 {
     QFETCH(QString, sent);
     QFETCH(QString, typed);
+    QFETCH(QString, sentProject);
+    QFETCH(QString, typedProject);
     QFETCH(bool, overTls);
-    QFETCH(bool, sameServer);
+    QFETCH(bool, samePlace);
 
     GitlabStandIn tlsServer;
     GitlabStandIn *server = &m_server;
@@ -1011,19 +1031,26 @@ void tst_BugreportDialog::sameServerWrittenOtherwise()
         BugreportDialog dialog({});
         fill(&dialog);
         QLineEdit *host = field(&dialog, "hostLineEdit");
+        QLineEdit *project = field(&dialog, "projectLineEdit");
         host->setText(sent.arg(port));
+        project->setText(sentProject);
         QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
         QTRY_VERIFY2(status(&dialog)->text().contains("the report may have been filed"),
                 qPrintable(status(&dialog)->text()));
         QVERIFY(!applyButton(&dialog)->isEnabled());
 
-        host->setFocus();
-        host->selectAll();
-        QTest::keyClicks(host, typed.arg(port));
-        QCOMPARE(applyButton(&dialog)->isEnabled(), !sameServer);
-        QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
-        QVERIFY(testsupport::passSentinel(*server));
-        QCOMPARE(issuePosts(*server), 1);
+        for (const auto &retyped :
+                { qMakePair(host, QString(typed).replace("%1", port)), qMakePair(project, typedProject) }) {
+            retyped.first->setFocus();
+            retyped.first->selectAll();
+            QTest::keyClicks(retyped.first, retyped.second);
+        }
+        QCOMPARE(applyButton(&dialog)->isEnabled(), !samePlace);
+        if (samePlace) {
+            QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+            QVERIFY(testsupport::passSentinel(*server));
+            QCOMPARE(issuePosts(*server), 1);
+        }
     }
     server->setInterceptor(nullptr);
     QVERIFY(testsupport::drainConnections({ server }));
@@ -1042,6 +1069,8 @@ void tst_BugreportDialog::gatewayAnswerOffersNoSecondIssue_data()
     QTest::newRow("504 from a proxy") << 504 << QByteArray() << "HTTP 504" << true;
     QTest::newRow("503 with Retry-After")
             << 503 << QByteArray("30") << "HTTP 503 Service Unavailable, try again in 30 seconds" << false;
+    // Neither seconds nor a date: it says nothing of when to come back.
+    QTest::newRow("503 with Retry-After soon") << 503 << QByteArray("soon") << "HTTP 503" << true;
     QTest::newRow("501") << 501 << QByteArray() << "HTTP 501" << false;
     QTest::newRow("429") << 429 << QByteArray("5") << "HTTP 429 Too Many Requests, try again in 5 seconds" << false;
 }

@@ -1,4 +1,5 @@
 #include "tracking/qgitlabclient.h"
+#include "tracking/headernumber.h"
 #include "tracking/requesttimeout.h"
 
 #include "connectiondrain.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void pagingEndsWhereTheServerSays_data();
     void pagingEndsWhereTheServerSays();
     void pagingStopsAtCap();
+    void pagingHeaderValues_data();
+    void pagingHeaderValues();
     void pageAnsweredForAnotherPage_data();
     void pageAnsweredForAnotherPage();
     void createEditClose();
@@ -566,7 +569,7 @@ void tst_QGitlabClient::pagingEnds_data()
 
     QTest::newRow("page number does not advance") << QByteArray("1") << QByteArray("3") << QByteArray() << 2 << 1;
     QTest::newRow("page number goes back") << QByteArray("0") << QByteArray("3") << QByteArray() << 1 << 1;
-    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << QByteArray() << 1 << 1;
+    QTest::newRow("page number not a number") << QByteArray("two") << QByteArray("3") << QByteArray() << 3 << 3;
     QTest::newRow("no total pages") << QByteArray("1") << QByteArray() << QByteArray() << 1 << 1;
     // Without a page number the totals still count the pages.
     QTest::newRow("no page number") << QByteArray() << QByteArray("3") << QByteArray() << 3 << 3;
@@ -720,24 +723,60 @@ void tst_QGitlabClient::pagingStopsAtCap()
     QVERIFY(!m_client->isBusy());
 }
 
+void tst_QGitlabClient::pagingHeaderValues_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("number");
+
+    QTest::newRow("digits") << QByteArray("3") << qint64(3);
+    QTest::newRow("leading zeros") << QByteArray("007") << qint64(7);
+    QTest::newRow("largest int") << QByteArray("2147483647") << qint64(2147483647);
+    // HTTP drops the blanks around a value before the client sees it; within it they stay.
+    QTest::newRow("blank before") << QByteArray(" 3") << qint64(-1);
+    QTest::newRow("blank after") << QByteArray("3 ") << qint64(-1);
+    QTest::newRow("plus sign") << QByteArray("+3") << qint64(-1);
+    QTest::newRow("minus sign") << QByteArray("-1") << qint64(-1);
+    QTest::newRow("full-width digit") << QByteArray("\xef\xbc\x93") << qint64(-1);
+    QTest::newRow("letters after digits") << QByteArray("1a") << qint64(-1);
+    QTest::newRow("empty") << QByteArray() << qint64(-1);
+    QTest::newRow("one above the largest int") << QByteArray("2147483648") << qint64(-1);
+    QTest::newRow("far beyond any number") << QByteArray("99999999999999999999") << qint64(-1);
+}
+
+// Only a whole number in ASCII digits is read; anything else counts as no header.
+void tst_QGitlabClient::pagingHeaderValues()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, number);
+
+    QCOMPARE(tracecommon::headerNumber(value), number);
+}
+
 void tst_QGitlabClient::pageAnsweredForAnotherPage_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("answeredPage");
+    // X-Total, where it is not what the server counts.
+    QTest::addColumn<QByteArray>("total");
     QTest::addColumn<QStringList>("events");
 
     // A server or proxy that ignores the page asked for sends the first page again: its rows
     // are not listed twice.
     QTest::newRow("issues, full page answered as the first")
-            << "issues" << 170 << QByteArray("1")
+            << "issues" << 170 << QByteArray("1") << QByteArray()
             << QStringList { "busy", "issues:80", "busy", "stoppedEarly", "idle", "issuesDone" };
     QTest::newRow("labels, full page answered as the first")
-            << "labels" << 5 << QByteArray("1")
+            << "labels" << 5 << QByteArray("1") << QByteArray()
             << QStringList { "busy", "idle", "labels:2", "busy", "idle", "stoppedEarly", "labelsDone" };
     // The rows of a page nobody asked for are left out, and the list says it is not whole.
     QTest::newRow("issues, first page answered as a later one")
-            << "issues" << 2 << QByteArray("3") << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
+            << "issues" << 2 << QByteArray("3") << QByteArray()
+            << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
+    // Nothing listed, and the server counts entries: the list lacks them.
+    QTest::newRow("issues, empty page answered as a later one, X-Total counts more")
+            << "issues" << 0 << QByteArray("2") << QByteArray("5")
+            << QStringList { "busy", "stoppedEarly", "idle", "issuesDone" };
 }
 
 void tst_QGitlabClient::pageAnsweredForAnotherPage()
@@ -745,6 +784,7 @@ void tst_QGitlabClient::pageAnsweredForAnotherPage()
     QFETCH(QString, operation);
     QFETCH(int, count);
     QFETCH(QByteArray, answeredPage);
+    QFETCH(QByteArray, total);
     QFETCH(QStringList, events);
 
     if (operation == "labels") {
@@ -755,8 +795,12 @@ void tst_QGitlabClient::pageAnsweredForAnotherPage()
     } else {
         addIssues(count, "requirement");
     }
-    m_server->setInterceptor(
-            [&](const RecordedRequest &, StandInReply &reply) { reply.setHeader("X-Page", answeredPage); });
+    m_server->setInterceptor([&](const RecordedRequest &, StandInReply &reply) {
+        reply.setHeader("X-Page", answeredPage);
+        if (!total.isEmpty()) {
+            reply.setHeader("X-Total", total);
+        }
+    });
 
     QCOMPARE(start(operation), false);
     QTRY_VERIFY(m_recorder->sawAny({ "issuesDone", "labelsDone", "error" }));

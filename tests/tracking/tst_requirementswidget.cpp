@@ -262,6 +262,10 @@ private Q_SLOTS:
     void cutListingSaysIncomplete_data();
     void cutListingSaysIncomplete();
     void listingCapSaysIncomplete();
+    void pagingHeaderNotANumber_data();
+    void pagingHeaderNotANumber();
+    void sameProjectWrittenOtherwise_data();
+    void sameProjectWrittenOtherwise();
     void malformedEntriesSkipped();
     void listingCostFollowsThePage();
     void filterKeepsSelectionAndPlace_data();
@@ -1543,7 +1547,8 @@ void tst_RequirementsWidget::leftCreatesKeepTheirDrafts()
     createThenLeave(QStringLiteral("R-8"), kProjectUrl);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(offered(), QStringLiteral("R-7"));
-    retype(urlField, betaUrl);
+    // The same project, its URL written otherwise.
+    retype(urlField, betaUrl + "/");
     QTRY_VERIFY(panel.manager.hasValidProjectID() && !panel.manager.isBusy());
     QTRY_VERIFY(panel.button("createRequirementButton")->isEnabled());
     QCOMPARE(offered(), QStringLiteral("R-8"));
@@ -1742,6 +1747,109 @@ void tst_RequirementsWidget::cutListingSaysIncomplete()
     QCOMPARE(status->toolTip(), QStringLiteral("The list may be incomplete"));
     QVERIFY(showsStatusIcon(status, "uncheck_icon"));
     grabForLook(&panel.widget, "requirements-list-may-be-incomplete");
+}
+
+void tst_RequirementsWidget::pagingHeaderNotANumber_data()
+{
+    // Set on every page of the listing.
+    QTest::addColumn<HeaderList>("headers");
+    // X-Total as the server counts, else none.
+    QTest::addColumn<bool>("counted");
+    QTest::addColumn<bool>("incomplete");
+
+    const QByteArray notNumbers[] = { "many", "1a", "+3", "3 3", "\xef\xbc\x93", "", "-1", "99999999999999999999" };
+    for (const char *name : { "X-Total-Pages", "X-Page", "X-Total" }) {
+        for (const QByteArray &value : notNumbers) {
+            QTest::addRow("%s: \"%s\"", name, value.constData()) << HeaderList { { name, value } } << true << false;
+        }
+    }
+    QTest::newRow("X-Total-Pages: many, nothing counted")
+            << HeaderList { { "X-Total-Pages", "many" } } << false << false;
+    QTest::newRow("X-Page: 1a, nothing counted") << HeaderList { { "X-Page", "1a" } } << false << false;
+    QTest::newRow("X-Total-Pages: many, X-Total says more")
+            << HeaderList { { "X-Total-Pages", "many" }, { "X-Total", "210" } } << true << true;
+    QTest::newRow("X-Page: 1a, X-Total says fewer")
+            << HeaderList { { "X-Page", "1a" }, { "X-Total", "200" } } << true << true;
+}
+
+// A paging header that is no whole number in ASCII digits is taken as absent: the listing of
+// 203 rows in pages of 100 goes on as the other headers say, and the status calls the list
+// complete exactly when the rows listed are what the server counts.
+void tst_RequirementsWidget::pagingHeaderNotANumber()
+{
+    QFETCH(HeaderList, headers);
+    QFETCH(bool, counted);
+    QFETCH(bool, incomplete);
+
+    addRows(200);
+    m_server.setServedPageSize(100);
+    m_server.setInterceptor([&](const RecordedRequest &request, StandInReply &reply) {
+        if (!request.decodedPath().endsWith("/issues")) {
+            return;
+        }
+        if (!counted) {
+            reply.removeHeader("X-Total");
+        }
+        for (const auto &header : headers) {
+            reply.setHeader(header.first, header.second);
+        }
+    });
+    Panel panel;
+    refreshAndWait(panel);
+    QCOMPARE(panel.model.rowCount(), 203);
+    QStringList ids = panel.shownIds();
+    QCOMPARE(ids.removeDuplicates(), 1); // R-2 is listed twice on the server
+    const QLabel *status = panel.child<QLabel>("serverStatusLabel");
+    QCOMPARE(status->toolTip(),
+            incomplete ? QStringLiteral("The list may be incomplete")
+                       : QStringLiteral("Connection to the server is ok"));
+    QVERIFY(showsStatusIcon(status, incomplete ? "uncheck_icon" : "check_icon"));
+}
+
+void tst_RequirementsWidget::sameProjectWrittenOtherwise_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sameProject");
+
+    QTest::newRow("trailing slash") << kProjectUrl + "/" << true;
+    QTest::newRow("host and path in capitals") << "https://127.0.0.1/TEAM/Alpha" << true;
+    QTest::newRow("plain http") << "http://127.0.0.1/team/alpha" << true;
+    QTest::newRow("a page of the project") << kProjectUrl + "/-/issues" << true;
+    QTest::newRow("empty query and fragment") << kProjectUrl + "?#" << true;
+    QTest::newRow("another project") << "https://127.0.0.1/team/beta" << false;
+}
+
+// The project's URL retyped in another form names the same project: no new look-up, the rows,
+// the status and a create under way stay.
+void tst_RequirementsWidget::sameProjectWrittenOtherwise()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sameProject);
+
+    m_server.addProject(kProject + 1, "beta", "https://127.0.0.1/team/beta");
+    Panel panel;
+    refreshAndWait(panel);
+    m_server.clearRequests();
+    retype(panel.child<QLineEdit>("urlLineEdit"), typed);
+    QVERIFY(testsupport::passSentinel(m_server));
+    QTRY_VERIFY(!panel.manager.isBusy());
+    const QList<RecordedRequest> sent = testsupport::sentBeforeSentinel(m_server);
+    QCOMPARE(sent.isEmpty(), sameProject);
+    if (!sameProject) {
+        return;
+    }
+    QCOMPARE(panel.model.rowCount(), 3);
+    QCOMPARE(panel.manager.projectID(), kProject);
+    QVERIFY(panel.button("createRequirementButton")->isEnabled());
+    QCOMPARE(panel.child<QLabel>("serverStatusLabel")->toolTip(), QStringLiteral("Connection to the server is ok"));
+    // Refresh lists the same project again, without a look-up.
+    QTest::mouseClick(panel.button("refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(panel.model.rowCount(), 3);
+    QTRY_VERIFY(!panel.manager.isBusy());
+    QVERIFY(testsupport::passSentinel(m_server));
+    for (const RecordedRequest &request : testsupport::sentBeforeSentinel(m_server)) {
+        QVERIFY2(request.decodedPath() != "/api/v4/projects", qPrintable(request.decodedPath()));
+    }
 }
 
 // A listing the client stops at its page cap says the list may be incomplete.

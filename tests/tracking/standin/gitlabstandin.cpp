@@ -214,6 +214,7 @@ void GitlabStandIn::reset()
     m_hold = false;
     m_answerDelay = 0;
     m_defaultPageSize = 20;
+    m_servedPageSize = 0;
     m_omitTotals = false;
     m_refuseCreates = 0;
     m_bodyLimit = 0;
@@ -237,6 +238,11 @@ void GitlabStandIn::setOmitTotals(bool omit)
 void GitlabStandIn::setDefaultPageSize(int size)
 {
     m_defaultPageSize = size;
+}
+
+void GitlabStandIn::setServedPageSize(int size)
+{
+    m_servedPageSize = size;
 }
 
 void GitlabStandIn::addProject(int id, const QString &name, const QString &webUrl)
@@ -575,6 +581,9 @@ StandInReply GitlabStandIn::paged(const RecordedRequest &request, const QList<QJ
     int perPage = itemValue(query, QStringLiteral("per_page")).toInt();
     if (perPage <= 0) {
         perPage = m_defaultPageSize;
+    }
+    if (m_servedPageSize > 0) {
+        perPage = m_servedPageSize;
     }
     const int page = qMax(1, itemValue(query, QStringLiteral("page")).toInt());
     const int totalPages = qMax(1, (items.size() + perPage - 1) / perPage);

@@ -87,6 +87,9 @@ public:
     void reset();
     // Page size of listings that ask for none (GitLab's default is 20).
     void setDefaultPageSize(int size);
+    // Listings serve pages of \a size whatever size is asked, as a server with a fixed page size
+    // does (0: the size asked).
+    void setServedPageSize(int size);
     // Creates of issues are answered with \a status and make nothing (0: they are made).
     void setRefuseCreates(int status);
     // Listings leave out X-Total and X-Total-Pages, as GitLab does above 10,000 matches.
@@ -156,6 +159,7 @@ private:
     QSslKey m_key;
     QString m_token;
     int m_defaultPageSize = 20;
+    int m_servedPageSize = 0;
     bool m_omitTotals = false;
     int m_refuseCreates = 0;
     QMap<int, Project> m_projects;
