@@ -11,24 +11,31 @@ namespace detail {
 
 // Keys to non-negative ints in one open-addressed table: a route search files hundreds of
 // thousands of keys and looks each up a few times, and a node per key costs more than the
-// search's own work. Nothing is ever removed; no order is kept or given out.
+// search's own work. The keys and values lie in filing order; the table holds a tag of each
+// key's hash and its place there, so it stays small and is rebuilt from the entries alone.
+// Nothing is removed but all at once; no order is kept or given out.
 template<typename Key, typename Hash>
 class FlatIndex
 {
 public:
-    // The value filed under key, or nullptr; the pointer holds until the next insert.
+    // The value filed under key, or nullptr; the pointer holds until the next insert or clear.
     int *find(const Key &key)
     {
         if (m_slots.empty()) {
             return nullptr;
         }
-        for (size_t at = home(key);; at = (at + 1) & mask()) {
-            Slot &slot = m_slots[at];
-            if (slot.value < 0) {
+        const quint64 hash = mixed(key);
+        const quint32 tag = tagOf(hash);
+        for (size_t at = size_t(hash) & mask();; at = (at + 1) & mask()) {
+            const Slot &slot = m_slots[at];
+            if (slot.entry < 0) {
                 return nullptr;
             }
-            if (slot.key == key) {
-                return &slot.value;
+            if (slot.tag == tag) {
+                Entry &entry = m_entries[size_t(slot.entry)];
+                if (entry.key == key) {
+                    return &entry.value;
+                }
             }
         }
     }
@@ -36,25 +43,38 @@ public:
     // Files value (not negative) under a key not filed yet.
     void insert(const Key &key, int value)
     {
-        if (2 * (m_size + 1) > m_slots.size()) {
-            grow();
+        if (2 * (m_entries.size() + 1) > m_slots.size()) {
+            rebuild(m_slots.empty() ? 64 : 2 * m_slots.size());
         }
-        place(key, value);
-        ++m_size;
+        const quint64 hash = mixed(key);
+        place(hash, int(m_entries.size()));
+        m_entries.push_back({ key, value });
     }
 
-    size_t size() const { return m_size; }
+    size_t size() const { return m_entries.size(); }
+
+    // Empties the index but keeps its memory for the next keys.
+    void clear()
+    {
+        m_entries.clear();
+        m_slots.clear();
+    }
 
 private:
+    struct Entry {
+        Key key;
+        int value;
+    };
+
     struct Slot {
-        Key key {};
-        int value = -1; // -1: empty
+        quint32 tag;
+        int entry; // into m_entries; -1: empty
     };
 
     size_t mask() const { return m_slots.size() - 1; }
 
     // The table takes the low bits, and hashes of coordinates vary most in their high bits.
-    size_t home(const Key &key) const
+    static quint64 mixed(const Key &key)
     {
         quint64 hash = quint64(Hash()(key));
         hash ^= hash >> 33;
@@ -62,32 +82,31 @@ private:
         hash ^= hash >> 33;
         hash *= 0xc4ceb9fe1a85ec53ull;
         hash ^= hash >> 33;
-        return size_t(hash) & mask();
+        return hash;
     }
 
-    void place(const Key &key, int value)
+    // The bits the slot's place does not already tell.
+    static quint32 tagOf(quint64 hash) { return quint32(hash >> 32); }
+
+    void place(quint64 hash, int entry)
     {
-        size_t at = home(key);
-        while (m_slots[at].value >= 0) {
+        size_t at = size_t(hash) & mask();
+        while (m_slots[at].entry >= 0) {
             at = (at + 1) & mask();
         }
-        m_slots[at].key = key;
-        m_slots[at].value = value;
+        m_slots[at] = { tagOf(hash), entry };
     }
 
-    void grow()
+    void rebuild(size_t slots)
     {
-        std::vector<Slot> old(m_slots.empty() ? 64 : 2 * m_slots.size());
-        old.swap(m_slots);
-        for (const Slot &slot : old) {
-            if (slot.value >= 0) {
-                place(slot.key, slot.value);
-            }
+        m_slots.assign(slots, Slot { 0, -1 });
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            place(mixed(m_entries[i].key), int(i));
         }
     }
 
+    std::vector<Entry> m_entries; // in filing order
     std::vector<Slot> m_slots; // a power of two of them, at most half filled
-    size_t m_size = 0;
 };
 
 } // namespace detail

@@ -1,7 +1,7 @@
 #include "geometry/stubsearch_p.h"
 
-#include "geometry/flatindex_p.h"
 #include "geometry/searchkeys_p.h"
+#include "geometry/searchtables_p.h"
 
 #include <QtMath>
 
@@ -28,29 +28,6 @@ Polyline elbowRoute(
 }
 
 namespace {
-
-// The elbow from a partial route's last segment to the end stub, or the obstacle in its way.
-struct Elbow {
-    std::array<QPointF, 4> points;
-    int size = 0; // 0 when the elbow is blocked or cannot be built
-    QRectF hit;
-
-    bool operator==(const Elbow &other) const
-    {
-        if (size != other.size || bitsOf(hit.x()) != bitsOf(other.hit.x()) || bitsOf(hit.y()) != bitsOf(other.hit.y())
-                || bitsOf(hit.width()) != bitsOf(other.hit.width())
-                || bitsOf(hit.height()) != bitsOf(other.hit.height())) {
-            return false;
-        }
-        for (int i = 0; i < size; ++i) {
-            if (bitsOf(points[size_t(i)].x()) != bitsOf(other.points[size_t(i)].x())
-                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y())) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
 
 // True when b is shorter than a by more than rounding could ever take back: both get the same
 // segments added later, and a tie must still go to the one found first.
@@ -90,6 +67,13 @@ public:
 
     StubSearch(const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool pruned)
         : m_index(index)
+        , m_scratch(m_lease.tables().scratch)
+        , m_partials(m_lease.tables().partials)
+        , m_next(m_lease.tables().next)
+        , m_groups(m_lease.tables().groups)
+        , m_elbows(m_lease.tables().elbows)
+        , m_elbowsByPoints(m_lease.tables().elbowsByPoints)
+        , m_elbowsBySegment(m_lease.tables().elbowsBySegment)
         , m_endStub(endStub)
         , m_s1(startStub.p1())
         , m_e1(endStub.p1())
@@ -151,8 +135,9 @@ public:
             m_compared = 0;
             // When some route completes in this pass the search ends with it, and of the detours
             // only those that complete matter.
-            m_lastPass = std::any_of(current.cbegin(), current.cend(),
-                    [this](int partial) { return m_partials[size_t(partial)].size >= 2 && elbowOf(partial).size > 0; });
+            m_lastPass = std::any_of(current.cbegin(), current.cend(), [this](int partial) {
+                return m_partials[size_t(partial)].size >= 2 && m_elbows[size_t(elbowOf(partial))].size > 0;
+            });
             for (const int partial : current) {
                 if (m_partials[size_t(partial)].size < 2) {
                     return {};
@@ -187,29 +172,6 @@ public:
     }
 
 private:
-    struct Partial {
-        int parent = -1;
-        int added = 0; // points this route adds to its parent's
-        QPointF points[2];
-        QPointF previous; // the last segment runs from previous to last
-        QPointF last;
-        int size = 0;
-        qreal length = 0;
-        // Border crossings of this route other than its start point. The route was kept, so
-        // each one is its last point; a continuation that ends elsewhere crosses there.
-        std::vector<QPointF> excused;
-        bool alive = true;
-        int pass = 0; // in which it was found
-        int sameArrival = -1; // the route kept before it with the same arrivalKey
-        // Bounds of all its points, so that most points are known not to be among them at once.
-        qreal minX = 0;
-        qreal maxX = 0;
-        qreal minY = 0;
-        qreal maxY = 0;
-        bool elbowKnown = false;
-        Elbow elbow;
-    };
-
     Polyline polyline(int partial) const
     {
         Polyline points(m_partials[size_t(partial)].size);
@@ -244,54 +206,58 @@ private:
         return false;
     }
 
-    Elbow elbowFrom(const QPointF &previous, const QPointF &last)
+    // The elbow from a last segment, into m_elbows.
+    int elbowFrom(const QPointF &previous, const QPointF &last)
     {
         // Many routes share a last segment.
         const PointPair key = segmentKey(previous, last);
-        if (const int *known = m_elbows.find(key)) {
-            return m_elbowList[size_t(*known)];
+        if (const int *known = m_elbowsBySegment.find(key)) {
+            return *known;
         }
         Elbow elbow;
         elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
-        const QRectF blocking = elbowHit(elbow);
+        const int id = filed(elbow);
+        m_elbowsBySegment.insert(key, id);
+        return id;
+    }
+
+    // The elbow's place in m_elbows, filed with its hit test when it is new.
+    int filed(Elbow &elbow)
+    {
+        const ElbowPoints key = elbowPointsKey(elbow.points.data(), elbow.size);
+        if (const int *known = m_elbowsByPoints.find(key)) {
+            return *known;
+        }
+        const QRectF blocking =
+                nearestHit(m_index, elbow.points.data(), elbow.size, IntersectionType::Single, &m_scratch);
         if (blocking.isValid()) {
             elbow.hit = blocking;
             elbow.size = 0;
         }
-        m_elbows.insert(key, int(m_elbowList.size()));
-        m_elbowList.push_back(elbow);
-        return elbow;
+        const int id = int(m_elbows.size());
+        m_elbows.push_back(elbow);
+        m_elbowsByPoints.insert(key, id);
+        return id;
     }
 
-    // Last segments that differ only where they start often give the very same elbow.
-    QRectF elbowHit(const Elbow &elbow)
-    {
-        const ElbowPoints key = elbowPointsKey(elbow.points.data(), elbow.size);
-        if (const int *known = m_elbowHits.find(key)) {
-            return m_elbowHitList[size_t(*known)];
-        }
-        const QRectF blocking =
-                nearestHit(m_index, elbow.points.data(), elbow.size, IntersectionType::Single, &m_scratch);
-        m_elbowHits.insert(key, int(m_elbowHitList.size()));
-        m_elbowHitList.push_back(blocking);
-        return blocking;
-    }
-
-    const Elbow &elbowOf(int partial)
+    int elbowOf(int partial)
     {
         Partial &p = m_partials[size_t(partial)];
-        if (!p.elbowKnown) {
+        if (p.elbow < 0) {
             p.elbow = elbowFrom(p.previous, p.last);
-            p.elbowKnown = true;
         }
         return p.elbow;
     }
+
+    // Elbows filed apart are alike only when both are blocked by the same obstacle.
+    bool sameElbow(int a, int b) const { return a == b || m_elbows[size_t(a)] == m_elbows[size_t(b)]; }
 
     // False when the bound on kept routes is reached.
     bool expand(int partial)
     {
         const QPointF from = m_partials[size_t(partial)].last;
-        const Elbow elbow = elbowOf(partial);
+        // A copy: filing elbows below moves them.
+        const Elbow elbow = m_elbows[size_t(elbowOf(partial))];
         if (elbow.size > 0) {
             Polyline whole = Polyline { m_s1 } + polyline(partial);
             for (int i = 0; i < elbow.size; ++i) {
@@ -379,7 +345,7 @@ private:
         const PointPair key = arrivalKey(previous, newLast);
         int *const group = m_pruned && !(newLast == m_e2) ? m_groups.find(key) : nullptr;
         const bool grouped = group != nullptr;
-        Elbow elbow;
+        int elbow = -1;
         if (grouped) {
             elbow = elbowFrom(previous, newLast);
             if (dominated(*group, elbow, size, length, nullptr)) {
@@ -415,7 +381,6 @@ private:
 
         const int index = keep(partial, added, count, previous, size, length, std::move(excused));
         Partial &kept = m_partials[size_t(index)];
-        kept.elbowKnown = grouped;
         kept.elbow = elbow;
         if (grouped) {
             kept.sameArrival = *group;
@@ -513,13 +478,14 @@ private:
     }
 
     // A later route of this pass drops an earlier one only when strictly better.
-    void dropWorseOfThisPass(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> &excused)
+    void dropWorseOfThisPass(int first, int elbow, int size, qreal length, const std::vector<QPointF> &excused)
     {
         for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
             Partial &o = m_partials[size_t(other)];
             const bool better =
                     (size < o.size && length <= o.length) || (size <= o.size && clearlyShorter(length, o.length));
-            if (o.alive && o.pass == m_pass && better && excusedWithin(excused, o.excused) && elbowOf(other) == elbow) {
+            if (o.alive && o.pass == m_pass && better && excusedWithin(excused, o.excused)
+                    && sameElbow(elbowOf(other), elbow)) {
                 o.alive = false;
             }
         }
@@ -562,10 +528,10 @@ private:
     // Whether a route of the chain from first, with the same elbow, leads to everything a
     // route with these points, length and excused points would, and no worse. Without the
     // excused points, only routes that excuse none count.
-    bool dominated(int first, const Elbow &elbow, int size, qreal length, const std::vector<QPointF> *excused)
+    bool dominated(int first, int elbow, int size, qreal length, const std::vector<QPointF> *excused)
     {
         for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
-            if (!(elbowOf(other) == elbow)) {
+            if (!sameElbow(elbowOf(other), elbow)) {
                 continue;
             }
             const Partial &o = m_partials[size_t(other)];
@@ -626,6 +592,15 @@ private:
     }
 
     const ObstacleIndex &m_index; // not owned
+    SearchTablesLease m_lease;
+    // The lease's tables.
+    std::vector<int> &m_scratch;
+    std::vector<Partial> &m_partials;
+    std::vector<int> &m_next;
+    FlatIndex<PointPair, PointPairHash> &m_groups;
+    std::vector<Elbow> &m_elbows;
+    FlatIndex<ElbowPoints, ElbowPointsHash> &m_elbowsByPoints;
+    FlatIndex<PointPair, PointPairHash> &m_elbowsBySegment;
     bool m_pruned = true;
     Outcome m_outcome = Outcome::Completed;
     const QLineF m_endStub;
@@ -636,16 +611,7 @@ private:
     bool m_stubOrthogonal = true;
     bool m_partialAtEnd = false;
     bool m_lastPass = false;
-    std::vector<int> m_scratch;
-    std::vector<Partial> m_partials; // every route kept, parents before children
-    // The last route kept of each arrivalKey, the others chained by Partial::sameArrival.
-    FlatIndex<PointPair, PointPairHash> m_groups;
-    FlatIndex<PointPair, PointPairHash> m_elbows; // by segmentKey, into m_elbowList
-    std::vector<Elbow> m_elbowList;
-    FlatIndex<ElbowPoints, ElbowPointsHash> m_elbowHits; // into m_elbowHitList
-    std::vector<QRectF> m_elbowHitList;
     int m_pass = 0;
-    std::vector<int> m_next;
     QVector<Polyline> m_complete;
     const std::vector<int> *m_current = nullptr; // not owned
     size_t m_compared = 0;
@@ -656,13 +622,16 @@ private:
 
 QList<QPointF> stubRoute(const ObstacleIndex &index, const QLineF &startStub, const QLineF &endStub, bool partialWanted)
 {
-    StubSearch search(index, startStub, endStub, true);
-    const QList<QPointF> route = search.run();
-    if (!search.pruned() || search.outcome() != StubSearch::Outcome::NoRoutesLeft
-            || !(partialWanted || search.partialAtEnd())) {
-        return route;
+    QList<QPointF> route;
+    bool again = false;
+    {
+        // Ended before the plain search starts, which then has the thread's tables.
+        StubSearch search(index, startStub, endStub, true);
+        route = search.run();
+        again = search.pruned() && search.outcome() == StubSearch::Outcome::NoRoutesLeft
+                && (partialWanted || search.partialAtEnd());
     }
-    return StubSearch(index, startStub, endStub, false).run();
+    return again ? StubSearch(index, startStub, endStub, false).run() : route;
 }
 
 } // namespace detail

@@ -344,6 +344,16 @@ void tst_RoutingHelpers::flatIndexFindsWhatItFiled()
     int *value = index.find(keyOf(30, 10));
     *value = 7;
     QCOMPARE(*index.find(keyOf(30, 10)), 7);
+
+    // Emptied for the next search: nothing of the last one is found, and keys file anew.
+    index.clear();
+    QCOMPARE(index.size(), size_t(0));
+    QVERIFY(!index.find(keyOf(30, 10)));
+    for (int i = 0; i < 300; ++i) {
+        index.insert(keyOf(i * 10, 0), 1000 + i);
+    }
+    QVERIFY(!index.find(keyOf(30, 10)));
+    QCOMPARE(*index.find(keyOf(2990, 0)), 1299);
 }
 
 QTEST_APPLESS_MAIN(tst_RoutingHelpers)
