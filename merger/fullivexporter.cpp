@@ -155,11 +155,11 @@ void reportFailedRendering(const QFileDevice &file, const QString &path)
     }
 }
 
-// The file written aside for the path, recorded in the journal.
-QFile *openAside(CommitJournal &journal, const QString &path, RunNotices *notices)
+// The file written aside for the path, recorded in the journal; opened by the caller's step.
+QFile *openAside(const std::function<QFile *(QString *)> &open, const QString &path, RunNotices *notices)
 {
     QString errorText;
-    QFile *file = journal.open(path, &errorText);
+    QFile *file = open(&errorText);
     if (!file) {
         qWarning() << "Can't open device for writing:" << errorText;
         // The reason alone ("Permission denied") would not say which of the two files it is.
@@ -278,6 +278,11 @@ bool FullIVExporter::writeLayout(const QList<const shared::VEObject *> &objects,
     return writeWhole(*out, rendered);
 }
 
+void FullIVExporter::setGivenPath(const QString &path)
+{
+    m_givenPath = path;
+}
+
 void FullIVExporter::setNotices(RunNotices *notices)
 {
     m_notices = notices;
@@ -290,13 +295,13 @@ bool FullIVExporter::doExport(QString filePath)
     }
     const QList<shared::VEObject *> objects = objectsInWrittenOrder();
     // Both files are put in place as one: a run killed between the two is finished by the next.
-    CommitJournal journal;
+    CommitJournal journal(QFileInfo(m_givenPath.isEmpty() ? filePath : m_givenPath).absolutePath());
     QList<const shared::VEObject *> layoutObjects;
     if (!writeViewAside(journal, filePath, objects, &layoutObjects)) {
         return false;
     }
     const QString layoutPath = layoutFilePath(filePath);
-    if (!writeLayoutAside(journal, layoutPath, layoutObjects) || !commitBoth(journal, filePath, layoutPath)) {
+    if (!writeLayoutAside(journal, filePath, layoutPath, layoutObjects) || !commitBoth(journal, filePath, layoutPath)) {
         return false;
     }
     Q_EMIT exported(filePath, true);
@@ -356,7 +361,10 @@ bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &fileP
         }
     }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
-    QFile *targetFile = openAside(journal, filePath, m_notices);
+    // Named through the link the user gave: the journal names it relative to its folder.
+    const QString given = QFileInfo(m_givenPath.isEmpty() ? filePath : m_givenPath).fileName();
+    QFile *targetFile = openAside(
+            [&journal, &given](QString *errorText) { return journal.open(given, errorText); }, filePath, m_notices);
     if (!targetFile) {
         return false;
     }
@@ -374,10 +382,19 @@ bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &fileP
     return true;
 }
 
-bool FullIVExporter::writeLayoutAside(
-        CommitJournal &journal, const QString &layoutPath, const QList<const shared::VEObject *> &objects)
+bool FullIVExporter::writeLayoutAside(CommitJournal &journal, const QString &filePath, const QString &layoutPath,
+        const QList<const shared::VEObject *> &objects)
 {
-    QFile *layoutFile = openAside(journal, layoutPath, m_notices);
+    // Beside the real file behind the link the user gave, when the view is written there.
+    const QFileInfo given(m_givenPath.isEmpty() ? filePath : m_givenPath);
+    const bool besideGiven = given.absolutePath() == QFileInfo(filePath).absolutePath();
+    const QString name = layoutFileName();
+    QFile *layoutFile = openAside(
+            [&](QString *errorText) {
+                return besideGiven ? journal.open(name, errorText)
+                                   : journal.openBeside(given.fileName(), name, errorText);
+            },
+            layoutPath, m_notices);
     if (!layoutFile) {
         return false;
     }
