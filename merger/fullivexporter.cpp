@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fendrill {
 
 namespace {
@@ -295,13 +297,24 @@ bool FullIVExporter::doExport(QString filePath)
     }
     const QList<shared::VEObject *> objects = objectsInWrittenOrder();
     // Both files are put in place as one: a run killed between the two is finished by the next.
-    CommitJournal journal(QFileInfo(m_givenPath.isEmpty() ? filePath : m_givenPath).absolutePath());
+    // The journal lies beside the target as given and names the real file through the link, and
+    // the layout beside it through the link too. A link kept among files the user may not
+    // write leaves the journal beside the real file, which then holds both files.
+    const QFileInfo given(m_givenPath.isEmpty() ? filePath : m_givenPath);
+    const QFileInfo real(filePath);
+    const bool layoutBesideGiven = given.absolutePath() == real.absolutePath();
+    const bool journalBesideReal =
+            !layoutBesideGiven && ::access(QFile::encodeName(given.absolutePath()).constData(), W_OK | X_OK) != 0;
+    const QFileInfo named = journalBesideReal ? real : given;
+    const QString layoutThrough = layoutBesideGiven || journalBesideReal ? QString() : given.fileName();
+    CommitJournal journal(named.absolutePath());
     QList<const shared::VEObject *> layoutObjects;
-    if (!writeViewAside(journal, filePath, objects, &layoutObjects)) {
+    if (!writeViewAside(journal, named.fileName(), filePath, objects, &layoutObjects)) {
         return false;
     }
     const QString layoutPath = layoutFilePath(filePath);
-    if (!writeLayoutAside(journal, filePath, layoutPath, layoutObjects) || !commitBoth(journal, filePath, layoutPath)) {
+    if (!writeLayoutAside(journal, layoutThrough, layoutPath, layoutObjects)
+            || !commitBoth(journal, filePath, layoutPath)) {
         return false;
     }
     Q_EMIT exported(filePath, true);
@@ -348,7 +361,7 @@ QList<shared::VEObject *> FullIVExporter::objectsInWrittenOrder() const
     return objects;
 }
 
-bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &filePath,
+bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &name, const QString &filePath,
         const QList<shared::VEObject *> &objects, QList<const shared::VEObject *> *layoutObjects)
 {
     // The file is rendered once, already naming the layout file: a rendering without the name
@@ -361,10 +374,8 @@ bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &fileP
         }
     }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
-    // Named through the link the user gave: the journal names it relative to its folder.
-    const QString given = QFileInfo(m_givenPath.isEmpty() ? filePath : m_givenPath).fileName();
     QFile *targetFile = openAside(
-            [&journal, &given](QString *errorText) { return journal.open(given, errorText); }, filePath, m_notices);
+            [&journal, &name](QString *errorText) { return journal.open(name, errorText); }, filePath, m_notices);
     if (!targetFile) {
         return false;
     }
@@ -382,17 +393,13 @@ bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &fileP
     return true;
 }
 
-bool FullIVExporter::writeLayoutAside(CommitJournal &journal, const QString &filePath, const QString &layoutPath,
+bool FullIVExporter::writeLayoutAside(CommitJournal &journal, const QString &link, const QString &layoutPath,
         const QList<const shared::VEObject *> &objects)
 {
-    // Beside the real file behind the link the user gave, when the view is written there.
-    const QFileInfo given(m_givenPath.isEmpty() ? filePath : m_givenPath);
-    const bool besideGiven = given.absolutePath() == QFileInfo(filePath).absolutePath();
-    const QString name = layoutFileName();
     QFile *layoutFile = openAside(
             [&](QString *errorText) {
-                return besideGiven ? journal.open(name, errorText)
-                                   : journal.openBeside(given.fileName(), name, errorText);
+                return link.isEmpty() ? journal.open(layoutFileName(), errorText)
+                                      : journal.openBeside(link, layoutFileName(), errorText);
             },
             layoutPath, m_notices);
     if (!layoutFile) {

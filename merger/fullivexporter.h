@@ -75,10 +75,12 @@ private:
     // The model's objects in the order the view is written in.
     QList<shared::VEObject *> objectsInWrittenOrder() const;
     // Each writes its file aside, recorded in the journal; false when that failed, having said
-    // why. The view's step gives the objects that get a layout entry, in the view's order.
-    bool writeViewAside(CommitJournal &journal, const QString &filePath, const QList<shared::VEObject *> &objects,
-            QList<const shared::VEObject *> *layoutObjects);
-    bool writeLayoutAside(CommitJournal &journal, const QString &filePath, const QString &layoutPath,
+    // why. The view's step gives the objects that get a layout entry, in the view's order. The
+    // view is named in the journal's folder by name; the layout file beside it, or beside the
+    // file that the link of the folder leads to when one is given.
+    bool writeViewAside(CommitJournal &journal, const QString &name, const QString &filePath,
+            const QList<shared::VEObject *> &objects, QList<const shared::VEObject *> *layoutObjects);
+    bool writeLayoutAside(CommitJournal &journal, const QString &link, const QString &layoutPath,
             const QList<const shared::VEObject *> &objects);
     // Both files on the disk, the check before the commit passed, and put in place view first.
     bool commitBoth(CommitJournal &journal, const QString &filePath, const QString &layoutPath);

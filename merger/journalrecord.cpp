@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,9 +40,16 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path).toPercentEncoding();
 }
 
+// A NUL byte is kept, so that a name holding one is refused rather than cut short.
 QString decoded(const QByteArray &text)
 {
-    return QFile::decodeName(QByteArray::fromPercentEncoding(text));
+    return QTextCodec::codecForLocale()->toUnicode(QByteArray::fromPercentEncoding(text));
+}
+
+// A name for the user: a NUL byte as the journal writes it.
+QString shown(QString name)
+{
+    return name.replace(QChar(0), QLatin1String("%00"));
 }
 
 QString userName(uid_t uid)
@@ -262,11 +270,13 @@ bool JournalRecord::parseFileLine(const QList<QByteArray> &fields, QString *erro
         if (!final.isAbsolute() || QFileInfo(final.absolutePath()).canonicalFilePath().isEmpty()
                 || QFileInfo(final.absolutePath()).canonicalFilePath() != QFileInfo(m_folder).canonicalFilePath()
                 || !isPlainName(name)) {
-            *errorText = recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, finalPath);
+            *errorText = recordText("%1 names %2, which no run into this folder writes")
+                                 .arg(m_journalPath, shown(finalPath));
             return false;
         }
         if (aside != asidePath(finalPath, suffix) || !isSuffix(suffix)) {
-            *errorText = recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, aside);
+            *errorText =
+                    recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, shown(aside));
             return false;
         }
         m_files.append({ followedPath(QDir(m_folder).filePath(name)), QString(), {}, {} });
@@ -278,7 +288,8 @@ bool JournalRecord::parseFileLine(const QList<QByteArray> &fields, QString *erro
     if (kind == "file" && fields.size() == 3) {
         const QString name = decoded(fields.at(1));
         if (!isPlainName(name)) {
-            *errorText = recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, name);
+            *errorText =
+                    recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, shown(name));
             return false;
         }
         finalPath = followedPath(QDir(m_folder).filePath(name));
@@ -289,7 +300,8 @@ bool JournalRecord::parseFileLine(const QList<QByteArray> &fields, QString *erro
         const QString name = decoded(fields.at(2));
         for (const QString &part : { link, name }) {
             if (!isPlainName(part)) {
-                *errorText = recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, part);
+                *errorText =
+                        recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, shown(part));
                 return false;
             }
         }

@@ -428,6 +428,9 @@ void tst_FendrillJournal::untrustedJournalStops_data()
             << "another folder" << "%1 names %3/target.xml, which no run into this folder writes";
     QTest::newRow("a name leading out of the folder")
             << "out" << "%1 names ../other/target.xml, which no run into this folder writes";
+    // Read as far as the NUL byte, it would name the target.
+    QTest::newRow("a name holding a NUL byte")
+            << "nul" << "%1 names target.xml%00x, which no run into this folder writes";
 }
 
 void tst_FendrillJournal::untrustedJournalStops()
@@ -479,6 +482,9 @@ void tst_FendrillJournal::untrustedJournalStops()
         QVERIFY(writeFile(path,
                 "fendrill commit journal 1\nfile " + encoded(other + QStringLiteral("/target.xml")) + ' '
                         + encoded(other + QStringLiteral("/target.xml.fendrill-Ab12Cd")) + '\n'));
+    } else if (journal == QLatin1String("nul")) {
+        QVERIFY(writeFile(folder + QStringLiteral("/target.xml.fendrill-Ab12Cd"), "written aside\n"));
+        QVERIFY(writeFile(path, "fendrill commit journal 2\nfile target.xml%00x Ab12Cd\n"));
     } else {
         QVERIFY(writeFile(path, "fendrill commit journal 2\nfile ..%2Fother%2Ftarget.xml Ab12Cd\n"));
     }
