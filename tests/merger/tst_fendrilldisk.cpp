@@ -45,10 +45,6 @@ private Q_SLOTS:
     void groupThatCannotBeKept();
     void dataFolderRefused_data();
     void dataFolderRefused();
-
-private:
-    // The tool copied where any user may run it.
-    QString toolForAnyUser();
 };
 
 void tst_FendrillDisk::fullDiskLeavesTheFiles_data()
@@ -417,7 +413,7 @@ void tst_FendrillDisk::groupThatCannotBeKept()
         QCOMPARE(::chown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup), 0);
     }
     QCOMPARE(::chown(QFile::encodeName(target).constData(), kNobody, 0), 0);
-    const QString tool = toolForAnyUser();
+    const QString tool = copyForAnyUser(kTool);
     QVERIFY(!tool.isEmpty());
 
     const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
@@ -435,19 +431,6 @@ void tst_FendrillDisk::groupThatCannotBeKept()
     QCOMPARE(info.st_gid, kNoGroup);
     QCOMPARE(::stat(QFile::encodeName(layout).constData(), &info), 0);
     QCOMPARE(info.st_gid, kNoGroup);
-}
-
-QString tst_FendrillDisk::toolForAnyUser()
-{
-    // The build folder may lie where other users cannot enter (a clone in /root, mode 700). The
-    // tool needs no library of the build folder.
-    const QString tool = m_work->filePath(QStringLiteral("bin/fendrill"));
-    if (!QDir().mkpath(QFileInfo(tool).path()) || !QFile::copy(kTool, tool)
-            || ::chmod(QFile::encodeName(tool).constData(), 0755) != 0
-            || ::chmod(QFile::encodeName(QFileInfo(tool).path()).constData(), 0755) != 0) {
-        return {};
-    }
-    return tool;
 }
 
 void tst_FendrillDisk::dataFolderRefused_data()
@@ -501,7 +484,7 @@ void tst_FendrillDisk::dataFolderRefused()
             QCOMPARE(::chown(QFile::encodeName(m_work->filePath(name)).constData(), 65534, 65534), 0);
         }
         QCOMPARE(::chown(QFile::encodeName(m_work->path()).constData(), 65534, 65534), 0);
-        const QString tool = toolForAnyUser();
+        const QString tool = copyForAnyUser(kTool);
         QVERIFY(!tool.isEmpty());
         const testsupport::ChildResult child = testsupport::runChild(home,
                 { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml"),

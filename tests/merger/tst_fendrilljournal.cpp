@@ -1,5 +1,6 @@
 #include "toolrun.h"
 
+#include "childprocess.h"
 #include "filecontent.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void copiedOrMovedFolderFinishesItsOwn_data();
     void copiedOrMovedFolderFinishesItsOwn();
     void earlierJournalOfTheFolderFinished();
+    void linkAmongFilesTheUserMayNotWrite();
     void untrustedJournalStops_data();
     void untrustedJournalStops();
 
@@ -407,6 +410,51 @@ void tst_FendrillJournal::earlierJournalOfTheFolderFinished()
     QCOMPARE(filesBelow(folder), m_cleanFiles);
 }
 
+void tst_FendrillJournal::linkAmongFilesTheUserMayNotWrite()
+{
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can set up another user's files");
+    }
+    // Given: an ordinary user's view and its layout, reached through a link in a folder of
+    // links that the user may only read.
+    QCOMPARE(::chmod(QFile::encodeName(m_work->path()).constData(), 0755), 0);
+    const QString real = killScratchFolder(QStringLiteral("R"));
+    const QString links = m_work->filePath(QStringLiteral("L"));
+    QVERIFY(QDir().mkpath(links));
+    QVERIFY(QFile::link(QStringLiteral("../R/target.xml"), links + QStringLiteral("/t.xml")));
+    QDirIterator all(real, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QCOMPARE(::chown(QFile::encodeName(real).constData(), kNobody, kNobody), 0);
+    while (all.hasNext()) {
+        QCOMPARE(::chown(QFile::encodeName(all.next()).constData(), kNobody, kNobody), 0);
+    }
+    const QString tool = copyForAnyUser(kTool);
+    const QString killer = copyForAnyUser(QStringLiteral(KILL_BEFORE_RENAME_PATH));
+    QVERIFY(!tool.isEmpty() && !killer.isEmpty());
+    const QString home = real + QStringLiteral("/home");
+    const QString log = home + QStringLiteral("/renames.log");
+    const QStringList run { QStringLiteral("nobody"), real, links + QStringLiteral("/t.xml"),
+        real + QStringLiteral("/source.xml"), tool };
+
+    // When: the user's run is killed before its last rename, and the user runs it again.
+    const testsupport::ChildResult killed =
+            testsupport::runChild(home, run + QStringList { killer, QString::number(m_calls.size()), log });
+    QVERIFY2(killed.started && killed.exitCode == -1, qPrintable(killed.err));
+    QVERIFY2(readAll(log).trimmed().endsWith("/R/interfaceview.ui.xml"), readAll(log).constData());
+    const testsupport::ChildResult again = testsupport::runChild(home, run);
+
+    // Then: the journal lay beside the real files, and the killed run is finished.
+    QVERIFY(again.started);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.err.contains(QStringLiteral("were put in place first")), qPrintable(again.err));
+    QCOMPARE(maskNewIds(readAll(real + QStringLiteral("/target.xml")), m_inputs),
+            m_cleanFiles.value(QStringLiteral("target.xml")));
+    QCOMPARE(maskNewIds(readAll(real + QStringLiteral("/interfaceview.ui.xml")), m_inputs),
+            m_cleanFiles.value(QStringLiteral("interfaceview.ui.xml")));
+    QCOMPARE(leftAside(real), QStringList());
+    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList { QStringLiteral("t.xml") });
+}
+
 void tst_FendrillJournal::untrustedJournalStops_data()
 {
     QTest::addColumn<QString>("journal");
@@ -512,6 +560,26 @@ void tst_FendrillJournal::untrustedJournalStops()
     QCOMPARE(snapshot(m_work->path()), before);
 }
 
-QTEST_GUILESS_MAIN(tst_FendrillJournal)
+// The child case: a run as the unprivileged user "nobody" (arguments: "nobody", the folder, the
+// target, the source, the copy of the tool to run, and for a killed run the library to preload,
+// the number of the rename to kill it before and the file to list the renames in).
+static int runChildCase(const QStringList &args)
+{
+    if (args.value(0) != QLatin1String("nobody") || !QDir::setCurrent(args.value(1)) || ::setgroups(0, nullptr) != 0
+            || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        return 2;
+    }
+    if (args.size() == 8) {
+        qputenv("LD_PRELOAD", QFile::encodeName(args.at(5)));
+        qputenv("FENDRILL_KILL_AT", args.at(6).toLatin1());
+        qputenv("FENDRILL_RENAME_LOG", QFile::encodeName(args.at(7)));
+    }
+    return execTool(args.value(2), args.value(3), args.value(4));
+}
+
+int main(int argc, char *argv[])
+{
+    return testsupport::testMainWithChildCases<tst_FendrillJournal>(argc, argv, runChildCase);
+}
 
 #include "tst_fendrilljournal.moc"
