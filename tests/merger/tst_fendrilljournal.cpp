@@ -107,6 +107,7 @@ private Q_SLOTS:
     void copiedOrMovedFolderFinishesItsOwn();
     void earlierJournalOfTheFolderFinished();
     void linkAmongFilesTheUserMayNotWrite();
+    void privilegedRunOverAnotherUsersFiles();
     void untrustedJournalStops_data();
     void untrustedJournalStops();
 
@@ -453,6 +454,33 @@ void tst_FendrillJournal::linkAmongFilesTheUserMayNotWrite()
     QCOMPARE(leftAside(real), QStringList());
     QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
             QStringList { QStringLiteral("t.xml") });
+}
+
+void tst_FendrillJournal::privilegedRunOverAnotherUsersFiles()
+{
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can hand files to another user");
+    }
+    // Given: another user's view and layout, whose run by a privileged user was killed before
+    // its renames: the files written aside have the owner of the files they replace.
+    const QString folder = killScratchFolder(QStringLiteral("killed"));
+    const QStringList files { folder + QStringLiteral("/target.xml"),
+        folder + QStringLiteral("/interfaceview.ui.xml") };
+    for (const QString &file : files) {
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), 1, 2), 0);
+    }
+    QCOMPARE(runKilledAt(folder, renameOf(QStringLiteral("target.xml"))), -1);
+
+    // When: the merge runs again.
+    QCOMPARE(runKilledAt(folder, 0), 0);
+
+    // Then: the killed run is finished, and the files keep their owner.
+    QCOMPARE(filesBelow(folder), m_cleanFiles);
+    for (const QString &file : files) {
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(1));
+    }
 }
 
 void tst_FendrillJournal::untrustedJournalStops_data()
