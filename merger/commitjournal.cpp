@@ -84,19 +84,25 @@ bool CommitJournal::record(const QByteArray &line, QString *errorText)
 
 QFile *CommitJournal::open(const QString &name, QString *errorText)
 {
-    return openAside(
-            JournalRecord::fileNaming(name), JournalRecord::followedPath(QDir(m_folder).filePath(name)), errorText);
+    return openAside(JournalRecord::fileNaming(name),
+            JournalRecord::followedPath(QDir(m_folder).filePath(name), errorText), errorText);
 }
 
 QFile *CommitJournal::openBeside(const QString &link, const QString &name, QString *errorText)
 {
-    const QString realFolder = QFileInfo(JournalRecord::followedPath(QDir(m_folder).filePath(link))).absolutePath();
+    const QString real = JournalRecord::followedPath(QDir(m_folder).filePath(link), errorText);
     return openAside(JournalRecord::besideNaming(link, name),
-            JournalRecord::followedPath(QDir(realFolder).filePath(name)), errorText);
+            real.isEmpty()
+                    ? real
+                    : JournalRecord::followedPath(QDir(QFileInfo(real).absolutePath()).filePath(name), errorText),
+            errorText);
 }
 
 QFile *CommitJournal::openAside(const QByteArray &naming, const QString &finalPath, QString *errorText)
 {
+    if (finalPath.isEmpty()) {
+        return nullptr; // a link that is not followed, as errorText says
+    }
     auto entry = std::make_unique<Entry>();
     entry->finalPath = finalPath;
     if (m_journalFd < 0) {

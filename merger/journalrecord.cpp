@@ -169,10 +169,20 @@ QByteArray JournalRecord::newSuffix()
     return suffix;
 }
 
-QString JournalRecord::followedPath(const QString &path)
+QString JournalRecord::followedPath(const QString &path, QString *refusal)
 {
     QString followed = QFileInfo(path).absoluteFilePath();
     for (int i = 0; i < kMaxLinks && QFileInfo(followed).isSymLink(); ++i) {
+        struct stat link {};
+        struct stat folder {};
+        if (::lstat(QFile::encodeName(followed).constData(), &link) == 0
+                && ::stat(QFile::encodeName(QFileInfo(followed).absolutePath()).constData(), &folder) == 0
+                && (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid()
+                && link.st_uid != folder.st_uid) {
+            *refusal = recordText("%1 is a link of user %2 in a folder all users may write")
+                               .arg(followed, userName(link.st_uid));
+            return {};
+        }
         followed = QFileInfo(followed).symLinkTarget();
     }
     return followed;
@@ -279,8 +289,11 @@ bool JournalRecord::parseFileLine(const QList<QByteArray> &fields, QString *erro
                     recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, shown(aside));
             return false;
         }
-        m_files.append({ followedPath(QDir(m_folder).filePath(name)), QString(), {}, {} });
-        m_files.last().asidePath = asidePath(m_files.last().finalPath, suffix);
+        const QString followed = followedPath(QDir(m_folder).filePath(name), errorText);
+        if (followed.isEmpty()) {
+            return false;
+        }
+        m_files.append({ followed, asidePath(followed, suffix), {}, {} });
         return true;
     }
     QString finalPath;
@@ -292,7 +305,7 @@ bool JournalRecord::parseFileLine(const QList<QByteArray> &fields, QString *erro
                     recordText("%1 names %2, which no run into this folder writes").arg(m_journalPath, shown(name));
             return false;
         }
-        finalPath = followedPath(QDir(m_folder).filePath(name));
+        finalPath = followedPath(QDir(m_folder).filePath(name), errorText);
         suffix = fields.at(2);
     } else if (kind == "beside" && fields.size() == 4) {
         // Through a link of the folder: the layout file of a view reached through it.
@@ -305,13 +318,14 @@ bool JournalRecord::parseFileLine(const QList<QByteArray> &fields, QString *erro
                 return false;
             }
         }
-        const QString realFolder = QFileInfo(followedPath(QDir(m_folder).filePath(link))).absolutePath();
-        finalPath = followedPath(QDir(realFolder).filePath(name));
+        const QString real = followedPath(QDir(m_folder).filePath(link), errorText);
+        finalPath =
+                real.isEmpty() ? real : followedPath(QDir(QFileInfo(real).absolutePath()).filePath(name), errorText);
         suffix = fields.at(3);
     } else {
         return false;
     }
-    if (!isSuffix(suffix)) {
+    if (finalPath.isEmpty() || !isSuffix(suffix)) {
         return false;
     }
     m_files.append({ finalPath, asidePath(finalPath, suffix), {}, {} });

@@ -65,7 +65,10 @@ public:
     static QString asidePath(const QString &finalPath, const QByteArray &suffix);
     static QByteArray newSuffix();
     // The file a path leads to, as the system follows links; a dangling one leads where it points.
-    static QString followedPath(const QString &path);
+    // Empty, with the reason in refusal, where a link lies in a sticky folder that all users may
+    // write and belongs neither to the running user nor to the folder's owner: another user may
+    // have put it there to have the file written elsewhere.
+    static QString followedPath(const QString &path, QString *refusal);
 
 private:
     bool parse(const QByteArray &content, QString *errorText);

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void linkedFiles();
     void linkedTargetChecksTheRealFolder_data();
     void linkedTargetChecksTheRealFolder();
+    void linkOfAnotherUserInASharedFolder();
     void failedLayoutCommitIsNamed();
     void groupAndOwnerKept();
     void groupThatCannotBeKept();
@@ -338,6 +339,37 @@ void tst_FendrillDisk::linkedTargetChecksTheRealFolder()
             maskNewIds(readAll(plain + "/interfaceview.ui.xml"), inputs));
     QCOMPARE(QFileInfo(taken).isDir(), besideLink == QLatin1String("folder"));
     QCOMPARE(QFileInfo(taken).isSymLink(), besideLink == QLatin1String("link"));
+}
+
+void tst_FendrillDisk::linkOfAnotherUserInASharedFolder()
+{
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can hand a link to another user");
+    }
+    // Given: a target without its layout file in a folder all users may write, where another
+    // user put a link of the layout file's name into a folder only the user may enter.
+    QCOMPARE(::chmod(QFile::encodeName(m_work->path()).constData(), 01777), 0);
+    copyExamples(m_work->path());
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(QFile::remove(layout));
+    const QString elsewhere = m_work->filePath(QStringLiteral("private/created.xml"));
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    QVERIFY(QFile::link(elsewhere, layout));
+    QCOMPARE(::lchown(QFile::encodeName(layout).constData(), 65534, 65534), 0);
+    const QByteArray targetBefore = readAll(m_work->filePath(QStringLiteral("target.xml")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: nothing is written through the link, nor beside the target.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err)
+                     .contains("Cannot write " + QFile::encodeName(layout) + ": " + QFile::encodeName(layout)
+                             + " is a link of user nobody in a folder all users may write\n"),
+            result.err.constData());
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), targetBefore);
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
 }
 
 void tst_FendrillDisk::failedLayoutCommitIsNamed()

@@ -495,6 +495,8 @@ void tst_FendrillJournal::untrustedJournalStops_data()
     QTest::newRow("the user's own, naming another user's file written aside")
             << "other's aside"
             << "%2/target.xml.fendrill-Ab12Cd belongs to user nobody";
+    QTest::newRow("the user's own, naming another user's link")
+            << "other's link" << "%2/t.xml is a link of user nobody in a folder all users may write";
     QTest::newRow("a link to a journal") << "link" << "%1 is not a regular file";
     QTest::newRow("a folder") << "folder" << "%1 is not a regular file";
     QTest::newRow("a named pipe") << "pipe" << "%1 is not a regular file";
@@ -514,7 +516,7 @@ void tst_FendrillJournal::untrustedJournalStops()
     QFETCH(QString, journal);
     QFETCH(QString, reason);
     const bool privileged = journal == QLatin1String("planted") || journal == QLatin1String("planted commit")
-            || journal == QLatin1String("other's aside");
+            || journal == QLatin1String("other's aside") || journal == QLatin1String("other's link");
     if (privileged && ::geteuid() != 0) {
         QSKIP("only a privileged user can hand files to another user");
     }
@@ -543,6 +545,12 @@ void tst_FendrillJournal::untrustedJournalStops()
         QVERIFY(writeFile(aside, "another user's\n"));
         QCOMPARE(::chown(QFile::encodeName(aside).constData(), kNobody, kNobody), 0);
         QVERIFY(writeFile(path, "fendrill commit journal 2\nfile target.xml Ab12Cd\n"));
+    } else if (journal == QLatin1String("other's link")) {
+        const QString link = folder + QStringLiteral("/t.xml");
+        QVERIFY(QFile::link(precious, link));
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), kNobody, kNobody), 0);
+        QVERIFY(writeFile(precious + QStringLiteral(".fendrill-Ab12Cd"), "the planter's\n"));
+        QVERIFY(writeFile(path, "fendrill commit journal 2\nfile t.xml Ab12Cd\n"));
     } else if (journal == QLatin1String("link")) {
         QVERIFY(writeFile(m_work->filePath(QStringLiteral("elsewhere")), uncommitted));
         QVERIFY(QFile::link(m_work->filePath(QStringLiteral("elsewhere")), path));
