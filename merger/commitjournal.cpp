@@ -1,12 +1,13 @@
 #include "merger/commitjournal.h"
 
+#include "merger/journalrecord.h"
+
 #include "entitycore/diskutils.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -18,10 +19,6 @@ namespace fendrill {
 
 namespace {
 
-const QByteArray kHeader = QByteArrayLiteral("fendrill commit journal 1");
-// Links are followed this deep at most, as the system does.
-constexpr int kMaxLinks = 40;
-
 QString journalText(const char *text)
 {
     return QCoreApplication::translate("fendrill::CommitJournal", text);
@@ -32,94 +29,23 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray encoded(const QString &path)
+// Why a recorded file cannot be put in place, or nothing when it is waiting or in place.
+QString changedSinceRun(const JournalRecord::File &file, const QString &journalPath)
 {
-    return QFile::encodeName(path).toPercentEncoding();
-}
-
-QString decoded(const QByteArray &text)
-{
-    return QFile::decodeName(QByteArray::fromPercentEncoding(text));
-}
-
-// What tells a file from another one of the same name, and from itself rewritten.
-struct StatStamp {
-    bool exists = false;
-    qint64 device = 0;
-    qint64 inode = 0;
-    qint64 size = 0;
-    qint64 seconds = 0;
-    qint64 nanoseconds = 0;
-
-    QByteArray text() const
-    {
-        return QByteArray::number(int(exists)) + ' ' + QByteArray::number(device) + ' ' + QByteArray::number(inode)
-                + ' ' + QByteArray::number(size) + ' ' + QByteArray::number(seconds) + ' '
-                + QByteArray::number(nanoseconds);
-    }
-    bool sameFile(const StatStamp &other) const
-    {
-        return exists && other.exists && device == other.device && inode == other.inode && size == other.size;
-    }
-    bool operator==(const StatStamp &other) const
-    {
-        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-                && seconds == other.seconds && nanoseconds == other.nanoseconds;
-    }
-};
-
-StatStamp statStamp(const struct stat &info)
-{
-    return { true, qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-        qint64(info.st_mtim.tv_nsec) };
-}
-
-StatStamp statStamp(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? statStamp(info) : StatStamp();
-}
-
-bool parseStamp(const QList<QByteArray> &fields, int from, StatStamp *stamp)
-{
-    if (fields.size() < from + 6) {
-        return false;
-    }
-    qint64 values[6];
-    for (int i = 0; i < 6; ++i) {
-        bool ok = false;
-        values[i] = fields.at(from + i).toLongLong(&ok);
-        if (!ok) {
-            return false;
+    const JournalStamp aside = JournalStamp::of(file.asidePath);
+    const JournalStamp current = JournalStamp::of(file.finalPath);
+    if (aside.exists && aside.sameFile(file.aside)) {
+        if (current.sameState(file.replaced)) {
+            return {};
         }
+        return journalText("%1 was changed since that run; remove %2 to run again, or put %3 in its place")
+                .arg(file.finalPath, journalPath, file.asidePath);
     }
-    *stamp = { values[0] != 0, values[1], values[2], values[3], values[4], values[5] };
-    return true;
-}
-
-// The file a path leads to, as the system follows links; a dangling one leads where it points.
-QString followedPath(const QString &path)
-{
-    QString followed = QFileInfo(path).absoluteFilePath();
-    for (int i = 0; i < kMaxLinks && QFileInfo(followed).isSymLink(); ++i) {
-        followed = QFileInfo(followed).symLinkTarget();
+    if (!aside.exists && current.sameFile(file.aside)) {
+        return {};
     }
-    return followed;
-}
-
-// An unused name beside the file; nothing is made.
-QString asideName(const QString &finalPath)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name;
-    do {
-        QString suffix;
-        for (int i = 0; i < 6; ++i) {
-            suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof(kLetters) - 1))]);
-        }
-        name = finalPath + QStringLiteral(".fendrill-") + suffix;
-    } while (statStamp(name).exists);
-    return name;
+    return journalText("%1 was changed since that run; remove %2 to run again")
+            .arg(aside.exists ? file.asidePath : file.finalPath, journalPath);
 }
 
 } // namespace
@@ -128,11 +54,14 @@ struct CommitJournal::Entry {
     QString finalPath; // links followed
     QString asidePath;
     QFile file;
-    StatStamp replaced; // the file as it was when the commit was recorded
+    JournalStamp replaced; // the file as it was when the commit was recorded
     bool renamed = false;
 };
 
-CommitJournal::CommitJournal() = default;
+CommitJournal::CommitJournal(const QString &folder)
+    : m_folder(folder)
+{
+}
 
 CommitJournal::~CommitJournal()
 {
@@ -141,7 +70,7 @@ CommitJournal::~CommitJournal()
 
 QString CommitJournal::journalPath(const QString &folder)
 {
-    return QDir(folder).filePath(QStringLiteral(".fendrill-journal"));
+    return JournalRecord::journalPath(folder);
 }
 
 bool CommitJournal::record(const QByteArray &line, QString *errorText)
@@ -153,13 +82,31 @@ bool CommitJournal::record(const QByteArray &line, QString *errorText)
     return true;
 }
 
-QFile *CommitJournal::open(const QString &finalPath, QString *errorText)
+QFile *CommitJournal::open(const QString &name, QString *errorText)
 {
+    return openAside(JournalRecord::fileNaming(name),
+            JournalRecord::followedPath(QDir(m_folder).filePath(name), errorText), errorText);
+}
+
+QFile *CommitJournal::openBeside(const QString &link, const QString &name, QString *errorText)
+{
+    const QString real = JournalRecord::followedPath(QDir(m_folder).filePath(link), errorText);
+    return openAside(JournalRecord::besideNaming(link, name),
+            real.isEmpty()
+                    ? real
+                    : JournalRecord::followedPath(QDir(QFileInfo(real).absolutePath()).filePath(name), errorText),
+            errorText);
+}
+
+QFile *CommitJournal::openAside(const QByteArray &naming, const QString &finalPath, QString *errorText)
+{
+    if (finalPath.isEmpty()) {
+        return nullptr; // a link that is not followed, as errorText says
+    }
     auto entry = std::make_unique<Entry>();
-    entry->finalPath = followedPath(finalPath);
-    const QString folder = QFileInfo(entry->finalPath).absolutePath();
+    entry->finalPath = finalPath;
     if (m_journalFd < 0) {
-        m_journalPath = journalPath(folder);
+        m_journalPath = journalPath(m_folder);
         m_journalFd = ::open(
                 QFile::encodeName(m_journalPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
         if (m_journalFd < 0) {
@@ -167,13 +114,17 @@ QFile *CommitJournal::open(const QString &finalPath, QString *errorText)
             m_journalPath.clear();
             return nullptr;
         }
-        if (!record(kHeader + '\n', errorText)) {
+        if (!record(JournalRecord::header() + '\n', errorText)) {
             return nullptr;
         }
     }
     // Recorded before it is made: whenever the run ends, the file is known as its own.
-    entry->asidePath = asideName(entry->finalPath);
-    if (!record("file " + encoded(entry->finalPath) + ' ' + encoded(entry->asidePath) + '\n', errorText)) {
+    QByteArray suffix;
+    do {
+        suffix = JournalRecord::newSuffix();
+        entry->asidePath = JournalRecord::asidePath(entry->finalPath, suffix);
+    } while (JournalStamp::of(entry->asidePath).exists);
+    if (!record(naming + ' ' + suffix + '\n', errorText)) {
         return nullptr;
     }
     const int fd =
@@ -233,9 +184,9 @@ bool CommitJournal::commit(int *failedIndex, QString *errorText)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry &entry = *m_entries[i];
         entry.file.close();
-        entry.replaced = statStamp(entry.finalPath);
+        entry.replaced = JournalStamp::of(entry.finalPath);
         commit += "state " + QByteArray::number(qulonglong(i)) + ' ' + entry.replaced.text() + ' '
-                + statStamp(entry.asidePath).text() + '\n';
+                + JournalStamp::of(entry.asidePath).text() + '\n';
     }
     if (!record(commit + "end\n", errorText)) {
         return false;
@@ -278,68 +229,37 @@ bool CommitJournal::finishKilledRun(const QString &folder, bool *finished, QStri
 {
     *finished = false;
     const QString path = journalPath(folder);
-    QFile journal(path);
-    if (!statStamp(path).exists) {
+    JournalRecord journal;
+    if (!journal.read(folder, errorText)) {
+        *errorText = journalText("%1; remove %2 to run again").arg(*errorText, path);
+        return false;
+    }
+    if (!journal.exists()) {
         return true;
     }
-    if (!QFileInfo(path).isFile() || !journal.open(QIODevice::ReadOnly)) {
-        *errorText = journal.errorString();
-        return false;
-    }
-    const QList<QByteArray> lines = journal.readAll().split('\n');
-    journal.close();
-    if (lines.value(0) != kHeader) {
-        *errorText = journalText("%1 is not a journal of this tool").arg(path);
-        return false;
-    }
-    struct Recorded {
-        QString finalPath;
-        QString asidePath;
-        StatStamp replaced;
-        StatStamp aside;
-    };
-    QList<Recorded> files;
-    bool committed = false;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).split(' ');
-        if (fields.value(0) == "file" && fields.size() == 3) {
-            files.append({ decoded(fields.at(1)), decoded(fields.at(2)), StatStamp(), StatStamp() });
-        } else if (fields.value(0) == "state" && fields.size() == 14) {
-            const int index = fields.at(1).toInt();
-            if (index < 0 || index >= files.size() || !parseStamp(fields, 2, &files[index].replaced)
-                    || !parseStamp(fields, 8, &files[index].aside)) {
-                break;
-            }
-        } else if (fields.value(0) == "end") {
-            committed = true;
-        }
-    }
-    // Put in place only as a whole, and only over what the run left: a file changed since is
-    // somebody else's decision.
-    bool rollForward = committed;
-    for (const Recorded &file : qAsConst(files)) {
-        const StatStamp aside = statStamp(file.asidePath);
-        const StatStamp current = statStamp(file.finalPath);
-        const bool waiting = aside.sameFile(file.aside) && current == file.replaced;
-        const bool inPlace = !aside.exists && current.sameFile(file.aside);
-        rollForward = rollForward && (waiting || inPlace);
-    }
-    for (const Recorded &file : qAsConst(files)) {
-        const StatStamp aside = statStamp(file.asidePath);
-        if (!aside.exists) {
-            continue;
-        }
-        // Made by the run unless the commit says otherwise: its name was recorded first.
-        const bool own = committed ? aside.sameFile(file.aside) : QFileInfo(file.asidePath).isFile();
-        if (rollForward && own) {
-            if (::rename(QFile::encodeName(file.asidePath).constData(), QFile::encodeName(file.finalPath).constData())
-                    != 0) {
-                *errorText = systemReason(errno);
+    if (journal.committed()) {
+        // Put in place only as a whole, and only over what the run left: a file changed since is
+        // somebody else's decision, and so is what becomes of the run's files.
+        for (const JournalRecord::File &file : journal.files()) {
+            *errorText = changedSinceRun(file, path);
+            if (!errorText->isEmpty()) {
                 return false;
             }
+        }
+    }
+    for (const JournalRecord::File &file : journal.files()) {
+        if (!JournalStamp::of(file.asidePath).exists) {
+            continue;
+        }
+        const QByteArray aside = QFile::encodeName(file.asidePath);
+        if (!journal.committed()) {
+            // Made by the run: its name was recorded first.
+            ::unlink(aside.constData());
+        } else if (::rename(aside.constData(), QFile::encodeName(file.finalPath).constData()) == 0) {
             *finished = true;
-        } else if (own) {
-            ::unlink(QFile::encodeName(file.asidePath).constData());
+        } else {
+            *errorText = systemReason(errno); // the journal stays: the next run goes on from here
+            return false;
         }
     }
     if (::unlink(QFile::encodeName(path).constData()) != 0) {

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fendrill {
 
 namespace {
@@ -155,11 +157,11 @@ void reportFailedRendering(const QFileDevice &file, const QString &path)
     }
 }
 
-// The file written aside for the path, recorded in the journal.
-QFile *openAside(CommitJournal &journal, const QString &path, RunNotices *notices)
+// The file written aside for the path, recorded in the journal; opened by the caller's step.
+QFile *openAside(const std::function<QFile *(QString *)> &open, const QString &path, RunNotices *notices)
 {
     QString errorText;
-    QFile *file = journal.open(path, &errorText);
+    QFile *file = open(&errorText);
     if (!file) {
         qWarning() << "Can't open device for writing:" << errorText;
         // The reason alone ("Permission denied") would not say which of the two files it is.
@@ -278,6 +280,11 @@ bool FullIVExporter::writeLayout(const QList<const shared::VEObject *> &objects,
     return writeWhole(*out, rendered);
 }
 
+void FullIVExporter::setGivenPath(const QString &path)
+{
+    m_givenPath = path;
+}
+
 void FullIVExporter::setNotices(RunNotices *notices)
 {
     m_notices = notices;
@@ -290,13 +297,24 @@ bool FullIVExporter::doExport(QString filePath)
     }
     const QList<shared::VEObject *> objects = objectsInWrittenOrder();
     // Both files are put in place as one: a run killed between the two is finished by the next.
-    CommitJournal journal;
+    // The journal lies beside the target as given and names the real file through the link, and
+    // the layout beside it through the link too. A link kept among files the user may not
+    // write leaves the journal beside the real file, which then holds both files.
+    const QFileInfo given(m_givenPath.isEmpty() ? filePath : m_givenPath);
+    const QFileInfo real(filePath);
+    const bool layoutBesideGiven = given.absolutePath() == real.absolutePath();
+    const bool journalBesideReal =
+            !layoutBesideGiven && ::access(QFile::encodeName(given.absolutePath()).constData(), W_OK | X_OK) != 0;
+    const QFileInfo named = journalBesideReal ? real : given;
+    const QString layoutThrough = layoutBesideGiven || journalBesideReal ? QString() : given.fileName();
+    CommitJournal journal(named.absolutePath());
     QList<const shared::VEObject *> layoutObjects;
-    if (!writeViewAside(journal, filePath, objects, &layoutObjects)) {
+    if (!writeViewAside(journal, named.fileName(), filePath, objects, &layoutObjects)) {
         return false;
     }
     const QString layoutPath = layoutFilePath(filePath);
-    if (!writeLayoutAside(journal, layoutPath, layoutObjects) || !commitBoth(journal, filePath, layoutPath)) {
+    if (!writeLayoutAside(journal, layoutThrough, layoutPath, layoutObjects)
+            || !commitBoth(journal, filePath, layoutPath)) {
         return false;
     }
     Q_EMIT exported(filePath, true);
@@ -343,7 +361,7 @@ QList<shared::VEObject *> FullIVExporter::objectsInWrittenOrder() const
     return objects;
 }
 
-bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &filePath,
+bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &name, const QString &filePath,
         const QList<shared::VEObject *> &objects, QList<const shared::VEObject *> *layoutObjects)
 {
     // The file is rendered once, already naming the layout file: a rendering without the name
@@ -356,7 +374,8 @@ bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &fileP
         }
     }
     context.insert(QStringLiteral("UiFile"), layoutFileName());
-    QFile *targetFile = openAside(journal, filePath, m_notices);
+    QFile *targetFile = openAside(
+            [&journal, &name](QString *errorText) { return journal.open(name, errorText); }, filePath, m_notices);
     if (!targetFile) {
         return false;
     }
@@ -374,10 +393,15 @@ bool FullIVExporter::writeViewAside(CommitJournal &journal, const QString &fileP
     return true;
 }
 
-bool FullIVExporter::writeLayoutAside(
-        CommitJournal &journal, const QString &layoutPath, const QList<const shared::VEObject *> &objects)
+bool FullIVExporter::writeLayoutAside(CommitJournal &journal, const QString &link, const QString &layoutPath,
+        const QList<const shared::VEObject *> &objects)
 {
-    QFile *layoutFile = openAside(journal, layoutPath, m_notices);
+    QFile *layoutFile = openAside(
+            [&](QString *errorText) {
+                return link.isEmpty() ? journal.open(layoutFileName(), errorText)
+                                      : journal.openBeside(link, layoutFileName(), errorText);
+            },
+            layoutPath, m_notices);
     if (!layoutFile) {
         return false;
     }

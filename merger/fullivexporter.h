@@ -54,6 +54,10 @@ public:
     // Entries of the layout file, each as its text stands, written after the model's entries.
     void setKeptLayoutEntries(const QStringList &entries);
 
+    // The target as the user named it, when the path exported is the real file behind it: the
+    // journal lies in its folder and names the files through it. The path exported by default.
+    void setGivenPath(const QString &path);
+
     // Where what the user should know of the export is told besides the error channel; not
     // owned, and null by default (the error channel alone).
     void setNotices(RunNotices *notices);
@@ -71,11 +75,13 @@ private:
     // The model's objects in the order the view is written in.
     QList<shared::VEObject *> objectsInWrittenOrder() const;
     // Each writes its file aside, recorded in the journal; false when that failed, having said
-    // why. The view's step gives the objects that get a layout entry, in the view's order.
-    bool writeViewAside(CommitJournal &journal, const QString &filePath, const QList<shared::VEObject *> &objects,
-            QList<const shared::VEObject *> *layoutObjects);
-    bool writeLayoutAside(
-            CommitJournal &journal, const QString &layoutPath, const QList<const shared::VEObject *> &objects);
+    // why. The view's step gives the objects that get a layout entry, in the view's order. The
+    // view is named in the journal's folder by name; the layout file beside it, or beside the
+    // file that the link of the folder leads to when one is given.
+    bool writeViewAside(CommitJournal &journal, const QString &name, const QString &filePath,
+            const QList<shared::VEObject *> &objects, QList<const shared::VEObject *> *layoutObjects);
+    bool writeLayoutAside(CommitJournal &journal, const QString &link, const QString &layoutPath,
+            const QList<const shared::VEObject *> &objects);
     // Both files on the disk, the check before the commit passed, and put in place view first.
     bool commitBoth(CommitJournal &journal, const QString &filePath, const QString &layoutPath);
     // The layout file's text, the kept entries included.
@@ -86,6 +92,7 @@ private:
     std::function<bool()> m_beforeCommit;
     QStringList m_keptLayoutEntries;
     QHash<QUuid, int> m_previousOrder;
+    QString m_givenPath;
     RunNotices *m_notices = nullptr; // not owned
 };
 

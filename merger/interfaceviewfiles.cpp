@@ -424,23 +424,15 @@ bool InterfaceViewFiles::run(
             || !outputPathsUsable(targetFileName, targetPath) || !TemplatesFolder::checkWritable()) {
         return false;
     }
-    // Definitions other than the file's would change what is written, for good: the loader has
-    // named the file and the fault.
-    if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
-        return false;
-    }
-    if (!QFileInfo(kCustomAttributesFile).isFile()) {
-        notices.add(fendrillTr("Can't create the attribute definitions file %1: the built-in definitions are used")
-                        .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
-    }
-    // The view's folder and the layout file's, when a link parts them, in one order: two runs
-    // never each hold one and wait for the other.
-    QStringList lockedFiles { realTargetPath, targetPath };
+    // The folder of the target as given, which holds the run's journal, and the real file's
+    // folder, which may hold its layout file, in one order: two runs never each hold one and wait
+    // for the other. Both are locked before anything is written, the definitions file included.
+    QStringList lockedFiles { realTargetPath, targetFileName };
     std::sort(lockedFiles.begin(), lockedFiles.end(), [](const QString &lhs, const QString &rhs) {
         return QFileInfo(lhs).absoluteDir().canonicalPath() < QFileInfo(rhs).absoluteDir().canonicalPath();
     });
     if (QFileInfo(realTargetPath).absoluteDir().canonicalPath()
-            == QFileInfo(targetPath).absoluteDir().canonicalPath()) {
+            == QFileInfo(targetFileName).absoluteDir().canonicalPath()) {
         lockedFiles.removeLast();
     }
     FolderLock locks[2];
@@ -449,6 +441,15 @@ bool InterfaceViewFiles::run(
                 || !finishKilledRun(QFileInfo(lockedFiles.at(i)).absolutePath(), targetFileName, notices)) {
             return false;
         }
+    }
+    // Definitions other than the file's would change what is written, for good: the loader has
+    // named the file and the fault.
+    if (!ivm::IVPropertyTemplateConfig::instance()->init(kCustomAttributesFile)) {
+        return false;
+    }
+    if (!QFileInfo(kCustomAttributesFile).isFile()) {
+        notices.add(fendrillTr("Can't create the attribute definitions file %1: the built-in definitions are used")
+                        .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
     }
     const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
     const QList<FileStamp> stamps { stampOf(targetPath), stampOf(layoutPath) };
@@ -479,7 +480,7 @@ bool InterfaceViewFiles::run(
     const QList<std::pair<QString, QString>> watched { { targetPath, targetFileName },
         { layoutPath, shownLayoutPath(targetFileName, targetPath) } };
     if (!write(m_target.get(), targetPath, targetRootAttributes, unchangedCheck(watched, stamps, targetFileName),
-                keptEntries, targetOrder, &notices)) {
+                keptEntries, targetOrder, &notices, targetFileName)) {
         reportOnTarget(fendrillTr("Error saving merged interface view"), targetFileName);
         return false;
     }
@@ -592,9 +593,10 @@ bool InterfaceViewFiles::read(ivm::IVModel *model, const QString &fileName, cons
 
 bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
         const std::function<bool()> &beforeCommit, const QStringList &keptLayoutEntries,
-        const FunctionOrder &previousOrder, RunNotices *notices)
+        const FunctionOrder &previousOrder, RunNotices *notices, const QString &givenPath)
 {
     FullIVExporter exporter(model);
+    exporter.setGivenPath(givenPath);
     exporter.setNotices(notices);
     exporter.setRootAttributes(rootAttributes);
     exporter.setBeforeCommit(beforeCommit);

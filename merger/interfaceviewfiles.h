@@ -71,10 +71,11 @@ public:
     // The kept layout entries are written into the layout file as given, after the model's; the
     // previous order (position by id of what was read) is the order objects are written in.
     // What is written and not as it was read is told in the notices, when given (not owned).
+    // givenPath is the target as the user named it, when fileName is the real file behind it.
     static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
             const std::function<bool()> &beforeCommit = std::function<bool()>(),
             const QStringList &keptLayoutEntries = QStringList(), const FunctionOrder &previousOrder = FunctionOrder(),
-            RunNotices *notices = nullptr);
+            RunNotices *notices = nullptr, const QString &givenPath = QString());
 
 private:
     bool run(const QString &targetFileName, const QString &sourceFileName, const Merge &merge, RunNotices &notices);

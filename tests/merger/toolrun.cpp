@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace toolrun {
@@ -119,6 +120,18 @@ void ToolTest::newScratchFolder()
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
     QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("home")));
+}
+
+QString ToolTest::copyForAnyUser(const QString &file)
+{
+    // The tool needs no library of the build folder.
+    const QString copy = m_work->filePath(QStringLiteral("bin/") + QFileInfo(file).fileName());
+    if (!QDir().mkpath(QFileInfo(copy).path()) || !QFile::copy(file, copy)
+            || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0
+            || ::chmod(QFile::encodeName(QFileInfo(copy).path()).constData(), 0755) != 0) {
+        return {};
+    }
+    return copy;
 }
 
 QProcessEnvironment ToolTest::toolEnvironment(const QString &home)

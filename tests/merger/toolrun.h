@@ -81,6 +81,10 @@ protected:
     void copyExamples(const QString &folder);
     void copyExamples() { copyExamples(m_work->path()); }
     QString path(const QString &name) const { return m_work->filePath(name); }
+    // The file (the tool, a library preloaded into it) copied where any user may run it: the
+    // build folder may lie where other users cannot enter (a clone in /root, mode 700). Empty
+    // when that failed.
+    QString copyForAnyUser(const QString &file);
 
     QTemporaryDir m_definitions;
     std::unique_ptr<QTemporaryDir> m_work;

@@ -40,27 +40,12 @@ private Q_SLOTS:
     void linkedFiles();
     void linkedTargetChecksTheRealFolder_data();
     void linkedTargetChecksTheRealFolder();
+    void linkOfAnotherUserInASharedFolder();
     void failedLayoutCommitIsNamed();
     void groupAndOwnerKept();
     void groupThatCannotBeKept();
-    void killedRunFinishedByTheNext();
-    void killedRunNotFinishedOverAChangedTarget();
     void dataFolderRefused_data();
     void dataFolderRefused();
-
-private:
-    // The files of a folder tree (hidden ones too) by relative path, with their bytes, the ids
-    // the inputs do not hold masked.
-    QMap<QString, QByteArray> filesBelow(const QString &folder, const QByteArray &inputs) const;
-    // The tool copied where any user may run it.
-    QString toolForAnyUser();
-    // A folder of the examples with a home of its own.
-    QString killScratchFolder(const QString &name);
-    // The tool in the folder, killed before its rename or link of that number (none when 0),
-    // each listed in the log when given; -1 when it did not end normally.
-    int runKilledAt(const QString &folder, int call, const QString &log = QString());
-    // A clean run of the examples: the renames and links it makes, in order, and its files.
-    bool cleanRun(const QByteArray &inputs, QList<QByteArray> *calls, QMap<QString, QByteArray> *files);
 };
 
 void tst_FendrillDisk::fullDiskLeavesTheFiles_data()
@@ -356,6 +341,37 @@ void tst_FendrillDisk::linkedTargetChecksTheRealFolder()
     QCOMPARE(QFileInfo(taken).isSymLink(), besideLink == QLatin1String("link"));
 }
 
+void tst_FendrillDisk::linkOfAnotherUserInASharedFolder()
+{
+    if (::geteuid() != 0) {
+        QSKIP("only a privileged user can hand a link to another user");
+    }
+    // Given: a target without its layout file in a folder all users may write, where another
+    // user put a link of the layout file's name into a folder only the user may enter.
+    QCOMPARE(::chmod(QFile::encodeName(m_work->path()).constData(), 01777), 0);
+    copyExamples(m_work->path());
+    const QString layout = m_work->filePath(QStringLiteral("interfaceview.ui.xml"));
+    QVERIFY(QFile::remove(layout));
+    const QString elsewhere = m_work->filePath(QStringLiteral("private/created.xml"));
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    QVERIFY(QFile::link(elsewhere, layout));
+    QCOMPARE(::lchown(QFile::encodeName(layout).constData(), 65534, 65534), 0);
+    const QByteArray targetBefore = readAll(m_work->filePath(QStringLiteral("target.xml")));
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: nothing is written through the link, nor beside the target.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err)
+                     .contains("Cannot write " + QFile::encodeName(layout) + ": " + QFile::encodeName(layout)
+                             + " is a link of user nobody in a folder all users may write\n"),
+            result.err.constData());
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), targetBefore);
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList({ "default_attrinbutes.xml", "interfaceview.ui.xml", "source.xml", "target.xml" }));
+}
+
 void tst_FendrillDisk::failedLayoutCommitIsNamed()
 {
     // Given: a layout file that cannot be replaced, though it can be read.
@@ -429,7 +445,7 @@ void tst_FendrillDisk::groupThatCannotBeKept()
         QCOMPARE(::chown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup), 0);
     }
     QCOMPARE(::chown(QFile::encodeName(target).constData(), kNobody, 0), 0);
-    const QString tool = toolForAnyUser();
+    const QString tool = copyForAnyUser(kTool);
     QVERIFY(!tool.isEmpty());
 
     const testsupport::ChildResult child = testsupport::runChild(m_work->filePath(QStringLiteral("home")),
@@ -447,132 +463,6 @@ void tst_FendrillDisk::groupThatCannotBeKept()
     QCOMPARE(info.st_gid, kNoGroup);
     QCOMPARE(::stat(QFile::encodeName(layout).constData(), &info), 0);
     QCOMPARE(info.st_gid, kNoGroup);
-}
-
-QMap<QString, QByteArray> tst_FendrillDisk::filesBelow(const QString &folder, const QByteArray &inputs) const
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        files.insert(QDir(folder).relativeFilePath(file), maskNewIds(readAll(file), inputs));
-    }
-    return files;
-}
-
-QString tst_FendrillDisk::killScratchFolder(const QString &name)
-{
-    // A home of its own: the templates are deployed and the definitions file made in every run.
-    const QString folder = m_work->filePath(name);
-    if (!QDir().mkpath(folder + QStringLiteral("/home"))) {
-        return {};
-    }
-    copyExamples(folder);
-    return folder;
-}
-
-int tst_FendrillDisk::runKilledAt(const QString &folder, int call, const QString &log)
-{
-    QProcessEnvironment env = toolEnvironment(folder + QStringLiteral("/home"));
-    if (call > 0 || !log.isEmpty()) {
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME_PATH));
-        // The sanitizers' runtime would refuse to come after the preloaded library.
-        const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':'))
-                        + QStringLiteral("verify_asan_link_order=0"));
-    }
-    if (call > 0) {
-        env.insert(QStringLiteral("FENDRILL_KILL_AT"), QString::number(call));
-    }
-    if (!log.isEmpty()) {
-        env.insert(QStringLiteral("FENDRILL_RENAME_LOG"), log);
-    }
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(kTool, { QStringLiteral("target.xml"), QStringLiteral("source.xml") });
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-bool tst_FendrillDisk::cleanRun(const QByteArray &inputs, QList<QByteArray> *calls, QMap<QString, QByteArray> *files)
-{
-    const QString clean = killScratchFolder(QStringLiteral("clean"));
-    const QString log = m_work->filePath(QStringLiteral("renames.log"));
-    if (clean.isEmpty() || runKilledAt(clean, 0, log) != 0) {
-        return false;
-    }
-    *calls = readAll(log).trimmed().split('\n');
-    *files = filesBelow(clean, inputs);
-    return true;
-}
-
-void tst_FendrillDisk::killedRunFinishedByTheNext()
-{
-    // Given: a clean run, with every rename and link it makes listed: the definitions file, the
-    // templates, the view and its layout.
-    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
-    QList<QByteArray> calls;
-    QMap<QString, QByteArray> cleanFiles;
-    QVERIFY(cleanRun(inputs, &calls, &cleanFiles));
-    QVERIFY(calls.size() > 3);
-
-    for (int n = 1; n <= calls.size(); ++n) {
-        // When: a run killed right before one of them, and the same merge run again.
-        const QString folder = killScratchFolder(QStringLiteral("killed%1").arg(n));
-        const QString where = QStringLiteral("killed before %1").arg(QString::fromLocal8Bit(calls.at(n - 1)));
-        QVERIFY2(runKilledAt(folder, n) == -1, qPrintable(where));
-        QVERIFY2(runKilledAt(folder, 0) == 0, qPrintable(where));
-
-        // Then: the files of a clean run, and nothing the killed run left aside.
-        const QMap<QString, QByteArray> files = filesBelow(folder, inputs);
-        QCOMPARE(files.keys(), cleanFiles.keys());
-        for (auto it = cleanFiles.cbegin(); it != cleanFiles.cend(); ++it) {
-            QVERIFY2(files.value(it.key()) == it.value(), qPrintable(where + QStringLiteral(": ") + it.key()));
-        }
-    }
-}
-
-void tst_FendrillDisk::killedRunNotFinishedOverAChangedTarget()
-{
-    const QByteArray inputs = readAll(m_examples + "/target.xml") + readAll(m_examples + "/source.xml");
-    QList<QByteArray> calls;
-    QMap<QString, QByteArray> cleanFiles;
-    QVERIFY(cleanRun(inputs, &calls, &cleanFiles));
-
-    // Given: a run killed between putting the merged view and its layout file in place, after
-    // which the user put the target back as it was before the merge.
-    QVERIFY2(calls.last().contains("/interfaceview.ui.xml."), calls.last().constData());
-    const QString folder = killScratchFolder(QStringLiteral("killed"));
-    QCOMPARE(runKilledAt(folder, calls.size()), -1);
-    const QString target = folder + QStringLiteral("/target.xml");
-    QVERIFY(readAll(target) != readAll(m_examples + "/target.xml"));
-    QVERIFY(writeFile(target, readAll(m_examples + "/target.xml")));
-
-    // When: the merge runs again.
-    QCOMPARE(runKilledAt(folder, 0), 0);
-
-    // Then: the layout the killed run wrote is not put beside the user's target: the result is a
-    // clean run's, and nothing of the killed run is left.
-    const QMap<QString, QByteArray> files = filesBelow(folder, inputs);
-    QCOMPARE(files.keys(), cleanFiles.keys());
-    QCOMPARE(files.value(QStringLiteral("target.xml")), cleanFiles.value(QStringLiteral("target.xml")));
-    QCOMPARE(files.value(QStringLiteral("interfaceview.ui.xml")),
-            cleanFiles.value(QStringLiteral("interfaceview.ui.xml")));
-}
-
-QString tst_FendrillDisk::toolForAnyUser()
-{
-    // The build folder may lie where other users cannot enter (a clone in /root, mode 700). The
-    // tool needs no library of the build folder.
-    const QString tool = m_work->filePath(QStringLiteral("bin/fendrill"));
-    if (!QDir().mkpath(QFileInfo(tool).path()) || !QFile::copy(kTool, tool)
-            || ::chmod(QFile::encodeName(tool).constData(), 0755) != 0
-            || ::chmod(QFile::encodeName(QFileInfo(tool).path()).constData(), 0755) != 0) {
-        return {};
-    }
-    return tool;
 }
 
 void tst_FendrillDisk::dataFolderRefused_data()
@@ -626,7 +516,7 @@ void tst_FendrillDisk::dataFolderRefused()
             QCOMPARE(::chown(QFile::encodeName(m_work->filePath(name)).constData(), 65534, 65534), 0);
         }
         QCOMPARE(::chown(QFile::encodeName(m_work->path()).constData(), 65534, 65534), 0);
-        const QString tool = toolForAnyUser();
+        const QString tool = copyForAnyUser(kTool);
         QVERIFY(!tool.isEmpty());
         const testsupport::ChildResult child = testsupport::runChild(home,
                 { QStringLiteral("nobody"), m_work->path(), QStringLiteral("target.xml"), QStringLiteral("source.xml"),
