@@ -172,22 +172,25 @@ void DescendantTracker::takeIn(const Table &table)
     for (const auto &known : m_known) {
         m_anyLeft = m_anyLeft || runs(table, known.first);
     }
-    // Members that the table did not show, or zombies not yet waited for.
-    for (const qint64 group : knownGroups(table)) {
-        m_anyLeft = m_anyLeft || ::kill(-pid_t(group), 0) == 0 || errno != ESRCH;
-    }
 }
 
+// The table lists the processes first and reads each one's entry after: a child started after
+// the listing by a parent that ended before its entry was read is only in the next listing.
+// Nothing is left only when two readings in a row say so.
 void DescendantTracker::update()
 {
     takeIn(readTable());
+    if (!m_anyLeft) {
+        takeIn(readTable());
+    }
 }
 
 void DescendantTracker::killAll()
 {
     std::set<qint64> stopped;
     std::set<qint64> stoppedGroups;
-    for (;;) {
+    // As in update(): two readings in a row without anything new.
+    for (int quietReadings = 0; quietReadings < 2;) {
         const Table table = readTable();
         takeIn(table);
         bool found = false;
@@ -207,9 +210,7 @@ void DescendantTracker::killAll()
                 found = true;
             }
         }
-        if (!found) {
-            break;
-        }
+        quietReadings = found ? 0 : quietReadings + 1;
     }
     for (const qint64 group : stoppedGroups) {
         ::kill(-pid_t(group), SIGKILL);

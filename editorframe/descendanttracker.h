@@ -15,9 +15,7 @@ namespace shared {
  * parent while it is watched (re-parented to the system) is still found, and a later process
  * that gets the id of one that ended is never taken for it. Whatever is in a process group or
  * session that a known process made is known too: it descends from the program although its
- * parent may have ended. A child that its parent started just before it ended may be missing
- * from a reading of the table: the groups of known processes are asked through the kernel too.
- * What had left the program's tree before the first update, and is in none of those groups or
+ * parent may have ended. What had left the program's tree before the first update, and is in none of those groups or
  * sessions, cannot be found.
  *
  * Never signals process 1, this process, one of its ancestors or their process groups.
@@ -31,7 +29,7 @@ public:
     // Reads the process table and takes in what descends from the known processes now.
     void update();
     // Whether a known process, the program included, still ran at the last update (a zombie
-    // has ended), or a process group that a known process made still has members.
+    // has ended).
     bool anyLeft() const { return m_anyLeft; }
     // Stops each known process and group (SIGSTOP: a stopped process starts no other), reads the
     // table again for what they started meanwhile until it shows nothing new, then kills them all.
