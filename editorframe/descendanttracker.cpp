@@ -149,8 +149,10 @@ void DescendantTracker::takeIn(const Table &table)
         m_known[m_programId] = { program->second.start, program->second.group };
     }
     m_spared = { 0, 1, qint64(::getpid()), qint64(::getpgrp()) };
-    for (auto ancestor = table.find(::getppid()); ancestor != table.end() && m_spared.insert(ancestor->first).second;
+    std::set<qint64> ancestors;
+    for (auto ancestor = table.find(::getppid()); ancestor != table.end() && ancestors.insert(ancestor->first).second;
             ancestor = table.find(ancestor->second.parent)) {
+        m_spared.insert(ancestor->first);
         m_spared.insert(ancestor->second.group);
     }
     // Children come after their parents in most tables, but ids wrap around: repeat until

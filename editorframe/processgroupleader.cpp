@@ -47,9 +47,10 @@ void ProcessGroupLeader::stopAll()
     descendants.update();
     // The group carries the program's id, which is not given to another process before this
     // one has waited for the program. Right after the start the child may not have made the
-    // group yet: the program itself is asked in any case.
-    ::kill(-pid_t(leader), SIGTERM);
-    ::kill(pid_t(leader), SIGTERM);
+    // group yet: then the program alone is asked.
+    if (::kill(-pid_t(leader), SIGTERM) != 0) {
+        ::kill(pid_t(leader), SIGTERM);
+    }
 
     // Once the program and all it started have ended, nothing is left to wait for.
     QElapsedTimer waited;
