@@ -12,6 +12,9 @@
 //       stall
 //   QT_QPA_PLATFORM=offscreen monitorbench long-line N       a program prints N characters
 //       without a line feed: the same
+//   QT_QPA_PLATFORM=offscreen monitorbench stop N            a script starts N programs, each under
+//       setsid, then Kill as the user answers the question: how long Kill took, its processor
+//       time, and how many of the programs still run 2 s after it
 
 #include "editorframe/externalprocrocessmonitor.h"
 #include "scratchhome.h"
@@ -28,6 +31,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -126,6 +131,24 @@ int runToEnd(const QString &command)
     return 0;
 }
 
+// Answers "Kill" to the close question once it is shown.
+void answerKillSoon()
+{
+    QTimer::singleShot(0, [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (auto box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                const QList<QAbstractButton *> buttons = box->buttons();
+                for (QAbstractButton *button : buttons) {
+                    if (button->text() == QLatin1String("Kill")) {
+                        button->click();
+                    }
+                }
+            }
+        }
+    });
+}
+
 int killAfterEndlessOutput(int seconds)
 {
     QTextStream out(stdout);
@@ -145,19 +168,7 @@ int killAfterEndlessOutput(int seconds)
     const double residentRunning = residentMb();
     const qint64 processorRunning = processorMs() - processorBefore;
 
-    QTimer::singleShot(0, [] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if (auto box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
-                const QList<QAbstractButton *> buttons = box->buttons();
-                for (QAbstractButton *button : buttons) {
-                    if (button->text() == QLatin1String("Kill")) {
-                        button->click();
-                    }
-                }
-            }
-        }
-    });
+    answerKillSoon();
     QElapsedTimer sinceKill;
     sinceKill.start();
     const qint64 processorAtKill = processorMs();
@@ -187,6 +198,71 @@ int killAfterEndlessOutput(int seconds)
     return 0;
 }
 
+// Whether the process runs: it is in the process table and not a zombie.
+bool running(qint64 processId)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && nameEnd + 2 < line.size() && line.at(nameEnd + 2) != 'Z';
+}
+
+int stopStartedPrograms(int count)
+{
+    QTemporaryDir folder;
+    const QString idsPath = folder.filePath(QStringLiteral("ids"));
+    Watched watched;
+    watched.monitor.start(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"),
+                    QStringLiteral("for i in $(seq 1 %1); do setsid sleep 600 & echo $! >> \"$0\"; done; wait")
+                            .arg(count),
+                    idsPath });
+    QList<qint64> ids;
+    while (ids.size() < count && watched.stalls.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QFile file(idsPath);
+        ids.clear();
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (!line.isEmpty()) {
+                    ids << line.toLongLong();
+                }
+            }
+        }
+    }
+
+    answerKillSoon();
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    const qint64 processorAtKill = processorMs();
+    watched.monitor.close();
+    const qint64 closeMs = sinceKill.elapsed();
+    const qint64 processorKill = processorMs() - processorAtKill;
+    // A killed process ends once it is scheduled again: a moment on a busy machine.
+    const auto anyRunning = [&ids] {
+        return std::any_of(ids.cbegin(), ids.cend(), [](qint64 processId) { return running(processId); });
+    };
+    QElapsedTimer grace;
+    grace.start();
+    while (anyRunning() && grace.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    int left = 0;
+    for (const qint64 processId : qAsConst(ids)) {
+        if (processId > 1 && running(processId)) {
+            ++left;
+            ::kill(pid_t(processId), SIGKILL);
+        }
+    }
+    QTextStream(stdout) << ids.size() << " programs under setsid; after Kill: close() returned after " << closeMs
+                        << " ms, processor time " << processorKill << " ms, programs left running 2 s later " << left
+                        << " (ended by the benchmark)\n";
+    return left == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -206,6 +282,9 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("long-line") && number > 0) {
         return runToEnd(QStringLiteral("head -c %1 /dev/zero | tr '\\0' 7").arg(number));
     }
-    QTextStream(stderr) << "usage: monitorbench kill [seconds] | lines N | long-line N\n";
+    if (mode == QLatin1String("stop") && number > 0) {
+        return stopStartedPrograms(number);
+    }
+    QTextStream(stderr) << "usage: monitorbench kill [seconds] | lines N | long-line N | stop N\n";
     return 2;
 }

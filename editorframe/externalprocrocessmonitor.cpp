@@ -397,7 +397,7 @@ void ExternalProcrocessMonitor::syncStop()
     if (d->process->state() == QProcess::NotRunning) {
         return;
     }
-    d->process->killGroup();
+    d->process->stopAll();
     d->process->waitForFinished(30000);
 }
 

@@ -2,10 +2,12 @@
 #include "modalanswer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -119,31 +121,72 @@ private:
     int m_most = 0;
 };
 
-// Whether the process runs: it exists and has not ended (an ended child waits as a zombie until
-// its parent, or whoever takes it over, reaps it).
-bool running(qint64 processId)
+// A process as the process table shows it: its state and when it started. The start tells a
+// process from a later one that got its id.
+struct TableEntry {
+    char state = 'X';
+    QByteArray start;
+};
+
+TableEntry tableEntry(qint64 processId)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
     if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
+        return {};
     }
     const QByteArray line = stat.readAll();
-    const int nameEnd = line.lastIndexOf(')');
-    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'X';
-    return state != 'Z' && state != 'X';
+    // The name may hold spaces and parentheses: the fields after it count from its last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20 || fields.at(0).isEmpty()) {
+        return {};
+    }
+    return { fields.at(0).at(0), fields.at(19) };
 }
 
-// Ends, when the test is over, what a failing row leaves running.
-struct Leftovers {
-    ~Leftovers()
-    {
-        for (const qint64 processId : qAsConst(ids)) {
-            if (running(processId)) {
-                ::kill(pid_t(processId), SIGKILL);
+// Whether the process runs: it exists and has not ended (an ended child waits as a zombie until
+// its parent, or whoever takes it over, reaps it).
+bool running(qint64 processId, const QByteArray &start = {})
+{
+    const TableEntry entry = tableEntry(processId);
+    return entry.state != 'Z' && entry.state != 'X' && (start.isEmpty() || entry.start == start);
+}
+
+QList<qint64> idsIn(const QString &path)
+{
+    QList<qint64> ids;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty()) {
+                ids << line.trimmed().toLongLong();
             }
         }
     }
-    QList<qint64> ids;
+    return ids;
+}
+
+// Ends, when the test is over, what a failing row leaves running: the processes named, with the
+// start each had when it was named, and those named in the file.
+struct Leftovers {
+    ~Leftovers()
+    {
+        for (const qint64 processId : idsIn(idsFile)) {
+            add(processId);
+        }
+        for (auto it = started.cbegin(); it != started.cend(); ++it) {
+            if (it.key() > 1 && it.key() != QCoreApplication::applicationPid() && running(it.key(), it.value())) {
+                ::kill(pid_t(it.key()), SIGKILL);
+            }
+        }
+    }
+    void add(qint64 processId)
+    {
+        if (!started.contains(processId)) {
+            started.insert(processId, tableEntry(processId).start);
+        }
+    }
+    QString idsFile;
+    QMap<qint64, QByteArray> started;
 };
 
 } // namespace
@@ -549,45 +592,76 @@ void tst_ExternalProcrocessMonitor::killedOnQuit()
 
 void tst_ExternalProcrocessMonitor::stopEndsAllTheProgramStarted_data()
 {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("started"); // processes whose ids the script writes
+    QTest::addColumn<int>("startedInAll"); // with those it starts when asked to end
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("atOnce"); // before the program has told that it runs
-    QTest::newRow("window closed, Kill") << "close" << false;
-    QTest::newRow("Escape, Kill") << "escape" << false;
-    QTest::newRow("application quits") << "quit" << false;
-    QTest::newRow("window deleted") << "delete" << false;
-    QTest::newRow("window closed at once, Kill") << "close" << true;
+    QTest::addColumn<bool>("asked"); // whether the script hears the request to end
+
+    const struct {
+        const char *name;
+        const char *script;
+        int started;
+        int startedInAll;
+        bool asked;
+    } scripts[] = {
+        { "background programs", "startsbackground.sh", 2, 2, false },
+        // The build tool's jobs run in process groups of their own.
+        { "build tool running four jobs", "startsbuild.sh", 5, 5, true },
+        { "commands under setsid", "startssessions.sh", 3, 3, false },
+        { "everything ignores the request to end", "ignoresterm.sh", 1, 1, false },
+        { "program started and left alone when asked to end", "startsonrequest.sh", 1, 2, false },
+    };
+    const struct {
+        const char *name;
+        const char *how;
+    } ways[] = {
+        { "window closed, Kill", "close" },
+        { "Escape, Kill", "escape" },
+        { "application quits", "quit" },
+        { "window deleted", "delete" },
+    };
+    for (const auto &script : scripts) {
+        for (const auto &way : ways) {
+            QTest::addRow("%s, %s", script.name, way.name)
+                    << script.script << script.started << script.startedInAll << way.how << false << script.asked;
+        }
+    }
+    QTest::newRow("background programs, window closed at once, Kill")
+            << "startsbackground.sh" << 0 << 0 << "close" << true << false;
 }
 
-// A script started from the monitor starts programs of its own: stopping it stops them too, as
-// Ctrl+C in a terminal does.
+// A script started from the monitor starts programs of its own, also in process groups and
+// sessions of their own: stopping it stops them all, wherever they went, and asks it first.
 void tst_ExternalProcrocessMonitor::stopEndsAllTheProgramStarted()
 {
+    QFETCH(QString, script);
+    QFETCH(int, started);
+    QFETCH(int, startedInAll);
     QFETCH(QString, how);
     QFETCH(bool, atOnce);
+    QFETCH(bool, asked);
 
     QTemporaryDir folder;
     const QString idsFile = folder.filePath(QStringLiteral("ids"));
+    Leftovers leftovers;
+    leftovers.idsFile = idsFile;
     auto monitor = std::make_unique<ExternalProcrocessMonitor>();
-    QVERIFY(monitor->start(
-            QStringLiteral("/bin/sh"), { QFINDTESTDATA("data/startsbackground.sh"), idsFile }, folder.path()));
-    Leftovers started;
-    started.ids << processOf(monitor.get())->processId();
+    QVERIFY(monitor->start(QStringLiteral("/bin/sh"), { QFINDTESTDATA("data/" + script), idsFile }, folder.path()));
+    const qint64 programId = processOf(monitor.get())->processId();
+    leftovers.add(programId);
+    QVERIFY(programId > 0);
     if (!atOnce) {
         QVERIFY(processOf(monitor.get())->waitForStarted(5000));
-        QTRY_VERIFY(QFileInfo::exists(idsFile));
+        QTRY_COMPARE(idsIn(idsFile).size(), started);
     }
-    QFile ids(idsFile);
-    if (!atOnce) {
-        QVERIFY(ids.open(QIODevice::ReadOnly));
-        for (const QByteArray &line : ids.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty()) {
-                started.ids << line.trimmed().toLongLong();
-            }
-        }
-        QCOMPARE(started.ids.size(), 3);
+    const QList<qint64> ids = idsIn(idsFile);
+    for (const qint64 processId : ids) {
+        leftovers.add(processId);
     }
-    for (const qint64 processId : qAsConst(started.ids)) {
-        QVERIFY(running(processId));
+    for (auto it = leftovers.started.cbegin(); it != leftovers.started.cend(); ++it) {
+        QVERIFY2(running(it.key(), it.value()), qPrintable(QStringLiteral("process %1 does not run").arg(it.key())));
     }
 
     if (how == QLatin1String("close") || how == QLatin1String("escape")) {
@@ -605,9 +679,20 @@ void tst_ExternalProcrocessMonitor::stopEndsAllTheProgramStarted()
     } else {
         monitor.reset();
     }
-    for (const qint64 processId : qAsConst(started.ids)) {
-        QTRY_VERIFY2(!running(processId), qPrintable(QStringLiteral("process %1 still runs").arg(processId)));
+    if (monitor) {
+        QCOMPARE(processOf(monitor.get())->state(), QProcess::NotRunning);
     }
+    const QList<qint64> idsInAll = idsIn(idsFile);
+    for (const qint64 processId : idsInAll) {
+        leftovers.add(processId);
+    }
+    if (!atOnce) {
+        QCOMPARE(idsInAll.size(), startedInAll);
+    }
+    for (auto it = leftovers.started.cbegin(); it != leftovers.started.cend(); ++it) {
+        QTRY_VERIFY2(!running(it.key(), it.value()), qPrintable(QStringLiteral("process %1 still runs").arg(it.key())));
+    }
+    QCOMPARE(QFileInfo::exists(idsFile + QStringLiteral(".asked")), asked);
 }
 
 void tst_ExternalProcrocessMonitor::emptyProgram()
