@@ -1,5 +1,6 @@
 #include "merger/interfaceviewfiles.h"
 
+#include "merger/attributenamecheck.h"
 #include "merger/commitjournal.h"
 #include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
@@ -594,6 +595,10 @@ bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, con
         const std::function<bool()> &beforeCommit, const QStringList &keptLayoutEntries,
         const FunctionOrder &previousOrder, RunNotices *notices)
 {
+    // Before the exporter deploys its templates: a refusal writes nothing.
+    if (model && !AttributeNameCheck::check(*model)) {
+        return false;
+    }
     FullIVExporter exporter(model);
     exporter.setNotices(notices);
     exporter.setRootAttributes(rootAttributes);
