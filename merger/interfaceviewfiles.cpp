@@ -434,6 +434,13 @@ bool InterfaceViewFiles::run(
         notices.add(fendrillTr("Can't create the attribute definitions file %1: the built-in definitions are used")
                         .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
     }
+    // The name rules' list, read now rather than at the first name judged: a list they cannot use
+    // is told with the run's notices.
+    const int reported = shared::ErrorHub::errors().size();
+    shared::isForbiddenName(QString());
+    for (int i = reported; i < shared::ErrorHub::errors().size(); ++i) {
+        notices.addWithoutWarning(shared::ErrorHub::errors().at(i).description);
+    }
     // The view's folder and the layout file's, when a link parts them, in one order: two runs
     // never each hold one and wait for the other.
     QStringList lockedFiles { realTargetPath, targetPath };

@@ -1,6 +1,7 @@
 #include "toolrun.h"
 
 #include "childprocess.h"
+#include "fifoprobe.h"
 #include "filecontent.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <memory>
 
 using testsupport::readAll;
 using testsupport::writeFile;
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void definitionsFileEncodings();
     void attributeNamesThatDoNotReadBack_data();
     void attributeNamesThatDoNotReadBack();
+    void forbiddenNamesListThatIsNoFile_data();
+    void forbiddenNamesListThatIsNoFile();
 };
 
 void tst_FendrillDefinitions::templatesThatCannotBeRefreshed()
@@ -315,6 +320,52 @@ void tst_FendrillDefinitions::attributeNamesThatDoNotReadBack()
     QVERIFY(result.out.isEmpty());
     QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), target);
     QCOMPARE(QDir(m_work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_FendrillDefinitions::forbiddenNamesListThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Opened, it would hold the run until some process wrote to it.
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+}
+
+void tst_FendrillDefinitions::forbiddenNamesListThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    // Given: the name rules' list in the data folder, which is no file, and a function to merge
+    // whose interface has a parameter, whose name the rules judge
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("target.xml")),
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000001}\" name=\"A\" "
+            "is_type=\"NO\"/>\n</InterfaceView>\n"));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000002}\" name=\"B\" "
+            "is_type=\"NO\"><Provided_Interface id=\"{00000000-0000-0000-0000-000000000021}\" name=\"p\" "
+            "kind=\"Sporadic\"><Input_Parameter name=\"value\" type=\"T-Int\" encoding=\"NATIVE\"/>"
+            "</Provided_Interface></Function>\n</InterfaceView>\n"));
+    const QString dataFolder = m_work->filePath(QStringLiteral("home/.local/share"));
+    QVERIFY(QDir().mkpath(dataFolder));
+    const QString list = dataFolder + QStringLiteral("/forbidden_names.txt");
+    std::unique_ptr<testsupport::FifoProbe> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<testsupport::FifoProbe>(list);
+        QVERIFY(pipe->isMade());
+    } else {
+        QVERIFY(QDir().mkpath(list));
+    }
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the merge with the built-in list, which the run says after its result; the pipe
+    // never opened
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QCOMPARE(result.out, QByteArray("Merging successful!\n"));
+    QCOMPARE(result.err,
+            "The forbidden-names list " + QFile::encodeName(list)
+                    + " is not a readable file: the built-in list is used\n");
+    if (pipe) {
+        QVERIFY(!pipe->wasOpened());
+    }
 }
 
 // The child case: a run whose current folder is removed before the tool starts. Arguments:
