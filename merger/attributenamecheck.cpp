@@ -7,6 +7,8 @@
 #include "ivmodel/ivmodel.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 
+#include "ivfiles/uireader.h"
+
 #include "entitycore/common.h"
 #include "entitycore/entityattribute.h"
 #include "entitycore/errorhub.h"
@@ -61,6 +63,15 @@ bool isOwnAttribute(const QString &name, bool inLayout, const ivm::IVObject *obj
     return !inLayout && groupEnd && (!object || object->type() == ivm::IVObject::Type::ConnectionGroup);
 }
 
+// A part the layout file nests as an element that its reader takes for the start of an object's
+// entry, at whatever depth: what the object held before it would be lost.
+QString entryElementPart(const QString &name)
+{
+    QStringList elements = name.split(shared::kStringDelemiter);
+    elements.removeLast();
+    return elements.contains(shared::kEntityTagName) ? shared::kEntityTagName : QString();
+}
+
 // The names of the definitions whose values some writer would put under a name that does not
 // read back, each with the files it fails in, in alphabetical order.
 struct RiskyName {
@@ -71,7 +82,8 @@ struct RiskyName {
 
 bool failsInLayout(const QString &name, const ivm::IVObject *object)
 {
-    return !AttributeNameCheck::isWritable(name, true) || isOwnAttribute(name, true, object);
+    return !AttributeNameCheck::isWritable(name, true) || isOwnAttribute(name, true, object)
+            || !entryElementPart(name).isEmpty();
 }
 
 bool failsInView(const QString &name, const ivm::IVObject *object)
@@ -131,6 +143,11 @@ QString refusal(const shared::PropertyTemplateConfig &config, const ivm::IVObjec
         return fendrillTr("The attribute definition '%1' cannot be written: its element has an attribute '%1' of "
                           "its own")
                 .arg(risky.name);
+    }
+    if (inLayout && !entryElementPart(risky.name).isEmpty()) {
+        return fendrillTr("The attribute definition '%1' cannot be written: the layout file reads '%2' as the start "
+                          "of an object's entry")
+                .arg(risky.name, entryElementPart(risky.name));
     }
     return QString();
 }

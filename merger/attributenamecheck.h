@@ -15,7 +15,8 @@ namespace fendrill {
  * "UI" at "::" into elements and, last, the attribute. A name that does not read back would make
  * the file unreadable ("my attr"), bind a prefix nothing declares ("a:b"), or vanish as a
  * namespace declaration ("xmlns"). Nor may it repeat an attribute the writers give the element
- * themselves ("id"), which would make the file unreadable too.
+ * themselves ("id"), which would make the file unreadable too, or nest an element that the
+ * layout reader takes for the start of another entry ("Entity"), which would lose what came first.
  */
 class AttributeNameCheck
 {

@@ -259,6 +259,11 @@ void tst_FendrillDefinitions::attributeNamesThatDoNotReadBack_data()
             << "id" << "UI"
             << QByteArray("The attribute definition 'id' cannot be written: its element has an attribute "
                           "'id' of its own\n");
+    // Read as the start of another entry, it would lose what the object's entry held before it.
+    QTest::newRow("layout: an element the reader takes for an entry")
+            << "Entity::x" << "UI"
+            << QByteArray("The attribute definition 'Entity::x' cannot be written: the layout file reads 'Entity' as "
+                          "the start of an object's entry\n");
     QTest::newRow("layout: letters beyond ASCII") << u8"Review::Größe" << "UI" << QByteArray();
     QTest::newRow("layout: id below the entity") << "Review::id" << "UI" << QByteArray();
     // The view writes the name whole.
