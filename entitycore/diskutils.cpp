@@ -332,7 +332,8 @@ bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
 {
-    if (QFileInfo::exists(filePath)) {
+    // A link that leads nowhere is the user's too: a copy renamed into place would replace it.
+    if (QFileInfo::exists(filePath) || QFileInfo(filePath).isSymLink()) {
         return true;
     }
     QByteArray content;

@@ -76,7 +76,8 @@ bool readBytes(const QString &path, QByteArray *content, QString *errorText = nu
 // (errno tells why).
 bool writeAll(int fd, const QByteArray &bytes);
 
-// True when something exists at filePath, copying defaultFilePath there first if need be. The
+// True when something exists at filePath (a link that leads nowhere too), copying
+// defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
 // finds it whole or not at all. No other file is removed: one named like a copy left aside may be
 // the user's.

@@ -227,13 +227,15 @@ void tst_DiskUtils::userCopyEditsApplyFromNextStart()
 
 void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList_data()
 {
-    QTest::addColumn<QString>("blocked"); // "list", "pipe" or "data folder": what stands in the way
+    QTest::addColumn<QString>("blocked"); // "list", "pipe", "dangling link" or "data folder"
     QTest::addColumn<QString>("warning"); // of the developers' log
 
     // A folder where the list is expected can be neither created nor read.
     QTest::newRow("list path is a folder") << "list" << "Can't open file:";
     // Opened, a named pipe would hold the process until some writer came.
     QTest::newRow("list path is a named pipe") << "pipe" << "Can't open file:";
+    // The link is the user's: a copy put in its place would replace it.
+    QTest::newRow("list path is a link that leads nowhere") << "dangling link" << "Can't open file:";
     // A file where the data folder is expected: nothing can be written into it.
     QTest::newRow("data folder cannot be made") << "data folder" << "Can't create default file path:";
 }
@@ -251,6 +253,9 @@ void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList()
     std::unique_ptr<testsupport::FifoProbe> pipe;
     if (blocked == "list") {
         QVERIFY(QDir().mkpath(userCopy));
+    } else if (blocked == "dangling link") {
+        QVERIFY(QDir().mkpath(dataFolder(home.path())));
+        QVERIFY(QFile::link(home.filePath("missing/names.txt"), userCopy));
     } else if (blocked == "pipe") {
         QVERIFY(QDir().mkpath(dataFolder(home.path())));
         pipe = std::make_unique<testsupport::FifoProbe>(userCopy);
@@ -269,6 +274,10 @@ void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList()
             qPrintable(child.err));
     if (pipe) {
         QVERIFY(!pipe->wasOpened());
+    }
+    if (blocked == "dangling link") {
+        QCOMPARE(QFileInfo(userCopy).symLinkTarget(), home.filePath("missing/names.txt"));
+        QVERIFY(!QFileInfo::exists(home.filePath("missing")));
     }
 }
 
