@@ -1,6 +1,7 @@
 #include "entitycore/diskutils.h"
 
 #include "entitycore/common.h"
+#include "entitycore/errorhub.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/standardpaths.h"
 
@@ -66,21 +67,33 @@ QSet<QString> forbiddenNamesSet()
     static const QString builtInFile = QStringLiteral(":/defaults/forbidden_names.txt");
 
     // Without a user copy to read the built-in list holds: an empty set would let every
-    // reserved word pass the name rules.
-    QFile file(userFile);
-    if (!ensureFileExists(userFile, builtInFile) || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        if (file.error() != QFileDevice::NoError) {
-            qWarning() << "Can't open file:" << userFile << file.errorString();
+    // reserved word pass the name rules. A copy that is no regular file is not opened at all: a
+    // named pipe would hold the caller until some writer came.
+    QByteArray content;
+    QString errorText;
+    if (!ensureFileExists(userFile, builtInFile) || !readBytes(userFile, &content, &errorText)) {
+        if (!errorText.isEmpty()) {
+            qWarning() << "Can't open file:" << userFile << errorText;
         }
-        file.setFileName(builtInFile);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            qWarning() << "Can't open file:" << builtInFile << file.errorString();
+        ErrorHub::addError(ErrorItem::Warning,
+                QCoreApplication::translate(
+                        "shared", "The forbidden-names list %1 is not a readable file: the built-in list is used")
+                        .arg(userFile),
+                userFile);
+        if (!readBytes(builtInFile, &content, &errorText)) {
+            qWarning() << "Can't open file:" << builtInFile << errorText;
             return {};
         }
     }
+    // Line by line as a text stream reads them: a line feed ends a line, and one at the end of
+    // the text starts no blank line of its own.
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.last().isEmpty()) {
+        lines.removeLast();
+    }
     QSet<QString> names;
-    while (!file.atEnd()) {
-        names.insert(QString::fromUtf8(file.readLine()).trimmed());
+    for (const QByteArray &line : qAsConst(lines)) {
+        names.insert(QString::fromUtf8(line).trimmed());
     }
     return names;
 }
@@ -140,13 +153,14 @@ bool isSame(const QString &filePath1, const QString &filePath2)
         return false;
     }
     QFile file1(filePath1);
-    if (!file1.open(QIODevice::ReadOnly)) {
-        qWarning() << "Can't open file:" << filePath1 << file1.errorString();
+    QString errorText;
+    if (!openRegularFile(file1, &errorText)) {
+        qWarning() << "Can't open file:" << filePath1 << errorText;
         return false;
     }
     QFile file2(filePath2);
-    if (!file2.open(QIODevice::ReadOnly)) {
-        qWarning() << "Can't open file:" << filePath2 << file2.errorString();
+    if (!openRegularFile(file2, &errorText)) {
+        qWarning() << "Can't open file:" << filePath2 << errorText;
         return false;
     }
     while (!file1.atEnd() && !file2.atEnd()) {
@@ -252,21 +266,64 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-bool readBytes(const QString &path, QByteArray *content, QString *errorText)
+bool openRegularFile(QFile &file, QString *errorText)
 {
-    // Opening a named pipe (or a device) would wait for a writer that may never come.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
+    const auto fail = [errorText](const QString &text) {
         if (errorText) {
-            *errorText = QCoreApplication::translate("shared", "Not a regular file");
+            *errorText = text;
         }
         return false;
+    };
+    const QString path = file.fileName();
+    // Resources are no pipes, and have no path the system knows.
+    if (path.startsWith(QLatin1Char(':'))) {
+        return file.open(QIODevice::ReadOnly) || fail(file.errorString());
     }
+    // In Qt's words where Qt has them.
+    const auto notRegular = [&fail](mode_t mode) {
+        return fail(S_ISDIR(mode) ? QCoreApplication::translate("QIODevice", "file to open is a directory")
+                                  : QCoreApplication::translate("shared", "Not a regular file"));
+    };
+    const QByteArray encoded = QFile::encodeName(path);
+    // A pipe is not opened at all, not even without waiting: a writer waiting at it would take
+    // that for a reader.
+    struct stat status {};
+    if (::stat(encoded.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return notRegular(status.st_mode);
+    }
+    // Opened without waiting and looked at again before anything is read: a pipe put in place
+    // since is refused all the same.
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return notRegular(status.st_mode);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        ::close(fd);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // The file owns the descriptor once it is open; a failed open leaves it ours.
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    return true;
+}
+
+bool readBytes(const QString &path, QByteArray *content, QString *errorText)
+{
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (errorText) {
-            *errorText = file.errorString();
-        }
+    if (!openRegularFile(file, errorText)) {
         return false;
     }
     *content = file.readAll();
@@ -275,7 +332,8 @@ bool readBytes(const QString &path, QByteArray *content, QString *errorText)
 
 bool ensureFileExists(const QString &filePath, const QString &defaultFilePath)
 {
-    if (QFileInfo::exists(filePath)) {
+    // A link that leads nowhere is the user's too: a copy renamed into place would replace it.
+    if (QFileInfo::exists(filePath) || QFileInfo(filePath).isSymLink()) {
         return true;
     }
     QByteArray content;

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+class QFile;
 class QSaveFile;
 
 namespace shared {
@@ -22,7 +23,8 @@ enum class FileCopyingMode
 
 // Name rules. The forbidden names are read once per process from "forbidden_names.txt" in the
 // data folder, which is seeded from the built-in list (see initSharedLibrary()) when missing;
-// where that copy can be neither made nor read, from the built-in list.
+// where that copy can be neither made nor read as a regular file, from the built-in list, with a
+// warning in the error channel.
 bool isValidName(const QString &name);
 bool isForbiddenName(const QString &name);
 QSet<QString> forbiddenNamesSet();
@@ -62,15 +64,20 @@ void setWidgetFontColor(
 bool isSame(const QString &filePath1, const QString &filePath2);
 
 bool ensureDirExists(const QString &path);
+// Opens the file at the file's name for reading when it is a regular file (or a resource); false,
+// with the reason in errorText when given, otherwise. A named pipe, a device or a socket is never
+// opened for reading: that would block the caller until some writer came.
+bool openRegularFile(QFile &file, QString *errorText = nullptr);
 // The file's bytes as they are (no text mode: the XML reader decodes a file's own encoding and
 // line ends); false, with the reason in errorText when given, when it cannot be opened or is no
-// regular file (a named pipe would block the caller until some writer came).
+// regular file (openRegularFile()).
 bool readBytes(const QString &path, QByteArray *content, QString *errorText = nullptr);
 // Writes all the bytes to the open file, going on after interruptions; false when a write fails
 // (errno tells why).
 bool writeAll(int fd, const QByteArray &bytes);
 
-// True when something exists at filePath, copying defaultFilePath there first if need be. The
+// True when something exists at filePath (a link that leads nowhere too), copying
+// defaultFilePath there first if need be. The
 // copy is written aside and renamed into place: a process reading the file at the same time
 // finds it whole or not at all. No other file is removed: one named like a copy left aside may be
 // the user's.

@@ -1,5 +1,7 @@
 #include "entitycore/overwritecheck.h"
 
+#include "entitycore/diskutils.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,7 +20,7 @@ OverwriteCheck::Verdict OverwriteCheck::check(const QString &path, const QString
     now.exists = info.exists();
     if (now.exists) {
         QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(file)) {
             return Verdict::Write;
         }
         now.bytes = file.readAll();

@@ -3,6 +3,7 @@
 #include "entitycore/errorhub.h"
 #include "entitycore/standardpaths.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
 #include <QtDebug>
@@ -22,8 +23,16 @@ SettingsManager::SettingsManager()
     : QObject(nullptr)
     , d(std::make_unique<SettingsManagerPrivate>())
 {
-    const QString path =
+    QString path =
             QStringLiteral("%1/settings.conf").arg(StandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    // Something there that is no regular file is never read: a named pipe would hold the editor
+    // until some writer came. Without a file the settings hold for this run only.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        ErrorHub::addError(ErrorItem::Warning,
+                tr("The settings file %1 is not a regular file: settings are kept for this run only").arg(path), path);
+        path.clear();
+    }
     d->settings = new QSettings(path, QSettings::IniFormat, this);
     qInfo() << "Config:" << d->settings->fileName();
 }

@@ -2,6 +2,7 @@
 
 #include "entitycore/xmlcost.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
 #include <QBuffer>
@@ -43,12 +44,14 @@ bool XmlReader::readFile(const QString &fileName)
         return false;
     }
     // Bytes as they are: text mode drops every 0x0D byte, a part of UTF-16 text; the XML reader
-    // handles line ends itself.
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+    // handles line ends itself. Opened so that a pipe put there since is not waited on either.
+    QString errorText;
+    if (file.exists() && shared::openRegularFile(file, &errorText)) {
         return read(&file);
     }
 
-    setErrorString(QStringLiteral("Can't open file %1: %2").arg(fileName, file.errorString()));
+    setErrorString(QStringLiteral("Can't open file %1: %2")
+                    .arg(fileName, errorText.isEmpty() ? file.errorString() : errorText));
     return false;
 }
 

@@ -294,9 +294,11 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
     // A copy made without a layout stands where the function it replaces stood; interfaces it
     // places stand as on a box at the origin, as when it was added new.
     const bool placed = !sourceFunction->coordinates().isEmpty();
+    QList<ivm::IVInterface *> unplaced;
     if (!placed) {
         shiftInterfaces(sourceFunction, offset, true);
         takeReplacedPositions(targetFunction, sourceFunction);
+        unplaced = interfacesWithoutPlace(sourceFunction);
     }
 
     instancesFollowReplacingType(target, targetFunction, sourceFunction);
@@ -313,8 +315,9 @@ void Fendrill::replaceFunction(ivm::IVModel &target, ivm::IVModel &source, ivm::
             topohelp::geom::coordinates(placed ? QRectF(targetRect.topLeft(), sourceRect.size()) : targetRect));
     if (!placed) {
         // On the border now, as reading the written view would put them there: a second run
-        // writes the same layout.
+        // writes the same layout. Those new to the function go along it, not onto one point.
         alignInterfaces(sourceFunction);
+        placeAlongBorder(sourceFunction, unplaced);
     }
     step.finish(target);
 }

@@ -1,5 +1,6 @@
 #include "merger/interfaceviewfiles.h"
 
+#include "merger/attributenamecheck.h"
 #include "merger/commitjournal.h"
 #include "merger/folderlock.h"
 #include "merger/fullivexporter.h"
@@ -451,6 +452,13 @@ bool InterfaceViewFiles::run(
         notices.add(fendrillTr("Can't create the attribute definitions file %1: the built-in definitions are used")
                         .arg(QFileInfo(kCustomAttributesFile).absoluteFilePath()));
     }
+    // The name rules' list, read now rather than at the first name judged: a list they cannot use
+    // is told with the run's notices.
+    const int reported = shared::ErrorHub::errors().size();
+    shared::isForbiddenName(QString());
+    for (int i = reported; i < shared::ErrorHub::errors().size(); ++i) {
+        notices.addWithoutWarning(shared::ErrorHub::errors().at(i).description);
+    }
     const QString layoutPath = FullIVExporter::layoutFilePath(targetPath);
     const QList<FileStamp> stamps { stampOf(targetPath), stampOf(layoutPath) };
 
@@ -595,6 +603,10 @@ bool InterfaceViewFiles::write(ivm::IVModel *model, const QString &fileName, con
         const std::function<bool()> &beforeCommit, const QStringList &keptLayoutEntries,
         const FunctionOrder &previousOrder, RunNotices *notices, const QString &givenPath)
 {
+    // Before the exporter deploys its templates: a refusal writes nothing.
+    if (model && !AttributeNameCheck::check(*model)) {
+        return false;
+    }
     FullIVExporter exporter(model);
     exporter.setGivenPath(givenPath);
     exporter.setNotices(notices);

@@ -72,6 +72,7 @@ public:
     // previous order (position by id of what was read) is the order objects are written in.
     // What is written and not as it was read is told in the notices, when given (not owned).
     // givenPath is the target as the user named it, when fileName is the real file behind it.
+    // A value whose name would not read back refuses the write (AttributeNameCheck).
     static bool write(ivm::IVModel *model, const QString &fileName, const QVariantMap &rootAttributes,
             const std::function<bool()> &beforeCommit = std::function<bool()>(),
             const QStringList &keptLayoutEntries = QStringList(), const FunctionOrder &previousOrder = FunctionOrder(),

@@ -4,6 +4,7 @@
 
 #include "ivfiles/uireader.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/errorhub.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ namespace {
 QString rootLayoutName(const QString &path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!shared::openRegularFile(file)) {
         return {}; // the reading says why
     }
     QXmlStreamReader xml(&file);

@@ -1,5 +1,6 @@
 #include "merger/movedcontent.h"
 
+#include "merger/borderplaces.h"
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
 
@@ -60,6 +61,39 @@ void alignInterfaces(ivm::IVFunctionType *function)
     const QList<ivm::IVInterface *> interfaces = function->interfaces();
     for (ivm::IVInterface *iface : interfaces) {
         iface->alignToParentFunction();
+    }
+}
+
+QList<ivm::IVInterface *> interfacesWithoutPlace(const ivm::IVFunctionType *function)
+{
+    QList<ivm::IVInterface *> result;
+    const QList<ivm::IVObject *> children = function->children();
+    for (ivm::IVObject *child : children) {
+        const bool plain = child->type() == ivm::IVObject::Type::ProvidedInterface
+                || child->type() == ivm::IVObject::Type::RequiredInterface;
+        if (plain && child->coordinates().isEmpty()) {
+            result.append(static_cast<ivm::IVInterface *>(child));
+        }
+    }
+    return result;
+}
+
+void placeAlongBorder(ivm::IVFunctionType *function, const QList<ivm::IVInterface *> &interfaces)
+{
+    if (interfaces.isEmpty()) {
+        return;
+    }
+    const QSet<const ivm::IVInterface *> placing(interfaces.cbegin(), interfaces.cend());
+    QList<QPointF> taken;
+    const QList<ivm::IVInterface *> all = function->interfaces();
+    for (const ivm::IVInterface *iface : all) {
+        if (!placing.contains(iface) && !iface->coordinates().isEmpty()) {
+            taken.append(topohelp::geom::pos(iface->coordinates()));
+        }
+    }
+    const QList<QPointF> places = BorderPlaces::along(functionRect(function), interfaces.size(), taken);
+    for (int i = 0; i < interfaces.size(); ++i) {
+        interfaces.at(i)->setCoordinates(topohelp::geom::coordinates(places.at(i)));
     }
 }
 

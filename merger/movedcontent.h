@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 
 namespace ivm {
 class IVFunctionType;
+class IVInterface;
 class IVModel;
 class IVObject;
 } // namespace ivm
@@ -24,6 +26,11 @@ void moveHeldContent(ivm::IVFunctionType *function, const QPoint &offset);
 void shiftInterfaces(ivm::IVFunctionType *function, const QPointF &offset, bool placedOnly = false);
 // Puts the function's own interfaces on the border of its box.
 void alignInterfaces(ivm::IVFunctionType *function);
+// The function's own interfaces without a position of their own, in the order read.
+QList<ivm::IVInterface *> interfacesWithoutPlace(const ivm::IVFunctionType *function);
+// Puts the given interfaces of the function along the border of its box, one after another
+// (BorderPlaces), clear of its other interfaces.
+void placeAlongBorder(ivm::IVFunctionType *function, const QList<ivm::IVInterface *> &interfaces);
 
 // Adds the object to the model, after everything a function holds; the run is told of each
 // connection added. The model's objects of the same ids have left before (HeldObjectDisplacer).

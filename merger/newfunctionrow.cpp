@@ -1,10 +1,12 @@
 #include "merger/newfunctionrow.h"
 
+#include "merger/borderplaces.h"
 #include "merger/movedcontent.h"
 #include "merger/mergewalk.h"
 
 #include "ivmodel/ivcomment.h"
 #include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
 #include "ivmodel/ivmodel.h"
 
 #include "geometry/geometry.h"
@@ -80,19 +82,28 @@ void NewFunctionRow::sortByLeftEdge(QList<ivm::IVFunctionType *> &functions)
 
 void NewFunctionRow::place(ivm::IVFunctionType *function)
 {
+    const QList<ivm::IVInterface *> unplaced = interfacesWithoutPlace(function);
     const QRectF rect = functionRect(function);
-    // Without a box of its own it gets the smallest the editor draws, so that it is written
-    // with one and its interfaces stand on it, as the next run reads them.
+    // Without a box of its own it gets the smallest the editor draws, grown until its interfaces
+    // fit on its border, so that it is written with one and its interfaces stand on it, as the
+    // next run reads them.
     const bool boxed = rect.width() > 0 && rect.height() > 0;
-    const QSizeF size = boxed ? rect.size() : kUnplacedBoxSize;
+    const QSizeF size = boxed ? rect.size() : BorderPlaces::sizeFor(unplaced.size(), kUnplacedBoxSize);
     const qreal x = m_right + kGap;
     const QPointF offset(x - rect.left(), m_top - rect.top());
-    shiftInterfaces(function, offset);
+    shiftInterfaces(function, offset, true);
     function->setCoordinates(topohelp::geom::coordinates(QRectF(QPointF(x, m_top), size)));
     if (boxed) {
         moveHeldContent(function, offset.toPoint());
     } else {
-        alignInterfaces(function);
+        // Those placed as on a box at the origin go onto the border; the others along it.
+        const QList<ivm::IVInterface *> interfaces = function->interfaces();
+        for (ivm::IVInterface *iface : interfaces) {
+            if (!iface->coordinates().isEmpty()) {
+                iface->alignToParentFunction();
+            }
+        }
+        placeAlongBorder(function, unplaced);
     }
     m_right = m_right + kGap + size.width();
 }

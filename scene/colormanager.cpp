@@ -6,7 +6,6 @@
 #include "entitycore/standardpaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,15 +125,18 @@ bool ColorManager::setSourceFile(const QString &path)
 bool ColorManager::loadSourceFile(const QString &path)
 {
     d->errorString.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "File open failed:" << path << file.errorString();
-        d->errorString = file.errorString();
+    // A scheme that is no regular file is not opened: a named pipe would hold the editor until
+    // some writer came.
+    QByteArray bytes;
+    QString readError;
+    if (!shared::readBytes(path, &bytes, &readError)) {
+        qWarning() << "File open failed:" << path << readError;
+        d->errorString = readError;
         return false;
     }
 
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "JSON parsing failed:" << parseError.errorString();
         d->errorString =

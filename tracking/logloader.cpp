@@ -1,9 +1,9 @@
 #include "tracking/logloader.h"
 
+#include "entitycore/diskutils.h"
 #include "entitycore/documenttext.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTextCodec>
 #include <QTextCursor>
@@ -144,8 +144,8 @@ void LogLoader::load(const QString &path)
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path]() {
         auto read = std::make_shared<Read>();
         QFile file(path);
-        // A named pipe would block the pool thread until some writer comes.
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        // A named pipe would block the pool thread until some writer comes: never opened.
+        if (!shared::openRegularFile(file)) {
             return read;
         }
         read->opened = true;

@@ -1,10 +1,12 @@
 #include "filecontent.h"
 #include "childprocess.h"
+#include "fifoprobe.h"
 #include "filesizelimit.h"
 #include "warningcatcher.h"
 
 #include "entitycore/common.h"
 #include "entitycore/diskutils.h"
+#include "entitycore/errorhub.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/sharedlibrary.h"
 #include "entitycore/standardpaths.h"
@@ -19,6 +21,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -224,16 +227,21 @@ void tst_DiskUtils::userCopyEditsApplyFromNextStart()
 
 void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList_data()
 {
-    QTest::addColumn<QString>("blocked"); // "list" or "data folder": a path where a folder or file is
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("blocked"); // "list", "pipe", "dangling link" or "data folder"
+    QTest::addColumn<QString>("warning"); // of the developers' log
 
     // A folder where the list is expected can be neither created nor read.
     QTest::newRow("list path is a folder") << "list" << "Can't open file:";
+    // Opened, a named pipe would hold the process until some writer came.
+    QTest::newRow("list path is a named pipe") << "pipe" << "Can't open file:";
+    // The link is the user's: a copy put in its place would replace it.
+    QTest::newRow("list path is a link that leads nowhere") << "dangling link" << "Can't open file:";
     // A file where the data folder is expected: nothing can be written into it.
     QTest::newRow("data folder cannot be made") << "data folder" << "Can't create default file path:";
 }
 
-// Without a user copy to read, the built-in list still holds: its names stay forbidden.
+// Without a user copy to read, the built-in list still holds: its names stay forbidden, and the
+// error channel says so.
 void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList()
 {
     QFETCH(QString, blocked);
@@ -241,8 +249,17 @@ void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList()
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
+    const QString userCopy = dataFolder(home.path()) + "/forbidden_names.txt";
+    std::unique_ptr<testsupport::FifoProbe> pipe;
     if (blocked == "list") {
-        QVERIFY(QDir().mkpath(dataFolder(home.path()) + "/forbidden_names.txt"));
+        QVERIFY(QDir().mkpath(userCopy));
+    } else if (blocked == "dangling link") {
+        QVERIFY(QDir().mkpath(dataFolder(home.path())));
+        QVERIFY(QFile::link(home.filePath("missing/names.txt"), userCopy));
+    } else if (blocked == "pipe") {
+        QVERIFY(QDir().mkpath(dataFolder(home.path())));
+        pipe = std::make_unique<testsupport::FifoProbe>(userCopy);
+        QVERIFY(pipe->isMade());
     } else {
         QVERIFY(writeFile(dataFolder(home.path()), "not a folder\n"));
     }
@@ -251,6 +268,17 @@ void tst_DiskUtils::unusableUserCopyFallsBackToBuiltInList()
     QVERIFY2(child.started && child.exitCode == 0, qPrintable(child.err));
     QCOMPARE(child.out, QStringLiteral("0\n0\n0\n0\n1\n"));
     QVERIFY2(child.err.contains(warning), qPrintable(child.err));
+    QVERIFY2(child.err.contains(QStringLiteral("error channel: The forbidden-names list %1 is not a readable file: the "
+                                               "built-in list is used\n")
+                             .arg(userCopy)),
+            qPrintable(child.err));
+    if (pipe) {
+        QVERIFY(!pipe->wasOpened());
+    }
+    if (blocked == "dangling link") {
+        QCOMPARE(QFileInfo(userCopy).symLinkTarget(), home.filePath("missing/names.txt"));
+        QVERIFY(!QFileInfo::exists(home.filePath("missing")));
+    }
 }
 
 enum class Location
@@ -963,6 +991,9 @@ static int runChildCase(const QStringList &args)
     if (command == QLatin1String("names")) {
         for (const QString &name : args.mid(1)) {
             std::fputs(isValidName(name) ? "1\n" : "0\n", stdout);
+        }
+        for (const ErrorItem &item : ErrorHub::errors()) {
+            std::fputs(qPrintable(QStringLiteral("error channel: %1\n").arg(item.description)), stderr);
         }
         return 0;
     }

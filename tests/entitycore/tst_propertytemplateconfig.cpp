@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -135,6 +136,9 @@ void tst_PropertyTemplateConfig::customFileProblems_data()
     // Opened, it would block until some process wrote to it.
     QTest::newRow("named pipe where the custom file should be")
             << "pipe" << true << false << QStringList() << "Can't open file: %1 - Not a regular file";
+    // The link is the user's: a copy made in its place would replace it.
+    QTest::newRow("link to no file where the custom file should be")
+            << "dangling link" << true << false << QStringList() << "Can't open file: %1 - No such file or directory";
     QTest::newRow("custom file that cannot be created") << "uncreatable" << false << true << kCustomNames << QString();
 }
 
@@ -163,6 +167,8 @@ void tst_PropertyTemplateConfig::customFileProblems()
     } else if (setup == QLatin1String("pipe")) {
         pipe = std::make_unique<testsupport::FifoProbe>(customPath);
         QVERIFY(pipe->isMade());
+    } else if (setup == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("missing/custom.xml")), customPath));
     } else {
         // A plain file stands where the custom file's folder should be.
         QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("blocker")), "x"));
@@ -182,6 +188,9 @@ void tst_PropertyTemplateConfig::customFileProblems()
     QCOMPARE(config.configPath(), pathTaken ? customPath : previousPath);
     if (pipe) {
         QVERIFY(!pipe->wasOpened());
+    }
+    if (setup == QLatin1String("dangling link")) {
+        QCOMPARE(QFileInfo(customPath).symLinkTarget(), dir.filePath(QStringLiteral("missing/custom.xml")));
     }
 
     if (warning.isEmpty()) {

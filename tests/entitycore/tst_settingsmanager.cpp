@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "fifoprobe.h"
 
 #include "entitycore/errorhub.h"
 #include "entitycore/settingsmanager.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
 
 using shared::SettingsManager;
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
 
     void settingsFileLocation_data();
     void settingsFileLocation();
+    void settingsFileThatIsNoFile_data();
+    void settingsFileThatIsNoFile();
 
 private:
     testsupport::TemporaryHome m_home;
@@ -202,8 +207,59 @@ void tst_SettingsManager::settingsFileLocation()
     QCOMPARE(child.out, home.path() + '/' + expectedFolder + "/settings.conf");
 }
 
+void tst_SettingsManager::settingsFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Read, it would hold the editor until some process wrote to it.
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+}
+
+// In a process of its own: the settings file is read at first use.
+void tst_SettingsManager::settingsFileThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString folder = home.path() + "/.config/" + QCoreApplication::applicationName();
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/settings.conf";
+    std::unique_ptr<testsupport::FifoProbe> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<testsupport::FifoProbe>(path);
+        QVERIFY(pipe->isMade());
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+
+    const testsupport::ChildResult child = testsupport::runChild(home.path(), { "settings-value" });
+
+    // Then: a setting stored holds for the run, the file is never opened, and the user is told
+    QVERIFY2(child.started && child.exitCode == 0, qPrintable(child.err));
+    QCOMPARE(child.out, QStringLiteral("30\n"));
+    QVERIFY2(child.err.contains(
+                     QStringLiteral("error channel: The settings file %1 is not a regular file: settings are kept for "
+                                    "this run only\n")
+                             .arg(path)),
+            qPrintable(child.err));
+    if (pipe) {
+        QVERIFY(!pipe->wasOpened());
+    } else {
+        QVERIFY(QFileInfo(path).isDir());
+    }
+}
+
 static int runChildCase(const QStringList &args)
 {
+    if (args.value(0) == QLatin1String("settings-value")) {
+        SettingsManager::store(SettingsManager::Common::ViewGridSize, 30);
+        const int size = SettingsManager::load<int>(SettingsManager::Common::ViewGridSize, 0);
+        std::fputs(qPrintable(QString::number(size) + '\n'), stdout);
+        for (const shared::ErrorItem &item : shared::ErrorHub::errors()) {
+            std::fputs(qPrintable(QStringLiteral("error channel: %1\n").arg(item.description)), stderr);
+        }
+        return 0;
+    }
     if (args.value(0) == QLatin1String("settings-path")) {
         if (args.value(1) == QLatin1String("test")) {
             shared::StandardPaths::setTestModeEnabled(true);

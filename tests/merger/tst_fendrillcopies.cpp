@@ -4,7 +4,9 @@
 #include "filecontent.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QRegularExpression>
+#include <QSize>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void typeChangeReachesCallersOfInstances();
     void newFunctionWithoutLayout_data();
     void newFunctionWithoutLayout();
+    void unplacedInterfacesGoAlongTheBorder_data();
+    void unplacedInterfacesGoAlongTheBorder();
     void repeatedIdInTheSource_data();
     void repeatedIdInTheSource();
 
@@ -473,6 +477,80 @@ void tst_FendrillCopies::newFunctionWithoutLayout()
     QVERIFY(placed.isEmpty() || placed.at(2) + 300 <= box.at(0) || box.at(2) + 300 <= placed.at(0));
     for (const int id : qAsConst(ifaceIds)) {
         QVERIFY2(onBorder(box, layout.value(uuid(id))), qPrintable(uuid(id)));
+    }
+    mergeAgainChangesNothing();
+}
+
+void tst_FendrillCopies::unplacedInterfacesGoAlongTheBorder_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("functionId");
+    QTest::addColumn<QSize>("boxSize");
+    // Of the interfaces 51, 52, ..., relative to the box's top-left corner.
+    QTest::addColumn<QList<QPoint>>("places");
+
+    const auto unplacedIfaces = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i) {
+            // Either direction, in the order read.
+            const QString element =
+                    i % 3 == 1 ? QStringLiteral("Provided_Interface") : QStringLiteral("Required_Interface");
+            text += QStringLiteral("<%1 id=\"%2\" name=\"i%3\" kind=\"Sporadic\"/>").arg(element, uuid(51 + i)).arg(i);
+        }
+        return text;
+    };
+    const auto unplaced = [](const QString &content) {
+        return QStringLiteral("<Function id=\"%1\" name=\"N\" is_type=\"NO\">%2</Function>\n").arg(uuid(5), content);
+    };
+    const QString target = fn(1, "A", QRect(0, 0, 100, 100));
+
+    // Along the top border from the top-left corner + 20, 20 apart, then down the right one
+    // and back along the bottom; a corner is never a place.
+    QTest::newRow("three, in the order read") << target << unplaced(unplacedIfaces(3)) << 5 << QSize(100, 50)
+                                              << QList<QPoint> { { 20, 0 }, { 40, 0 }, { 60, 0 } };
+    QTest::newRow("round the corner") << target << unplaced(unplacedIfaces(7)) << 5 << QSize(100, 50)
+                                      << QList<QPoint> { { 20, 0 }, { 40, 0 }, { 60, 0 }, { 80, 0 }, { 100, 20 },
+                                             { 100, 40 }, { 80, 50 } };
+    // The editor's smallest box holds twelve: a larger one holds all, none on another's place.
+    QTest::newRow("more than the smallest box holds")
+            << target << unplaced(unplacedIfaces(14)) << 5 << QSize(120, 60)
+            << QList<QPoint> { { 20, 0 }, { 40, 0 }, { 60, 0 }, { 80, 0 }, { 100, 0 }, { 120, 20 }, { 120, 40 },
+                   { 100, 60 }, { 80, 60 }, { 60, 60 }, { 40, 60 }, { 20, 60 }, { 0, 40 }, { 0, 20 } };
+    // One placed as on a box at the origin keeps its place; the others keep clear of it.
+    QTest::newRow("beside one with a place of its own")
+            << target << unplaced(unplacedIfaces(2) + pi(60, "placed", QPoint(40, 0))) << 5 << QSize(100, 50)
+            << QList<QPoint> { { 20, 0 }, { 60, 0 } };
+    // A copy without a layout takes the replaced box; what is new on it goes along the border
+    // too, clear of the interface that keeps the replaced one's place.
+    QTest::newRow("new on a copy without a layout")
+            << fn(5, "N", QRect(0, 0, 100, 100), pi(60, "kept", QPoint(40, 0)))
+            << unplaced(unplacedIfaces(2)
+                       + QStringLiteral("<Provided_Interface id=\"%1\" name=\"kept\" kind=\"Sporadic\"/>")
+                               .arg(uuid(60)))
+            << 5 << QSize(100, 100) << QList<QPoint> { { 20, 0 }, { 60, 0 } };
+}
+
+void tst_FendrillCopies::unplacedInterfacesGoAlongTheBorder()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(int, functionId);
+    QFETCH(QSize, boxSize);
+    QFETCH(QList<QPoint>, places);
+
+    const Run result = merge(target, source);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    const QHash<QString, QList<int>> layout = layoutOf(readAll(path(QStringLiteral("interfaceview.ui.xml"))));
+    const QList<int> box = layout.value(uuid(functionId));
+    QCOMPARE(box.size(), 4);
+    QCOMPARE(QSize(box.at(2) - box.at(0), box.at(3) - box.at(1)), boxSize);
+    for (int i = 0; i < places.size(); ++i) {
+        const QList<int> point = layout.value(uuid(51 + i));
+        QCOMPARE(point.size(), 2);
+        QCOMPARE(QPoint(point.at(0) - box.at(0), point.at(1) - box.at(1)), places.at(i));
     }
     mergeAgainChangesNothing();
 }

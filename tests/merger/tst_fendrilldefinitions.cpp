@@ -1,6 +1,7 @@
 #include "toolrun.h"
 
 #include "childprocess.h"
+#include "fifoprobe.h"
 #include "filecontent.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <memory>
 
 using testsupport::readAll;
 using testsupport::writeFile;
@@ -29,6 +32,10 @@ private Q_SLOTS:
     void userFilesBesideTheDefinitionsFileKept();
     void definitionsFileEncodings_data();
     void definitionsFileEncodings();
+    void attributeNamesThatDoNotReadBack_data();
+    void attributeNamesThatDoNotReadBack();
+    void forbiddenNamesListThatIsNoFile_data();
+    void forbiddenNamesListThatIsNoFile();
 };
 
 void tst_FendrillDefinitions::templatesThatCannotBeRefreshed()
@@ -227,6 +234,143 @@ void tst_FendrillDefinitions::definitionsFileEncodings()
     // Then: the file is read in its own encoding, as the same definitions.
     QVERIFY(merged[0].contains(QStringLiteral("language=\"L%1\"").arg(QChar(0xe9))));
     QCOMPARE(merged[1], merged[0]);
+}
+
+void tst_FendrillDefinitions::attributeNamesThatDoNotReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    // "UI": a property of the layout group, held by the source's function; "": an attribute
+    // that every function takes by default, written into the view.
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QByteArray>("refusal"); // empty: written, and read back by the next run
+
+    const auto notAName = [](const char *definition, const char *part) -> QByteArray {
+        return QByteArray("The attribute definition '") + definition + "' cannot be written: '" + part
+                + "' is not an XML name\n";
+    };
+    // The layout file nests the parts of the name as elements and writes the last as attribute.
+    QTest::newRow("layout: a space") << "my attr" << "UI" << notAName("my attr", "my attr");
+    QTest::newRow("layout: an empty part") << "A::::b" << "UI" << notAName("A::::b", "");
+    QTest::newRow("layout: an empty last part") << "A::" << "UI" << notAName("A::", "");
+    QTest::newRow("layout: a prefix") << "a:b" << "UI" << notAName("a:b", "a:b");
+    QTest::newRow("layout: a namespace declaration") << "Style::xmlns" << "UI" << notAName("Style::xmlns", "xmlns");
+    QTest::newRow("layout: xml in capitals") << "XMLNote::text" << "UI" << notAName("XMLNote::text", "XMLNote");
+    QTest::newRow("layout: the entity's id")
+            << "id" << "UI"
+            << QByteArray("The attribute definition 'id' cannot be written: its element has an attribute "
+                          "'id' of its own\n");
+    // Read as the start of another entry, it would lose what the object's entry held before it.
+    QTest::newRow("layout: an element the reader takes for an entry")
+            << "Entity::x" << "UI"
+            << QByteArray("The attribute definition 'Entity::x' cannot be written: the layout file reads 'Entity' as "
+                          "the start of an object's entry\n");
+    QTest::newRow("layout: letters beyond ASCII") << u8"Review::Größe" << "UI" << QByteArray();
+    QTest::newRow("layout: id below the entity") << "Review::id" << "UI" << QByteArray();
+    // The view writes the name whole.
+    QTest::newRow("view: a space") << "my attr" << "" << notAName("my attr", "my attr");
+    QTest::newRow("view: parts") << "A::b" << "" << notAName("A::b", "A::b");
+    QTest::newRow("view: a namespace declaration") << "xmlns" << "" << notAName("xmlns", "xmlns");
+    QTest::newRow("view: the object's id")
+            << "id" << ""
+            << QByteArray("The attribute definition 'id' cannot be written: its element has an attribute "
+                          "'id' of its own\n");
+    QTest::newRow("view: a plain name") << "reviewer" << "" << QByteArray();
+}
+
+void tst_FendrillDefinitions::attributeNamesThatDoNotReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, group);
+    QFETCH(QByteArray, refusal);
+
+    // Given: a definition of that name, and a function of the source that holds a value of it
+    const bool layout = !group.isEmpty();
+    const QString definition = layout
+            ? QStringLiteral("<Attr name=\"%1\" type=\"property\" export=\"UI\"><Type><String/></Type>"
+                             "<Scopes><Function/></Scopes></Attr>")
+                      .arg(name)
+            : QStringLiteral("<Attr name=\"%1\"><Type><String defaultValue=\"x\"/></Type>"
+                             "<Scopes><Function/></Scopes></Attr>")
+                      .arg(name);
+    QVERIFY(testsupport::writeText(m_work->filePath(QStringLiteral("default_attrinbutes.xml")),
+            QStringLiteral("<Attrs version=\"1.0\">\n%1\n</Attrs>\n").arg(definition)));
+    const QString property = layout ? QStringLiteral("<Property name=\"%1\" value=\"7\"/>").arg(name) : QString();
+    QVERIFY(testsupport::writeText(m_work->filePath(QStringLiteral("source.xml")),
+            QStringLiteral("<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000002}\" "
+                           "name=\"B\" is_type=\"NO\">%1</Function>\n</InterfaceView>\n")
+                    .arg(property)));
+    const QByteArray target =
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000001}\" "
+            "name=\"A\" is_type=\"NO\"/>\n</InterfaceView>\n";
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("target.xml")), target));
+    const QStringList before = QDir(m_work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    if (refusal.isEmpty()) {
+        // Then: the value is written where its definition says, and the next run reads it back
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        const QString written = QString::fromUtf8(readAll(
+                m_work->filePath(layout ? QStringLiteral("interfaceview.ui.xml") : QStringLiteral("target.xml"))));
+        const QString lastPart = name.split(QStringLiteral("::")).last();
+        QVERIFY2(written.contains(QStringLiteral(" %1=\"%2\"").arg(lastPart, layout ? "7" : "x")), qPrintable(written));
+        const Run again = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        return;
+    }
+    // Then: a refusal naming the definition and the part, and nothing written
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(failureReport(result.err).startsWith("Failure during merging\n" + refusal), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(m_work->filePath(QStringLiteral("target.xml"))), target);
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_FendrillDefinitions::forbiddenNamesListThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Opened, it would hold the run until some process wrote to it.
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+}
+
+void tst_FendrillDefinitions::forbiddenNamesListThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    // Given: the name rules' list in the data folder, which is no file, and a function to merge
+    // whose interface has a parameter, whose name the rules judge
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("target.xml")),
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000001}\" name=\"A\" "
+            "is_type=\"NO\"/>\n</InterfaceView>\n"));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("source.xml")),
+            "<InterfaceView version=\"1.3\">\n<Function id=\"{00000000-0000-0000-0000-000000000002}\" name=\"B\" "
+            "is_type=\"NO\"><Provided_Interface id=\"{00000000-0000-0000-0000-000000000021}\" name=\"p\" "
+            "kind=\"Sporadic\"><Input_Parameter name=\"value\" type=\"T-Int\" encoding=\"NATIVE\"/>"
+            "</Provided_Interface></Function>\n</InterfaceView>\n"));
+    const QString dataFolder = m_work->filePath(QStringLiteral("home/.local/share"));
+    QVERIFY(QDir().mkpath(dataFolder));
+    const QString list = dataFolder + QStringLiteral("/forbidden_names.txt");
+    std::unique_ptr<testsupport::FifoProbe> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<testsupport::FifoProbe>(list);
+        QVERIFY(pipe->isMade());
+    } else {
+        QVERIFY(QDir().mkpath(list));
+    }
+
+    const Run result = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
+
+    // Then: the merge with the built-in list, which the run says after its result; the pipe
+    // never opened
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QCOMPARE(result.out, QByteArray("Merging successful!\n"));
+    QCOMPARE(result.err,
+            "The forbidden-names list " + QFile::encodeName(list)
+                    + " is not a readable file: the built-in list is used\n");
+    if (pipe) {
+        QVERIFY(!pipe->wasOpened());
+    }
 }
 
 // The child case: a run whose current folder is removed before the tool starts. Arguments:
