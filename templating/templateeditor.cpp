@@ -252,10 +252,18 @@ QString TemplateEditor::resultText() const
 
 bool TemplateEditor::saveResultToFile(const QString &fileName)
 {
+    return writeResult(fileName, nullptr);
+}
+
+bool TemplateEditor::writeResult(const QString &fileName, QString *refusal)
+{
     const WriteResult written = writeTextFile(fileName, resultText().toUtf8());
     if (!written.committed) {
         const QString message = written.opened ? tr("Can't write file: %1") : tr("Can't open file for writing: %1");
         shared::ErrorHub::addError(shared::ErrorItem::Error, message.arg(written.errorString), fileName);
+        if (refusal) {
+            *refusal = message.arg(written.errorString) + QStringLiteral(" (") + fileName + QLatin1Char(')');
+        }
         Q_EMIT fileSaved(fileName, false);
         return false;
     }
@@ -359,7 +367,7 @@ bool TemplateEditor::settleUnsavedEdits(const QString &question)
         return true;
     }
     const int answer = askBeforeLosing(question);
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates());
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates(Asked::InQuestion));
 }
 
 bool TemplateEditor::settleTypedResult()
@@ -368,7 +376,7 @@ bool TemplateEditor::settleTypedResult()
         return true;
     }
     const int answer = askBeforeLosing(tr("Save the text typed into the result before closing?"));
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveResult());
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveResult(Asked::InQuestion));
 }
 
 int TemplateEditor::askBeforeLosing(const QString &question)
@@ -395,14 +403,20 @@ bool TemplateEditor::hasUnsavedEdits() const
 
 void TemplateEditor::onApplyTemplate()
 {
-    saveTemplates();
+    saveTemplates(Asked::ByButton);
 }
 
-bool TemplateEditor::saveTemplates()
+bool TemplateEditor::saveTemplates(Asked asked)
 {
+    // Every refusal goes to the error channel; after a question's Save it is shown as well, as
+    // the user waits there for the window to go and would not look elsewhere.
+    QStringList refusals;
+    const auto refuse = [this, &refusals](const QString &message) {
+        onErrorOccurred(message);
+        refusals << message;
+    };
     // Only edited pages are written: the files of the others may have been changed meanwhile in
     // another editor, and that change is what the reload below shows.
-    bool keptEdits = false;
     for (int index = 0; index < d->templateTabs->count(); ++index) {
         if (!d->isEdited(index)) {
             continue;
@@ -413,10 +427,13 @@ bool TemplateEditor::saveTemplates()
         if (check != d->readFiles.end()) {
             const auto verdict = check->check(path, shared::documentText(page->document()));
             if (verdict == shared::OverwriteCheck::Verdict::ChangedOnDisk) {
-                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: the edits of its page "
-                                   "are not saved. Apply and Save again to write them over that change.")
-                                .arg(path));
-                keptEdits = true;
+                refuse(asked == Asked::InQuestion
+                                ? tr("Template file %1 was changed on disk since it was read: the edits of its page "
+                                     "are not saved. Save again to write them over that change.")
+                                          .arg(path)
+                                : tr("Template file %1 was changed on disk since it was read: the edits of its page "
+                                     "are not saved. Apply and Save again to write them over that change.")
+                                          .arg(path));
                 continue;
             }
             if (verdict == shared::OverwriteCheck::Verdict::AlreadyOnDisk) {
@@ -427,17 +444,17 @@ bool TemplateEditor::saveTemplates()
         QString encodingError;
         shared::TextFile::EncodeFault fault = shared::TextFile::EncodeFault::None;
         if (!d->pageContent(index, &content, &encodingError, &fault)) {
-            onErrorOccurred(unwritablePageMessage(path, fault, encodingError));
-            return false;
+            refuse(unwritablePageMessage(path, fault, encodingError));
+            break;
         }
         const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
-            onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
-            return false;
+            refuse(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
+            break;
         }
         if (!written.committed) {
-            onErrorOccurred(tr("Unable to write template file: %1 (%2)").arg(path, written.errorString));
-            return false;
+            refuse(tr("Unable to write template file: %1 (%2)").arg(path, written.errorString));
+            break;
         }
         if (check == d->readFiles.end()) {
             check = d->readFiles.insert(page, shared::OverwriteCheck());
@@ -445,10 +462,20 @@ bool TemplateEditor::saveTemplates()
         check->written(content);
     }
     // Loading again would replace the edits that were not saved by the file's new content.
-    if (!keptEdits) {
-        parseTemplate();
+    if (!refusals.isEmpty()) {
+        if (asked == Asked::InQuestion) {
+            showRefusal(refusals.join(QLatin1Char('\n'))); // the editor may be gone afterwards
+        }
+        return false;
     }
-    return !keptEdits;
+    parseTemplate();
+    return true;
+}
+
+void TemplateEditor::showRefusal(const QString &message)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Template Editor"), message, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TemplateEditor::onSaveTemplateAs()
@@ -503,10 +530,10 @@ void TemplateEditor::onHelpRequested()
 
 void TemplateEditor::onSaveResult()
 {
-    saveResult();
+    saveResult(Asked::ByButton);
 }
 
-bool TemplateEditor::saveResult()
+bool TemplateEditor::saveResult(Asked asked)
 {
     QFileDialog dialog(
             this, tr("Save result to file"), d->resultFile, QStringLiteral("*%1").arg(QStringLiteral(".xml")));
@@ -514,7 +541,17 @@ bool TemplateEditor::saveResult()
     dialog.setDefaultSuffix(QStringLiteral(".xml"));
     const QPointer<TemplateEditor> self(this);
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    return self && chosen && saveResultToFile(dialog.selectedFiles().constFirst());
+    if (!self || !chosen) {
+        return false;
+    }
+    QString refusal;
+    if (writeResult(dialog.selectedFiles().constFirst(), &refusal)) {
+        return true;
+    }
+    if (asked == Asked::InQuestion) {
+        showRefusal(refusal); // the editor may be gone afterwards
+    }
+    return false;
 }
 
 void TemplateEditor::showResult(const QString &text)
