@@ -299,11 +299,18 @@ bool PropertyTemplateWidget::save()
 bool PropertyTemplateWidget::save(const QString &again)
 {
     PropertyTemplateConfig *config = currentTemplateConfig();
-    if (d->hasError || !config) {
+    if (!config) {
         return false;
     }
 
     const QString path = config->configPath();
+    // OK is disabled meanwhile, but a question's Save still gets here.
+    if (d->hasError) {
+        const QString message = tr("Can't save file %1 - %2").arg(path, d->messageLabel->text());
+        qWarning() << message;
+        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        return false;
+    }
     if (path == d->unreadPath) {
         const QString message = tr("Can't save file %1 - %2").arg(path, tr("its content could not be read"));
         qWarning() << message;
