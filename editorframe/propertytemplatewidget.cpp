@@ -153,6 +153,24 @@ QString writtenAttribute(const QString &name, const QString &value)
     return element.mid(start, element.lastIndexOf(QLatin1Char('"')) + 1 - start);
 }
 
+// Runs a box over parent; Cancel, when offered, is the default and the escape. On the heap: one on
+// the stack would be deleted a second time if the parent went while it waits. -1 when it went.
+int runMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons)
+{
+    const QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    if (buttons.testFlag(QMessageBox::Cancel)) {
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
+    }
+    const int answer = box->exec();
+    if (!box) {
+        return -1;
+    }
+    delete box;
+    return answer;
+}
+
 } // namespace
 
 class PropertyTemplateWidgetPrivate
@@ -253,12 +271,9 @@ bool PropertyTemplateWidget::settleUnsavedEdits(const QString &question)
     if (!d->shownConfig || !d->configs.contains(d->shownConfig) || !d->hasUnsavedEdits()) {
         return true;
     }
-    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
     const QPointer<PropertyTemplateWidget> self(this);
-    const int answer = box.exec();
+    const int answer = runMessageBox(this, QMessageBox::Question, tr("Unsaved changes"), question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (!self || !d->configs.contains(d->shownConfig)) {
         return false;
     }
@@ -308,13 +323,13 @@ bool PropertyTemplateWidget::save(const QString &again)
     if (d->hasError) {
         const QString message = tr("Can't save file %1 - %2").arg(path, d->messageLabel->text());
         qWarning() << message;
-        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
         return false;
     }
     if (path == d->unreadPath) {
         const QString message = tr("Can't save file %1 - %2").arg(path, tr("its content could not be read"));
         qWarning() << message;
-        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
         return false;
     }
     const QString text = documentText(d->textEdit->document());
@@ -330,7 +345,7 @@ bool PropertyTemplateWidget::save(const QString &again)
                     tr("The file %1 was changed on disk since it was read: the edits are not saved.").arg(path)
                     + QLatin1Char(' ') + again;
             qWarning() << message;
-            QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+            runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
             return false;
         }
         case OverwriteCheck::Verdict::AlreadyOnDisk:
@@ -348,7 +363,7 @@ bool PropertyTemplateWidget::save(const QString &again)
                 ? TextFile::encodingNotKeptMessage(path)
                 : tr("Can't save file %1 - %2").arg(path, encodingError);
         qWarning() << message;
-        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
         return false;
     }
     // Written aside and moved into place: a failed write leaves the old file whole.
@@ -365,7 +380,7 @@ bool PropertyTemplateWidget::save(const QString &again)
 
     const QString message = tr("Can't save file %1 - %2").arg(path, file.errorString());
     qWarning() << message;
-    QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+    runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -151,6 +152,8 @@ private Q_SLOTS:
     void questionSaveAfterChangeOnDisk();
     void questionSaveWithAnError_data();
     void questionSaveWithAnError();
+    void destroyedWhileAsking_data();
+    void destroyedWhileAsking();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
     void managerOkRefusesUnwritableEdit_data();
@@ -856,6 +859,52 @@ void tst_PropertyTemplateWidget::questionSaveWithAnError()
     QCOMPARE(chooser->currentIndex(), 0);
     QCOMPARE(readText(path), before);
     QCOMPARE(editor->toPlainText(), mine);
+}
+
+void tst_PropertyTemplateWidget::destroyedWhileAsking_data()
+{
+    QTest::addColumn<QString>("whileShown"); // the box during which the dialog goes
+
+    QTest::newRow("the closing question") << "question";
+    QTest::newRow("the refusal after its Save") << "refusal";
+}
+
+// The window that opened the dialog may go while a box of the dialog waits for an answer: the box
+// goes with it, and nothing is touched afterwards.
+void tst_PropertyTemplateWidget::destroyedWhileAsking()
+{
+    QFETCH(QString, whileShown);
+
+    const QString path = m_first->configPath();
+    const QString before = readText(path);
+    auto owner = std::make_unique<QWidget>();
+    auto manager = new shared::PropertyTemplateManager({ m_first.get(), m_second.get() }, owner.get()); // owned
+    manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    const QPointer<QDialog> alive(manager);
+    QPlainTextEdit *editor = editorOf(manager->templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("<"));
+
+    testsupport::whenModalShown(
+            this,
+            [whileShown](QWidget *modal) {
+                auto box = qobject_cast<QMessageBox *>(modal);
+                return box
+                        && box->icon()
+                        == (whileShown == QLatin1String("question") ? QMessageBox::Question : QMessageBox::Warning);
+            },
+            [&owner](QWidget *) { owner.reset(); });
+    std::unique_ptr<testsupport::ModalAnswer<QMessageBox>> question;
+    if (whileShown == QLatin1String("refusal")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
+        question = std::make_unique<testsupport::ModalAnswer<QMessageBox>>(
+                [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
+    }
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(!owner);
+    QVERIFY(!alive);
+    QCOMPARE(readText(path), before);
 }
 
 void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()
