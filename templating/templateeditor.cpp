@@ -82,6 +82,29 @@ QString unwritablePageMessage(const QString &path, shared::TextFile::EncodeFault
             .arg(path, reason);
 }
 
+// Runs a file dialog over parent and gives the first file chosen, or an empty path. On the heap: a
+// dialog on the stack would be deleted a second time if parent went while it waits; then the
+// path is empty too.
+QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString &title, const QString &start,
+        const QString &filter = QString(), const QString &suffix = QString())
+{
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent, title, start, filter);
+    dialog->setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!suffix.isEmpty()) {
+        dialog->setDefaultSuffix(suffix);
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) {
+        return {};
+    }
+    const QStringList files = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog;
+    return files.value(0);
+}
+
 // Loading a file that cannot be read leaves the pages as they are: nothing to ask about then.
 bool replacesPages(const QString &templateFile)
 {
@@ -381,13 +404,17 @@ bool TemplateEditor::settleTypedResult()
 
 int TemplateEditor::askBeforeLosing(const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
+    // On the heap: a box on the stack would be deleted twice if the editor went meanwhile.
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, tr("Unsaved changes"), question,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const QPointer<TemplateEditor> self(this);
-    const int answer = box.exec();
-    return self ? answer : -1;
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = box->exec();
+    if (!box) {
+        return -1; // gone with the editor
+    }
+    delete box;
+    return answer;
 }
 
 bool TemplateEditor::hasUnsavedEdits() const
@@ -474,15 +501,17 @@ bool TemplateEditor::saveTemplates(Asked asked)
 
 void TemplateEditor::showRefusal(const QString &message)
 {
-    QMessageBox box(QMessageBox::Warning, tr("Template Editor"), message, QMessageBox::Ok, this);
-    box.exec();
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, tr("Template Editor"), message,
+            QMessageBox::Ok, this); // on the heap, as in askBeforeLosing
+    box->exec();
+    delete box;
 }
 
 void TemplateEditor::onSaveTemplateAs()
 {
     const int index = d->templateTabs->currentIndex();
     const QString startPath = d->templatePaths.value(d->templateTabs->tabText(index));
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save template as"), startPath);
+    const QString fileName = chooseFile(this, QFileDialog::AcceptSave, tr("Save template as"), startPath);
     if (fileName.isEmpty()) {
         return;
     }
@@ -503,9 +532,8 @@ void TemplateEditor::onSaveTemplateAs()
 
 void TemplateEditor::onOpenTemplate()
 {
-    const QPointer<TemplateEditor> self(this);
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Choose a template file"), d->templateFile);
-    if (!self || fileName.isEmpty()) {
+    const QString fileName = chooseFile(this, QFileDialog::AcceptOpen, tr("Choose a template file"), d->templateFile);
+    if (fileName.isEmpty()) { // also when the editor went meanwhile
         return;
     }
     // Asked once the file is known, so that cancelling the file dialog asks nothing.
@@ -535,17 +563,13 @@ void TemplateEditor::onSaveResult()
 
 bool TemplateEditor::saveResult(Asked asked)
 {
-    QFileDialog dialog(
-            this, tr("Save result to file"), d->resultFile, QStringLiteral("*%1").arg(QStringLiteral(".xml")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral(".xml"));
-    const QPointer<TemplateEditor> self(this);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (!self || !chosen) {
+    const QString fileName = chooseFile(this, QFileDialog::AcceptSave, tr("Save result to file"), d->resultFile,
+            QStringLiteral("*%1").arg(QStringLiteral(".xml")), QStringLiteral(".xml"));
+    if (fileName.isEmpty()) { // also when the editor went meanwhile
         return false;
     }
     QString refusal;
-    if (writeResult(dialog.selectedFiles().constFirst(), &refusal)) {
+    if (writeResult(fileName, &refusal)) {
         return true;
     }
     if (asked == Asked::InQuestion) {

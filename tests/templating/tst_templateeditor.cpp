@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -136,11 +137,11 @@ struct FileDialogAnswer {
             if (path.isEmpty()) {
                 dialog->reject();
             } else {
-                // selectFile() leaves a focused name field alone, and focus comes late offscreen.
+                // selectFile() clears the file preselected in the list, but leaves a focused name
+                // field alone, and focus comes late offscreen.
+                dialog->selectFile(path);
                 if (auto nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
                     nameField->setText(path);
-                } else {
-                    dialog->selectFile(path);
                 }
                 static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
             }
@@ -235,6 +236,8 @@ private Q_SLOTS:
     void closingAsksAboutUnsavedEdits();
     void questionSaveOverAChangeOnDisk_data();
     void questionSaveOverAChangeOnDisk();
+    void destroyedWhileAsking_data();
+    void destroyedWhileAsking();
     void closingAsksAboutTypedResult_data();
     void closingAsksAboutTypedResult();
     void unclosedBlocksRefused_data();
@@ -1577,6 +1580,64 @@ void tst_TemplateEditor::questionSaveOverAChangeOnDisk()
         QVERIFY(!editor.isVisible());
         QCOMPARE(finished.size(), 1);
     }
+}
+
+void tst_TemplateEditor::destroyedWhileAsking_data()
+{
+    QTest::addColumn<QString>("whileShown"); // the box during which the editor goes
+
+    QTest::newRow("the closing question") << "question";
+    QTest::newRow("the refusal after its Save") << "refusal";
+    QTest::newRow("the file dialog of Save Template As") << "Save &Template As..";
+    QTest::newRow("the file dialog of Open Template") << "&Open Template";
+    QTest::newRow("the file dialog of the result's Save") << "Save";
+}
+
+// The window that opened the editor may go while a box of the editor waits for an answer: the
+// box goes with it, and nothing is touched afterwards.
+void tst_TemplateEditor::destroyedWhileAsking()
+{
+    QFETCH(QString, whileShown);
+
+    auto owner = std::make_unique<QWidget>();
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
+    writeText(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
+    auto editor = new TemplateEditor(m_dir->filePath(QStringLiteral("out.xml")), owner.get()); // owned by owner
+    QVERIFY(editor->parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt"))));
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    const QPointer<TemplateEditor> alive(editor);
+    QPlainTextEdit *partPage = page(*editor, 1);
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClicks(partPage, QStringLiteral("!"));
+    QVERIFY(writeText(m_dir->filePath(QStringLiteral("part.tmplt")), QStringLiteral("<part>theirs</part>")));
+
+    testsupport::whenModalShown(
+            this,
+            [whileShown](QWidget *modal) {
+                if (qobject_cast<QFileDialog *>(modal)) {
+                    return true;
+                }
+                auto box = qobject_cast<QMessageBox *>(modal);
+                return box
+                        && box->icon()
+                        == (whileShown == QLatin1String("question") ? QMessageBox::Question : QMessageBox::Warning);
+            },
+            [&owner](QWidget *) { owner.reset(); });
+    if (whileShown == QLatin1String("Save")) {
+        QTest::mouseClick(resultSaveButton(*editor), Qt::LeftButton);
+    } else if (QPushButton *chooser = button(*editor, whileShown)) {
+        QTest::mouseClick(chooser, Qt::LeftButton);
+    } else if (whileShown == QLatin1String("refusal")) {
+        testsupport::ModalAnswer<QMessageBox> question(
+                [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
+        QTest::keyClick(partPage, Qt::Key_Escape);
+        QVERIFY(question.answered());
+    } else {
+        QTest::keyClick(partPage, Qt::Key_Escape);
+    }
+    QVERIFY(!owner);
+    QVERIFY(!alive);
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>theirs</part>"));
 }
 
 #include "tst_templateeditor.moc"
