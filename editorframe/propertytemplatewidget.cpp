@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
@@ -447,16 +448,22 @@ void PropertyTemplateWidget::createProperty()
         return;
     }
 
-    AddPropertyTemplateDialog dialog(config, d->knownNames, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.attribute()) {
+    // On the heap, as runMessageBox does with its box.
+    const QPointer<AddPropertyTemplateDialog> dialog = new AddPropertyTemplateDialog(config, d->knownNames, this);
+    const int result = dialog->exec();
+    if (!dialog) {
+        return; // gone with this widget
+    }
+    const auto deleteDialog = qScopeGuard([&dialog] { delete dialog; });
+    if (result != QDialog::Accepted || !dialog->attribute()) {
         return;
     }
 
     QDomDocument scratch;
     const QString text =
-            withAppendedElement(documentText(d->textEdit->document()), dialog.attribute()->toXml(&scratch));
+            withAppendedElement(documentText(d->textEdit->document()), dialog->attribute()->toXml(&scratch));
     if (text.isEmpty()) {
-        QMessageBox::warning(this, tr("New Property"),
+        runMessageBox(this, QMessageBox::Warning, tr("New Property"),
                 tr("The new definition can't be added: the text is not an XML document."), QMessageBox::Ok);
         return;
     }
@@ -465,7 +472,7 @@ void PropertyTemplateWidget::createProperty()
     // The name is looked for as the text holds it: escaped, and in its own case.
     d->textEdit->moveCursor(QTextCursor::Start);
     d->textEdit->find(
-            writtenAttribute(QStringLiteral("name"), dialog.attribute()->name()), QTextDocument::FindCaseSensitively);
+            writtenAttribute(QStringLiteral("name"), dialog->attribute()->name()), QTextDocument::FindCaseSensitively);
 }
 
 } // namespace shared

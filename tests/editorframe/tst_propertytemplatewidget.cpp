@@ -1,3 +1,4 @@
+#include "editorframe/addpropertytemplatedialog.h"
 #include "editorframe/propertytemplatemanager.h"
 #include "editorframe/propertytemplatewidget.h"
 #include "entitycore/errorhub.h"
@@ -867,6 +868,7 @@ void tst_PropertyTemplateWidget::destroyedWhileAsking_data()
 
     QTest::newRow("the closing question") << "question";
     QTest::newRow("the refusal after its Save") << "refusal";
+    QTest::newRow("the new definition's dialog") << "New Property";
 }
 
 // The window that opened the dialog may go while a box of the dialog waits for an answer: the box
@@ -884,11 +886,15 @@ void tst_PropertyTemplateWidget::destroyedWhileAsking()
     const QPointer<QDialog> alive(manager);
     QPlainTextEdit *editor = editorOf(manager->templateWidget());
     editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, QStringLiteral("<"));
+    // An unsaved edit; for the refusal, one that makes the text wrong.
+    QTest::keyClicks(editor, whileShown == QLatin1String("refusal") ? QStringLiteral("<") : QStringLiteral("<!---->"));
 
     testsupport::whenModalShown(
             this,
             [whileShown](QWidget *modal) {
+                if (qobject_cast<shared::AddPropertyTemplateDialog *>(modal)) {
+                    return true;
+                }
                 auto box = qobject_cast<QMessageBox *>(modal);
                 return box
                         && box->icon()
@@ -901,7 +907,11 @@ void tst_PropertyTemplateWidget::destroyedWhileAsking()
         question = std::make_unique<testsupport::ModalAnswer<QMessageBox>>(
                 [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
     }
-    QTest::keyClick(editor, Qt::Key_Escape);
+    if (whileShown == QLatin1String("New Property")) {
+        newPropertyButton(manager->templateWidget())->click();
+    } else {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
     QVERIFY(!owner);
     QVERIFY(!alive);
     QCOMPARE(readText(path), before);
