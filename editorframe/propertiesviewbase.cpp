@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -301,6 +302,29 @@ void PropertiesViewBase::moveCurrentRows(int offset)
     if (!d->model) {
         return;
     }
+    // The view hands the focus to the editor of each row the current index passes while rows are
+    // taken out and put back: the focus stays where it was (the button pressed), or a key meant
+    // for the button would change another row's value.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool focusOutside = !focus || !d->ui.tableView->isAncestorOf(focus);
+    const auto keepFocus = qScopeGuard([this, focus, focusOutside] {
+        if (!focusOutside) {
+            return;
+        }
+        d->refocusName.clear();
+        QWidget *keep = focus;
+        // A button disabled by the move (the row reached an end) would pass the focus on along the
+        // chain, and from there into the table's first editor: the other direction's takes it.
+        if (keep == d->ui.btnUp && !keep->isEnabled()) {
+            keep = d->ui.btnDown;
+        } else if (keep == d->ui.btnDown && !keep->isEnabled()) {
+            keep = d->ui.btnUp;
+        }
+        if (keep && keep->isEnabled() && QApplication::focusWidget() != keep) {
+            keep->setFocus(Qt::OtherFocusReason);
+        }
+    });
+
     QItemSelectionModel *selection = d->ui.tableView->selectionModel();
     QList<std::pair<int, int>> moves; // (row, target row)
     const QModelIndexList rows = selection->selectedRows(0);
@@ -315,12 +339,21 @@ void PropertiesViewBase::moveCurrentRows(int offset)
         d->model->moveRows(QModelIndex(), move.first, 1, QModelIndex(), move.second);
     }
 
-    selection->clearSelection();
+    if (moves.isEmpty()) {
+        return;
+    }
+    // One selection for all rows: each select() with the current flag replaces the one before.
+    QItemSelection moved;
     const int lastColumn = d->model->columnCount() - 1;
     for (const auto &move : qAsConst(moves)) {
-        selection->select(QItemSelection(d->model->index(move.second, 0), d->model->index(move.second, lastColumn)),
-                QItemSelectionModel::Select | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+        moved.select(d->model->index(move.second, 0), d->model->index(move.second, lastColumn));
     }
+    selection->clearSelection();
+    selection->select(moved, QItemSelectionModel::Select | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+    // The current index stayed with the rows that the moves shifted, and Delete acts on it: it
+    // goes to a moved row, in the column it was in.
+    const int column = qMax(0, selection->currentIndex().column());
+    selection->setCurrentIndex(d->model->index(moves.constFirst().second, column), QItemSelectionModel::NoUpdate);
 }
 
 AttributesView::AttributesView(QWidget *parent)

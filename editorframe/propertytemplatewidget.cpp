@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
@@ -153,6 +154,24 @@ QString writtenAttribute(const QString &name, const QString &value)
     return element.mid(start, element.lastIndexOf(QLatin1Char('"')) + 1 - start);
 }
 
+// Runs a box over parent; Cancel, when offered, is the default and the escape. On the heap: one on
+// the stack would be deleted a second time if the parent went while it waits. -1 when it went.
+int runMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons)
+{
+    const QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    if (buttons.testFlag(QMessageBox::Cancel)) {
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
+    }
+    const int answer = box->exec();
+    if (!box) {
+        return -1;
+    }
+    delete box;
+    return answer;
+}
+
 } // namespace
 
 class PropertyTemplateWidgetPrivate
@@ -253,12 +272,9 @@ bool PropertyTemplateWidget::settleUnsavedEdits(const QString &question)
     if (!d->shownConfig || !d->configs.contains(d->shownConfig) || !d->hasUnsavedEdits()) {
         return true;
     }
-    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
     const QPointer<PropertyTemplateWidget> self(this);
-    const int answer = box.exec();
+    const int answer = runMessageBox(this, QMessageBox::Question, tr("Unsaved changes"), question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (!self || !d->configs.contains(d->shownConfig)) {
         return false;
     }
@@ -299,15 +315,22 @@ bool PropertyTemplateWidget::save()
 bool PropertyTemplateWidget::save(const QString &again)
 {
     PropertyTemplateConfig *config = currentTemplateConfig();
-    if (d->hasError || !config) {
+    if (!config) {
         return false;
     }
 
     const QString path = config->configPath();
+    // OK is disabled meanwhile, but a question's Save still gets here.
+    if (d->hasError) {
+        const QString message = tr("Can't save file %1 - %2").arg(path, d->messageLabel->text());
+        qWarning() << message;
+        runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
+        return false;
+    }
     if (path == d->unreadPath) {
         const QString message = tr("Can't save file %1 - %2").arg(path, tr("its content could not be read"));
         qWarning() << message;
-        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
         return false;
     }
     const QString text = documentText(d->textEdit->document());
@@ -323,7 +346,7 @@ bool PropertyTemplateWidget::save(const QString &again)
                     tr("The file %1 was changed on disk since it was read: the edits are not saved.").arg(path)
                     + QLatin1Char(' ') + again;
             qWarning() << message;
-            QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+            runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
             return false;
         }
         case OverwriteCheck::Verdict::AlreadyOnDisk:
@@ -341,7 +364,7 @@ bool PropertyTemplateWidget::save(const QString &again)
                 ? TextFile::encodingNotKeptMessage(path)
                 : tr("Can't save file %1 - %2").arg(path, encodingError);
         qWarning() << message;
-        QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+        runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
         return false;
     }
     // Written aside and moved into place: a failed write leaves the old file whole.
@@ -358,7 +381,7 @@ bool PropertyTemplateWidget::save(const QString &again)
 
     const QString message = tr("Can't save file %1 - %2").arg(path, file.errorString());
     qWarning() << message;
-    QMessageBox::warning(this, tr("Saving..."), message, QMessageBox::Ok);
+    runMessageBox(this, QMessageBox::Warning, tr("Saving..."), message, QMessageBox::Ok);
     return false;
 }
 
@@ -425,16 +448,22 @@ void PropertyTemplateWidget::createProperty()
         return;
     }
 
-    AddPropertyTemplateDialog dialog(config, d->knownNames, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.attribute()) {
+    // On the heap, as runMessageBox does with its box.
+    const QPointer<AddPropertyTemplateDialog> dialog = new AddPropertyTemplateDialog(config, d->knownNames, this);
+    const int result = dialog->exec();
+    if (!dialog) {
+        return; // gone with this widget
+    }
+    const auto deleteDialog = qScopeGuard([&dialog] { delete dialog; });
+    if (result != QDialog::Accepted || !dialog->attribute()) {
         return;
     }
 
     QDomDocument scratch;
     const QString text =
-            withAppendedElement(documentText(d->textEdit->document()), dialog.attribute()->toXml(&scratch));
+            withAppendedElement(documentText(d->textEdit->document()), dialog->attribute()->toXml(&scratch));
     if (text.isEmpty()) {
-        QMessageBox::warning(this, tr("New Property"),
+        runMessageBox(this, QMessageBox::Warning, tr("New Property"),
                 tr("The new definition can't be added: the text is not an XML document."), QMessageBox::Ok);
         return;
     }
@@ -443,7 +472,7 @@ void PropertyTemplateWidget::createProperty()
     // The name is looked for as the text holds it: escaped, and in its own case.
     d->textEdit->moveCursor(QTextCursor::Start);
     d->textEdit->find(
-            writtenAttribute(QStringLiteral("name"), dialog.attribute()->name()), QTextDocument::FindCaseSensitively);
+            writtenAttribute(QStringLiteral("name"), dialog->attribute()->name()), QTextDocument::FindCaseSensitively);
 }
 
 } // namespace shared

@@ -82,6 +82,29 @@ QString unwritablePageMessage(const QString &path, shared::TextFile::EncodeFault
             .arg(path, reason);
 }
 
+// Runs a file dialog over parent and gives the first file chosen, or an empty path. On the heap: a
+// dialog on the stack would be deleted a second time if parent went while it waits; then the
+// path is empty too.
+QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString &title, const QString &start,
+        const QString &filter = QString(), const QString &suffix = QString())
+{
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent, title, start, filter);
+    dialog->setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!suffix.isEmpty()) {
+        dialog->setDefaultSuffix(suffix);
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) {
+        return {};
+    }
+    const QStringList files = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog;
+    return files.value(0);
+}
+
 // Loading a file that cannot be read leaves the pages as they are: nothing to ask about then.
 bool replacesPages(const QString &templateFile)
 {
@@ -252,10 +275,18 @@ QString TemplateEditor::resultText() const
 
 bool TemplateEditor::saveResultToFile(const QString &fileName)
 {
+    return writeResult(fileName, nullptr);
+}
+
+bool TemplateEditor::writeResult(const QString &fileName, QString *refusal)
+{
     const WriteResult written = writeTextFile(fileName, resultText().toUtf8());
     if (!written.committed) {
         const QString message = written.opened ? tr("Can't write file: %1") : tr("Can't open file for writing: %1");
         shared::ErrorHub::addError(shared::ErrorItem::Error, message.arg(written.errorString), fileName);
+        if (refusal) {
+            *refusal = message.arg(written.errorString) + QStringLiteral(" (") + fileName + QLatin1Char(')');
+        }
         Q_EMIT fileSaved(fileName, false);
         return false;
     }
@@ -359,7 +390,7 @@ bool TemplateEditor::settleUnsavedEdits(const QString &question)
         return true;
     }
     const int answer = askBeforeLosing(question);
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates());
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveTemplates(Asked::InQuestion));
 }
 
 bool TemplateEditor::settleTypedResult()
@@ -368,18 +399,22 @@ bool TemplateEditor::settleTypedResult()
         return true;
     }
     const int answer = askBeforeLosing(tr("Save the text typed into the result before closing?"));
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveResult());
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && saveResult(Asked::InQuestion));
 }
 
 int TemplateEditor::askBeforeLosing(const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, tr("Unsaved changes"), question,
+    // On the heap: a box on the stack would be deleted twice if the editor went meanwhile.
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, tr("Unsaved changes"), question,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const QPointer<TemplateEditor> self(this);
-    const int answer = box.exec();
-    return self ? answer : -1;
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = box->exec();
+    if (!box) {
+        return -1; // gone with the editor
+    }
+    delete box;
+    return answer;
 }
 
 bool TemplateEditor::hasUnsavedEdits() const
@@ -395,14 +430,20 @@ bool TemplateEditor::hasUnsavedEdits() const
 
 void TemplateEditor::onApplyTemplate()
 {
-    saveTemplates();
+    saveTemplates(Asked::ByButton);
 }
 
-bool TemplateEditor::saveTemplates()
+bool TemplateEditor::saveTemplates(Asked asked)
 {
+    // Every refusal goes to the error channel; after a question's Save it is shown as well, as
+    // the user waits there for the window to go and would not look elsewhere.
+    QStringList refusals;
+    const auto refuse = [this, &refusals](const QString &message) {
+        onErrorOccurred(message);
+        refusals << message;
+    };
     // Only edited pages are written: the files of the others may have been changed meanwhile in
     // another editor, and that change is what the reload below shows.
-    bool keptEdits = false;
     for (int index = 0; index < d->templateTabs->count(); ++index) {
         if (!d->isEdited(index)) {
             continue;
@@ -413,10 +454,13 @@ bool TemplateEditor::saveTemplates()
         if (check != d->readFiles.end()) {
             const auto verdict = check->check(path, shared::documentText(page->document()));
             if (verdict == shared::OverwriteCheck::Verdict::ChangedOnDisk) {
-                onErrorOccurred(tr("Template file %1 was changed on disk since it was read: the edits of its page "
-                                   "are not saved. Apply and Save again to write them over that change.")
-                                .arg(path));
-                keptEdits = true;
+                refuse(asked == Asked::InQuestion
+                                ? tr("Template file %1 was changed on disk since it was read: the edits of its page "
+                                     "are not saved. Save again to write them over that change.")
+                                          .arg(path)
+                                : tr("Template file %1 was changed on disk since it was read: the edits of its page "
+                                     "are not saved. Apply and Save again to write them over that change.")
+                                          .arg(path));
                 continue;
             }
             if (verdict == shared::OverwriteCheck::Verdict::AlreadyOnDisk) {
@@ -427,17 +471,17 @@ bool TemplateEditor::saveTemplates()
         QString encodingError;
         shared::TextFile::EncodeFault fault = shared::TextFile::EncodeFault::None;
         if (!d->pageContent(index, &content, &encodingError, &fault)) {
-            onErrorOccurred(unwritablePageMessage(path, fault, encodingError));
-            return false;
+            refuse(unwritablePageMessage(path, fault, encodingError));
+            break;
         }
         const WriteResult written = writeTextFile(path, content);
         if (!written.opened) {
-            onErrorOccurred(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
-            return false;
+            refuse(tr("Unable to open template file: %1 (%2)").arg(path, written.errorString));
+            break;
         }
         if (!written.committed) {
-            onErrorOccurred(tr("Unable to write template file: %1 (%2)").arg(path, written.errorString));
-            return false;
+            refuse(tr("Unable to write template file: %1 (%2)").arg(path, written.errorString));
+            break;
         }
         if (check == d->readFiles.end()) {
             check = d->readFiles.insert(page, shared::OverwriteCheck());
@@ -445,17 +489,29 @@ bool TemplateEditor::saveTemplates()
         check->written(content);
     }
     // Loading again would replace the edits that were not saved by the file's new content.
-    if (!keptEdits) {
-        parseTemplate();
+    if (!refusals.isEmpty()) {
+        if (asked == Asked::InQuestion) {
+            showRefusal(refusals.join(QLatin1Char('\n'))); // the editor may be gone afterwards
+        }
+        return false;
     }
-    return !keptEdits;
+    parseTemplate();
+    return true;
+}
+
+void TemplateEditor::showRefusal(const QString &message)
+{
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, tr("Template Editor"), message,
+            QMessageBox::Ok, this); // on the heap, as in askBeforeLosing
+    box->exec();
+    delete box;
 }
 
 void TemplateEditor::onSaveTemplateAs()
 {
     const int index = d->templateTabs->currentIndex();
     const QString startPath = d->templatePaths.value(d->templateTabs->tabText(index));
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save template as"), startPath);
+    const QString fileName = chooseFile(this, QFileDialog::AcceptSave, tr("Save template as"), startPath);
     if (fileName.isEmpty()) {
         return;
     }
@@ -476,9 +532,8 @@ void TemplateEditor::onSaveTemplateAs()
 
 void TemplateEditor::onOpenTemplate()
 {
-    const QPointer<TemplateEditor> self(this);
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Choose a template file"), d->templateFile);
-    if (!self || fileName.isEmpty()) {
+    const QString fileName = chooseFile(this, QFileDialog::AcceptOpen, tr("Choose a template file"), d->templateFile);
+    if (fileName.isEmpty()) { // also when the editor went meanwhile
         return;
     }
     // Asked once the file is known, so that cancelling the file dialog asks nothing.
@@ -503,18 +558,24 @@ void TemplateEditor::onHelpRequested()
 
 void TemplateEditor::onSaveResult()
 {
-    saveResult();
+    saveResult(Asked::ByButton);
 }
 
-bool TemplateEditor::saveResult()
+bool TemplateEditor::saveResult(Asked asked)
 {
-    QFileDialog dialog(
-            this, tr("Save result to file"), d->resultFile, QStringLiteral("*%1").arg(QStringLiteral(".xml")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral(".xml"));
-    const QPointer<TemplateEditor> self(this);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    return self && chosen && saveResultToFile(dialog.selectedFiles().constFirst());
+    const QString fileName = chooseFile(this, QFileDialog::AcceptSave, tr("Save result to file"), d->resultFile,
+            QStringLiteral("*%1").arg(QStringLiteral(".xml")), QStringLiteral(".xml"));
+    if (fileName.isEmpty()) { // also when the editor went meanwhile
+        return false;
+    }
+    QString refusal;
+    if (writeResult(fileName, &refusal)) {
+        return true;
+    }
+    if (asked == Asked::InQuestion) {
+        showRefusal(refusal); // the editor may be gone afterwards
+    }
+    return false;
 }
 
 void TemplateEditor::showResult(const QString &text)

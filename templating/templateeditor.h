@@ -53,10 +53,20 @@ private Q_SLOTS:
     void onIndentChanged(int value);
 
 private:
+    // Where a save was asked for: its button, or the Save of a question before pages or text go.
+    enum class Asked
+    {
+        ByButton,
+        InQuestion,
+    };
+
     bool parseTemplate();
     bool load(const QHash<QString, QVariant> &context, const QString &templateFileName);
-    // Writes the edited pages; false when one of them is still unsaved afterwards.
-    bool saveTemplates();
+    // Writes the edited pages; false when one of them is still unsaved afterwards, which after a
+    // question is also shown in a box: the editor may have been destroyed when this returns false.
+    bool saveTemplates(Asked asked);
+    // A refusal to save, in a warning box.
+    void showRefusal(const QString &message);
     bool hasUnsavedEdits() const;
     // With unsaved page edits, asks question (Save, Discard, Cancel). True when the pages may be
     // replaced: nothing unsaved, Discard, or Save wrote every page. False also when the editor
@@ -68,8 +78,11 @@ private:
     // Asks question (Save, Discard, Cancel; Cancel the default); -1 when the editor was destroyed
     // meanwhile.
     int askBeforeLosing(const QString &question);
-    // The result's Save button: true when the result was written.
-    bool saveResult();
+    // The result's Save button: true when the result was written. A write refused after a
+    // question is also shown in a box: the editor may have been destroyed when this returns false.
+    bool saveResult(Asked asked);
+    // saveResultToFile, with the refusal's text given back.
+    bool writeResult(const QString &fileName, QString *refusal);
     // The result view shows text the editor put there; what the user types counts as unsaved.
     void showResult(const QString &text);
     QPlainTextEdit *addTemplateEditor(const QString &name);

@@ -8,13 +8,16 @@ namespace tracecommon {
 
 bool confirmDiscard(QWidget *parent, const QString &question)
 {
-    QMessageBox box(QMessageBox::Question,
+    // On the heap: a box on the stack would be deleted a second time if parent went meanwhile.
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question,
             QCoreApplication::translate("tracecommon::DiscardQuestion", "Unsaved changes"), question,
             QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
     const QPointer<QWidget> alive(parent);
-    return box.exec() == QMessageBox::Discard && alive;
+    const int answer = box->exec();
+    delete box; // null when it went with parent
+    return answer == QMessageBox::Discard && alive;
 }
 
 } // namespace tracecommon

@@ -6,6 +6,7 @@
 #include "timerbarrier.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void buttonStates();
     void moveSecondRowUp();
     void deleteProperty();
+    void deleteAfterMove_data();
+    void deleteAfterMove();
 
 private:
     void show(shared::PropertiesViewBase &view)
@@ -277,6 +280,88 @@ void tst_PropertiesViewBase::deleteProperty()
     view.tableView()->setCurrentIndex(m_model->index(0, 1));
     view.deleteButton()->click();
     QCOMPARE(rowNames(*m_model).constFirst(), QStringLiteral("name"));
+}
+
+void tst_PropertiesViewBase::deleteAfterMove_data()
+{
+    // Rows by name, as the table lists them: name, period, kind, fixed, Aprop, bprop, Cprop, is_type.
+    QTest::addColumn<QString>("start"); // the row selected first, as a click does
+    QTest::addColumn<int>("extend"); // rows added to the selection with Shift+Down (several rows)
+    QTest::addColumn<QString>("moves"); // one letter per button click: u (up), d (down)
+
+    QTest::newRow("up once") << "bprop" << 0 << "u";
+    QTest::newRow("down once") << "bprop" << 0 << "d";
+    QTest::newRow("up to the first row") << "Aprop" << 0 << "uuuu";
+    QTest::newRow("down to the last row") << "Aprop" << 0 << "ddd";
+    QTest::newRow("up then down") << "Cprop" << 0 << "uud";
+    QTest::newRow("two rows up") << "Aprop" << 1 << "u";
+    QTest::newRow("two rows down") << "Aprop" << 1 << "d";
+}
+
+// After rows move with the buttons, Delete removes the row the user sees selected, not the one
+// that happened to be current before the move.
+void tst_PropertiesViewBase::deleteAfterMove()
+{
+    QFETCH(QString, start);
+    QFETCH(int, extend);
+    QFETCH(QString, moves);
+
+    FullView view;
+    if (extend > 0) {
+        // An editor that lets several rows be chosen at once.
+        view.tableView()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    show(view);
+    QTableView *table = view.tableView();
+    table->setFocus();
+    // The value cell: the name cell of a property with a value is disabled.
+    table->setCurrentIndex(m_model->index(rowNames(*m_model).indexOf(start), 1));
+    for (int i = 0; i < extend; ++i) {
+        QTest::keyClick(table, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1 + extend);
+
+    for (const QChar move : moves) {
+        QPushButton *button = move == QLatin1Char('u') ? view.upButton() : view.downButton();
+        QVERIFY2(button->isEnabled(), qPrintable(rowNames(*m_model).join(QLatin1Char(' '))));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The moved rows get their editors back once the event loop has run, as before a user's click.
+    QVERIFY(testsupport::passTimerBarrier());
+    // The focus stays on the button pressed, or on the other one once the rows reached an end: no
+    // key typed next lands in a row's value.
+    QPushButton *pressed = moves.endsWith(QLatin1Char('u')) ? view.upButton() : view.downButton();
+    QPushButton *other = pressed == view.upButton() ? view.downButton() : view.upButton();
+    QCOMPARE(QApplication::focusWidget(), pressed->isEnabled() ? pressed : other);
+
+    QStringList shownSelected;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows()) {
+        shownSelected << rowNames(*m_model).at(row.row());
+    }
+    QCOMPARE(shownSelected.size(), 1 + extend);
+    // The current row is one of those shown selected, so Delete acts on what is seen.
+    QVERIFY(table->selectionModel()->isRowSelected(table->currentIndex().row(), QModelIndex()));
+    const QString current = rowNames(*m_model).at(table->currentIndex().row());
+    if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
+        view.grab().save(QDir(QString::fromLocal8Bit(dir))
+                        .filePath(QStringLiteral("properties-moved-%1.png")
+                                        .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                        .replace(QLatin1Char(' '), QLatin1Char('-')))));
+    }
+
+    // The table is rebuilt in the object's order after the removal: compare the names only.
+    QStringList expected = rowNames(*m_model);
+    expected.removeOne(current);
+    expected.sort();
+    QVERIFY(view.deleteButton()->isEnabled());
+    QTest::mouseClick(view.deleteButton(), Qt::LeftButton);
+    QStringList left = rowNames(*m_model);
+    left.sort();
+    QCOMPARE(left, expected);
+    QVERIFY(!m_fixture->function.entityAttribute(current).isValid());
+    if (extend == 0) {
+        QCOMPARE(current, start);
+    }
 }
 
 QTEST_MAIN(tst_PropertiesViewBase)

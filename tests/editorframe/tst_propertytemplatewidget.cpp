@@ -1,3 +1,4 @@
+#include "editorframe/addpropertytemplatedialog.h"
 #include "editorframe/propertytemplatemanager.h"
 #include "editorframe/propertytemplatewidget.h"
 #include "entitycore/errorhub.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -149,6 +151,10 @@ private Q_SLOTS:
     void managerClosingAsksAboutUnsavedEdits();
     void questionSaveAfterChangeOnDisk_data();
     void questionSaveAfterChangeOnDisk();
+    void questionSaveWithAnError_data();
+    void questionSaveWithAnError();
+    void destroyedWhileAsking_data();
+    void destroyedWhileAsking();
     void managerOkKeepsTheFileAsItIs_data();
     void managerOkKeepsTheFileAsItIs();
     void managerOkRefusesUnwritableEdit_data();
@@ -265,9 +271,18 @@ void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
     const QString edited = editor->toPlainText();
 
     QStringList seen;
+    QStringList warnings;
     testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
         seen << box->windowTitle() << box->text() << box->defaultButton()->text();
         savePicture(box, QStringLiteral("definitions-switch"));
+        // A refused Save is told while the question's loop runs: answered from here.
+        testsupport::whenModalShown(
+                &widget, [box](QWidget *modal) { return modal != box && qobject_cast<QMessageBox *>(modal); },
+                [&warnings](QWidget *modal) {
+                    auto warning = qobject_cast<QMessageBox *>(modal);
+                    warnings << warning->text();
+                    warning->buttons().constFirst()->click();
+                });
         testsupport::answerQuestion(box, answer);
     });
     auto chooser = widget.findChild<QComboBox *>();
@@ -285,6 +300,11 @@ void tst_PropertyTemplateWidget::switchingAsksAboutUnsavedEdits()
     QCOMPARE(chooser->currentIndex(), switched ? 1 : 0);
     QCOMPARE(widget.currentTemplateConfig(), switched ? m_second.get() : m_first.get());
     QCOMPARE(readText(firstPath), saved ? edited : before);
+    const bool refused = answer == QLatin1String("Save") && !saved;
+    QTRY_COMPARE(warnings.size(), refused ? 1 : 0);
+    if (refused) {
+        QVERIFY(warnings.constFirst().startsWith(QStringLiteral("Can't save file %1 - ").arg(firstPath)));
+    }
     if (!switched) {
         QCOMPARE(editor->toPlainText(), edited);
         return;
@@ -418,7 +438,14 @@ void tst_PropertyTemplateWidget::saveRefusedWithError()
     const QString before = readText(m_first->configPath());
     editorOf(&widget)->setPlainText(readText(QFINDTESTDATA("data/malformed.xml")));
 
+    QStringList seen;
+    testsupport::closeNextMessageBox(&widget, &seen);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
     QVERIFY(!widget.save());
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(
+            seen.constFirst().startsWith(QStringLiteral("Saving...: Can't save file %1 - ").arg(m_first->configPath())),
+            qPrintable(seen.constFirst()));
     QCOMPARE(readText(m_first->configPath()), before);
 
     PropertyTemplateWidget unconfigured;
@@ -766,6 +793,128 @@ void tst_PropertyTemplateWidget::questionSaveAfterChangeOnDisk()
     QCOMPARE(finished.size(), leaveBy == QLatin1String("Escape") ? 1 : 0);
     QCOMPARE(chooser->currentIndex(), leaveBy == QLatin1String("Escape") ? 0 : 1);
     QCOMPARE(shared::ErrorHub::errorDescriptions(), QStringList());
+}
+
+void tst_PropertyTemplateWidget::questionSaveWithAnError_data()
+{
+    QTest::addColumn<QString>("leaveBy"); // "Escape" (closing the dialog) or "Down" (on the chooser)
+    QTest::addColumn<QString>("typed"); // at the end of the definitions
+    QTest::addColumn<QString>("told"); // how the warning's text ends
+
+    QTest::newRow("closing with a broken tag") << "Escape" << "<broken" << "";
+    QTest::newRow("switching with a name twice")
+            << "Down"
+            << "<Attr name=\"twice\"><Type><String/></Type></Attr><Attr name=\"twice\"><Type><String/></Type></Attr>"
+            << "Duplicate names found: twice";
+}
+
+// Save on a question while the definitions hold an error (OK is disabled then): the refusal is
+// shown, and the dialog stays with the text as typed.
+void tst_PropertyTemplateWidget::questionSaveWithAnError()
+{
+    QFETCH(QString, leaveBy);
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
+
+    const QString path = m_first->configPath();
+    const QString before = QStringLiteral("<Attrs version=\"1.0\">\n</Attrs>\n");
+    QVERIFY(writeText(path, before));
+    shared::PropertyTemplateManager manager({ m_first.get(), m_second.get() });
+    manager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    QSignalSpy finished(&manager, &QDialog::finished);
+    QPlainTextEdit *editor = editorOf(manager.templateWidget());
+    editor->moveCursor(QTextCursor::Start);
+    editor->moveCursor(QTextCursor::Down);
+    QTest::keyClicks(editor, typed);
+    const QString mine = editor->toPlainText();
+    QVERIFY(!manager.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+    auto chooser = manager.findChild<QComboBox *>();
+
+    QStringList warnings;
+    testsupport::ModalAnswer<QMessageBox> question([&](QMessageBox *box) {
+        testsupport::whenModalShown(
+                &manager, [box](QWidget *modal) { return modal != box && qobject_cast<QMessageBox *>(modal); },
+                [&warnings](QWidget *modal) {
+                    auto warning = qobject_cast<QMessageBox *>(modal);
+                    warnings << warning->windowTitle() << warning->text();
+                    savePicture(warning, QStringLiteral("definitions-error"));
+                    warning->buttons().constFirst()->click();
+                });
+        QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton);
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
+    if (leaveBy == QLatin1String("Escape")) {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    } else {
+        chooser->setFocus();
+        QTest::keyClick(chooser, Qt::Key_Down);
+    }
+    QVERIFY(question.answered());
+    QTRY_COMPARE(warnings.size(), 2);
+    QCOMPARE(warnings.at(0), QStringLiteral("Saving..."));
+    QVERIFY2(warnings.at(1).startsWith(QStringLiteral("Can't save file %1 - ").arg(path)), qPrintable(warnings.at(1)));
+    QVERIFY2(warnings.at(1).endsWith(told) && warnings.at(1).size() > path.size() + 20, qPrintable(warnings.at(1)));
+    QVERIFY(manager.isVisible());
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(chooser->currentIndex(), 0);
+    QCOMPARE(readText(path), before);
+    QCOMPARE(editor->toPlainText(), mine);
+}
+
+void tst_PropertyTemplateWidget::destroyedWhileAsking_data()
+{
+    QTest::addColumn<QString>("whileShown"); // the box during which the dialog goes
+
+    QTest::newRow("the closing question") << "question";
+    QTest::newRow("the refusal after its Save") << "refusal";
+    QTest::newRow("the new definition's dialog") << "New Property";
+}
+
+// The window that opened the dialog may go while a box of the dialog waits for an answer: the box
+// goes with it, and nothing is touched afterwards.
+void tst_PropertyTemplateWidget::destroyedWhileAsking()
+{
+    QFETCH(QString, whileShown);
+
+    const QString path = m_first->configPath();
+    const QString before = readText(path);
+    auto owner = std::make_unique<QWidget>();
+    auto manager = new shared::PropertyTemplateManager({ m_first.get(), m_second.get() }, owner.get()); // owned
+    manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    const QPointer<QDialog> alive(manager);
+    QPlainTextEdit *editor = editorOf(manager->templateWidget());
+    editor->moveCursor(QTextCursor::End);
+    // An unsaved edit; for the refusal, one that makes the text wrong.
+    QTest::keyClicks(editor, whileShown == QLatin1String("refusal") ? QStringLiteral("<") : QStringLiteral("<!---->"));
+
+    testsupport::whenModalShown(
+            this,
+            [whileShown](QWidget *modal) {
+                if (qobject_cast<shared::AddPropertyTemplateDialog *>(modal)) {
+                    return true;
+                }
+                auto box = qobject_cast<QMessageBox *>(modal);
+                return box
+                        && box->icon()
+                        == (whileShown == QLatin1String("question") ? QMessageBox::Question : QMessageBox::Warning);
+            },
+            [&owner](QWidget *) { owner.reset(); });
+    std::unique_ptr<testsupport::ModalAnswer<QMessageBox>> question;
+    if (whileShown == QLatin1String("refusal")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Can't save file ")));
+        question = std::make_unique<testsupport::ModalAnswer<QMessageBox>>(
+                [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
+    }
+    if (whileShown == QLatin1String("New Property")) {
+        newPropertyButton(manager->templateWidget())->click();
+    } else {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    QVERIFY(!owner);
+    QVERIFY(!alive);
+    QCOMPARE(readText(path), before);
 }
 
 void tst_PropertyTemplateWidget::managerOkKeepsTheFileAsItIs_data()

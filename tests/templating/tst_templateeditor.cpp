@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -136,11 +137,11 @@ struct FileDialogAnswer {
             if (path.isEmpty()) {
                 dialog->reject();
             } else {
-                // selectFile() leaves a focused name field alone, and focus comes late offscreen.
+                // selectFile() clears the file preselected in the list, but leaves a focused name
+                // field alone, and focus comes late offscreen.
+                dialog->selectFile(path);
                 if (auto nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
                     nameField->setText(path);
-                } else {
-                    dialog->selectFile(path);
                 }
                 static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
             }
@@ -153,6 +154,31 @@ struct FileDialogAnswer {
     QStringList nameFilters;
     QString defaultSuffix;
     testsupport::ModalAnswer<QFileDialog> answer;
+};
+
+// Notes the title and text of the next warning box and closes it with OK.
+struct WarningAnswer {
+    WarningAnswer()
+    {
+        testsupport::whenModalShown(
+                &context,
+                [](QWidget *modal) {
+                    auto box = qobject_cast<QMessageBox *>(modal);
+                    return box && box->icon() == QMessageBox::Warning;
+                },
+                [this](QWidget *modal) {
+                    auto box = qobject_cast<QMessageBox *>(modal);
+                    seen = QStringList { box->windowTitle(), box->text() };
+                    if (const QByteArray dir = qgetenv("VELMORA_TEST_PICTURES"); !dir.isEmpty()) {
+                        box->grab().save(
+                                QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("template-refusal.png")));
+                    }
+                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                });
+    }
+
+    QStringList seen; // empty until a warning was shown
+    QObject context; // owns the polling timer
 };
 
 // text in a wide encoding, with its byte-order mark.
@@ -208,7 +234,10 @@ private Q_SLOTS:
     void changedOnDiskToldOnce();
     void closingAsksAboutUnsavedEdits_data();
     void closingAsksAboutUnsavedEdits();
-    void closingSavesOverAChangeToldAbout();
+    void questionSaveOverAChangeOnDisk_data();
+    void questionSaveOverAChangeOnDisk();
+    void destroyedWhileAsking_data();
+    void destroyedWhileAsking();
     void closingAsksAboutTypedResult_data();
     void closingAsksAboutTypedResult();
     void unclosedBlocksRefused_data();
@@ -1001,6 +1030,7 @@ void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
             }
         }
     });
+    WarningAnswer warning;
     if (via == QLatin1String("button")) {
         FileDialogAnswer dialog(other);
         QTest::mouseClick(button(*editor, QStringLiteral("&Open Template")), Qt::LeftButton);
@@ -1025,6 +1055,7 @@ void tst_TemplateEditor::openTemplateAsksAboutUnsavedEdits()
         QCOMPARE(editor->resultText(), QStringLiteral("<?xml version=\"1.0\"?>\n<other>R</other>"));
     }
     QCOMPARE(errorTexts().size(), changedOnDisk ? 1 : 0);
+    QCOMPARE(warning.seen.isEmpty(), !changedOnDisk);
 }
 
 // A condition nested 100,000 deep inside one tag overflowed the stack in the engine's parser.
@@ -1095,16 +1126,20 @@ void tst_TemplateEditor::closingAsksAboutTypedResult_data()
     QTest::addColumn<QString>("saveAs"); // the file chosen in the save dialog; empty: cancelled
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("told"); // how the warning after Save begins; empty: none
 
-    QTest::newRow("Close, question cancelled") << "type" << "Close" << "Cancel" << "" << false << false;
-    QTest::newRow("Escape, Escape on the question") << "type" << "Escape" << "Escape" << "" << false << false;
+    QTest::newRow("Close, question cancelled") << "type" << "Close" << "Cancel" << "" << false << false << "";
+    QTest::newRow("Escape, Escape on the question") << "type" << "Escape" << "Escape" << "" << false << false << "";
     QTest::newRow("window closed, Enter takes the default Cancel")
-            << "type" << "window" << "Enter" << "" << false << false;
-    QTest::newRow("Escape, Discard") << "type" << "Escape" << "Discard" << "" << true << false;
-    QTest::newRow("Close, Save") << "type" << "Close" << "Save" << "typed.xml" << true << true;
-    QTest::newRow("window closed, Save, file dialog cancelled") << "type" << "window" << "Save" << "" << false << false;
-    QTest::newRow("typed and saved: no question") << "type, save" << "Close" << "" << "" << true << true;
-    QTest::newRow("re-indented, nothing typed: no question") << "indent" << "Escape" << "" << "" << true << false;
+            << "type" << "window" << "Enter" << "" << false << false << "";
+    QTest::newRow("Escape, Discard") << "type" << "Escape" << "Discard" << "" << true << false << "";
+    QTest::newRow("Close, Save") << "type" << "Close" << "Save" << "typed.xml" << true << true << "";
+    QTest::newRow("window closed, Save, file dialog cancelled")
+            << "type" << "window" << "Save" << "" << false << false << "";
+    QTest::newRow("Escape, Save into a folder that is not there")
+            << "type" << "Escape" << "Save" << "missing/typed.xml" << false << false << "Can't open file for writing: ";
+    QTest::newRow("typed and saved: no question") << "type, save" << "Close" << "" << "" << true << true << "";
+    QTest::newRow("re-indented, nothing typed: no question") << "indent" << "Escape" << "" << "" << true << false << "";
 }
 
 // Every way of closing the editor asks before text typed into the result goes; Save saves it as
@@ -1117,6 +1152,7 @@ void tst_TemplateEditor::closingAsksAboutTypedResult()
     QFETCH(QString, saveAs);
     QFETCH(bool, closed);
     QFETCH(bool, saved);
+    QFETCH(QString, told);
 
     const auto editor = loadedEditor();
     QVERIFY(editor);
@@ -1153,6 +1189,7 @@ void tst_TemplateEditor::closingAsksAboutTypedResult()
     if (answer == QLatin1String("Save")) {
         saveDialog = std::make_unique<FileDialogAnswer>(saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs));
     }
+    WarningAnswer warning;
     testsupport::closeWindow(editor.get(), result, closeBy,
             editor->findChildren<QDialogButtonBox *>().at(1)->button(QDialogButtonBox::Close));
 
@@ -1174,7 +1211,15 @@ void tst_TemplateEditor::closingAsksAboutTypedResult()
     }
     // Back to editing with the text kept, or closed with it.
     QCOMPARE(editor->resultText(), shown);
-    QCOMPARE(errorTexts(), QStringList());
+    if (told.isEmpty()) {
+        QCOMPARE(warning.seen, QStringList());
+        QCOMPARE(errorTexts(), QStringList());
+    } else {
+        QCOMPARE(warning.seen.value(0), QStringLiteral("Template Editor"));
+        QVERIFY2(warning.seen.value(1).startsWith(told), qPrintable(warning.seen.value(1)));
+        QVERIFY(warning.seen.value(1).endsWith(m_dir->filePath(saveAs) + QLatin1Char(')')));
+        QCOMPARE(errorTexts().size(), 1);
+    }
 }
 
 void tst_TemplateEditor::unclosedBlocksRefused_data()
@@ -1455,33 +1500,144 @@ void tst_TemplateEditor::closingAsksAboutUnsavedEdits()
     QCOMPARE(errorTexts(), QStringList());
 }
 
-// Save on the closing question, while another editor changed the page's file: the change is told
-// and the editor stays with the edit; asked again, Save writes the edit over it and closes.
-void tst_TemplateEditor::closingSavesOverAChangeToldAbout()
+void tst_TemplateEditor::questionSaveOverAChangeOnDisk_data()
 {
-    const auto editor = loadedEditor();
-    QVERIFY(editor);
-    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QTest::addColumn<QString>("askedBy"); // "Escape", "Close", "window", "open" (Open Template), "export"
+    QTest::addColumn<QByteArray>("encoding"); // of the part's file, written with its byte-order mark
+
+    QTest::newRow("Escape") << "Escape" << QByteArray("UTF-8");
+    QTest::newRow("Close button") << "Close" << QByteArray("UTF-8");
+    QTest::newRow("window's close button, UTF-16") << "window" << QByteArray("UTF-16LE");
+    QTest::newRow("Open Template, UTF-32") << "open" << QByteArray("UTF-32BE");
+    QTest::newRow("export into the open editor") << "export" << QByteArray("UTF-8");
+}
+
+// Save on a question before the pages go, while another program changed the page's file: the
+// refusal is shown and the editor stays with the edit; asked again, Save writes the edit over
+// that change, in the file's encoding, and the pages go.
+void tst_TemplateEditor::questionSaveOverAChangeOnDisk()
+{
+    QFETCH(QString, askedBy);
+    QFETCH(QByteArray, encoding);
+
+    const QString rootPath = m_dir->filePath(QStringLiteral("root.tmplt"));
     const QString partPath = m_dir->filePath(QStringLiteral("part.tmplt"));
+    const QString otherPath = m_dir->filePath(QStringLiteral("other.tmplt"));
+    QVERIFY(writeText(rootPath, kRoot));
+    QVERIFY(writeText(otherPath, QStringLiteral("<other>{{ name }}</other>")));
+    QVERIFY(testsupport::writeFile(partPath, markedText(kPart, encoding)));
+    TemplateEditor editor(m_dir->filePath(QStringLiteral("out.xml")));
+    QVERIFY(editor.parseTemplate(kContext, rootPath));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QSignalSpy finished(&editor, &QDialog::finished);
+    QPlainTextEdit *partPage = page(editor, 1);
+    tabs(editor)->setCurrentIndex(1);
+    partPage->setFocus();
+    partPage->moveCursor(QTextCursor::End);
+    QTest::keyClicks(partPage, QStringLiteral("!"));
+    const QByteArray theirs = markedText(QStringLiteral("<part>theirs</part>"), encoding);
+    QVERIFY(testsupport::writeFile(partPath, theirs));
+
+    for (int round = 0; round < 2; ++round) {
+        testsupport::ModalAnswer<QMessageBox> question([](QMessageBox *box) {
+            QCOMPARE(box->icon(), QMessageBox::Question);
+            QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton);
+        });
+        WarningAnswer warning;
+        if (askedBy == QLatin1String("open")) {
+            FileDialogAnswer dialog(otherPath);
+            QTest::mouseClick(button(editor, QStringLiteral("&Open Template")), Qt::LeftButton);
+            QVERIFY(dialog.answer.answered());
+        } else if (askedBy == QLatin1String("export")) {
+            QCOMPARE(editor.parseTemplate(kContext, otherPath), round == 1);
+        } else {
+            testsupport::closeWindow(&editor, partPage, askedBy,
+                    editor.findChildren<QDialogButtonBox *>().at(1)->button(QDialogButtonBox::Close));
+        }
+        QVERIFY(question.answered());
+        // The error channel keeps its item as for Apply and Save.
+        QCOMPARE(errorTexts().size(), 1);
+        if (round == 0) {
+            QCOMPARE(warning.seen,
+                    (QStringList { QStringLiteral("Template Editor"),
+                            QStringLiteral("Template file %1 was changed on disk since it was read: the edits of its "
+                                           "page are not saved. Save again to write them over that change.")
+                                    .arg(partPath) }));
+            QCOMPARE(errorTexts().constFirst(), warning.seen.at(1));
+            QVERIFY(editor.isVisible());
+            QCOMPARE(finished.size(), 0);
+            QCOMPARE(testsupport::readAll(partPath), theirs);
+            QCOMPARE(tabTitles(editor), (QStringList { "root.tmplt", "part.tmplt" }));
+            QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
+        } else {
+            QCOMPARE(warning.seen, QStringList());
+        }
+    }
+    QCOMPARE(testsupport::readAll(partPath), markedText(kPart + QStringLiteral("!"), encoding));
+    if (askedBy == QLatin1String("open") || askedBy == QLatin1String("export")) {
+        QCOMPARE(tabTitles(editor), QStringList { "other.tmplt" });
+    } else {
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(finished.size(), 1);
+    }
+}
+
+void tst_TemplateEditor::destroyedWhileAsking_data()
+{
+    QTest::addColumn<QString>("whileShown"); // the box during which the editor goes
+
+    QTest::newRow("the closing question") << "question";
+    QTest::newRow("the refusal after its Save") << "refusal";
+    QTest::newRow("the file dialog of Save Template As") << "Save &Template As..";
+    QTest::newRow("the file dialog of Open Template") << "&Open Template";
+    QTest::newRow("the file dialog of the result's Save") << "Save";
+}
+
+// The window that opened the editor may go while a box of the editor waits for an answer: the
+// box goes with it, and nothing is touched afterwards.
+void tst_TemplateEditor::destroyedWhileAsking()
+{
+    QFETCH(QString, whileShown);
+
+    auto owner = std::make_unique<QWidget>();
+    writeText(m_dir->filePath(QStringLiteral("root.tmplt")), kRoot);
+    writeText(m_dir->filePath(QStringLiteral("part.tmplt")), kPart);
+    auto editor = new TemplateEditor(m_dir->filePath(QStringLiteral("out.xml")), owner.get()); // owned by owner
+    QVERIFY(editor->parseTemplate(kContext, m_dir->filePath(QStringLiteral("root.tmplt"))));
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    const QPointer<TemplateEditor> alive(editor);
     QPlainTextEdit *partPage = page(*editor, 1);
     partPage->moveCursor(QTextCursor::End);
     QTest::keyClicks(partPage, QStringLiteral("!"));
-    QVERIFY(writeText(partPath, QStringLiteral("<part>theirs</part>")));
+    QVERIFY(writeText(m_dir->filePath(QStringLiteral("part.tmplt")), QStringLiteral("<part>theirs</part>")));
 
-    for (int round = 0; round < 2; ++round) {
+    testsupport::whenModalShown(
+            this,
+            [whileShown](QWidget *modal) {
+                if (qobject_cast<QFileDialog *>(modal)) {
+                    return true;
+                }
+                auto box = qobject_cast<QMessageBox *>(modal);
+                return box
+                        && box->icon()
+                        == (whileShown == QLatin1String("question") ? QMessageBox::Question : QMessageBox::Warning);
+            },
+            [&owner](QWidget *) { owner.reset(); });
+    if (whileShown == QLatin1String("Save")) {
+        QTest::mouseClick(resultSaveButton(*editor), Qt::LeftButton);
+    } else if (QPushButton *chooser = button(*editor, whileShown)) {
+        QTest::mouseClick(chooser, Qt::LeftButton);
+    } else if (whileShown == QLatin1String("refusal")) {
         testsupport::ModalAnswer<QMessageBox> question(
                 [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton); });
-        QTest::keyClick(editor->isVisible() ? static_cast<QWidget *>(partPage) : editor.get(), Qt::Key_Escape);
+        QTest::keyClick(partPage, Qt::Key_Escape);
         QVERIFY(question.answered());
-        QCOMPARE(errorTexts().size(), 1);
-        if (round == 0) {
-            QVERIFY(editor->isVisible());
-            QCOMPARE(readText(partPath), QStringLiteral("<part>theirs</part>"));
-            QCOMPARE(partPage->toPlainText(), kPart + QStringLiteral("!"));
-        }
+    } else {
+        QTest::keyClick(partPage, Qt::Key_Escape);
     }
-    QVERIFY(!editor->isVisible());
-    QCOMPARE(readText(partPath), kPart + QStringLiteral("!"));
+    QVERIFY(!owner);
+    QVERIFY(!alive);
+    QCOMPARE(readText(m_dir->filePath(QStringLiteral("part.tmplt"))), QStringLiteral("<part>theirs</part>"));
 }
 
 #include "tst_templateeditor.moc"

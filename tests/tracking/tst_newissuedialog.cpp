@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,7 @@ class tst_NewIssueDialog : public QObject
 private Q_SLOTS:
     void closingAsksAboutTypedText_data();
     void closingAsksAboutTypedText();
+    void destroyedWhileAsking();
 };
 
 void tst_NewIssueDialog::closingAsksAboutTypedText_data()
@@ -106,6 +108,26 @@ void tst_NewIssueDialog::closingAsksAboutTypedText()
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
     QCOMPARE(dialog->description(), shown);
+}
+
+// The window that opened the dialog may go while the question waits for an answer: the question
+// goes with it, and nothing is touched afterwards.
+void tst_NewIssueDialog::destroyedWhileAsking()
+{
+    auto owner = std::make_unique<QWidget>();
+    auto dialog = new requirement::AddNewRequirementDialog(nullptr, owner.get()); // owned by owner
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPointer<QDialog> alive(dialog);
+    auto description = dialog->findChild<QPlainTextEdit *>();
+    QTest::keyClicks(description, QStringLiteral("Starts within 2 s"));
+
+    testsupport::whenModalShown(
+            this, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+            [&owner](QWidget *) { owner.reset(); });
+    QTest::keyClick(description, Qt::Key_Escape);
+    QVERIFY(!owner);
+    QVERIFY(!alive);
 }
 
 QTEST_MAIN(tst_NewIssueDialog)
