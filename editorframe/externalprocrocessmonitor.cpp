@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
@@ -301,7 +302,11 @@ bool ExternalProcrocessMonitor::executeBlocking(
     monitor->showCloseButton(true);
     monitor->prepare(program, arguments, workingDirectory);
     monitor->d->process->start(program, arguments, QIODevice::ReadWrite);
+    const QPointer<ExternalProcrocessMonitor> alive(monitor);
     monitor->exec();
+    if (!alive) {
+        return false; // gone with its parent, which ended the program
+    }
 
     const QProcess *process = monitor->d->process.get();
     const bool succeeded = process->error() != QProcess::FailedToStart && process->state() == QProcess::NotRunning
@@ -334,15 +339,22 @@ bool ExternalProcrocessMonitor::mayClose()
     if (d->process->state() == QProcess::NotRunning) {
         return true;
     }
-    QMessageBox question(QMessageBox::Question, tr("Closing"),
+    // On the heap: a box on the stack would be deleted a second time if the window went while it
+    // waits (its owner deleted); the window's going has then ended the program.
+    const QPointer<QMessageBox> question = new QMessageBox(QMessageBox::Question, tr("Closing"),
             tr("The process %1 [%2] is still running.").arg(d->process->program()).arg(d->process->processId()),
             QMessageBox::NoButton, this);
-    question.setTextFormat(Qt::PlainText);
-    QPushButton *kill = question.addButton(tr("Kill"), QMessageBox::AcceptRole);
-    question.addButton(tr("Cancel closing"), QMessageBox::RejectRole);
-    question.setDefaultButton(kill);
-    question.exec();
-    if (question.clickedButton() != kill) {
+    question->setTextFormat(Qt::PlainText);
+    QPushButton *kill = question->addButton(tr("Kill"), QMessageBox::AcceptRole);
+    question->addButton(tr("Cancel closing"), QMessageBox::RejectRole);
+    question->setDefaultButton(kill);
+    question->exec();
+    if (!question) {
+        return false;
+    }
+    const bool killChosen = question->clickedButton() == kill;
+    delete question;
+    if (!killChosen) {
         return false;
     }
     syncStop();

@@ -155,7 +155,7 @@ QList<qint64> idsIn(const QString &path)
 {
     QList<qint64> ids;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : file.readAll().split('\n')) {
             if (!line.trimmed().isEmpty()) {
                 ids << line.trimmed().toLongLong();
@@ -218,6 +218,8 @@ private Q_SLOTS:
     void emptyProgram();
     void executeBlocking_data();
     void executeBlocking();
+    void destroyedWhileAsking_data();
+    void destroyedWhileAsking();
 
 private:
     QTemporaryDir m_folder;
@@ -751,6 +753,61 @@ void tst_ExternalProcrocessMonitor::executeBlocking()
     QCOMPARE(shown->windowTitle(), program);
     QVERIFY(shownLog.startsWith(QStringLiteral("Starting %1").arg(program)));
     QTRY_VERIFY(shown.isNull());
+}
+
+void tst_ExternalProcrocessMonitor::destroyedWhileAsking_data()
+{
+    QTest::addColumn<bool>("blocking"); // the modal run of executeBlocking, or the close question
+
+    QTest::newRow("the close question") << false;
+    QTest::newRow("the modal run") << true;
+}
+
+// The window that owns the monitor may go while the monitor waits for an answer: what waits goes
+// with it, nothing is touched afterwards, and the program is ended all the same.
+void tst_ExternalProcrocessMonitor::destroyedWhileAsking()
+{
+    QFETCH(bool, blocking);
+
+    auto owner = std::make_unique<QWidget>();
+    Leftovers leftovers;
+    qint64 processId = 0;
+    QByteArray start;
+    const auto noteProgram = [&](const QWidget *monitor) {
+        const QProcess *process = processOf(monitor);
+        processId = process->processId();
+        start = tableEntry(processId).start;
+        leftovers.add(processId);
+    };
+    bool result = true;
+    if (blocking) {
+        testsupport::whenModalShown(
+                this,
+                [](QWidget *modal) {
+                    const QProcess *process = processOf(modal);
+                    return process && process->state() == QProcess::Running;
+                },
+                [&](QWidget *modal) {
+                    noteProgram(modal);
+                    owner.reset();
+                });
+        result = ExternalProcrocessMonitor::executeBlocking(
+                helper, { QStringLiteral("sleep"), QStringLiteral("20000") }, m_folder.path(), owner.get());
+    } else {
+        auto monitor = new ExternalProcrocessMonitor(owner.get()); // owned by owner
+        QVERIFY(monitor->start(helper, { QStringLiteral("sleep"), QStringLiteral("20000") }));
+        QVERIFY(processOf(monitor)->waitForStarted(5000));
+        noteProgram(monitor);
+        testsupport::whenModalShown(
+                this, [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+                [&owner](QWidget *) { owner.reset(); });
+        QTest::keyClick(monitor, Qt::Key_Escape);
+    }
+
+    QVERIFY(!owner);
+    QVERIFY(!blocking || !result);
+    QVERIFY(processId > 0);
+    QVERIFY(!running(processId, start));
 }
 
 QTEST_MAIN(tst_ExternalProcrocessMonitor)
