@@ -366,6 +366,9 @@ QList<VEInteractiveObject *> VEItemModel::addItemsOf(const QList<Id> &objectsIds
         }
         if (VEInteractiveObject *item = createItemForObject(id)) {
             initItem(item);
+            // Each move of a box tells the scene's every item that asks for its scene position
+            // whether it lies in the box: the new items ask again once their boxes stand.
+            item->setFlag(QGraphicsItem::ItemSendsScenePositionChanges, false);
             made.append(item);
             if (auto *box = itemCast<VERectGraphicsItem>(item)) {
                 placer.add(box, box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF());
@@ -386,6 +389,9 @@ QList<VEInteractiveObject *> VEItemModel::addItemsOf(const QList<Id> &objectsIds
             const QSignalBlocker quiet(box);
             box->setRect(placer.placeOf(box));
         }
+    }
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        item->setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
     }
     for (VEInteractiveObject *item : qAsConst(made)) {
         if (!itemCast<VERectGraphicsItem>(item)) {

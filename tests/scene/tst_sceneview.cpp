@@ -197,6 +197,8 @@ private Q_SLOTS:
     void parentWithoutRectangleHoldsItsNestedBoxes();
     void openedFilesKeepThePlacementRules_data();
     void openedFilesKeepThePlacementRules();
+    void boxesAddedToAShownView_data();
+    void boxesAddedToAShownView();
 
 private:
     QTemporaryDir m_home;
@@ -584,6 +586,85 @@ void tst_SceneView::openedFilesKeepThePlacementRules()
         QVERIFY2(reopened.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" moved")));
     }
     QCOMPARE(reopened.keys(), shown.keys());
+}
+
+void tst_SceneView::boxesAddedToAShownView_data()
+{
+    QTest::addColumn<QString>("addition");
+    QTest::addColumn<QList<int>>("expected"); // where the added box New goes
+
+    QTest::newRow("another editor's box without coordinates in a full parent: the parent grows")
+            << QStringLiteral("into Sensor") << QList<int> { 122, 272, 322, 352 };
+    QTest::newRow("a copy pasted onto its origin: the nearest free place")
+            << QStringLiteral("onto Controller") << QList<int> { 500, -122, 800, 78 };
+    QTest::newRow("a copy of a bare box holding a bare box: sized to hold it, placed apart")
+            << QStringLiteral("bare pair") << QList<int>();
+    QTest::newRow("a removed box brought back, as undo brings it: its own place")
+            << QStringLiteral("Filter again") << QList<int> { 150, 150, 300, 250 };
+}
+
+// Boxes that come into a view already shown (another editor's, pasted, brought back by undo)
+// are placed as opening places them: among the boxes that stand, which do not move, their
+// parent grown where it has no room; the scene shows what the model holds.
+void tst_SceneView::boxesAddedToAShownView()
+{
+    QFETCH(QString, addition);
+    QFETCH(QList<int>, expected);
+
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *sensor = builder.function(QStringLiteral("Sensor"));
+    ivm::IVFunction *filter = builder.function(QStringLiteral("Filter"), sensor);
+    ivm::IVFunction *controller = builder.function(QStringLiteral("Controller"));
+    ivm::IVInterface *measured = builder.ri(filter, QStringLiteral("measured"));
+    ivm::IVInterface *input = builder.pi(controller, QStringLiteral("input"));
+    ivm::IVConnection *connection = builder.connect(measured, input);
+    sensor->setCoordinates({ 100, 100, 400, 300 });
+    filter->setCoordinates({ 150, 150, 300, 250 });
+    controller->setCoordinates({ 500, 100, 800, 300 });
+    measured->setCoordinates({ 300, 200 });
+    input->setCoordinates({ 500, 200 });
+    connection->setCoordinates({ 300, 200, 500, 200 });
+    ShownWhileOpening opened(builder);
+    QVERIFY(opened.exposed);
+    QString broken = brokenRule(builder.objects(), opened.items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+
+    QList<ivm::IVObject *> all = builder.objects();
+    ivm::IVFunction *added = nullptr;
+    if (addition == QLatin1String("Filter again")) {
+        // Undo of a removal hands the same objects back.
+        const QList<ivm::IVObject *> removed { filter, measured, connection };
+        for (ivm::IVObject *object : removed) {
+            opened.model.removeObject(object);
+        }
+        QVERIFY(!opened.items.getItem(filter->id()));
+        sensor->addChild(filter);
+        filter->addChild(measured);
+        ivtest::loadSorted(opened.model, removed);
+        added = filter;
+    } else {
+        ivtest::ViewBuilder more;
+        if (addition == QLatin1String("into Sensor")) {
+            added = more.function(QStringLiteral("New"), sensor);
+        } else if (addition == QLatin1String("onto Controller")) {
+            added = more.function(QStringLiteral("New"));
+            added->setCoordinates(controller->coordinates());
+        } else {
+            added = more.function(QStringLiteral("New"));
+            more.function(QStringLiteral("Inner"), added);
+        }
+        ivtest::loadSorted(opened.model, more.objects());
+        all += more.objects();
+    }
+    QCoreApplication::processEvents();
+
+    if (!expected.isEmpty()) {
+        QCOMPARE(added->coordinates(), expected);
+    }
+    QCOMPARE(filter->coordinates(), (QList<int> { 150, 150, 300, 250 }));
+    QCOMPARE(controller->coordinates(), (QList<int> { 500, 100, 800, 300 }));
+    broken = brokenRule(all, opened.items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
 QTEST_MAIN(tst_SceneView)
