@@ -27,6 +27,7 @@ public:
     std::unordered_map<const QGraphicsItem *, int> index;
     std::unordered_set<const QGraphicsItem *> childrenListed;
     bool topLevelListed = false;
+    bool parentsStay = false;
     topohelp::geom::BoxLayout layout;
 
     static VERectGraphicsItem *parentBox(const QGraphicsItem *box)
@@ -81,7 +82,12 @@ public:
         if (found != index.end()) {
             return found->second;
         }
-        if (VERectGraphicsItem *parent = parentBox(box)) {
+        VERectGraphicsItem *parent = parentBox(box);
+        if (parentsStay) {
+            // Standing alone in its own parent: nothing beside it is looked at.
+            return listShown(box, parent ? indexOf(parent) : -1);
+        }
+        if (parent) {
             listChildren(parent);
         } else {
             listTopLevel(box->scene());
@@ -121,6 +127,11 @@ void BoxPlacer::add(VERectGraphicsItem *box, const QRectF &from)
     if (box && d->addedSet.insert(box).second) {
         d->added.emplace_back(box, from);
     }
+}
+
+void BoxPlacer::setParentsStay(bool stay)
+{
+    d->parentsStay = stay;
 }
 
 void BoxPlacer::layOut()

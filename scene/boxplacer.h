@@ -28,6 +28,9 @@ public:
     BoxPlacer &operator=(const BoxPlacer &) = delete;
 
     void add(VERectGraphicsItem *box, const QRectF &from);
+    // Lists only the boxes beside the added ones, not those beside their parents: for a caller
+    // that lets no parent grow, so that placing one nested box does not walk the whole scene.
+    void setParentsStay(bool stay);
     void layOut();
 
     // Where an added box goes.

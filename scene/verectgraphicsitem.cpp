@@ -242,6 +242,7 @@ bool VERectGraphicsItem::doLayout()
     }
     const QRectF current = sceneBoundingRect();
     BoxPlacer placer;
+    placer.setParentsStay(current.isValid());
     placer.add(this, current);
     placer.layOut();
     const QList<std::pair<VERectGraphicsItem *, QRectF>> grown = placer.standingChanged();
