@@ -2,6 +2,7 @@
 
 #include "geometry/nearestplace.h"
 
+#include <QLineF>
 #include <QList>
 
 #include <algorithm>
@@ -60,7 +61,6 @@ public:
     {
         const int index = int(m_rects.size());
         m_rects.push_back(rect);
-        m_list.append(rect);
         m_rights.insert(rect.right());
         m_bottoms.insert(rect.bottom());
         qint64 left = 0, top = 0, right = 0, bottom = 0;
@@ -164,17 +164,64 @@ public:
     // The free place inside whose top-left is nearest from; nothing where the inside has none.
     std::optional<QPointF> nearest(const QSizeF &size, const QPointF &from, qreal margin) const
     {
-        QRectF area = m_inner;
+        const auto meets = [this](const QRectF &grown) { return meeting(grown) != nullptr; };
+        // Looked for within a window round from, widened until the place found lies closer than
+        // any place outside it could: the search costs the boxes near from, not all of them.
+        QRectF everywhere = m_inner;
         if (!m_bounded) {
-            QRectF all = QRectF(from, size);
+            everywhere = QRectF(from, size);
             for (const QRectF &rect : m_rects) {
-                all |= rect;
+                everywhere |= rect;
             }
-            const qreal reach = size.width() + size.height() + 2 * margin + 1;
-            area = grownBy(all, reach);
+            everywhere = grownBy(everywhere, size.width() + size.height() + 2 * margin + 1);
         }
-        return nearestFreeTopLeft(
-                area, size, from, m_list, margin, [this](const QRectF &grown) { return meeting(grown) != nullptr; });
+        if (!everywhere.isValid()) {
+            return std::nullopt;
+        }
+        for (qreal radius = 2 * (size.width() + size.height() + 2 * margin);; radius *= 2) {
+            const QRectF window(
+                    from.x() - radius, from.y() - radius, 2 * radius + size.width(), 2 * radius + size.height());
+            const bool whole = window.contains(everywhere);
+            const QRectF area = whole ? everywhere : window.intersected(everywhere);
+            QList<QRectF> near;
+            collect(grownBy(area, margin), &near);
+            const std::optional<QPointF> found =
+                    area.isValid() ? nearestFreeTopLeft(area, size, from, near, margin, meets) : std::nullopt;
+            if (whole || (found && QLineF(*found, from).length() <= radius) || !std::isfinite(radius)) {
+                return found;
+            }
+        }
+    }
+
+    // The boxes that meet rect, in the order they came.
+    void collect(const QRectF &rect, QList<QRectF> *found) const
+    {
+        qint64 left = 0, top = 0, right = 0, bottom = 0;
+        if (!cells(rect, &left, &top, &right, &bottom)
+                || (right - left + 1) * (bottom - top + 1) > qint64(m_rects.size()) + 16) {
+            for (const QRectF &candidate : m_rects) {
+                if (candidate.intersects(rect)) {
+                    found->append(candidate);
+                }
+            }
+            return;
+        }
+        std::vector<int> indexes = m_oversize;
+        for (qint64 y = top; y <= bottom; ++y) {
+            for (qint64 x = left; x <= right; ++x) {
+                const auto cell = m_grid.find(key(x, y));
+                if (cell != m_grid.end()) {
+                    indexes.insert(indexes.end(), cell->second.begin(), cell->second.end());
+                }
+            }
+        }
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        for (const int index : indexes) {
+            if (m_rects.at(size_t(index)).intersects(rect)) {
+                found->append(m_rects.at(size_t(index)));
+            }
+        }
     }
 
 private:
@@ -199,7 +246,6 @@ private:
     bool m_bounded = true;
     QRectF m_inner;
     std::vector<QRectF> m_rects;
-    QList<QRectF> m_list; // the same, as the nearest-place search takes them
     std::multiset<qreal> m_rights;
     std::multiset<qreal> m_bottoms;
     std::unordered_map<qint64, std::vector<int>> m_grid; // only looked up, never walked

@@ -375,6 +375,19 @@ QList<VEInteractiveObject *> VEItemModel::addItemsOf(const QList<Id> &objectsIds
             }
         }
     }
+    // The new connections are routed once, after their ends have taken their places: attached
+    // meanwhile, every end point placed would route them again.
+    QList<VEConnectionGraphicsItem *> connections;
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        if (auto *connection = itemCast<VEConnectionGraphicsItem>(item)) {
+            connections.append(connection);
+            for (VEConnectionEndPointGraphicsItem *end : { connection->startItem(), connection->endItem() }) {
+                if (end) {
+                    end->removeConnection(connection);
+                }
+            }
+        }
+    }
     placer.layOut();
     QList<VEInteractiveObject *> grown;
     const QList<std::pair<VERectGraphicsItem *, QRectF>> standing = placer.standingChanged();
@@ -394,9 +407,19 @@ QList<VEInteractiveObject *> VEItemModel::addItemsOf(const QList<Id> &objectsIds
         item->setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
     }
     for (VEInteractiveObject *item : qAsConst(made)) {
-        if (!itemCast<VERectGraphicsItem>(item)) {
+        if (!itemCast<VERectGraphicsItem>(item) && !itemCast<VEConnectionGraphicsItem>(item)) {
             showNewItem(item);
         }
+    }
+    for (VEConnectionGraphicsItem *connection : qAsConst(connections)) {
+        for (VEConnectionEndPointGraphicsItem *end : { connection->startItem(), connection->endItem() }) {
+            if (end) {
+                end->addConnection(connection);
+            }
+        }
+    }
+    for (VEConnectionGraphicsItem *connection : qAsConst(connections)) {
+        showNewItem(connection);
     }
     for (VEInteractiveObject *item : qAsConst(existing)) {
         updateItem(item);
