@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -56,6 +57,7 @@ struct Result {
     qint64 load = 0; // microseconds
     QStringList dump;
     int nestedOutside = 0;
+    int overlapping = 0;
 };
 
 class LoadDiagram : public scenebench::Diagram
@@ -144,6 +146,28 @@ public:
         return outside;
     }
 
+    // The pairs of sibling boxes whose stored rectangles overlap or coincide.
+    int overlappingSiblings() const
+    {
+        QMap<const QObject *, QList<QRectF>> groups;
+        for (ivm::IVFunction *function : functions) {
+            groups[function->parentObject()].append(topohelp::geom::rect(function->coordinates()));
+        }
+        int overlapping = 0;
+        for (QList<QRectF> &rects : groups) {
+            std::sort(rects.begin(), rects.end(),
+                    [](const QRectF &first, const QRectF &second) { return first.left() < second.left(); });
+            for (int i = 0; i < rects.size(); ++i) {
+                for (int j = i + 1; j < rects.size() && rects.at(j).left() <= rects.at(i).right(); ++j) {
+                    if (rects.at(i).intersects(rects.at(j)) || rects.at(i) == rects.at(j)) {
+                        ++overlapping;
+                    }
+                }
+            }
+        }
+        return overlapping;
+    }
+
     QStringList stored() const
     {
         QStringList lines;
@@ -174,6 +198,7 @@ Result loadOnce(int count, bool bare)
     result.load = processorMicros() - before;
     result.dump = diagram.stored();
     result.nestedOutside = diagram.nestedOutside();
+    result.overlapping = diagram.overlappingSiblings();
     return result;
 }
 
@@ -203,21 +228,24 @@ int main(int argc, char *argv[])
 
     QStringList dump;
     QList<qint64> bests;
-    std::printf("%6s  %12s  %12s  %14s\n", "boxes", "best ms", "median ms", "nested outside");
+    std::printf("%6s  %12s  %12s  %14s  %12s\n", "boxes", "best ms", "median ms", "nested outside", "overlapping");
     for (const int count : qAsConst(sizes)) {
         std::vector<qint64> all;
         int outside = 0;
+        int overlapping = 0;
         for (int run = 0; run < runs; ++run) {
             Result result = loadOnce(count, bare);
             all.push_back(result.load);
             if (run == 0) {
                 outside = result.nestedOutside;
+                overlapping = result.overlapping;
                 dump << QStringLiteral("boxes %1").arg(count) << result.dump;
             }
         }
         const qint64 best = *std::min_element(all.begin(), all.end());
         bests << best;
-        std::printf("%6d  %12.1f  %12.1f  %14d\n", count, best / 1000.0, median(all) / 1000.0, outside);
+        std::printf(
+                "%6d  %12.1f  %12.1f  %14d  %12d\n", count, best / 1000.0, median(all) / 1000.0, outside, overlapping);
         std::fflush(stdout);
     }
     for (int i = 1; i < sizes.size(); ++i) {

@@ -4,7 +4,6 @@
 #include "scene/fuzzycompare.h"
 #include "scene/grippointshandler.h"
 #include "scene/highlightrectitem.h"
-#include "scene/toplevelplacement.h"
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -41,10 +40,7 @@ InteractiveObjectBase::InteractiveObjectBase(QGraphicsItem *parent)
     connect(d->delayedSignal, &DelayedSignal::triggered, this, &InteractiveObjectBase::instantLayoutUpdate);
 }
 
-InteractiveObjectBase::~InteractiveObjectBase()
-{
-    toplevelplacement::itemLeaving(this);
-}
+InteractiveObjectBase::~InteractiveObjectBase() = default;
 
 void InteractiveObjectBase::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
@@ -67,8 +63,6 @@ QRectF InteractiveObjectBase::boundingRect() const
 
 void InteractiveObjectBase::setBoundingRect(const QRectF &rect)
 {
-    // Told first: a connection's path, measured as its bounds, is set before it comes here.
-    toplevelplacement::itemChanging(this);
     if (fuzzyEqual(rect, d->boundingRect)) {
         return;
     }
@@ -347,27 +341,10 @@ QVariant InteractiveObjectBase::itemChange(GraphicsItemChange change, const QVar
         d->previousPosition = pos();
         break;
     case QGraphicsItem::ItemPositionHasChanged:
-        toplevelplacement::itemChanging(this);
         Q_EMIT relocated(d->previousPosition, pos());
         break;
     case QGraphicsItem::ItemSelectedChange:
-        // The pen of a selected item may be wider, and its bounds with it.
-        toplevelplacement::itemChanging(this);
         onSelectionChanged(value.toBool());
-        break;
-    case QGraphicsItem::ItemTransformHasChanged:
-    case QGraphicsItem::ItemRotationHasChanged:
-    case QGraphicsItem::ItemScaleHasChanged:
-    case QGraphicsItem::ItemTransformOriginPointHasChanged:
-        toplevelplacement::itemChanging(this);
-        break;
-    case QGraphicsItem::ItemSceneChange:
-    case QGraphicsItem::ItemParentChange:
-        toplevelplacement::itemLeaving(this);
-        break;
-    case QGraphicsItem::ItemSceneHasChanged:
-    case QGraphicsItem::ItemParentHasChanged:
-        toplevelplacement::itemEntered(this);
         break;
     default:
         break;

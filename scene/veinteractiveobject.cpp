@@ -9,7 +9,6 @@
 #include "scene/graphicsviewutils.h"
 #include "scene/scenesettings.h"
 #include "scene/textitem.h"
-#include "scene/toplevelplacement.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -313,8 +312,6 @@ QString VEInteractiveObject::toString() const
 
 void VEInteractiveObject::applyColorScheme()
 {
-    // A connection's pen, set after this, widens or narrows its bounds.
-    toplevelplacement::itemChanging(this);
     const ColorHandler handler = colorHandler();
     d->pen = handler.pen();
     d->font = handler.font();

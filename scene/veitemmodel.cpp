@@ -6,6 +6,7 @@
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/boxplacement.h"
+#include "scene/boxplacer.h"
 #include "scene/coordinatesatpress.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsscenebase.h"
@@ -308,22 +309,24 @@ void VEItemModel::onObjectAdded(const Id &id)
     }
     if (VEInteractiveObject *item = createItemForObject(id)) {
         initItem(item);
-        // A view being opened may have placed a box anew before its contents came: they follow it.
-        const bool opening =
-                d->storingLayout && !d->scene->mousePressed() && !cmd::GeometryChangeNotifier::instance()->isApplying();
-        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item);
-        const QPointF shift = !opening ? QPointF() : shownShift(endPoint ? endPoint->targetItem() : item->parentItem());
-        if (shift.isNull()) {
-            updateItem(item);
-        } else if (auto *box = itemCast<VERectGraphicsItem>(item)) {
-            box->updateFromEntityMovedBy(shift);
-        } else if (endPoint) {
-            endPoint->updateFromEntityMovedBy(shift);
-        } else if (auto *connection = itemCast<VEConnectionGraphicsItem>(item)) {
-            connection->updateFromEntityMovedBy(shift);
-        } else {
-            updateItem(item);
-        }
+        showNewItem(item);
+    }
+}
+
+void VEItemModel::showNewItem(VEInteractiveObject *item)
+{
+    // A box placed away from its stored place carries what it holds along.
+    const bool opening = !d->scene->mousePressed() && !cmd::GeometryChangeNotifier::instance()->isApplying();
+    auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item);
+    const QPointF shift = !opening ? QPointF() : shownShift(endPoint ? endPoint->targetItem() : item->parentItem());
+    if (shift.isNull() || itemCast<VERectGraphicsItem>(item)) {
+        updateItem(item);
+    } else if (endPoint) {
+        endPoint->updateFromEntityMovedBy(shift);
+    } else if (auto *connection = itemCast<VEConnectionGraphicsItem>(item)) {
+        connection->updateFromEntityMovedBy(shift);
+    } else {
+        updateItem(item);
     }
 }
 
@@ -331,9 +334,9 @@ void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
 {
     {
         const QScopedValueRollback<bool> sceneRectHeld(d->sceneRectHeld, true);
-        addItemsOf(objectsIds);
+        const QList<VEInteractiveObject *> grown = addItemsOf(objectsIds);
         if (!cmd::GeometryChangeNotifier::instance()->isApplying()) {
-            QList<VEInteractiveObject *> added;
+            QList<VEInteractiveObject *> added = grown;
             for (const Id &id : objectsIds) {
                 if (VEInteractiveObject *item = d->items.value(id)) {
                     added.append(item);
@@ -345,23 +348,96 @@ void VEItemModel::onObjectsAdded(const QList<Id> &objectsIds)
     updateSceneRect();
 }
 
-void VEItemModel::addItemsOf(const QList<Id> &objectsIds)
+QList<VEInteractiveObject *> VEItemModel::addItemsOf(const QList<Id> &objectsIds)
 {
     const QScopedValueRollback<bool> storing(d->storingLayout, true);
+    // Every item of the batch is made before any box is placed: a box's place depends on the
+    // boxes listed after it (those that keep their rectangles go first) and on what it holds.
+    QList<VEInteractiveObject *> made;
+    QList<VEInteractiveObject *> existing;
+    BoxPlacer placer;
+    for (const Id &id : objectsIds) {
+        if (!d->scene || id.isNull()) {
+            continue;
+        }
+        if (VEInteractiveObject *item = d->items.value(id)) {
+            existing.append(item);
+            continue;
+        }
+        if (VEInteractiveObject *item = createItemForObject(id)) {
+            initItem(item);
+            // Each move of a box tells the scene's every item that asks for its scene position
+            // whether it lies in the box: the new items ask again once their boxes stand.
+            item->setFlag(QGraphicsItem::ItemSendsScenePositionChanges, false);
+            made.append(item);
+            if (auto *box = itemCast<VERectGraphicsItem>(item)) {
+                placer.add(box, box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF());
+            }
+        }
+    }
+    // The new connections are routed once, after their ends have taken their places: attached
+    // meanwhile, every end point placed would route them again.
+    QList<VEConnectionGraphicsItem *> connections;
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        if (auto *connection = itemCast<VEConnectionGraphicsItem>(item)) {
+            connections.append(connection);
+            for (VEConnectionEndPointGraphicsItem *end : { connection->startItem(), connection->endItem() }) {
+                if (end) {
+                    end->removeConnection(connection);
+                }
+            }
+        }
+    }
+    placer.layOut();
+    QList<VEInteractiveObject *> grown;
+    const QList<std::pair<VERectGraphicsItem *, QRectF>> standing = placer.standingChanged();
+    for (const auto &change : standing) {
+        change.first->setRect(change.second);
+        grown.append(change.first);
+    }
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        if (auto *box = itemCast<VERectGraphicsItem>(item)) {
+            // What the box holds comes with the batch and takes its place below: laying it out at
+            // each box's step would route every connection again.
+            const QSignalBlocker quiet(box);
+            box->setRect(placer.placeOf(box));
+        }
+    }
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        item->setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
+    }
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        if (!itemCast<VERectGraphicsItem>(item) && !itemCast<VEConnectionGraphicsItem>(item)) {
+            showNewItem(item);
+        }
+    }
+    for (VEConnectionGraphicsItem *connection : qAsConst(connections)) {
+        for (VEConnectionEndPointGraphicsItem *end : { connection->startItem(), connection->endItem() }) {
+            if (end) {
+                end->addConnection(connection);
+            }
+        }
+    }
+    for (VEConnectionGraphicsItem *connection : qAsConst(connections)) {
+        showNewItem(connection);
+    }
+    for (VEInteractiveObject *item : qAsConst(existing)) {
+        updateItem(item);
+    }
     // A batch sorted by nesting level announces a connection before the interfaces of nested
     // boxes: made before their items, it has no end points, and is made again after the batch.
     QList<Id> again;
-    for (const Id &id : objectsIds) {
-        onObjectAdded(id);
-        auto *connection = qobject_cast<VEConnectionGraphicsItem *>(d->items.value(id).data());
-        if (connection && (!connection->startItem() || !connection->endItem())) {
-            again.append(id);
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        auto *connection = itemCast<VEConnectionGraphicsItem>(item);
+        if (connection && connection->entity() && (!connection->startItem() || !connection->endItem())) {
+            again.append(connection->entity()->id());
         }
     }
     for (const Id &id : qAsConst(again)) {
         removeItemForObject(id);
         onObjectAdded(id);
     }
+    return grown;
 }
 
 void VEItemModel::updateItem(VEInteractiveObject *item)

@@ -70,9 +70,12 @@ protected:
     virtual void onObjectAttributeChanged(const QString &name);
 
 private:
-    // Makes the items of a batch of new objects; what they write into their objects meanwhile
-    // the scene shows already.
-    void addItemsOf(const QList<shared::Id> &objectsIds);
+    // Makes the items of a batch of new objects, the boxes placed together; what they write into
+    // their objects meanwhile the scene shows already. Gives the boxes that stood before and
+    // grew or moved to hold the new ones.
+    QList<VEInteractiveObject *> addItemsOf(const QList<shared::Id> &objectsIds);
+    // Shows a new item (not a box of a batch) where its object stores it.
+    void showNewItem(VEInteractiveObject *item);
     // The changes held back while a geometry command wrote its coordinates, shown together.
     void showHeldItems();
     // Writes into the objects what the scene shows of the items, of everything nested in them

@@ -1,16 +1,15 @@
 #include "scene/verectgraphicsitem.h"
 
 #include "scene/boxgesture.h"
+#include "scene/boxplacer.h"
 #include "entitycore/veobject.h"
 #include "geometry/geometry.h"
 #include "scene/fuzzycompare.h"
 #include "scene/graphicsviewutils.h"
 #include "scene/grippointshandler.h"
-#include "scene/nestedboxplace.h"
 #include "scene/routingobstacles.h"
 #include "scene/siblingboxes.h"
 #include "scene/textitem.h"
-#include "scene/toplevelplacement.h"
 #include "scene/veconnectionendpointgraphicsitem.h"
 
 #include <QApplication>
@@ -209,57 +208,20 @@ bool VERectGraphicsItem::setGeometry(const QRectF &geometry)
 
 void VERectGraphicsItem::updateFromEntity()
 {
-    updateFromEntityMovedBy(QPointF());
-}
-
-void VERectGraphicsItem::updateFromEntityMovedBy(const QPointF &shift)
-{
     VEObject *object = entity();
     if (!object) {
         return;
     }
-    QRectF rect = topohelp::geom::rect(object->coordinates()).translated(shift);
+    const QRectF rect = topohelp::geom::rect(object->coordinates());
     // A box already showing its stored rectangle is not placed anew: a rename, or a step that
     // keeps the box where the user left it, must not move it.
     if (rect.isValid() && sameRect(rect, sceneBoundingRect())) {
         return;
     }
-    auto *parentBox = itemCast<VERectGraphicsItem>(parentItem());
-    if (rect.isValid() && shift.isNull() && parentBox) {
-        rect.translate(parentBox->holdStoredNested());
-    }
     if (rect.isValid()) {
         setRect(rect);
     }
     doLayout();
-}
-
-QPointF VERectGraphicsItem::holdStoredNested()
-{
-    // Only a box placed anew, whose own rectangle is not stored, takes the room: a stored one is
-    // where the user left it.
-    if (!entity() || topohelp::geom::rect(entity()->coordinates()).isValid()) {
-        return QPointF();
-    }
-    const QRectF room = nestedboxplace::roomForStoredNested(this);
-    if (!room.isValid()) {
-        return QPointF();
-    }
-    // Sized first, so that the free place is looked for at the size the box takes; what it holds
-    // keeps its scene place meanwhile and is put back below.
-    setGeometry(QRectF(sceneBoundingRect().topLeft(), room.size()));
-    setRect(freePlace());
-    const QPointF offset = sceneBoundingRect().topLeft() - room.topLeft();
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children) {
-        auto *nested = itemCast<VERectGraphicsItem>(child);
-        const QRectF stored =
-                nested && nested->entity() ? topohelp::geom::rect(nested->entity()->coordinates()) : QRectF();
-        if (stored.isValid()) {
-            nested->setRect(stored.translated(offset));
-        }
-    }
-    return offset;
 }
 
 bool VERectGraphicsItem::layoutShouldBeChanged() const
@@ -278,22 +240,26 @@ bool VERectGraphicsItem::doLayout()
     if (!layoutShouldBeChanged()) {
         return false;
     }
-    const QRectF candidate = freePlace();
-    if (sameRect(candidate, sceneBoundingRect())) {
+    const QRectF current = sceneBoundingRect();
+    BoxPlacer placer;
+    placer.setParentsStay(current.isValid());
+    placer.add(this, current);
+    placer.layOut();
+    const QList<std::pair<VERectGraphicsItem *, QRectF>> grown = placer.standingChanged();
+    // Laid out alone, a box that has a place moves no other: where its parent has no free place
+    // for it, it stays. One without a rectangle has to be shown somewhere: its parents grow.
+    if (!grown.isEmpty() && current.isValid()) {
         return false;
     }
-    setRect(candidate);
-    return true;
-}
-
-QRectF VERectGraphicsItem::freePlace() const
-{
-    if (auto *parentBox = itemCast<VERectGraphicsItem>(parentItem())) {
-        // The search from the parent's corner asks for the margin twice where it checks the room
-        // beside a sibling and then steps down, out of the parent: nested boxes stay inside.
-        return nestedboxplace::placeFor(this, parentBox->sceneBoundingRect());
+    for (const auto &change : grown) {
+        change.first->setRect(change.second);
     }
-    return toplevelplacement::placeFor(this);
+    const QRectF place = placer.placeOf(this);
+    if (sameRect(place, current)) {
+        return false;
+    }
+    setRect(place);
+    return true;
 }
 
 void VERectGraphicsItem::onGeometryChanged()

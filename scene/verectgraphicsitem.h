@@ -38,16 +38,9 @@ public:
     bool setGeometry(const QRectF &geometry);
 
     void updateFromEntity() override;
-    // As updateFromEntity(), with the stored rectangle moved by the shift: the box is held by a
-    // box shown away from its stored place.
-    void updateFromEntityMovedBy(const QPointF &shift);
     // Moves the box to a free place when its rectangle is not acceptable; true when it moved.
     bool doLayout() override;
     bool layoutShouldBeChanged() const;
-    // A box placed anew while nested boxes with stored rectangles come into it takes the room
-    // they need, at a free place, and shows them there; the offset from their stored places to
-    // the shown ones (null when the box has its own stored rectangle or holds none stored).
-    QPointF holdStoredNested();
 
     // Puts the end points back on the border after a change of the rectangle.
     void updateChildrenGeometry();
@@ -98,9 +91,6 @@ private Q_SLOTS:
     void onGeometryChanged();
 
 private:
-    // Where doLayout puts the box: among its siblings, inside its parent if it has one.
-    QRectF freePlace() const;
-
     // The connections whose two ends move with the box: on its border or on boxes nested in it.
     QList<VEConnectionGraphicsItem *> connectionsMovingAlong() const;
     void setCollisionCursor(bool set);

@@ -173,6 +173,30 @@ QStringList misplacedBoxes(const GestureDiagram &diagram, QStringList *unplaceab
     return found;
 }
 
+QStringList overlappingSiblings(const GestureDiagram &diagram)
+{
+    QList<const ivm::IVObject *> boxes;
+    for (const ivm::IVObject *object : diagram.objects()) {
+        if (object->type() == ivm::IVObject::Type::Function) {
+            boxes << object;
+        }
+    }
+    QStringList found;
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QRectF rect = topohelp::geom::rect(boxes.at(i)->coordinates());
+        for (int j = i + 1; j < boxes.size(); ++j) {
+            if (boxes.at(j)->parentObject() == boxes.at(i)->parentObject()
+                    && (rect.intersects(topohelp::geom::rect(boxes.at(j)->coordinates()))
+                            || boxes.at(i)->coordinates() == boxes.at(j)->coordinates())) {
+                found << QStringLiteral("%1 %2 on %3 %4")
+                                 .arg(diagram.nameOf(boxes.at(i)), coordinatesText(boxes.at(i)->coordinates()),
+                                         diagram.nameOf(boxes.at(j)), coordinatesText(boxes.at(j)->coordinates()));
+            }
+        }
+    }
+    return found;
+}
+
 bool mayTake(const GestureDiagram &diagram, const QString &name, const QRectF &rect, qreal margin)
 {
     const ivm::IVObject *box = diagram.byName(name);

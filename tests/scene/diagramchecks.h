@@ -17,6 +17,10 @@ QStringList disagreements(const GestureDiagram &diagram);
 // to unplaceable instead.
 QStringList misplacedBoxes(const GestureDiagram &diagram, QStringList *unplaceable);
 
+// Pairs of sibling boxes (top-level boxes among themselves too) whose stored rectangles overlap
+// or coincide: whatever a step did, no box may hide another.
+QStringList overlappingSiblings(const GestureDiagram &diagram);
+
 // Whether the named box may take the rectangle (as the model holds the others): the margin
 // (22 units, as the scene keeps) inside its parent, from its siblings, around its nested boxes.
 bool mayTake(const GestureDiagram &diagram, const QString &name, const QRectF &rect, qreal margin = 22);

@@ -321,6 +321,10 @@ QString ScriptRunner::placesBroken(const Step &step)
         broken << entry;
     }
     m_misplaced = now;
+    const QStringList overlapping = overlappingSiblings(*m_diagram);
+    if (!overlapping.isEmpty()) {
+        return QStringLiteral("siblings overlap: ") + overlapping.join(QLatin1String("; "));
+    }
     return broken.isEmpty() ? QString() : QStringLiteral("out of place: ") + broken.join(QLatin1String("; "));
 }
 

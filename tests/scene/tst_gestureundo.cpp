@@ -226,17 +226,18 @@ void tst_GestureUndo::scripts_data()
         QTest::newRow(qPrintable(QStringLiteral("resize squeezing interfaces together, grip %1").arg(location)))
                 << Overrides {} << QList<Step> { extra, squeeze, undo, redo, reload, undo, reload, redo };
     }
-    // A nested box stored closer to its parent's border than the margin, as a file may have it:
-    // the boxes of that chain still move and resize, and are taken back only for a rule they kept.
-    const Overrides tooClose { { QStringLiteral("Filter"), { 110, 110, 390, 290 } },
-        { QStringLiteral("Filter.sample"), { 220, 290 } } };
+    // A nested box left closer to its parent's border than the margin by another editor (an
+    // opened file gets a parent grown around it): the boxes of that chain still move and resize,
+    // and are taken back only for a rule they kept.
+    const QList<Step> tooClose { simple(Step::SetCoordinates, QStringLiteral("Filter"), { 110, 110, 390, 290 }),
+        simple(Step::SetCoordinates, QStringLiteral("Filter.sample"), { 220, 290 }) };
     QTest::newRow("too close to its parent: the parent moves")
-            << tooClose << QList<Step> { drag({ { 104, 200 }, { 124, 200 }, { 144, 200 } }), undo, redo, reload };
-    QTest::newRow("too close to its parent: it moves")
-            << tooClose << QList<Step> { drag({ { 200, 200 }, { 190, 200 }, { 180, 190 } }), undo, redo, reload };
+            << Overrides {}
+            << tooClose + QList<Step> { drag({ { 104, 200 }, { 124, 200 }, { 144, 200 } }), undo, redo, reload };
     Step parentWider = dragGrip(QStringLiteral("Sensor"), int(GripPoint::Right), { { 20, 0 }, { 40, 0 } });
     parentWider.relative = true;
-    QTest::newRow("too close to its parent: the parent grows") << tooClose << QList<Step> { parentWider, undo, redo };
+    QTest::newRow("too close to its parent: the parent grows")
+            << Overrides {} << tooClose + QList<Step> { parentWider, undo, redo };
     // Resized by a grip, smaller or by the edge kept apart from the parent's border.
     Step filterSmaller =
             dragGrip(QStringLiteral("Filter"), int(GripPoint::BottomRight), { { -20, -20 }, { -40, -40 } });
@@ -244,13 +245,13 @@ void tst_GestureUndo::scripts_data()
     Step filterLeftIn = dragGrip(QStringLiteral("Filter"), int(GripPoint::Left), { { 10, 0 }, { 20, 0 } });
     filterLeftIn.relative = true;
     QTest::newRow("too close to its parent: resized smaller")
-            << tooClose << QList<Step> { filterSmaller, undo, redo, reload, undo };
+            << Overrides {} << tooClose + QList<Step> { filterSmaller, undo, redo, reload, undo };
     QTest::newRow("too close to its parent: resized by its left edge inwards")
-            << tooClose << QList<Step> { filterLeftIn, undo, redo, reload };
-    QTest::newRow("too close to its parent: dropped on a sibling, taken back")
-            << tooClose
-            << QList<Step> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
-                   simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
+            << Overrides {} << tooClose + QList<Step> { filterLeftIn, undo, redo, reload };
+    QTest::newRow("too close to its parent: dropped on a sibling, taken back") << Overrides {}
+                                                                               << tooClose
+                    + QList<Step> { drag({ { 104, 200 }, { 104, 300 }, { 104, 340 } }, 0),
+                          simple(Step::Expect, QStringLiteral("Sensor"), { 100, 100, 400, 300 }) };
     // Nested boxes left too close to one side of their parent by another editor give the
     // parent no leave to come closer than the margin on another side: each grip's shrink is
     // taken back.

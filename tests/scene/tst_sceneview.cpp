@@ -1,18 +1,23 @@
 #include "childprocess.h"
 #include "commands/commandsstackbase.h"
 #include "geometry/geometry.h"
+#include "ivfiles/ivxmlreader.h"
 #include "ivmodel/ivconnection.h"
+#include "ivmodel/ivfunctiontype.h"
+#include "ivmodel/ivinterface.h"
 #include "ivmodel/ivpropertytemplateconfig.h"
 #include "ivtestsupport.h"
 #include "ivviewbuilder.h"
 #include "mouseevents.h"
 #include "scene/graphicsviewbase.h"
 #include "scene/veitemmodel.h"
+#include "templating/ivxmlwriter.h"
 #include "testivitemmodel.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,9 +46,9 @@ bool onBorder(const QRectF &rect, const QPointF &point)
 }
 
 // The first rule the shown view breaks, or nothing: scene as stored, interfaces on their box's
-// border, routes ending at their interfaces, nested boxes 22 inside their parents and 22 from
-// their siblings (save those named in stuck, for which no such place exists).
-QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items, const QStringList &stuck = {})
+// border, routes ending at their interfaces, nested boxes 22 inside their parents, boxes 22
+// from their siblings.
+QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items)
 {
     const auto rectOf = [](const ivm::IVObject *object) { return topohelp::geom::rect(object->coordinates()); };
     for (ivm::IVObject *object : objects) {
@@ -68,16 +73,12 @@ QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items, co
             if (box->sceneBoundingRect() != rect) {
                 return name + QStringLiteral(": box shown differs from the stored one");
             }
-            if (stuck.contains(name) || !object->parentObject()) {
-                continue;
-            }
-            if (!grownBy(rectOf(object->parentObject()), -22).contains(rect)) {
+            if (object->parentObject() && !grownBy(rectOf(object->parentObject()), -22).contains(rect)) {
                 return name + QStringLiteral(": not 22 inside its parent");
             }
             for (ivm::IVObject *other : objects) {
-                if (other != object && !stuck.contains(other->title())
-                        && other->parentObject() == object->parentObject() && other->type() == object->type()
-                        && grownBy(rect, 22).intersects(rectOf(other))) {
+                if (other != object && other->parentObject() == object->parentObject()
+                        && other->type() == object->type() && grownBy(rect, 22).intersects(rectOf(other))) {
                     return name + QStringLiteral(": closer than 22 to ") + other->title();
                 }
             }
@@ -113,6 +114,71 @@ struct ShownWhileOpening {
     bool exposed = false;
 };
 
+// A file read by the project's reader into a model whose scene a view shows while it opens.
+struct OpenedFile {
+    explicit OpenedFile(const QString &path)
+        : items(&model, &stack)
+        , view(items.scene())
+    {
+        view.resize(1000, 500);
+        view.show();
+        exposed = QTest::qWaitForWindowExposed(&view);
+        ivm::IVXMLReader reader;
+        read = reader.readFile(path);
+        if (read) {
+            QList<ivm::IVObject *> objects = reader.parsedObjects();
+            ivm::IVObject::sortObjectList(objects);
+            model.addObjects(objects);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QList<ivm::IVObject *> objects() const
+    {
+        QList<ivm::IVObject *> all;
+        for (const shared::Id &id : model.objectsOrder()) {
+            all << model.getObject(id);
+        }
+        return all;
+    }
+
+    bool save(const QString &path) const
+    {
+        QList<shared::VEObject *> all;
+        for (ivm::IVObject *object : objects()) {
+            all << object;
+        }
+        // The layout embedded in the file, as the editor writes it.
+        ivm::IVXMLWriter writer;
+        return writer.exportObjectsSilently(
+                all, path, nullptr, ivm::IVXMLWriter::templatePath(QStringLiteral("interfaceview.ui")));
+    }
+
+    // Each object's coordinates by its name (a connection by its ends').
+    QMap<QString, QList<int>> coordinates() const
+    {
+        QMap<QString, QList<int>> found;
+        for (ivm::IVObject *object : objects()) {
+            QString name = object->title();
+            if (auto *connection = qobject_cast<ivm::IVConnection *>(object)) {
+                name = connection->sourceInterface()->function()->title() + QLatin1String(" to ")
+                        + connection->targetInterface()->function()->title();
+            } else if (object->parentObject()) {
+                name = object->parentObject()->title() + QLatin1Char('.') + name;
+            }
+            found.insert(name, object->coordinates());
+        }
+        return found;
+    }
+
+    ivm::IVModel model { ivm::IVPropertyTemplateConfig::instance() };
+    shared::cmd::CommandsStackBase stack;
+    IVItemModel items;
+    shared::ui::GraphicsViewBase view;
+    bool exposed = false;
+    bool read = false;
+};
+
 } // namespace
 
 class tst_SceneView : public QObject
@@ -129,6 +195,10 @@ private Q_SLOTS:
     void openingCarriesWhatAMovedParentHolds();
     void parentWithoutRectangleHoldsItsNestedBoxes_data();
     void parentWithoutRectangleHoldsItsNestedBoxes();
+    void openedFilesKeepThePlacementRules_data();
+    void openedFilesKeepThePlacementRules();
+    void boxesAddedToAShownView_data();
+    void boxesAddedToAShownView();
 
 private:
     QTemporaryDir m_home;
@@ -274,23 +344,20 @@ void tst_SceneView::openingKeepsNestedBoxesInside_data()
     QTest::addColumn<QList<int>>("controller");
     QTest::addColumn<QList<int>>("store");
     QTest::addColumn<QList<int>>("expected");
-    QTest::addColumn<bool>("stuck");
 
     // Cache, Store's sibling, stands at 640,150,750,280 in every row.
     QTest::newRow("2 inside the margin beside a sibling: slid left, not thrown below") << QList<int> { 600, 100, 880,
-        320 } << QList<int> { 790, 150, 870, 280 } << QList<int> { 778, 150, 858, 280 } << false;
-    QTest::newRow("on the sibling: nearest place beside it")
-            << QList<int> { 600, 100, 1000, 400 } << QList<int> { 700, 160, 780, 290 }
-            << QList<int> { 772, 160, 852, 290 } << false;
-    QTest::newRow("below the parent's inner bottom: raised")
-            << QList<int> { 600, 100, 1000, 400 } << QList<int> { 800, 300, 880, 390 }
-            << QList<int> { 800, 288, 880, 378 } << false;
-    QTest::newRow("no place: kept as stored") << QList<int> { 600, 100, 880, 320 } << QList<int> { 760, 120, 870, 310 }
-                                              << QList<int> { 760, 120, 870, 310 } << true;
+        320 } << QList<int> { 790, 150, 870, 280 } << QList<int> { 778, 150, 858, 280 };
+    QTest::newRow("on the sibling: nearest place beside it") << QList<int> { 600, 100, 1000,
+        400 } << QList<int> { 700, 160, 780, 290 } << QList<int> { 772, 160, 852, 290 };
+    QTest::newRow("below the parent's inner bottom: raised") << QList<int> { 600, 100, 1000,
+        400 } << QList<int> { 800, 300, 880, 390 } << QList<int> { 800, 288, 880, 378 };
+    QTest::newRow("no place: the parent grows down, the box goes below its sibling") << QList<int> { 600, 100, 880,
+        320 } << QList<int> { 760, 120, 870, 310 } << QList<int> { 748, 302, 858, 492 };
     QTest::newRow("no rectangle: nearest to the inner top-left at the default size")
-            << QList<int> { 600, 100, 1000, 400 } << QList<int>() << QList<int> { 772, 122, 972, 202 } << false;
-    QTest::newRow("no rectangle and no place: the inner top-left")
-            << QList<int> { 600, 100, 880, 320 } << QList<int>() << QList<int> { 622, 122, 822, 202 } << true;
+            << QList<int> { 600, 100, 1000, 400 } << QList<int>() << QList<int> { 772, 122, 972, 202 };
+    QTest::newRow("no rectangle and no place: the parent grows down, the box goes below its sibling")
+            << QList<int> { 600, 100, 880, 320 } << QList<int>() << QList<int> { 622, 302, 822, 382 };
 }
 
 void tst_SceneView::openingKeepsNestedBoxesInside()
@@ -298,7 +365,6 @@ void tst_SceneView::openingKeepsNestedBoxesInside()
     QFETCH(QList<int>, controller);
     QFETCH(QList<int>, store);
     QFETCH(QList<int>, expected);
-    QFETCH(bool, stuck);
 
     ivtest::ViewBuilder builder;
     ivm::IVFunction *outer = builder.function(QStringLiteral("Controller"));
@@ -326,8 +392,7 @@ void tst_SceneView::openingKeepsNestedBoxesInside()
     QCoreApplication::processEvents();
 
     QCOMPARE(nested->coordinates(), expected);
-    const QString broken =
-            brokenRule(builder.objects(), items, stuck ? QStringList { nested->title() } : QStringList());
+    const QString broken = brokenRule(builder.objects(), items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
@@ -451,6 +516,154 @@ void tst_SceneView::parentWithoutRectangleHoldsItsNestedBoxes()
             topohelp::geom::rect(second).topLeft() - topohelp::geom::rect(first).topLeft());
     QCOMPARE(shownFirst.size(), topohelp::geom::rect(first).size());
     const QString broken = brokenRule(builder.objects(), opened.items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+void tst_SceneView::openedFilesKeepThePlacementRules_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("kept"); // boxes shown and written as the file stores them
+
+    QTest::newRow("nested boxes without coordinates are spread, not stacked")
+            << QStringLiteral("nested_without_coordinates.xml") << QStringList { "Store" };
+    QTest::newRow("three levels without coordinates: each parent holds what it holds")
+            << QStringLiteral("three_levels_without_coordinates.xml") << QStringList();
+    QTest::newRow("boxes listed before stored ones leave those where they are")
+            << QStringLiteral("listed_before_stored.xml") << QStringList { "B", "P", "P.D", "R", "R.C4" };
+    QTest::newRow("boxes stored on each other are spread apart")
+            << QStringLiteral("stored_ten_apart.xml") << QStringList { "Grid.N1_1", "Grid.N1_3", "Grid.N3_5" };
+    QTest::newRow("a nested box larger than its parent: the parent grows around it")
+            << QStringLiteral("nested_larger_than_parent.xml") << QStringList { "Right" };
+}
+
+// Opened through the reader, written, and opened again: every box inside its parent, apart from
+// its siblings, interfaces on their box's border, routes ending at them, the boxes that keep the
+// rules where the file stores them, and the second opening changes nothing.
+void tst_SceneView::openedFilesKeepThePlacementRules()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, kept);
+
+    const QString path = QFINDTESTDATA(QStringLiteral("data/") + file);
+    QVERIFY(!path.isEmpty());
+    QMap<QString, QList<int>> stored;
+    {
+        ivm::IVModel model(ivm::IVPropertyTemplateConfig::instance());
+        ivm::IVXMLReader reader;
+        QVERIFY(reader.readFile(path));
+        QList<ivm::IVObject *> objects = reader.parsedObjects();
+        ivm::IVObject::sortObjectList(objects);
+        model.addObjects(objects);
+        for (ivm::IVObject *object : objects) {
+            const QString name = object->parentObject()
+                    ? object->parentObject()->title() + QLatin1Char('.') + object->title()
+                    : object->title();
+            stored.insert(name, object->coordinates());
+        }
+    }
+
+    OpenedFile opened(path);
+    QVERIFY(opened.read && opened.exposed);
+    QString broken = brokenRule(opened.objects(), opened.items);
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("opened: ") + broken));
+    const QMap<QString, QList<int>> shown = opened.coordinates();
+    for (const QString &name : qAsConst(kept)) {
+        QVERIFY2(shown.contains(name), qPrintable(name));
+        QCOMPARE(shown.value(name), stored.value(name));
+    }
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString written = scratch.filePath(file);
+    QVERIFY(opened.save(written));
+
+    OpenedFile again(written);
+    QVERIFY(again.read && again.exposed);
+    broken = brokenRule(again.objects(), again.items);
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("opened again: ") + broken));
+    const QMap<QString, QList<int>> reopened = again.coordinates();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        QVERIFY2(reopened.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" moved")));
+    }
+    QCOMPARE(reopened.keys(), shown.keys());
+}
+
+void tst_SceneView::boxesAddedToAShownView_data()
+{
+    QTest::addColumn<QString>("addition");
+    QTest::addColumn<QList<int>>("expected"); // where the added box New goes
+
+    QTest::newRow("another editor's box without coordinates in a full parent: the parent grows")
+            << QStringLiteral("into Sensor") << QList<int> { 122, 272, 322, 352 };
+    QTest::newRow("a copy pasted onto its origin: the nearest free place")
+            << QStringLiteral("onto Controller") << QList<int> { 500, -122, 800, 78 };
+    QTest::newRow("a copy of a bare box holding a bare box: sized to hold it, placed apart")
+            << QStringLiteral("bare pair") << QList<int>();
+    QTest::newRow("a removed box brought back, as undo brings it: its own place")
+            << QStringLiteral("Filter again") << QList<int> { 150, 150, 300, 250 };
+}
+
+// Boxes that come into a view already shown (another editor's, pasted, brought back by undo)
+// are placed as opening places them: among the boxes that stand, which do not move, their
+// parent grown where it has no room; the scene shows what the model holds.
+void tst_SceneView::boxesAddedToAShownView()
+{
+    QFETCH(QString, addition);
+    QFETCH(QList<int>, expected);
+
+    ivtest::ViewBuilder builder;
+    ivm::IVFunction *sensor = builder.function(QStringLiteral("Sensor"));
+    ivm::IVFunction *filter = builder.function(QStringLiteral("Filter"), sensor);
+    ivm::IVFunction *controller = builder.function(QStringLiteral("Controller"));
+    ivm::IVInterface *measured = builder.ri(filter, QStringLiteral("measured"));
+    ivm::IVInterface *input = builder.pi(controller, QStringLiteral("input"));
+    ivm::IVConnection *connection = builder.connect(measured, input);
+    sensor->setCoordinates({ 100, 100, 400, 300 });
+    filter->setCoordinates({ 150, 150, 300, 250 });
+    controller->setCoordinates({ 500, 100, 800, 300 });
+    measured->setCoordinates({ 300, 200 });
+    input->setCoordinates({ 500, 200 });
+    connection->setCoordinates({ 300, 200, 500, 200 });
+    ShownWhileOpening opened(builder);
+    QVERIFY(opened.exposed);
+    QString broken = brokenRule(builder.objects(), opened.items);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+
+    QList<ivm::IVObject *> all = builder.objects();
+    ivm::IVFunction *added = nullptr;
+    if (addition == QLatin1String("Filter again")) {
+        // Undo of a removal hands the same objects back.
+        const QList<ivm::IVObject *> removed { filter, measured, connection };
+        for (ivm::IVObject *object : removed) {
+            opened.model.removeObject(object);
+        }
+        QVERIFY(!opened.items.getItem(filter->id()));
+        sensor->addChild(filter);
+        filter->addChild(measured);
+        ivtest::loadSorted(opened.model, removed);
+        added = filter;
+    } else {
+        ivtest::ViewBuilder more;
+        if (addition == QLatin1String("into Sensor")) {
+            added = more.function(QStringLiteral("New"), sensor);
+        } else if (addition == QLatin1String("onto Controller")) {
+            added = more.function(QStringLiteral("New"));
+            added->setCoordinates(controller->coordinates());
+        } else {
+            added = more.function(QStringLiteral("New"));
+            more.function(QStringLiteral("Inner"), added);
+        }
+        ivtest::loadSorted(opened.model, more.objects());
+        all += more.objects();
+    }
+    QCoreApplication::processEvents();
+
+    if (!expected.isEmpty()) {
+        QCOMPARE(added->coordinates(), expected);
+    }
+    QCOMPARE(filter->coordinates(), (QList<int> { 150, 150, 300, 250 }));
+    QCOMPARE(controller->coordinates(), (QList<int> { 500, 100, 800, 300 }));
+    broken = brokenRule(all, opened.items);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 

@@ -144,12 +144,10 @@ void tst_VERectGraphicsItem::tooNearASiblingIsReplaced()
     second->setRect(QRectF(110, 0, 100, 50));
     QVERIFY(second->layoutShouldBeChanged());
 
-    // The place found from the top-left of the items' area, 50 away from every sibling.
-    QRectF area = diagram.scene.itemsBoundingRect();
-    QRectF expected(area.topLeft(), QSizeF(100, 50));
-    topohelp::geom::findGeometryForRect(expected, area, { first->sceneBoundingRect() }, QMarginsF(50, 50, 50, 50));
+    // The free place nearest to where it stands, 22 away from its sibling.
     QVERIFY(second->doLayout());
-    QCOMPARE(second->sceneBoundingRect(), expected);
+    QCOMPARE(second->sceneBoundingRect(), QRectF(122, 0, 100, 50));
+    QCOMPARE(first->sceneBoundingRect(), QRectF(0, 0, 100, 50));
     QVERIFY(!second->layoutShouldBeChanged());
     QVERIFY(!second->doLayout());
 }
