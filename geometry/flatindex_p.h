@@ -97,9 +97,9 @@ private:
         m_slots[at] = { tagOf(hash), entry };
     }
 
-    void rebuild(size_t slots)
+    void rebuild(size_t slotCount)
     {
-        m_slots.assign(slots, Slot { 0, -1 });
+        m_slots.assign(slotCount, Slot { 0, -1 });
         for (size_t i = 0; i < m_entries.size(); ++i) {
             place(mixed(m_entries[i].key), int(i));
         }
