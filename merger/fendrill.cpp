@@ -16,6 +16,7 @@
 #include "merger/newfunctionrow.h"
 #include "merger/runnotices.h"
 #include "merger/savedconnection.h"
+#include "merger/sourceconnections.h"
 
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunctiontype.h"
@@ -171,8 +172,10 @@ bool Fendrill::mergeInterfaceViews(
     }
 
     const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
-    const GroupNames groupNames(target, sourceTopLevel, step.run());
+    const GroupNames groupNames(target);
     const MergeCheck mergeCheck(target, sourceTopLevel, step.run());
+    const SourceConnections sourceConnections(target, source, sourceTopLevel, step.run());
+    sourceConnections.clearTheirPlaces(target, step.run());
 
     ConnectionsMap connections;
     MergedSet merged;
@@ -204,8 +207,9 @@ bool Fendrill::mergeInterfaceViews(
     restoreConnections(target, targetTopLevel, connections, &step.run());
     displacer.restoreDisplacedConnections(target, step.run());
     instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
+    sourceConnections.make(target, step.run());
     betweenCopies.report(target, step.run());
-    groupNames.takeOffUnheld(target, step.run());
+    groupNames.takeOffUnheld(target);
     return mergeCheck.check(target, step.run());
 }
 

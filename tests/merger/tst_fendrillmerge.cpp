@@ -281,16 +281,19 @@ void tst_FendrillMerge::sourceConnectionsNotMerged_data()
     const QString drawn = conn(51, "A", "r", "B", "p");
     QTest::newRow("a new connection between two replacing functions")
             << a + b + drawn << a + b + drawn + conn(52, "A", "s", "B", "q") << both;
+    // The source's connection of a target connection's id stands in its place.
     QTest::newRow("an edited copy of a target connection")
-            << a + b + conn(52, "A", "r", "B", "p") << a + b + conn(52, "A", "s", "B", "q") << both;
+            << a + b + conn(52, "A", "r", "B", "p") << a + b + conn(52, "A", "s", "B", "q")
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: A's r takes one connection; the source "
+                          "connects it to 'B'.'q'\n");
     QTest::newRow("an unchanged copy") << a + b + drawn << a + b + drawn << QByteArray();
     const QString routed = idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 50, 200, 50, 300, 50 }));
     QTest::newRow("an unchanged copy without the route of the layout")
             << a + b + routed << a + b + drawn << QByteArray();
-    QTest::newRow("an edited route")
-            << a + b + routed << a + b + idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 50, 300, 50 }))
-            << QByteArray("Connection 'A'.'r' -> 'B'.'p' of the source not merged - Reason: Both functions replace "
-                          "target functions; the target's connections between them stand\n");
+    // A route is drawn again where its ends move, and is not what tells two connections apart.
+    QTest::newRow("an edited route") << a + b
+                    + routed << a + b + idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 50, 300, 50 }))
+                                     << QByteArray();
     QTest::newRow("a new function to a function only the target holds")
             << a + c
             << fn(5, "N", QRect(0, 0, 100, 100), ri(51, "call", QPoint(100, 50))) + conn(52, "N", "call", "C", "p")

@@ -100,8 +100,8 @@ void tst_MergeCheck::faultsOfTheMerge_data()
     QTest::newRow("an interface inside its box")
             << body << Fault::MoveOffBorder << "ProvidedInterface 'x' of 'A': not on the border of its function";
     QTest::newRow("an id held twice") << body << Fault::RepeatId
-                                      << "Comment 'note' of 'A': its id " + uuid(21)
-                    + " is also held by ProvidedInterface 'y' of 'B'";
+                                      << "ProvidedInterface 'y' of 'B': its id " + uuid(21)
+                    + " is also held by Comment 'note' of 'A'";
     // Reading takes such a connection; the merge writes back what the target held.
     QTest::newRow("two provided interfaces joined as read")
             << body + idConn(51, 11, "A", "x", 21, "B", "y") << Fault::None << QString();
