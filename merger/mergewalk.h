@@ -24,6 +24,11 @@ namespace fendrill {
 // Removed objects are no longer owned by anybody; the model keeps them until it dies.
 inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
 {
+    // A caller no longer mirrors what a connection that left joined it to: it would write that
+    // one's name and kind, which the next read gives back.
+    if (auto connection = qobject_cast<ivm::IVConnection *>(object)) {
+        connection->unsetInheritPI();
+    }
     if (model.removeObject(object) && !object->parent()) {
         object->setParent(&model);
     }

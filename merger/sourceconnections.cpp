@@ -38,6 +38,7 @@ std::pair<shared::Id, shared::Id> endsOf(const ivm::IVConnection *connection)
 // to it any more; the model keeps it until it dies.
 void removeConnection(ivm::IVModel &model, ivm::IVConnection *connection)
 {
+    connection->unsetInheritPI();
     if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection->parentObject())) {
         group->removeConnection(connection);
     }
@@ -227,7 +228,16 @@ void SourceConnections::settle(ivm::IVModel &target, ResultView &view, MergeRun 
                                 .arg(from.functionName, from.ifaceName, to.functionName, to.ifaceName, rule));
             }
             view.remove(connection);
+            // A caller that inherits took the name and kind of each callee made: it takes those of
+            // the one that stays again.
             removeConnection(target, connection);
+            for (ivm::IVInterface *end : { connection->sourceInterface(), connection->targetInterface() }) {
+                const QList<ivm::IVConnection *> staying =
+                        end && end->isRequired() ? view.connectionsAt(end) : QList<ivm::IVConnection *>();
+                for (ivm::IVConnection *other : staying) {
+                    other->handleProvidedTitleChanged(QString());
+                }
+            }
         }
     }
 }
