@@ -252,6 +252,15 @@ void tst_FendrillConnections::editedCopies_data()
                     + conn(52, "P", "r", "C", "x")
             << QByteArray() << QStringList { c51 + " P.r(R) -> S.w(P)", uuid(52) + " P.r(R) -> C.x(P)" };
 
+    // A caller that inherits mirrors only what it stays connected to: as read it mirrors the last.
+    const QString multicastW =
+            fn(1, "P", QRect(0, 0, 100, 100), ri(11, "w", QPoint(100, 50), " enable_multicast=\"true\""));
+    QTest::newRow("a caller with multicast loses one of its callees")
+            << multicastW + s + c + conn(51, "P", "w", "S", "w") + conn(52, "P", "w", "C", "x")
+            << type(3, "C", QRect(600, 0, 100, 100), pi(31, "x", QPoint(600, 50)))
+            << QByteArray("Connection 'P'.'x' -> 'C'.'x' removed - Reason: C is a function type\n")
+            << QStringList { c51 + " P.w(R) -> S.w(P)" };
+
     // A connection of the source to a function nested in a copy is made where its ends stand.
     const QString holderH = fn(2, "H", QRect(300, 0, 500, 500),
             fn(3, "N", QRect(400, 100, 100, 100), pi(31, "n", QPoint(400, 150)))
