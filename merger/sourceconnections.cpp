@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 
 #include <memory>
 
@@ -84,20 +85,29 @@ SourceConnections::SourceConnections(const ivm::IVModel &target, const ivm::IVMo
         const bool onePlace = from->isRequired() && !from->isMulticastEnabled();
         // A target connection of its id to other ends, or one from its interface without
         // multicast to another end: the source's takes its place.
-        auto same = qobject_cast<const ivm::IVConnection *>(target.getObject(connection->id()));
+        auto same = qobject_cast<ivm::IVConnection *>(target.getObject(connection->id()));
         const bool takesId =
                 same && same->type() == ivm::IVObject::Type::Connection && endsOf(same) != endsOf(connection);
-        bool takesPlace = false;
-        if (onePlace) {
-            const QList<ivm::IVConnection *> atInterface = target.getConnectionsForIface(from->id());
-            for (const ivm::IVConnection *other : atInterface) {
+        // The target's connections from the interface the merge makes again on this one: of its
+        // id, else of its name in its direction, as the merge finds it.
+        QList<QPointer<ivm::IVConnection>> displaced;
+        if (same && takesId) {
+            displaced.append(same);
+        }
+        const auto replaced = qobject_cast<const ivm::IVFunctionType *>(target.getObject(fromFunction->id()));
+        if (onePlace && replaced) {
+            const QList<ivm::IVConnection *> atFunction = run.connectionsForFunction(target, replaced->id());
+            for (ivm::IVConnection *other : atFunction) {
                 const ivm::IVInterface *otherFrom = other->sourceInterface();
                 const ivm::IVInterface *otherTo = other->targetInterface();
-                takesPlace = takesPlace
-                        || (other->type() == ivm::IVObject::Type::Connection && otherFrom && otherTo
-                                && otherFrom->id() == from->id() && otherTo->id() != to->id());
+                if (other->type() == ivm::IVObject::Type::Connection && otherFrom && otherTo
+                        && otherFrom->function() == replaced && otherTo->id() != to->id() && other != same
+                        && SavedConnection::matchInterface(fromFunction, SavedEnd::of(otherFrom)) == from) {
+                    displaced.append(other);
+                }
             }
         }
+        const bool takesPlace = !displaced.isEmpty();
         // The functions that hold it and those new ones carry it themselves; between two copies
         // the target's connections stand but where this one takes the place of one of them.
         const bool drawnHere = !heldInside && !touchesNew
@@ -111,8 +121,8 @@ SourceConnections::SourceConnections(const ivm::IVModel &target, const ivm::IVMo
             continue;
         }
         m_carriedEnds.insert(endsOf(connection));
-        if (onePlace || takesId) {
-            m_claims.append({ connection->id(), from->id(), to->id(), toFunction->title(), to->title(), onePlace });
+        if (takesPlace) {
+            m_claims.append({ toFunction->title(), to->title(), displaced });
         }
     }
 }
@@ -133,23 +143,9 @@ void SourceConnections::takeOut(
 void SourceConnections::clearTheirPlaces(ivm::IVModel &target, MergeRun &run) const
 {
     for (const Claim &claim : m_claims) {
-        // A connection of its id to another end.
-        if (auto same = qobject_cast<ivm::IVConnection *>(target.getObject(claim.connectionId))) {
-            if (same->type() == ivm::IVObject::Type::Connection
-                    && endsOf(same) != std::make_pair(claim.fromIface, claim.toIface)) {
-                takeOut(target, same, claim, run);
-            }
-        }
-        if (!claim.onePlace) {
-            continue;
-        }
-        // Connections from the same interface to another end.
-        const QList<ivm::IVConnection *> atInterface = target.getConnectionsForIface(claim.fromIface);
-        for (ivm::IVConnection *connection : atInterface) {
-            const ivm::IVInterface *from = connection->sourceInterface();
-            const ivm::IVInterface *to = connection->targetInterface();
-            if (connection->type() == ivm::IVObject::Type::Connection && from && from->id() == claim.fromIface && to
-                    && to->id() != claim.toIface && target.getObject(connection->id()) == connection) {
+        for (const QPointer<ivm::IVConnection> &connection : claim.displaced) {
+            // Once each, while it is in the view.
+            if (connection && target.getObject(connection->id()) == connection) {
                 takeOut(target, connection, claim, run);
             }
         }

@@ -5,6 +5,7 @@
 #include "entitycore/common.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -48,15 +49,12 @@ public:
     void make(ivm::IVModel &target, MergeRun &run) const;
 
 private:
-    // A source connection the merge carries that takes the place of target ones: of its id, and
-    // from an interface without multicast, that interface's one place.
+    // A source connection the merge carries, and the target connections whose place it takes:
+    // of its id, and from its interface without multicast, that interface's one place.
     struct Claim {
-        shared::Id connectionId;
-        shared::Id fromIface;
-        shared::Id toIface;
         QString toFunctionName;
         QString toIfaceName;
-        bool onePlace = false;
+        QList<QPointer<ivm::IVConnection>> displaced; // not owned: the target model's
     };
 
     void takeOut(ivm::IVModel &target, ivm::IVConnection *connection, const Claim &claim, MergeRun &run) const;

@@ -246,6 +246,11 @@ void tst_FendrillConnections::editedCopies_data()
     QTest::newRow("a caller rewired to another copy")
             << p + s + c + conn(51, "P", "r", "S", "w") << p + s + c + conn(52, "P", "r", "C", "x") << rewired
             << QStringList { uuid(52) + " P.r(R) -> C.x(P)" };
+    // The target's connection comes back on the copy's interface of its name: that one's place.
+    QTest::newRow("a caller given a new id and rewired to another copy")
+            << p + s + c + conn(51, "P", "r", "S", "w")
+            << fn(1, "P", QRect(0, 0, 100, 100), ri(12, "r", QPoint(100, 50))) + s + c + conn(52, "P", "r", "C", "x")
+            << rewired << QStringList { uuid(52) + " P.r(R) -> C.x(P)" };
     QTest::newRow("a caller with multicast given a second callee")
             << p + s + conn(51, "P", "r", "S", "w")
             << fn(1, "P", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50), " enable_multicast=\"true\"")) + c
