@@ -15,6 +15,7 @@
 #include "merger/movedcontent.h"
 #include "merger/newfunctionrow.h"
 #include "merger/runnotices.h"
+#include "merger/resultview.h"
 #include "merger/savedconnection.h"
 #include "merger/sourceconnections.h"
 
@@ -172,8 +173,11 @@ bool Fendrill::mergeInterfaceViews(
     }
 
     const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
-    const GroupNames groupNames(target);
-    const MergeCheck mergeCheck(target, sourceTopLevel, step.run());
+    // The target as read, walked once; the merge changes it from here on.
+    auto asRead = std::make_unique<const ResultView>(target);
+    const GroupNames groupNames(*asRead);
+    const MergeCheck mergeCheck(*asRead);
+    asRead.reset();
     const SourceConnections sourceConnections(target, source, sourceTopLevel, step.run());
     sourceConnections.clearTheirPlaces(target, step.run());
 
@@ -207,10 +211,11 @@ bool Fendrill::mergeInterfaceViews(
     restoreConnections(target, targetTopLevel, connections, &step.run());
     displacer.restoreDisplacedConnections(target, step.run());
     instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
-    sourceConnections.make(target, step.run());
+    ResultView result(target);
+    sourceConnections.make(target, result, step.run());
     betweenCopies.report(target, step.run());
-    groupNames.takeOffUnheld(target);
-    return mergeCheck.check(target, step.run());
+    groupNames.takeOffUnheld(result);
+    return mergeCheck.check(result);
 }
 
 void Fendrill::collectTopLevelFunctions(

@@ -45,19 +45,19 @@ NamedInterfaces namedInterfaces(const ResultView &view)
 
 } // namespace
 
-GroupNames::GroupNames(const ivm::IVModel &target)
+GroupNames::GroupNames(const ResultView &asRead)
 {
-    const NamedInterfaces asRead = namedInterfaces(ResultView(target));
-    for (const auto &[iface, name] : asRead.named) {
-        if (!asRead.held.contains({ iface, name })) {
+    const NamedInterfaces named = namedInterfaces(asRead);
+    for (const auto &[iface, name] : named.named) {
+        if (!named.held.contains({ iface, name })) {
             m_unheldAsRead.insert({ iface->id(), name });
         }
     }
 }
 
-void GroupNames::takeOffUnheld(const ivm::IVModel &target) const
+void GroupNames::takeOffUnheld(const ResultView &result) const
 {
-    const NamedInterfaces written = namedInterfaces(ResultView(target));
+    const NamedInterfaces written = namedInterfaces(result);
     for (const auto &[iface, name] : written.named) {
         if (!written.held.contains({ iface, name }) && !m_unheldAsRead.contains({ iface->id(), name })) {
             iface->setGroupName(QString());

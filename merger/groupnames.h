@@ -7,11 +7,9 @@
 
 #include <utility>
 
-namespace ivm {
-class IVModel;
-} // namespace ivm
-
 namespace fendrill {
+
+class ResultView;
 
 /*!
  * An interface names the connection group that holds it. A copy of one side of a group, a
@@ -25,9 +23,11 @@ namespace fendrill {
 class GroupNames
 {
 public:
-    explicit GroupNames(const ivm::IVModel &target);
+    // The target as read.
+    explicit GroupNames(const ResultView &asRead);
 
-    void takeOffUnheld(const ivm::IVModel &target) const;
+    // The merged view.
+    void takeOffUnheld(const ResultView &result) const;
 
 private:
     QSet<std::pair<shared::Id, QString>> m_unheldAsRead; // interface id, group name

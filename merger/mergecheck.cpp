@@ -74,6 +74,8 @@ private:
     QHash<shared::Id, const ivm::IVObject *> m_byId;
     QSet<std::pair<const ivm::IVInterface *, QString>> m_grouped;
     QHash<QString, QList<const ivm::IVObject *>> m_byName;
+    // Each function's box, read once for all its interfaces.
+    QHash<const ivm::IVFunctionType *, QRectF> m_boxes;
 };
 
 QString ViewRules::firstViolation(const QSet<std::pair<shared::Id, QString>> &excepted)
@@ -174,14 +176,21 @@ QString ViewRules::interfaceViolation(const ivm::IVInterface *iface)
         return checkTr("group_name %1 names no connection group that holds it").arg(groupName);
     }
     const ivm::IVFunctionType *function = iface->function();
-    const QRectF box = function ? functionRect(function) : QRectF();
-    if (iface->coordinates().isEmpty() || !(box.width() > 0) || !(box.height() > 0)) {
+    if (!function) {
+        return QString();
+    }
+    auto box = m_boxes.find(function);
+    if (box == m_boxes.end()) {
+        box = m_boxes.insert(function, functionRect(function));
+    }
+    const QList<int> coordinates = iface->coordinates();
+    if (coordinates.isEmpty() || !(box->width() > 0) || !(box->height() > 0)) {
         return QString();
     }
     // As an interface is put on its box when it is read.
-    const QPointF position = topohelp::geom::pos(iface->coordinates());
+    const QPointF position = topohelp::geom::pos(coordinates);
     const QPointF onBorder =
-            topohelp::geom::getSidePosition(box, position, topohelp::geom::getNearestSide(box, position));
+            topohelp::geom::getSidePosition(*box, position, topohelp::geom::getNearestSide(*box, position));
     return onBorder == position ? QString() : checkTr("not on the border of its function");
 }
 
@@ -213,27 +222,40 @@ QString describeObject(const ivm::IVObject *object)
                   : checkTr("%1 '%2'").arg(ivm::IVObject::typeToString(object->type()), object->title());
 }
 
-MergeCheck::MergeCheck(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &, const MergeRun &)
+MergeCheck::MergeCheck(const ResultView &asRead)
+    : m_asRead(ViewRules(asRead).violations())
 {
-    const ResultView asRead(target);
-    m_asRead = ViewRules(asRead).violations();
+}
+
+MergeCheck::MergeCheck(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &, const MergeRun &)
+    : MergeCheck(ResultView(target))
+{
+}
+
+QString MergeCheck::firstViolation(const ResultView &result) const
+{
+    return ViewRules(result).firstViolation(m_asRead);
 }
 
 QString MergeCheck::firstViolation(const ivm::IVModel &target, const MergeRun &) const
 {
-    const ResultView result(target);
-    return ViewRules(result).firstViolation(m_asRead);
+    return firstViolation(ResultView(target));
 }
 
-bool MergeCheck::check(const ivm::IVModel &target, const MergeRun &run) const
+bool MergeCheck::check(const ResultView &result) const
 {
-    const QString violation = firstViolation(target, run);
+    const QString violation = firstViolation(result);
     if (violation.isEmpty()) {
         return true;
     }
     shared::ErrorHub::addError(shared::ErrorItem::Error,
             checkTr("The merge would write an inconsistent view (%1): nothing was written").arg(violation));
     return false;
+}
+
+bool MergeCheck::check(const ivm::IVModel &target, const MergeRun &) const
+{
+    return check(ResultView(target));
 }
 
 } // namespace fendrill

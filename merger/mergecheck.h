@@ -17,6 +17,7 @@ class IVObject;
 namespace fendrill {
 
 class MergeRun;
+class ResultView;
 
 // How the merger names an object to the user: its kind, its name and where it stands.
 QString describeObject(const ivm::IVObject *object);
@@ -37,6 +38,7 @@ class MergeCheck
 {
 public:
     // Notes what breaks a rule in the target as read.
+    explicit MergeCheck(const ResultView &asRead);
     MergeCheck(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, const MergeRun &run);
 
     // The first rule that the merged view breaks and that was not broken as read, as
@@ -44,6 +46,8 @@ public:
     QString firstViolation(const ivm::IVModel &target, const MergeRun &run) const;
     // False, with the error item that names the violation, when there is one.
     bool check(const ivm::IVModel &target, const MergeRun &run) const;
+    QString firstViolation(const ResultView &result) const;
+    bool check(const ResultView &result) const;
 
 private:
     QSet<std::pair<shared::Id, QString>> m_asRead;

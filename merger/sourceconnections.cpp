@@ -152,9 +152,8 @@ void SourceConnections::clearTheirPlaces(ivm::IVModel &target, MergeRun &run) co
     }
 }
 
-void SourceConnections::make(ivm::IVModel &target, MergeRun &run) const
+void SourceConnections::make(ivm::IVModel &target, ResultView &view, MergeRun &run) const
 {
-    ResultView view(target);
     std::unique_ptr<topohelp::connection::ConnectionRouter> router;
     for (const SavedConnection &drawn : m_drawn) {
         ivm::IVFunctionType *from = view.function(drawn.source.functionId);

@@ -46,7 +46,8 @@ public:
     // Takes out of the target, naming each, the connections whose place the source's take.
     void clearTheirPlaces(ivm::IVModel &target, MergeRun &run) const;
     // Makes the source's connections that are not made yet, then judges what the merge made.
-    void make(ivm::IVModel &target, MergeRun &run) const;
+    // The view is the merged target's, kept in step with what is made and taken out.
+    void make(ivm::IVModel &target, ResultView &view, MergeRun &run) const;
 
 private:
     // A source connection the merge carries, and the target connections whose place it takes:
