@@ -359,7 +359,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
                 continue;
             }
             entries.append(SavedConnection(connection));
-            removeKeepingGroupNames(source, connection);
+            removeKeepingGroupNames(source, connection, true);
         }
 
         step->displacer().displaceHeldContent(target, function, step.run());
