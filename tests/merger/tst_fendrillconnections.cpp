@@ -266,6 +266,14 @@ void tst_FendrillConnections::editedCopies_data()
             << QByteArray("Connection 'P'.'x' -> 'C'.'x' removed - Reason: C is a function type\n")
             << QStringList { c51 + " P.w(R) -> S.w(P)" };
 
+    // A connection the merge makes again is judged by the rules, as the next read judges it.
+    QTest::newRow("a caller's multicast turned off in the copy")
+            << multicastW + s + fn(3, "C", QRect(600, 0, 100, 100), pi(31, "w", QPoint(600, 50)))
+                    + conn(51, "P", "w", "S", "w") + conn(52, "P", "w", "C", "w")
+            << fn(1, "P", QRect(0, 0, 100, 100), ri(11, "w", QPoint(100, 50)))
+            << QByteArray("Connection 'P'.'w' -> 'C'.'w' removed - Reason: MulticastDisabled\n")
+            << QStringList { c51 + " P.w(R) -> S.w(P)" };
+
     // A connection of the source to a function nested in a copy is made where its ends stand.
     const QString holderH = fn(2, "H", QRect(300, 0, 500, 500),
             fn(3, "N", QRect(400, 100, 100, 100), pi(31, "n", QPoint(400, 150)))
