@@ -34,6 +34,12 @@ bool breaksCyclicRule(const IVInterface *iface, const IVObject *sourceFunction, 
     return sourceFunction->parentObject() != targetFunction && targetFunction->parentObject() != sourceFunction;
 }
 
+QList<IVConnection *> connectionsInModel(const IVInterface *iface)
+{
+    const IVModel *model = iface->model();
+    return model ? model->getConnectionsForIface(iface->id()) : QList<IVConnection *>();
+}
+
 bool isSourceOf(const IVConnection *connection, const IVInterface *iface)
 {
     const IVInterface *source = connection->sourceInterface();
@@ -44,6 +50,13 @@ bool isSourceOf(const IVConnection *connection, const IVInterface *iface)
 
 ConnectionCreationValidator::FailReason ConnectionCreationValidator::canConnect(
         IVFunction *sourceFunction, IVFunction *targetFunction, IVInterface *sourceIface, IVInterface *targetIface)
+{
+    return canConnect(sourceFunction, targetFunction, sourceIface, targetIface, connectionsInModel);
+}
+
+ConnectionCreationValidator::FailReason ConnectionCreationValidator::canConnect(IVFunction *sourceFunction,
+        IVFunction *targetFunction, IVInterface *sourceIface, IVInterface *targetIface,
+        const ConnectionsOf &connectionsOf)
 {
     if ((sourceFunction && sourceFunction->isFunctionType()) || (targetFunction && targetFunction->isFunctionType())) {
         return FailReason::IsFunctionType;
@@ -80,12 +93,10 @@ ConnectionCreationValidator::FailReason ConnectionCreationValidator::canConnect(
     }
 
     if (!sourceIface->isMulticastEnabled()) {
-        if (const IVModel *model = sourceIface->model()) {
-            const QList<IVConnection *> connections = model->getConnectionsForIface(sourceIface->id());
-            for (const IVConnection *connection : connections) {
-                if (isSourceOf(connection, sourceIface)) {
-                    return FailReason::MulticastDisabled;
-                }
+        const QList<IVConnection *> connections = connectionsOf(sourceIface);
+        for (const IVConnection *connection : connections) {
+            if (isSourceOf(connection, sourceIface)) {
+                return FailReason::MulticastDisabled;
             }
         }
     }
@@ -94,10 +105,16 @@ ConnectionCreationValidator::FailReason ConnectionCreationValidator::canConnect(
         return FailReason::NotFail;
     }
 
-    return checkKindAndParams(sourceIface, targetIface);
+    return checkKindAndParams(sourceIface, targetIface, connectionsOf);
 }
 
 ConnectionCreationValidator::FailReason ConnectionCreationValidator::checkKindAndParams(IVInterface *a, IVInterface *b)
+{
+    return checkKindAndParams(a, b, connectionsInModel);
+}
+
+ConnectionCreationValidator::FailReason ConnectionCreationValidator::checkKindAndParams(
+        IVInterface *a, IVInterface *b, const ConnectionsOf &connectionsOf)
 {
     Q_ASSERT(a && b);
     if (!a || !b) {
@@ -112,8 +129,8 @@ ConnectionCreationValidator::FailReason ConnectionCreationValidator::checkKindAn
     IVInterface *required = a->isRequired() ? a : (b->isRequired() ? b : nullptr);
     if (required) {
         const bool multicast = required->isMulticastEnabled();
-        if (const IVModel *model = required->model()) {
-            const QList<IVConnection *> connections = model->getConnectionsForIface(required->id());
+        {
+            const QList<IVConnection *> connections = connectionsOf(required);
             for (const IVConnection *connection : connections) {
                 const IVInterface *source = connection->sourceInterface();
                 const IVInterface *target = connection->targetInterface();

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+
+#include <functional>
 
 namespace ivm {
 
+class IVConnection;
 class IVFunction;
 class IVInterface;
 
@@ -35,9 +39,16 @@ public:
     };
     Q_ENUM(FailReason)
 
+    // The connections the rules count for an interface. By default those of the interface's
+    // model; a caller judging a view that no one model lists whole (a merge's result) gives its own.
+    using ConnectionsOf = std::function<QList<IVConnection *>(const IVInterface *)>;
+
     static FailReason canConnect(
             IVFunction *sourceFunction, IVFunction *targetFunction, IVInterface *sourceIface, IVInterface *targetIface);
+    static FailReason canConnect(IVFunction *sourceFunction, IVFunction *targetFunction, IVInterface *sourceIface,
+            IVInterface *targetIface, const ConnectionsOf &connectionsOf);
     static FailReason checkKindAndParams(IVInterface *a, IVInterface *b);
+    static FailReason checkKindAndParams(IVInterface *a, IVInterface *b, const ConnectionsOf &connectionsOf);
 };
 
 } // namespace ivm

@@ -93,6 +93,11 @@ void IVInterfaceRequired::unsetPrototype(const IVInterfaceProvided *pi)
         auto sender = const_cast<IVInterfaceProvided *>(pi);
         disconnect(sender, &IVInterface::attributeChanged, this, &IVInterfaceRequired::onReflectedAttrChanged);
         disconnect(sender, &IVInterface::paramsChanged, this, &IVInterfaceRequired::onReflectedParamsChanged);
+        // What was mirrored from the dropped one is the last prototype's again, as if that one
+        // had been connected last.
+        if (dropped && !d->prototypes.isEmpty() && d->prototypes.last()) {
+            cloneInternals(d->prototypes.last());
+        }
     }
     emitInheritedLabelsChanged();
 }

@@ -435,6 +435,25 @@ QString IVNameValidator::nameConnection(const IVObject *object) const
     return {};
 }
 
+bool IVNameValidator::namesMustDiffer(const IVObject *a, const IVObject *b)
+{
+    if (!a || !b || a == b || a->type() != b->type()) {
+        return false;
+    }
+    switch (a->type()) {
+    case IVObject::Type::Function:
+    case IVObject::Type::FunctionType:
+    case IVObject::Type::ConnectionLayer:
+        // Looked up in the whole model, at every depth.
+        return true;
+    case IVObject::Type::RequiredInterface:
+    case IVObject::Type::ProvidedInterface:
+        return parentFunction(a) && parentFunction(a) == parentFunction(b);
+    default:
+        return false;
+    }
+}
+
 bool IVNameValidator::isFunctionNameUsed(const QString &name, const IVObject *object) const
 {
     if (name.isEmpty() || !object) {

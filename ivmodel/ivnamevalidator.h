@@ -26,6 +26,9 @@ public:
     static QString nextNameFor(const IVObject *object);
     static QString nameForInstance(const IVFunction *function, const QString &name);
     static QString nameOfType(IVObject::Type type);
+    // Whether two objects of one view may not bear one name: the scopes within which names are
+    // unique, which the checks of used names below look through.
+    static bool namesMustDiffer(const IVObject *a, const IVObject *b);
 
     QString nextName(const IVObject *object) const;
     QString makeCountedName(const IVObject *object, const QString &base, int counter) const;

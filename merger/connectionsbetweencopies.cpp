@@ -27,16 +27,16 @@ QString standReason()
     return betweenTr("Both functions replace target functions; the target's connections between them stand");
 }
 
-// What a connection carries besides its ends: its route only where the source draws one (a
-// view without a layout draws none); grouping is the group's.
-QString carriedBy(const ivm::IVConnection *connection, bool withRoute)
+// What a connection carries besides its ends: not its route, which the merge draws again where
+// its ends moved; grouping is the group's.
+QString carriedBy(const ivm::IVConnection *connection)
 {
     static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
     static const QString groupToken = ivm::meta::Props::token(ivm::meta::Props::Token::group_name);
     QStringList values;
     const QHash<QString, EntityAttribute> attributes = connection->entityAttributes();
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        if ((withRoute || it.key() != routeToken) && it.key() != groupToken) {
+        if (it.key() != routeToken && it.key() != groupToken) {
             values << it.key() + QLatin1Char('=') + it.value().value().toString();
         }
     }
@@ -93,13 +93,11 @@ ConnectionsBetweenCopies::ConnectionsBetweenCopies(const ivm::IVModel &target, c
 
 ConnectionsBetweenCopies::Drawn ConnectionsBetweenCopies::drawn(ivm::IVConnection *connection)
 {
-    static const QString routeToken = ivm::meta::Props::token(ivm::meta::Props::Token::coordinates);
     Drawn result;
     result.connection = connection;
     result.from = SavedEnd::of(connection->sourceInterface());
     result.to = SavedEnd::of(connection->targetInterface());
-    result.routed = connection->hasEntityAttribute(routeToken);
-    result.carried = carriedBy(connection, result.routed);
+    result.carried = carriedBy(connection);
     if (auto group = qobject_cast<ivm::IVConnectionGroup *>(connection)) {
         const QList<QPointer<ivm::IVConnection>> members = group->groupedConnections();
         for (const QPointer<ivm::IVConnection> &member : members) {
@@ -118,7 +116,7 @@ bool ConnectionsBetweenCopies::isWritten(const ivm::IVModel &target, const Drawn
         return false;
     }
     const auto held = qobject_cast<const ivm::IVConnection *>(target.getObject(drawn.connection->id()));
-    if (!held || held->type() != drawn.connection->type() || carriedBy(held, drawn.routed) != drawn.carried) {
+    if (!held || held->type() != drawn.connection->type() || carriedBy(held) != drawn.carried) {
         return false;
     }
     const SavedEnd from = SavedEnd::of(held->sourceInterface());

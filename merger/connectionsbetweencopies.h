@@ -43,7 +43,6 @@ private:
         QPointer<ivm::IVConnection> connection; // not owned: the source model keeps it
         SavedEnd from;
         SavedEnd to;
-        bool routed = false;
         QString carried; // what it carries besides its ends, as compared with the written one
         QList<Drawn> members; // of a group
         QSet<shared::Id> memberIds; // of a group

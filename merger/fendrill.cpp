@@ -15,7 +15,9 @@
 #include "merger/movedcontent.h"
 #include "merger/newfunctionrow.h"
 #include "merger/runnotices.h"
+#include "merger/resultview.h"
 #include "merger/savedconnection.h"
+#include "merger/sourceconnections.h"
 
 #include "ivmodel/ivconnection.h"
 #include "ivmodel/ivfunctiontype.h"
@@ -171,8 +173,13 @@ bool Fendrill::mergeInterfaceViews(
     }
 
     const ConnectionsBetweenCopies betweenCopies(target, source, sourceTopLevel, step.run());
-    const GroupNames groupNames(target, sourceTopLevel, step.run());
-    const MergeCheck mergeCheck(target, sourceTopLevel, step.run());
+    // The target as read, walked once; the merge changes it from here on.
+    auto asRead = std::make_unique<const ResultView>(target);
+    const GroupNames groupNames(*asRead);
+    const MergeCheck mergeCheck(*asRead);
+    asRead.reset();
+    const SourceConnections sourceConnections(target, source, sourceTopLevel, step.run());
+    sourceConnections.clearTheirPlaces(target, step.run());
 
     ConnectionsMap connections;
     MergedSet merged;
@@ -204,9 +211,11 @@ bool Fendrill::mergeInterfaceViews(
     restoreConnections(target, targetTopLevel, connections, &step.run());
     displacer.restoreDisplacedConnections(target, step.run());
     instancesMirrorTheirTypes(target, sourceTopLevel, step->notices());
+    ResultView result(target);
+    sourceConnections.make(target, result, step.run());
     betweenCopies.report(target, step.run());
-    groupNames.takeOffUnheld(target, step.run());
-    return mergeCheck.check(target, step.run());
+    groupNames.takeOffUnheld(result);
+    return mergeCheck.check(result);
 }
 
 void Fendrill::collectTopLevelFunctions(
@@ -353,7 +362,7 @@ void Fendrill::addNewFunctions(ivm::IVModel &target, ivm::IVModel &source, QList
                 continue;
             }
             entries.append(SavedConnection(connection));
-            removeKeepingGroupNames(source, connection);
+            removeKeepingGroupNames(source, connection, true);
         }
 
         step->displacer().displaceHeldContent(target, function, step.run());

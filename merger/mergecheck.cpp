@@ -2,6 +2,7 @@
 
 #include "merger/mergerun.h"
 #include "merger/mergewalk.h"
+#include "merger/resultview.h"
 
 #include "ivmodel/ivcommonprops.h"
 #include "ivmodel/ivconnection.h"
@@ -9,6 +10,7 @@
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivinterface.h"
 #include "ivmodel/ivmodel.h"
+#include "ivmodel/ivnamevalidator.h"
 
 #include "geometry/geometry.h"
 
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <utility>
@@ -29,109 +32,56 @@ QString checkTr(const char *text)
     return QCoreApplication::translate("fendrill::MergeCheck", text);
 }
 
-// What the merge made, each object once, in the order it was met, and the rules it must keep.
-class MadeObjects
+// The objects of a view and the rules each must keep.
+class ViewRules
 {
 public:
-    explicit MadeObjects(const ivm::IVModel &target)
-        : m_target(target)
+    explicit ViewRules(const ResultView &view)
+        : m_view(view)
     {
+        // Each interface a connection group gathers, with the group's name; and every function
+        // by name.
+        for (const ivm::IVObject *object : view.objects()) {
+            if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(object)) {
+                const QList<QPointer<ivm::IVConnection>> members = group->groupedConnections();
+                for (const QPointer<ivm::IVConnection> &member : members) {
+                    if (member) {
+                        m_grouped.insert({ member->sourceInterface(), group->title() });
+                        m_grouped.insert({ member->targetInterface(), group->title() });
+                    }
+                }
+            } else if (object->isFunction() || object->isFunctionType()) {
+                m_byName[object->title()].append(object);
+            }
+        }
     }
 
-    void add(const ivm::IVObject *object);
-    // Each function with all it holds, and the connections that touch any of them there; the
-    // ids of all those functions.
-    QList<shared::Id> addFunctions(const QList<const ivm::IVFunctionType *> &functions, const MergeRun &run);
-    // The connections that touch a function of one of the ids.
-    void addConnections(const QList<shared::Id> &functionIds, const MergeRun &run);
     // Of each object, in order, the first rule it breaks that is not among the given ones.
     QString firstViolation(const QSet<std::pair<shared::Id, QString>> &excepted);
     QSet<std::pair<shared::Id, QString>> violations();
 
 private:
-    bool inView(const ivm::IVObject *function);
-    QString violationOf(const ivm::IVObject *object);
+    QString violationOf(const ivm::IVObject *object, const QSet<std::pair<shared::Id, QString>> &excepted);
     QString endViolation(const ivm::IVConnection *connection, const ivm::IVInterface *end, bool group);
     QString connectionViolation(const ivm::IVConnection *connection);
     QString interfaceViolation(const ivm::IVInterface *iface);
+    // Names are judged pair by pair: one that shared its name with another as read may still
+    // not take a third's.
+    QString nameViolation(const ivm::IVObject *function, const QSet<std::pair<shared::Id, QString>> &excepted);
+    static QString nameKey(const ivm::IVObject *other) { return QLatin1String("name ") + other->id().toString(); }
 
-    const ivm::IVModel &m_target;
-    QList<const ivm::IVObject *> m_objects;
-    QSet<const ivm::IVObject *> m_listed;
+    const ResultView &m_view;
     QHash<shared::Id, const ivm::IVObject *> m_byId;
-    // Memo of the functions' standing: a deep view would be walked up once per connection.
-    QHash<const ivm::IVObject *, bool> m_inView;
-    // Each interface a connection group gathers, with the group's name.
     QSet<std::pair<const ivm::IVInterface *, QString>> m_grouped;
+    QHash<QString, QList<const ivm::IVObject *>> m_byName;
+    // Each function's box, read once for all its interfaces.
+    QHash<const ivm::IVFunctionType *, QRectF> m_boxes;
 };
 
-void MadeObjects::add(const ivm::IVObject *object)
+QString ViewRules::firstViolation(const QSet<std::pair<shared::Id, QString>> &excepted)
 {
-    if (!object || m_listed.contains(object)) {
-        return;
-    }
-    m_listed.insert(object);
-    m_objects.append(object);
-    if (auto group = qobject_cast<const ivm::IVConnectionGroup *>(object)) {
-        const QList<QPointer<ivm::IVConnection>> members = group->groupedConnections();
-        for (const QPointer<ivm::IVConnection> &member : members) {
-            if (member) {
-                m_grouped.insert({ member->sourceInterface(), group->title() });
-                m_grouped.insert({ member->targetInterface(), group->title() });
-                add(member);
-            }
-        }
-    }
-}
-
-bool MadeObjects::inView(const ivm::IVObject *function)
-{
-    const auto known = m_inView.constFind(function);
-    if (known != m_inView.constEnd()) {
-        return known.value();
-    }
-    // Taking an object out of the view takes it from its parent too.
-    const ivm::IVObject *parent = function->parentObject();
-    const bool result = parent ? (parent->isFunction() || parent->isFunctionType()) && inView(parent)
-                               : m_target.getObject(function->id()) == function;
-    m_inView.insert(function, result);
-    return result;
-}
-
-QList<shared::Id> MadeObjects::addFunctions(const QList<const ivm::IVFunctionType *> &functions, const MergeRun &run)
-{
-    QList<shared::Id> ids;
-    for (const ivm::IVFunctionType *function : functions) {
-        add(function);
-        ids.append(function->id());
-        QList<ivm::IVObject *> content;
-        collectContentParentsFirst(function, content);
-        for (const ivm::IVObject *object : qAsConst(content)) {
-            add(object);
-            if (object->isFunction() || object->isFunctionType()) {
-                ids.append(object->id());
-            }
-        }
-    }
-    // Those inside come with their function; these also reach it from outside.
-    addConnections(ids, run);
-    return ids;
-}
-
-void MadeObjects::addConnections(const QList<shared::Id> &functionIds, const MergeRun &run)
-{
-    for (const shared::Id &id : functionIds) {
-        const QList<ivm::IVConnection *> connections = run.connectionsForFunction(m_target, id);
-        for (const ivm::IVConnection *connection : connections) {
-            add(connection);
-        }
-    }
-}
-
-QString MadeObjects::firstViolation(const QSet<std::pair<shared::Id, QString>> &excepted)
-{
-    for (const ivm::IVObject *object : qAsConst(m_objects)) {
-        const QString violation = violationOf(object);
+    for (const ivm::IVObject *object : m_view.objects()) {
+        const QString violation = violationOf(object, excepted);
         if (!violation.isEmpty() && !excepted.contains({ object->id(), violation })) {
             return describeObject(object) + QLatin1String(": ") + violation;
         }
@@ -139,11 +89,19 @@ QString MadeObjects::firstViolation(const QSet<std::pair<shared::Id, QString>> &
     return QString();
 }
 
-QSet<std::pair<shared::Id, QString>> MadeObjects::violations()
+QSet<std::pair<shared::Id, QString>> ViewRules::violations()
 {
     QSet<std::pair<shared::Id, QString>> result;
-    for (const ivm::IVObject *object : qAsConst(m_objects)) {
-        const QString violation = violationOf(object);
+    for (const ivm::IVObject *object : m_view.objects()) {
+        if (object->isFunction() || object->isFunctionType()) {
+            const QList<const ivm::IVObject *> named = m_byName.value(object->title());
+            for (const ivm::IVObject *other : named) {
+                if (ivm::IVNameValidator::namesMustDiffer(object, other)) {
+                    result.insert({ object->id(), nameKey(other) });
+                }
+            }
+        }
+        const QString violation = violationOf(object, result);
         if (!violation.isEmpty()) {
             result.insert({ object->id(), violation });
         }
@@ -151,18 +109,13 @@ QSet<std::pair<shared::Id, QString>> MadeObjects::violations()
     return result;
 }
 
-QString MadeObjects::violationOf(const ivm::IVObject *object)
+QString ViewRules::violationOf(const ivm::IVObject *object, const QSet<std::pair<shared::Id, QString>> &excepted)
 {
     // Interface groups are made afresh, with new ids, at every read, and are not written.
     if (object->type() == ivm::IVObject::Type::InterfaceGroup) {
         return QString();
     }
-    const ivm::IVObject *other = m_byId.value(object->id());
-    if (!other) {
-        const ivm::IVObject *registered = m_target.getObject(object->id());
-        other = registered != object ? registered : nullptr;
-    }
-    if (other) {
+    if (const ivm::IVObject *other = m_byId.value(object->id())) {
         return checkTr("its id %1 is also held by %2").arg(object->id().toString(), describeObject(other));
     }
     m_byId.insert(object->id(), object);
@@ -172,13 +125,16 @@ QString MadeObjects::violationOf(const ivm::IVObject *object)
     if (auto iface = qobject_cast<const ivm::IVInterface *>(object)) {
         return interfaceViolation(iface);
     }
+    if (object->isFunction() || object->isFunctionType()) {
+        return nameViolation(object, excepted);
+    }
     return QString();
 }
 
-QString MadeObjects::endViolation(const ivm::IVConnection *connection, const ivm::IVInterface *end, bool group)
+QString ViewRules::endViolation(const ivm::IVConnection *connection, const ivm::IVInterface *end, bool group)
 {
     const ivm::IVFunctionType *function = end ? end->function() : nullptr;
-    const bool held = function && inView(function)
+    const bool held = function && m_view.contains(function)
             && (group ? end->type() == ivm::IVObject::Type::InterfaceGroup
                       : function->interfaceWithId(end->id()) == end);
     if (held) {
@@ -189,7 +145,7 @@ QString MadeObjects::endViolation(const ivm::IVConnection *connection, const ivm
                                                 : checkTr("its target end is not an interface in the view");
 }
 
-QString MadeObjects::connectionViolation(const ivm::IVConnection *connection)
+QString ViewRules::connectionViolation(const ivm::IVConnection *connection)
 {
     const bool group = connection->type() == ivm::IVObject::Type::ConnectionGroup;
     for (const ivm::IVInterface *end : { connection->sourceInterface(), connection->targetInterface() }) {
@@ -198,35 +154,57 @@ QString MadeObjects::connectionViolation(const ivm::IVConnection *connection)
             return violation;
         }
     }
-    if (group || connection->sourceInterface()->direction() != connection->targetInterface()->direction()) {
+    if (group) {
         return QString();
     }
-    // One direction only between a function and one it holds, where a call is passed on.
-    const ivm::IVFunctionType *from = connection->source();
-    const ivm::IVFunctionType *to = connection->target();
-    if (isInside(from, to) || isInside(to, from)) {
-        return QString();
+    if (connection->sourceInterface()->direction() == connection->targetInterface()->direction()) {
+        // One direction only between a function and one it holds, where a call is passed on.
+        const ivm::IVFunctionType *from = connection->source();
+        const ivm::IVFunctionType *to = connection->target();
+        if (!isInside(from, to) && !isInside(to, from)) {
+            return connection->sourceInterface()->isProvided() ? checkTr("both ends are provided interfaces")
+                                                               : checkTr("both ends are required interfaces");
+        }
     }
-    return connection->sourceInterface()->isProvided() ? checkTr("both ends are provided interfaces")
-                                                       : checkTr("both ends are required interfaces");
+    return m_view.brokenRule(connection);
 }
 
-QString MadeObjects::interfaceViolation(const ivm::IVInterface *iface)
+QString ViewRules::interfaceViolation(const ivm::IVInterface *iface)
 {
     const QString groupName = iface->groupName();
     if (!groupName.isEmpty() && !m_grouped.contains({ iface, groupName })) {
         return checkTr("group_name %1 names no connection group that holds it").arg(groupName);
     }
     const ivm::IVFunctionType *function = iface->function();
-    const QRectF box = function ? functionRect(function) : QRectF();
-    if (iface->coordinates().isEmpty() || !(box.width() > 0) || !(box.height() > 0)) {
+    if (!function) {
+        return QString();
+    }
+    auto box = m_boxes.find(function);
+    if (box == m_boxes.end()) {
+        box = m_boxes.insert(function, functionRect(function));
+    }
+    const QList<int> coordinates = iface->coordinates();
+    if (coordinates.isEmpty() || !(box->width() > 0) || !(box->height() > 0)) {
         return QString();
     }
     // As an interface is put on its box when it is read.
-    const QPointF position = topohelp::geom::pos(iface->coordinates());
+    const QPointF position = topohelp::geom::pos(coordinates);
     const QPointF onBorder =
-            topohelp::geom::getSidePosition(box, position, topohelp::geom::getNearestSide(box, position));
+            topohelp::geom::getSidePosition(*box, position, topohelp::geom::getNearestSide(*box, position));
     return onBorder == position ? QString() : checkTr("not on the border of its function");
+}
+
+QString ViewRules::nameViolation(const ivm::IVObject *function, const QSet<std::pair<shared::Id, QString>> &excepted)
+{
+    // The first other of the name that may not share it.
+    const QList<const ivm::IVObject *> named = m_byName.value(function->title());
+    for (const ivm::IVObject *other : named) {
+        if (ivm::IVNameValidator::namesMustDiffer(function, other)
+                && !excepted.contains({ function->id(), nameKey(other) })) {
+            return checkTr("its name is also borne by %1").arg(describeObject(other));
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -244,40 +222,40 @@ QString describeObject(const ivm::IVObject *object)
                   : checkTr("%1 '%2'").arg(ivm::IVObject::typeToString(object->type()), object->title());
 }
 
-MergeCheck::MergeCheck(
-        const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, const MergeRun &run)
-    : m_moved(sourceTopLevel)
+MergeCheck::MergeCheck(const ResultView &asRead)
+    : m_asRead(ViewRules(asRead).violations())
 {
-    const QList<const ivm::IVFunctionType *> replaced = replacedFunctions(target, sourceTopLevel);
-    MadeObjects asRead(target);
-    m_replacedFunctionIds = asRead.addFunctions(replaced, run);
-    m_asRead = asRead.violations();
 }
 
-QString MergeCheck::firstViolation(const ivm::IVModel &target, const MergeRun &run) const
+MergeCheck::MergeCheck(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &, const MergeRun &)
+    : MergeCheck(ResultView(target))
 {
-    MadeObjects made(target);
-    made.addFunctions(QList<const ivm::IVFunctionType *>(m_moved.cbegin(), m_moved.cend()), run);
-    // Those left touching what was replaced, and those made again anywhere.
-    made.addConnections(m_replacedFunctionIds, run);
-    const QList<ivm::IVConnection *> added = run.addedConnections(target);
-    for (const ivm::IVConnection *connection : added) {
-        if (target.getObject(connection->id()) == connection) {
-            made.add(connection);
-        }
-    }
-    return made.firstViolation(m_asRead);
 }
 
-bool MergeCheck::check(const ivm::IVModel &target, const MergeRun &run) const
+QString MergeCheck::firstViolation(const ResultView &result) const
 {
-    const QString violation = firstViolation(target, run);
+    return ViewRules(result).firstViolation(m_asRead);
+}
+
+QString MergeCheck::firstViolation(const ivm::IVModel &target, const MergeRun &) const
+{
+    return firstViolation(ResultView(target));
+}
+
+bool MergeCheck::check(const ResultView &result) const
+{
+    const QString violation = firstViolation(result);
     if (violation.isEmpty()) {
         return true;
     }
     shared::ErrorHub::addError(shared::ErrorItem::Error,
             checkTr("The merge would write an inconsistent view (%1): nothing was written").arg(violation));
     return false;
+}
+
+bool MergeCheck::check(const ivm::IVModel &target, const MergeRun &) const
+{
+    return check(ResultView(target));
 }
 
 } // namespace fendrill

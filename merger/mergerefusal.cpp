@@ -8,6 +8,7 @@
 #include "ivmodel/ivfunction.h"
 #include "ivmodel/ivfunctiontype.h"
 #include "ivmodel/ivmodel.h"
+#include "ivmodel/ivnamevalidator.h"
 
 #include "entitycore/errorhub.h"
 
@@ -122,53 +123,71 @@ QString replacedTypeInUse(const ivm::IVModel &target, const MovedObjects &movedO
     return {};
 }
 
-// A new source function that bears the name of a target function that stays, or of another
-// source function. Names are unique in a view: the next read would connect only one of two
-// functions of one name. Functions and function types are named apart.
-QString nameClash(
-        const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &sourceTopLevel, const MovedObjects &movedOf)
+// A new source function, at any depth, that bears the name of a target function that stays, or
+// of another source function. Names are unique in a view: the next read would connect only one
+// of two functions of one name. The name rules say which two may not share a name.
+QString nameClash(const ivm::IVModel &target, const MovedObjects &movedOf)
 {
+    // What leaves the target: what moves in, and everything inside the functions it replaces.
     QSet<shared::Id> leaving;
-    for (const QList<ivm::IVObject *> &moved : movedOf) {
-        for (const ivm::IVObject *object : moved) {
+    QList<const ivm::IVFunctionType *> moved;
+    for (const QList<ivm::IVObject *> &objects : movedOf) {
+        for (const ivm::IVObject *object : objects) {
             leaving.insert(object->id());
+            auto function = qobject_cast<const ivm::IVFunctionType *>(object);
+            if (!function) {
+                continue;
+            }
+            moved.append(function);
+            if (auto replaced = qobject_cast<const ivm::IVFunctionType *>(target.getObject(object->id()))) {
+                QList<ivm::IVObject *> content;
+                collectContentParentsFirst(replaced, content);
+                for (const ivm::IVObject *inside : qAsConst(content)) {
+                    leaving.insert(inside->id());
+                }
+            }
         }
     }
-    const auto key = [](const ivm::IVFunctionType *function) -> QString {
-        return QString(function->isFunctionType() ? QLatin1Char('T') : QLatin1Char('F')) + function->title();
-    };
-    // In the model's order, so that the first of several is named.
-    QHash<QString, const ivm::IVFunctionType *> staying;
+    // By name, in the model's order, so that the first of several is named.
+    QHash<QString, QList<const ivm::IVFunctionType *>> staying;
     const QList<ivm::IVFunctionType *> targetFunctions = allFunctions(target);
     for (const ivm::IVFunctionType *function : targetFunctions) {
-        if (!leaving.contains(function->id()) && !staying.contains(key(function))) {
-            staying.insert(key(function), function);
+        if (!leaving.contains(function->id())) {
+            staying[function->title()].append(function);
         }
     }
-    // The source's own functions by name, the first of each; a pair that only repeats what the
-    // target already holds is left as it is.
-    QHash<QString, const ivm::IVFunctionType *> sourceNames;
+    const auto firstClashing = [](const ivm::IVFunctionType *function,
+                                       const QList<const ivm::IVFunctionType *> &named) -> const ivm::IVFunctionType * {
+        for (const ivm::IVFunctionType *other : named) {
+            if (ivm::IVNameValidator::namesMustDiffer(function, other)) {
+                return other;
+            }
+        }
+        return nullptr;
+    };
+    // The source's own functions by name; a pair that only repeats what the target already
+    // holds is left as it is.
+    QHash<QString, QList<const ivm::IVFunctionType *>> sourceNames;
     QSet<const ivm::IVFunctionType *> namedAnew;
-    for (const ivm::IVFunctionType *function : sourceTopLevel) {
+    for (const ivm::IVFunctionType *function : qAsConst(moved)) {
         const auto replaced = qobject_cast<const ivm::IVFunctionType *>(target.getObject(function->id()));
         const bool anew = !replaced || replaced->title() != function->title();
-        const ivm::IVFunctionType *named = anew ? staying.value(key(function)) : nullptr;
+        const ivm::IVFunctionType *named = anew ? firstClashing(function, staying.value(function->title())) : nullptr;
         if (named) {
             return (replaced ? fendrillTr("The source's function %1 (%2) has the name of the target's function %3 (%4)")
                              : fendrillTr("The source's new function %1 (%2) has the name of the target's function "
                                           "%3 (%4)"))
                     .arg(function->title(), function->id().toString(), named->title(), named->id().toString());
         }
-        const ivm::IVFunctionType *earlier = sourceNames.value(key(function));
-        if (!earlier) {
-            sourceNames.insert(key(function), function);
-        } else if (anew || namedAnew.contains(earlier)) {
+        const ivm::IVFunctionType *earlier = firstClashing(function, sourceNames.value(function->title()));
+        if (earlier && (anew || namedAnew.contains(earlier))) {
             const bool bothNew = !replaced && !target.getObject(earlier->id());
             return (bothNew ? fendrillTr("The source's new function %1 (%2) has the name of the source's new "
                                          "function %3 (%4)")
                             : fendrillTr("The source's function %1 (%2) has the name of the source's function %3 (%4)"))
                     .arg(function->title(), function->id().toString(), earlier->title(), earlier->id().toString());
         }
+        sourceNames[function->title()].append(function);
         if (anew) {
             namedAnew.insert(function);
         }
@@ -187,7 +206,7 @@ bool mayMerge(const ivm::IVModel &target, const QList<ivm::IVFunctionType *> &so
         refusal = replacedTypeInUse(target, movedOf);
     }
     if (refusal.isEmpty()) {
-        refusal = nameClash(target, sourceTopLevel, movedOf);
+        refusal = nameClash(target, movedOf);
     }
     if (refusal.isEmpty()) {
         return true;

@@ -21,9 +21,16 @@
 
 namespace fendrill {
 
-// Removed objects are no longer owned by anybody; the model keeps them until it dies.
-inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
+// Removed objects are no longer owned by anybody; the model keeps them until it dies. A source
+// connection taken out to be made again in the target may leave its caller's mirror as it is.
+inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object, bool keepMirror = false)
 {
+    // A caller no longer mirrors what a connection that left joined it to: it would write that
+    // one's name and kind, which the next read gives back.
+    auto connection = keepMirror ? nullptr : qobject_cast<ivm::IVConnection *>(object);
+    if (connection) {
+        connection->unsetInheritPI();
+    }
     if (model.removeObject(object) && !object->parent()) {
         object->setParent(&model);
     }
@@ -33,7 +40,7 @@ inline void removeFromModel(ivm::IVModel &model, ivm::IVObject *object)
 // group's name off the interfaces at both ends: they keep it here, so that the group can come
 // back between them, and a far end that the merge does not touch keeps what the user drew. Only
 // a group that does not come back takes the names off (SavedConnection::restore).
-inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *connection)
+inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *connection, bool keepMirror = false)
 {
     // A plain connection between interfaces of no group ungroups nothing: a function with
     // thousands of connections is not scanned once per connection.
@@ -42,7 +49,7 @@ inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *conn
             || (connection->sourceInterface() && !connection->sourceInterface()->groupName().isEmpty())
             || (connection->targetInterface() && !connection->targetInterface()->groupName().isEmpty());
     if (!grouped) {
-        removeFromModel(model, connection);
+        removeFromModel(model, connection, keepMirror);
         return;
     }
     QList<std::pair<QPointer<ivm::IVInterface>, QString>> named;
@@ -54,7 +61,7 @@ inline void removeKeepingGroupNames(ivm::IVModel &model, ivm::IVConnection *conn
             }
         }
     }
-    removeFromModel(model, connection);
+    removeFromModel(model, connection, keepMirror);
     for (const auto &[iface, name] : qAsConst(named)) {
         if (iface && iface->groupName() != name) {
             iface->setGroupName(name);

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void samePrototypeTwiceReflectsAgain();
     void prototypesAreGuarded();
     void removedPrototypeIsNoLongerFollowed();
+    void removedLastPrototypeGivesWayToTheOneLeft();
 
     void collectedLabelsOfTwoPrototypesWithOneTitle();
     void labelsShownOnlyUnderTheOwnAutomaticName();
@@ -160,6 +161,21 @@ void tst_IVInterfaceRequired::removedPrototypeIsNoLongerFollowed()
     QCOMPARE(f.ri->kind(), IVInterface::OperationKind::Cyclic);
     QVERIFY(f.onC->setTitle("z"));
     QCOMPARE(f.ri->title(), QString("z"));
+}
+
+void tst_IVInterfaceRequired::removedLastPrototypeGivesWayToTheOneLeft()
+{
+    Fixture f;
+    setUp(f, "x", "y");
+    f.ri->setPrototype(f.onB);
+    f.ri->setPrototype(f.onC);
+    QCOMPARE(f.ri->kind(), IVInterface::OperationKind::Cyclic);
+
+    // The RI mirrored C, connected last; without C it mirrors B, as if B had been connected alone.
+    f.ri->unsetPrototype(f.onC);
+    QVERIFY(f.ri->hasPrototype(f.onB));
+    QCOMPARE(f.ri->title(), QString("x"));
+    QCOMPARE(f.ri->kind(), IVInterface::OperationKind::Protected);
 }
 
 void tst_IVInterfaceRequired::collectedLabelsOfTwoPrototypesWithOneTitle()

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void countedNameFromTitle();
     void interfaceCounters();
     void acceptableNames();
+    void scopesOfUniqueNames();
     void connectionLayerNames();
     void instanceNames();
     void invalidBaseStillEnds();
@@ -287,6 +288,32 @@ void tst_IVNameValidator::acceptableNames()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Not implemented yet for"));
     IVObject reference(Type::ArchetypeReference);
     QVERIFY(!IVNameValidator::isAcceptableName(&reference, "Name"));
+}
+
+void tst_IVNameValidator::scopesOfUniqueNames()
+{
+    // Functions at any depth, and function types, each among their own kind; interfaces among
+    // those of their direction on one function.
+    IVFunction outer;
+    auto nested = new IVFunction;
+    outer.addChild(nested);
+    IVFunction other;
+    IVFunctionType type;
+    IVInterface *ri = addIface(&outer, IVInterface::InterfaceType::Required, "a");
+    IVInterface *ri2 = addIface(&outer, IVInterface::InterfaceType::Required, "b");
+    IVInterface *pi = addIface(&outer, IVInterface::InterfaceType::Provided, "c");
+    IVInterface *elsewhere = addIface(&other, IVInterface::InterfaceType::Required, "d");
+    IVComment note;
+    IVComment note2;
+
+    QVERIFY(IVNameValidator::namesMustDiffer(nested, &other));
+    QVERIFY(IVNameValidator::namesMustDiffer(&outer, nested));
+    QVERIFY(!IVNameValidator::namesMustDiffer(&outer, &outer));
+    QVERIFY(!IVNameValidator::namesMustDiffer(&outer, &type));
+    QVERIFY(IVNameValidator::namesMustDiffer(ri, ri2));
+    QVERIFY(!IVNameValidator::namesMustDiffer(ri, pi));
+    QVERIFY(!IVNameValidator::namesMustDiffer(ri, elsewhere));
+    QVERIFY(!IVNameValidator::namesMustDiffer(&note, &note2));
 }
 
 void tst_IVNameValidator::connectionLayerNames()

@@ -231,6 +231,98 @@ void tst_FendrillConnections::editedCopies_data()
                     + idConn(51, 11, "Caller", "r", 21, "B", "p")
             << QByteArray() << QStringList { c51 + " Caller.r(R) -> B.p(P)" };
 
+    // A required interface without multicast has one connection: the source's takes its place.
+    const QString p = fn(1, "P", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50)));
+    const QString s = fn(2, "S", QRect(300, 0, 100, 100), pi(21, "w", QPoint(300, 50)));
+    const QString c = fn(3, "C", QRect(600, 0, 100, 100), pi(31, "x", QPoint(600, 50)));
+    const QByteArray rewired = "Connection 'P'.'r' -> 'S'.'w' removed - Reason: P's r takes one connection; the "
+                               "source connects it to 'C'.'x'\n";
+    QTest::newRow("a caller rewired to a new function")
+            << p + s + conn(51, "P", "r", "S", "w") << p + s + c + conn(52, "P", "r", "C", "x") << rewired
+            << QStringList { uuid(52) + " P.r(R) -> C.x(P)" };
+    QTest::newRow("a caller rewired under the connection's id")
+            << p + s + conn(51, "P", "r", "S", "w") << p + s + c + conn(51, "P", "r", "C", "x") << rewired
+            << QStringList { c51 + " P.r(R) -> C.x(P)" };
+    QTest::newRow("a caller rewired to another copy")
+            << p + s + c + conn(51, "P", "r", "S", "w") << p + s + c + conn(52, "P", "r", "C", "x") << rewired
+            << QStringList { uuid(52) + " P.r(R) -> C.x(P)" };
+    // The target's connection comes back on the copy's interface of its name: that one's place.
+    QTest::newRow("a caller given a new id and rewired to another copy")
+            << p + s + c + conn(51, "P", "r", "S", "w")
+            << fn(1, "P", QRect(0, 0, 100, 100), ri(12, "r", QPoint(100, 50))) + s + c + conn(52, "P", "r", "C", "x")
+            << rewired << QStringList { uuid(52) + " P.r(R) -> C.x(P)" };
+    QTest::newRow("a caller with multicast given a second callee")
+            << p + s + conn(51, "P", "r", "S", "w")
+            << fn(1, "P", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50), " enable_multicast=\"true\"")) + c
+                    + conn(52, "P", "r", "C", "x")
+            << QByteArray() << QStringList { c51 + " P.r(R) -> S.w(P)", uuid(52) + " P.r(R) -> C.x(P)" };
+
+    // A caller that inherits mirrors only what it stays connected to: as read it mirrors the last.
+    const QString multicastW =
+            fn(1, "P", QRect(0, 0, 100, 100), ri(11, "w", QPoint(100, 50), " enable_multicast=\"true\""));
+    QTest::newRow("a caller with multicast loses one of its callees")
+            << multicastW + s + c + conn(51, "P", "w", "S", "w") + conn(52, "P", "w", "C", "x")
+            << type(3, "C", QRect(600, 0, 100, 100), pi(31, "x", QPoint(600, 50)))
+            << QByteArray("Connection 'P'.'x' -> 'C'.'x' removed - Reason: C is a function type\n")
+            << QStringList { c51 + " P.w(R) -> S.w(P)" };
+
+    // A connection the merge makes again is judged by the rules, as the next read judges it.
+    QTest::newRow("a caller's multicast turned off in the copy")
+            << multicastW + s + fn(3, "C", QRect(600, 0, 100, 100), pi(31, "w", QPoint(600, 50)))
+                    + conn(51, "P", "w", "S", "w") + conn(52, "P", "w", "C", "w")
+            << fn(1, "P", QRect(0, 0, 100, 100), ri(11, "w", QPoint(100, 50)))
+            << QByteArray("Connection 'P'.'w' -> 'C'.'w' removed - Reason: MulticastDisabled\n")
+            << QStringList { c51 + " P.w(R) -> S.w(P)" };
+
+    // A connection of the source to a function nested in a copy is made where its ends stand.
+    const QString holderH = fn(2, "H", QRect(300, 0, 500, 500),
+            fn(3, "N", QRect(400, 100, 100, 100), pi(31, "n", QPoint(400, 150)))
+                    + fn(4, "M", QRect(600, 100, 100, 100), ri(41, "m", QPoint(700, 150))));
+    const QString onlyN =
+            fn(2, "H", QRect(300, 0, 500, 500), fn(3, "N", QRect(400, 100, 100, 100), pi(31, "n", QPoint(400, 150))));
+    const QString caller = fn(1, "A", QRect(0, 0, 100, 100), ri(11, "r", QPoint(100, 50)));
+    QTest::newRow("a connection to a function nested in another copy")
+            << caller + holderH << caller + holderH + conn(52, "A", "r", "N", "n") << QByteArray()
+            << QStringList { uuid(52) + " A.r(R) -> N.n(P)" };
+    const QString siblings = QStringLiteral("<Connection id=\"%1\"><Source func_name=\"M\" ri_name=\"m\"/>"
+                                            "<Target func_name=\"N\" pi_name=\"n\"/></Connection>\n")
+                                     .arg(uuid(53));
+    QTest::newRow("a nested function moved out keeps its call to its former sibling")
+            << fn(2, "H", QRect(300, 0, 500, 500),
+                       fn(3, "N", QRect(400, 100, 100, 100), pi(31, "n", QPoint(400, 150)))
+                               + fn(4, "M", QRect(600, 100, 100, 100), ri(41, "m", QPoint(700, 150))) + siblings)
+            << onlyN + fn(4, "M", QRect(900, 0, 100, 100), ri(41, "m", QPoint(1000, 50))) + siblings << QByteArray()
+            << QStringList { uuid(53) + " M.m(R) -> N.n(P)" };
+    QTest::newRow("a function moved into another box keeps its call")
+            << onlyN + fn(5, "K", QRect(0, 0, 100, 100), ri(51, "k", QPoint(100, 50))) + conn(54, "K", "k", "N", "n")
+            << fn(2, "H", QRect(300, 0, 500, 500),
+                       fn(3, "N", QRect(400, 100, 100, 100), pi(31, "n", QPoint(400, 150)))
+                               + fn(5, "K", QRect(600, 100, 100, 100), ri(51, "k", QPoint(700, 150))))
+                    + conn(54, "K", "k", "N", "n")
+            << QByteArray() << QStringList { uuid(54) + " K.k(R) -> N.n(P)" };
+
+    // A grouped interface deleted in a copy takes its partner out of the group.
+    QTest::newRow("a grouped interface deleted in a copy")
+            << groupedCalls << fn(1, "A", QRect(0, 0, 100, 100), ri(11, "bus1", QPoint(100, 20), inGroup))
+            << QByteArray("Connection 'A'.'bus2' -> 'B'.'bus2' removed - Reason: A has no interface bus2\n")
+            << QStringList { "A.bus1(R) in bus", "B.bus1(P) in bus", "group A.bus(R) -> B.bus(R)",
+                   c51 + " A.bus1(R) -> B.bus1(P)" };
+    QTest::newRow("a grouped interface deleted and its partner ungrouped in a copy")
+            << groupedCalls << fn(1, "A", QRect(0, 0, 100, 100), ri(11, "bus1", QPoint(100, 20)))
+            << QByteArray("Connection 'A'.'bus2' -> 'B'.'bus2' removed - Reason: A has no interface bus2\n"
+                          "Connection group 'bus' between 'A' and 'B' dissolved - Reason: A has no interfaces in the "
+                          "group; its connections stay\n")
+            << QStringList { c51 + " A.bus1(R) -> B.bus1(P)" };
+
+    // Where both copies moved, the route drawn again is not a difference.
+    const QString route = coordinates({ 100, 50, 200, 50, 300, 50 });
+    QTest::newRow("a connection between two moved copies")
+            << a + b + idConn(51, 11, "A", "r", 21, "B", "p", route)
+            << fn(1, "A", QRect(0, 200, 100, 100), ri(11, "r", QPoint(100, 250)))
+                    + fn(2, "B", QRect(300, 200, 100, 100), pi(21, "p", QPoint(300, 250)))
+                    + idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 250, 200, 250, 300, 250 }))
+            << QByteArray() << QStringList { c51 + " A.r(R) -> B.p(P)" };
+
     // A comment the source holds at its top level is named.
     QTest::newRow("a comment at the top level of the source")
             << a + b + call << comment(70, QRect(0, 300, 50, 50)) + a
@@ -258,10 +350,10 @@ void tst_FendrillConnections::editedCopies()
     const QByteArray layout = testsupport::readAll(path(QStringLiteral("interfaceview.ui.xml")));
     const Run second = run({ QStringLiteral("target.xml"), QStringLiteral("source.xml") });
     QCOMPARE(second.exitCode, 0);
-    // Saying the same, but for what the first run removed from the target
+    // Saying the same, but for what the first run removed from the target or dissolved
     QByteArray again;
     for (const QByteArray &line : err.split('\n')) {
-        if (!line.isEmpty() && !line.contains(" removed - Reason: ")) {
+        if (!line.isEmpty() && !line.contains(" removed - Reason: ") && !line.contains(" dissolved - Reason: ")) {
             again += line + '\n';
         }
     }

@@ -5,6 +5,8 @@
 #include "filecontent.h"
 
 #include "merger/fendrill.h"
+#include "merger/mergecheck.h"
+#include "merger/mergerun.h"
 
 #include "ivmodel/ivconnectiongroup.h"
 #include "ivmodel/ivfunctiontype.h"
@@ -40,6 +42,7 @@ struct Iface {
     QString kind = QStringLiteral("Sporadic");
     QString group;
     QStringList parameters;
+    bool multicast = false;
 };
 
 Iface makeIface(int id, bool provided, const QString &name, const QPoint &pos,
@@ -104,9 +107,12 @@ QString ifaceText(const Iface &iface, bool placed)
     for (const QString &parameter : iface.parameters) {
         content += QStringLiteral("<Input_Parameter name=\"%1\" type=\"T-Int\" encoding=\"NATIVE\"/>").arg(parameter);
     }
+    QString extra = iface.group.isEmpty() ? QString() : QStringLiteral(" group_name=\"%1\"").arg(iface.group);
+    if (iface.multicast) {
+        extra += QStringLiteral(" enable_multicast=\"true\"");
+    }
     return QStringLiteral("<%1 id=\"%2\" name=\"%3\" kind=\"%4\"%5>%6</%1>\n")
-            .arg(element, uuid(iface.id), iface.name.toHtmlEscaped(), iface.kind,
-                    iface.group.isEmpty() ? QString() : QStringLiteral(" group_name=\"%1\"").arg(iface.group), content);
+            .arg(element, uuid(iface.id), iface.name.toHtmlEscaped(), iface.kind, extra, content);
 }
 
 // Every interface of the function and what it holds, by id, with the function holding it.
@@ -138,6 +144,10 @@ QString connectionsText(const QList<Conn> &connections, const QHash<QString, int
     QString text;
     QStringList groups;
     for (const Conn &conn : connections) {
+        // An end a later edit took away takes the connection with it.
+        if (!ifaces.contains(conn.fromIface) || !ifaces.contains(conn.toIface)) {
+            continue;
+        }
         if (conn.group.isEmpty()) {
             text += connText(conn, ifaces);
         } else if (!groups.contains(conn.group)) {
@@ -147,7 +157,7 @@ QString connectionsText(const QList<Conn> &connections, const QHash<QString, int
     for (const QString &group : qAsConst(groups)) {
         QString members;
         for (const Conn &conn : connections) {
-            if (conn.group == group) {
+            if (conn.group == group && ifaces.contains(conn.fromIface) && ifaces.contains(conn.toIface)) {
                 members += connText(conn, ifaces);
             }
         }
@@ -365,7 +375,8 @@ QStringList brokenRules(const QString &viewPath, const QString &layoutPath)
             }
             byId.insert(id, &element);
         }
-        if (element.name == QLatin1String("Function")) {
+        // A connection's end names a function, never a function type, which may share its name.
+        if (element.name == QLatin1String("Function") && element.attribute("is_type") != QLatin1String("YES")) {
             functionsByName.insert(element.attribute("name"), &element);
         }
         if (element.name == QLatin1String("Property")
@@ -668,6 +679,12 @@ void tst_FendrillEdits::editedCopies()
             break;
         }
     }
+    // A caller with multicast calling two functions, through interfaces of its name: a caller
+    // that inherits takes the name of what it calls.
+    if (count > 2 && plain(0, 1) && plain(0, 2) && random.bounded(2)) {
+        target.functions[0].ifaces[1].multicast = true;
+        target.connections << makeConn(id(), target.functions[0].ifaces[1].id, target.functions[2].ifaces[0].id);
+    }
     target.rest = comment(id(), QRect(-500, -500, 100, 100));
 
     // When one or two of its functions are copied into a source, edited at random, with new
@@ -682,12 +699,16 @@ void tst_FendrillEdits::editedCopies()
         }
     }
     QStringList edits;
+    // A taken name refuses the run; functions moved out of a copy go to the source's top level.
+    bool nameTaken = false;
+    View movedOut;
     for (int i : qAsConst(copied)) {
         Func copy = target.functions[i];
-        const auto edit = [&edits, &copy](const QString &what) { edits << copy.name + QStringLiteral(": ") + what; };
+        const QString copyName = copy.name;
+        const auto edit = [&edits, &copyName](const QString &what) { edits << copyName + QStringLiteral(": ") + what; };
         const int editCount = 1 + int(random.bounded(4));
         for (int e = 0; e < editCount; ++e) {
-            switch (random.bounded(11)) {
+            switch (random.bounded(15)) {
             case 0: { // rename an interface
                 Iface &iface = copy.ifaces[int(random.bounded(quint32(copy.ifaces.size())))];
                 const QString name = random.bounded(2) ? kOddNames.at(int(random.bounded(quint32(kOddNames.size()))))
@@ -777,6 +798,69 @@ void tst_FendrillEdits::editedCopies()
                 }
                 break;
             }
+            case 11: { // multicast on or off
+                for (Iface &iface : copy.ifaces) {
+                    if (!iface.provided && random.bounded(2)) {
+                        iface.multicast = !iface.multicast;
+                        edit(QStringLiteral("'%1' multicast %2").arg(iface.name, iface.multicast ? "on" : "off"));
+                        break;
+                    }
+                }
+                break;
+            }
+            case 12: { // renamed, or a nested function renamed, to a name taken at any depth
+                QStringList taken;
+                const std::function<void(const Func &)> names = [&taken, &names](const Func &function) {
+                    taken << function.name;
+                    for (const Func &nested : function.nested) {
+                        names(nested);
+                    }
+                };
+                for (const Func &function : qAsConst(target.functions)) {
+                    names(function);
+                }
+                Func *renamed = copy.nested.isEmpty() || random.bounded(2) ? &copy : &copy.nested.first();
+                taken.removeAll(renamed->name);
+                if (!taken.isEmpty()) {
+                    const QString name = taken.at(int(random.bounded(quint32(taken.size()))));
+                    edit(QStringLiteral("'%1' renamed to the taken name '%2'").arg(renamed->name, name));
+                    renamed->name = name;
+                    nameTaken = true;
+                }
+                break;
+            }
+            case 13: { // a nested function moved out to the top level, calling the one it held
+                if (!copy.nested.isEmpty()) {
+                    Func out = copy.nested.takeLast();
+                    moveBy(out, QPoint(copy.rect.left() - out.rect.left(), 5000 - out.rect.top()));
+                    edit(QStringLiteral("nested '%1' moved out").arg(out.name));
+                    if (!out.nested.isEmpty() && out.nested.first().ifaces.size() > 1) {
+                        const Iface call =
+                                makeIface(id(), false, QStringLiteral("down"), QPoint(out.rect.left(), out.rect.top()));
+                        out.ifaces << call;
+                        movedOut.connections << makeConn(id(), call.id, out.nested.first().ifaces[0].id);
+                        // What it held stays in the copy's box: it is the copy's now.
+                        Func kept = out.nested.takeFirst();
+                        moveBy(kept,
+                                QPoint(copy.rect.left() + 100 - kept.rect.left(),
+                                        copy.rect.top() + 400 - kept.rect.top()));
+                        copy.nested << kept;
+                        edit(QStringLiteral("its nested '%1' kept in '%2' and called from it")
+                                        .arg(kept.name, copy.name));
+                    }
+                    movedOut.functions << out;
+                }
+                break;
+            }
+            case 14: { // a grouped interface deleted
+                const auto grouped = std::find_if(copy.ifaces.begin(), copy.ifaces.end(),
+                        [](const Iface &iface) { return !iface.group.isEmpty(); });
+                if (grouped != copy.ifaces.end()) {
+                    edit(QStringLiteral("grouped '%1' deleted").arg(grouped->name));
+                    copy.ifaces.erase(grouped);
+                }
+                break;
+            }
             default: { // dropped in the copy: every nested function
                 if (!copy.nested.isEmpty()) {
                     edit(QStringLiteral("all nested dropped"));
@@ -788,8 +872,50 @@ void tst_FendrillEdits::editedCopies()
         }
         source.functions << copy;
     }
+    source.functions << movedOut.functions;
+    Conn rewired;
+    QSet<int> skipped;
+    // Between two copies: a nested function moved into the other's box; a call to a function
+    // nested in the other; a caller rewired to the other.
+    if (source.functions.size() >= 2) {
+        Func &a = source.functions[0];
+        Func &b = source.functions[1];
+        if (!a.nested.isEmpty() && random.bounded(3) == 0) {
+            Func in = a.nested.takeLast();
+            moveBy(in, QPoint(b.rect.left() + 150 - in.rect.left(), b.rect.top() + 150 - in.rect.top()));
+            edits << QStringLiteral("%1: nested '%2' moved into '%3'").arg(a.name, in.name, b.name);
+            b.nested << in;
+        }
+        if (!b.nested.isEmpty() && !b.nested.first().ifaces.isEmpty() && random.bounded(2)) {
+            const Iface call = makeIface(id(), false, QStringLiteral("deep"), QPoint(a.rect.left(), a.rect.top() + 50));
+            a.ifaces << call;
+            const Iface &served = b.nested.first().ifaces.first();
+            if (served.provided) {
+                movedOut.connections << makeConn(id(), call.id, served.id);
+                edits << QStringLiteral("%1: calls '%2' nested in '%3'").arg(a.name, b.nested.first().name, b.name);
+            }
+        }
+        const auto caller = std::find_if(a.ifaces.cbegin(), a.ifaces.cend(),
+                [](const Iface &iface) { return !iface.provided && iface.name == QLatin1String("x"); });
+        const auto callee = std::find_if(b.ifaces.cbegin(), b.ifaces.cend(),
+                [](const Iface &iface) { return iface.provided && iface.name == QLatin1String("y"); });
+        if (caller != a.ifaces.cend() && callee != b.ifaces.cend() && random.bounded(2)) {
+            rewired = makeConn(id(), caller->id, callee->id);
+            edits << QStringLiteral("%1: '%2' rewired to '%3'.'y'").arg(a.name, caller->name, b.name);
+        }
+    }
     // Connections between the copies: those the target has, some deleted, some grouped, new ones.
     QSet<int> copiedIfaces;
+    source.connections << movedOut.connections;
+    if (rewired.id != 0) {
+        // The rewired caller's target connections give way.
+        for (const Conn &conn : qAsConst(target.connections)) {
+            if (conn.fromIface == rewired.fromIface) {
+                skipped.insert(conn.id);
+            }
+        }
+        source.connections << rewired;
+    }
     {
         QHash<int, std::pair<const Func *, const Iface *>> sourceIfaces;
         for (const Func &function : qAsConst(source.functions)) {
@@ -805,7 +931,7 @@ void tst_FendrillEdits::editedCopies()
                     && from.first->id != to.first->id;
         };
         for (const Conn &conn : qAsConst(target.connections)) {
-            if (!usable(conn)) {
+            if (!usable(conn) || skipped.contains(conn.id)) {
                 continue;
             }
             if (random.bounded(4) == 0) {
@@ -900,6 +1026,13 @@ void tst_FendrillEdits::editedCopies()
         keep(QStringLiteral("target.xml"), QStringLiteral("run%1.xml").arg(round));
         keep(QStringLiteral("interfaceview.ui.xml"), QStringLiteral("run%1.ui.xml").arg(round));
         const QByteArray where = context + QStringLiteral("\nrun %1, stderr:\n").arg(round).toUtf8() + result.err;
+        // A name taken at any depth refuses the run, which writes nothing.
+        if (nameTaken && result.exitCode != 0) {
+            QVERIFY2(round == 1 && result.err.contains(") has the name of the "), where.constData());
+            QCOMPARE(testsupport::readText(path(QStringLiteral("target.xml"))), targetText);
+            QVERIFY(!QFile::exists(path(QStringLiteral("interfaceview.ui.xml"))));
+            return;
+        }
         QVERIFY2(result.exitCode == 0, where.constData());
 
         // Then the written view keeps the model's rules
@@ -909,6 +1042,13 @@ void tst_FendrillEdits::editedCopies()
 
         std::unique_ptr<ivm::IVModel> after = readView(QStringLiteral("target.xml"));
         QVERIFY2(after, where.constData());
+        // as the tool's own check before writing sees it
+        {
+            const ivm::IVModel none(ivm::IVPropertyTemplateConfig::instance());
+            fendrill::MergeRun checking;
+            const QString violation = fendrill::MergeCheck(none, {}, checking).firstViolation(*after, checking);
+            QVERIFY2(violation.isEmpty(), QByteArray(where + "\nthe check: " + violation.toUtf8()).constData());
+        }
 
         // and everything the copies did not replace is written back equal; a required interface
         // named after the provided one it calls may take that one's new name, and an interface

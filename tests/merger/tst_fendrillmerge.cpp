@@ -281,16 +281,19 @@ void tst_FendrillMerge::sourceConnectionsNotMerged_data()
     const QString drawn = conn(51, "A", "r", "B", "p");
     QTest::newRow("a new connection between two replacing functions")
             << a + b + drawn << a + b + drawn + conn(52, "A", "s", "B", "q") << both;
+    // The source's connection of a target connection's id stands in its place.
     QTest::newRow("an edited copy of a target connection")
-            << a + b + conn(52, "A", "r", "B", "p") << a + b + conn(52, "A", "s", "B", "q") << both;
+            << a + b + conn(52, "A", "r", "B", "p") << a + b + conn(52, "A", "s", "B", "q")
+            << QByteArray("Connection 'A'.'r' -> 'B'.'p' removed - Reason: A's r takes one connection; the source "
+                          "connects it to 'B'.'q'\n");
     QTest::newRow("an unchanged copy") << a + b + drawn << a + b + drawn << QByteArray();
     const QString routed = idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 50, 200, 50, 300, 50 }));
     QTest::newRow("an unchanged copy without the route of the layout")
             << a + b + routed << a + b + drawn << QByteArray();
-    QTest::newRow("an edited route")
-            << a + b + routed << a + b + idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 50, 300, 50 }))
-            << QByteArray("Connection 'A'.'r' -> 'B'.'p' of the source not merged - Reason: Both functions replace "
-                          "target functions; the target's connections between them stand\n");
+    // A route is drawn again where its ends move, and is not what tells two connections apart.
+    QTest::newRow("an edited route") << a + b
+                    + routed << a + b + idConn(51, 11, "A", "r", 21, "B", "p", coordinates({ 100, 50, 300, 50 }))
+                                     << QByteArray();
     QTest::newRow("a new function to a function only the target holds")
             << a + c
             << fn(5, "N", QRect(0, 0, 100, 100), ri(51, "call", QPoint(100, 50))) + conn(52, "N", "call", "C", "p")
@@ -353,6 +356,28 @@ void tst_FendrillMerge::refusedRuns_data()
             << a + b << fn(5, "A", QRect(0, 0, 10, 10))
             << QByteArray("The source's new function A (" + uuid(5).toUtf8()
                        + ") has the name of the target's function A (" + uuid(1).toUtf8() + ")\n");
+    // Names are unique at every depth.
+    QTest::newRow("a nested function added in a copy named like a target function")
+            << a + b
+            << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + fn(7, "B", QRect(10, 10, 20, 20)))
+            << QByteArray("The source's new function B (" + uuid(7).toUtf8()
+                       + ") has the name of the target's function B (" + uuid(2).toUtf8() + ")\n");
+    QTest::newRow("a nested function renamed like an untouched top-level one")
+            << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + fn(7, "N", QRect(10, 10, 20, 20))) + b
+            << fn(1, "A", QRect(0, 0, 100, 100), pi(11, "x", QPoint(0, 50)) + fn(7, "B", QRect(10, 10, 20, 20)))
+            << QByteArray("The source's function B (" + uuid(7).toUtf8() + ") has the name of the target's function B ("
+                       + uuid(2).toUtf8() + ")\n");
+    // A staying connection that the merged type's edit breaks: its instance follows the type.
+    const QString kind = type(3, "Kind", QRect(600, 0, 100, 100), pi(31, "reset", QPoint(600, 50)))
+            + QStringLiteral("<Function id=\"%1\" name=\"Inst\" is_type=\"NO\" instance_of=\"Kind\">%2%3</Function>\n")
+                      .arg(uuid(4), coordinates({ 900, 0, 1000, 100 }), pi(41, "reset", QPoint(900, 50)))
+            + conn(91, "B", "need", "Inst", "reset");
+    QTest::newRow("a type's interface made cyclic under a connection of its instance")
+            << a + b + kind
+            << type(3, "Kind", QRect(600, 0, 100, 100),
+                       pi(31, "reset", QPoint(600, 50)).replace(QStringLiteral("Sporadic"), QStringLiteral("Cyclic")))
+            << QByteArray("The merge would write an inconsistent view (Connection 'B'.'need' -> 'Inst'.'reset': "
+                          "IsCyclic): nothing was written\n");
     // Reading takes a connection of two provided interfaces; the merge does not write one.
     QTest::newRow("two new functions joined by their provided interfaces")
             << a

@@ -491,8 +491,9 @@ void tst_FendrillViews::mergedAgainWritesTheSameFiles()
             }
         }
         QList<GeneratedFunction> added;
+        // Three apart: a new function's nested ones are named like the next top-level ones.
         for (int n = 0; n < 2; ++n) {
-            added.append(generatedFunction(build, count + 10 + n, count + 20, QStringLiteral("New")));
+            added.append(generatedFunction(build, count + 10 + 3 * n, count + 20, QStringLiteral("New")));
             sourceBody += added.last().element;
         }
         sourceBody += generatedConnections(build, added);
@@ -508,7 +509,7 @@ void tst_FendrillViews::mergedAgainWritesTheSameFiles()
 
     // When: the source is merged, and merged again into the result
     const Run first = run(arguments);
-    QCOMPARE(first.exitCode, 0);
+    QVERIFY2(first.exitCode == 0, first.err.constData());
     const QByteArray view = readAll(target);
     const QByteArray layoutText = readAll(layout);
     const Run second = run(arguments);

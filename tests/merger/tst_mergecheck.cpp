@@ -38,6 +38,10 @@ enum class Fault
     RepeatId, // A gets a comment with the id of B.y
     ConnectType, // A.r to T.t, T a function type
     NameCaller, // A.r calls B.y and names a group
+    NameStayingGroup, // B.y, which the merge does not move, names a group
+    CallTwice, // A.r, without multicast, calls B.y and C.z
+    CallCyclic, // A.r calls B.y, made cyclic
+    RenameNested, // N, held by A, takes the name B
 };
 
 } // namespace
@@ -77,7 +81,8 @@ void tst_MergeCheck::faultsOfTheMerge_data()
     const QString b = fn(2, "B", QRect(800, 0, 100, 100), pi(21, "y", QPoint(800, 50)) + ri(22, "s", QPoint(900, 50)));
     const QString u = fn(4, "U", QRect(1200, 0, 100, 100), ri(41, "use", QPoint(1200, 50)));
     const QString t = type(6, "T", QRect(1600, 0, 100, 100), pi(61, "t", QPoint(1600, 50)));
-    const QString body = a + b + u + t + conn(50, "U", "use", "N", "n");
+    const QString c = fn(7, "C", QRect(2000, 0, 100, 100), pi(71, "z", QPoint(2000, 50)));
+    const QString body = a + b + u + t + c + conn(50, "U", "use", "N", "n");
 
     QTest::newRow("nothing changed") << body << Fault::None << QString();
     QTest::newRow("two provided interfaces joined")
@@ -100,8 +105,23 @@ void tst_MergeCheck::faultsOfTheMerge_data()
     QTest::newRow("an interface inside its box")
             << body << Fault::MoveOffBorder << "ProvidedInterface 'x' of 'A': not on the border of its function";
     QTest::newRow("an id held twice") << body << Fault::RepeatId
-                                      << "Comment 'note' of 'A': its id " + uuid(21)
-                    + " is also held by ProvidedInterface 'y' of 'B'";
+                                      << "ProvidedInterface 'y' of 'B': its id " + uuid(21)
+                    + " is also held by Comment 'note' of 'A'";
+    // Every object of the view keeps the rules, whether the merge moved it or not.
+    QTest::newRow("a staying interface names a group")
+            << body << Fault::NameStayingGroup
+            << "ProvidedInterface 'y' of 'B': group_name G names no connection group that holds it";
+    QTest::newRow("a caller without multicast calls twice")
+            << body << Fault::CallTwice << "Connection 'A'.'r' -> 'B'.'y': MulticastDisabled";
+    QTest::newRow("a cyclic call between siblings")
+            << body << Fault::CallCyclic << "Connection 'A'.'r' -> 'B'.'y': IsCyclic";
+    QTest::newRow("a nested function named like another function")
+            << body << Fault::RenameNested << "Function 'B' of 'A': its name is also borne by Function 'B'";
+    // A name the view held twice as read is written as read; a third bearer is not.
+    const QString twiceB = fn(8, "B", QRect(2400, 0, 100, 100));
+    QTest::newRow("a name held twice as read") << body + twiceB << Fault::None << QString();
+    QTest::newRow("a name held twice as read taken a third time")
+            << body + twiceB << Fault::RenameNested << "Function 'B' of 'A': its name is also borne by Function 'B'";
     // Reading takes such a connection; the merge writes back what the target held.
     QTest::newRow("two provided interfaces joined as read")
             << body + idConn(51, 11, "A", "x", 21, "B", "y") << Fault::None << QString();
@@ -173,6 +193,23 @@ void tst_MergeCheck::faultsOfTheMerge()
         break;
     case Fault::MoveOffBorder:
         iface(11)->setCoordinates(topohelp::geom::coordinates(QPointF(250, 250)));
+        break;
+    case Fault::NameStayingGroup:
+        iface(21)->setGroupName(QStringLiteral("G"));
+        break;
+    case Fault::CallTwice: {
+        connect(12, 21);
+        auto second = new ivm::IVConnection(iface(12), iface(71), nullptr, QUuid(uuid(91)));
+        QVERIFY(target.addObject(second));
+        run.noteAdded(target, second);
+        break;
+    }
+    case Fault::CallCyclic:
+        iface(21)->setKind(ivm::IVInterface::OperationKind::Cyclic);
+        connect(12, 21);
+        break;
+    case Fault::RenameNested:
+        function(3)->setTitle(QStringLiteral("B"));
         break;
     case Fault::RepeatId: {
         auto comment = new ivm::IVComment(moved, QUuid(uuid(21)));
