@@ -225,7 +225,8 @@ public:
     }
 
 private:
-    static qint64 key(qint64 x, qint64 y) { return (x << 32) ^ (y & 0xffffffff); }
+    // Shifted as unsigned: a negative cell's bits are kept, not undefined.
+    static qint64 key(qint64 x, qint64 y) { return qint64((quint64(x) << 32) ^ (quint64(y) & 0xffffffffu)); }
 
     static bool cells(const QRectF &rect, qint64 *left, qint64 *top, qint64 *right, qint64 *bottom)
     {
