@@ -51,8 +51,10 @@ public:
     // The parent shrunk by the margin; for the top level, the area searched first.
     void setInner(const QRectF &inner)
     {
+        // A bottom that grows leaves every step taken above it as it was.
         if (inner.left() != m_inner.left() || inner.right() != m_inner.right() || inner.top() != m_inner.top()) {
             m_cursors.clear();
+            m_walks.clear();
         }
         m_inner = inner;
     }
@@ -109,6 +111,43 @@ public:
         return found;
     }
 
+    // Of the boxes that overlap rect, the one that came first.
+    const QRectF *firstMeeting(const QRectF &rect) const
+    {
+        int found = -1;
+        const auto consider = [&](int index) {
+            if ((found < 0 || index < found) && m_rects.at(size_t(index)).intersects(rect)) {
+                found = index;
+            }
+        };
+        for (const int index : m_oversize) {
+            consider(index);
+        }
+        qint64 left = 0, top = 0, right = 0, bottom = 0;
+        if (!cells(rect, &left, &top, &right, &bottom)) {
+            for (size_t index = 0; index < m_rects.size(); ++index) {
+                consider(int(index));
+            }
+        } else {
+            for (qint64 y = top; y <= bottom; ++y) {
+                for (qint64 x = left; x <= right; ++x) {
+                    const auto cell = m_grid.find(key(x, y));
+                    if (cell == m_grid.end()) {
+                        continue;
+                    }
+                    // A cell lists its boxes in the order they came.
+                    for (const int index : cell->second) {
+                        if (found >= 0 && index >= found) {
+                            break;
+                        }
+                        consider(index);
+                    }
+                }
+            }
+        }
+        return found < 0 ? nullptr : &m_rects.at(size_t(found));
+    }
+
     bool keeps(const QRectF &rect, qreal margin) const
     {
         return (!m_bounded || m_inner.contains(rect)) && !meeting(grownBy(rect, margin));
@@ -158,6 +197,38 @@ public:
             }
             top = std::max(innerTop, wholeAtLeast(*nextBottom + margin));
             fromLeft = innerLeft;
+        }
+    }
+
+    // The place found by stepping from the inside's top-left: past the first box met (the one
+    // that came first) to its right while the inside has room there, else below it and back to
+    // the left. Boxes that follow each other in a file thus land side by side, row by row, rather
+    // than in whichever gap of the rows above fits them. Nothing where, bounded, the steps leave
+    // the inside at its bottom.
+    std::optional<QRectF> stepped(const QSizeF &size, qreal margin)
+    {
+        const qreal innerLeft = wholeAtLeast(m_inner.left());
+        // Every step before the last place found for this size met the same box then as it does
+        // now: boxes only come, after the ones met.
+        const auto cursorKey = std::make_tuple(size.width(), size.height(), margin);
+        const auto cursor = m_walks.find(cursorKey);
+        QPointF at = cursor != m_walks.end() ? cursor->second : QPointF(innerLeft, wholeAtLeast(m_inner.top()));
+        for (;;) {
+            const QRectF place(at, size);
+            if (m_bounded && place.bottom() > m_inner.bottom()) {
+                return std::nullopt;
+            }
+            const QRectF *hit = firstMeeting(grownBy(place, margin));
+            if (!hit) {
+                m_walks[cursorKey] = at;
+                return place;
+            }
+            const qreal right = wholeAtLeast(hit->right() + margin);
+            if (right + size.width() <= m_inner.right()) {
+                at.setX(right);
+            } else {
+                at = QPointF(innerLeft, wholeAtLeast(hit->bottom() + margin));
+            }
         }
     }
 
@@ -252,6 +323,7 @@ private:
     std::unordered_map<qint64, std::vector<int>> m_grid; // only looked up, never walked
     std::vector<int> m_oversize;
     std::map<std::tuple<qreal, qreal, qreal>, QPointF> m_cursors;
+    std::map<std::tuple<qreal, qreal, qreal>, QPointF> m_walks;
 };
 
 struct Node {
@@ -338,22 +410,40 @@ struct BoxLayoutPrivate {
             room.setInner(grownBy(nodes[size_t(parent)].rect, -margin));
         }
         std::vector<bool> kept(boxes.size(), false);
-        // Boxes already standing stay as they are, unless what came into them made them grow.
+        // Which boxes keep their place is judged by the rectangles they stand at or are stored
+        // with: standing boxes stay, then a stored box stays where that keeps the margin from the
+        // ones kept before it.
+        Room judged(bounded);
+        judged.setInner(room.inner());
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Node &node = nodes[size_t(boxes[i])];
-            if (node.shown && node.rect == node.stored) {
+            if (node.shown) {
                 kept[i] = true;
+                judged.add(node.stored);
+            }
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Node &node = nodes[size_t(boxes[i])];
+            if (!kept[i] && anchored(node) && node.stored.isValid() && judged.keeps(node.stored, margin)) {
+                kept[i] = true;
+                judged.add(node.stored);
+            }
+        }
+        // A kept box that grew to hold what came into it stays too, unless it now meets a kept
+        // sibling or leaves its parent: then it alone is placed again, with its content.
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Node &node = nodes[size_t(boxes[i])];
+            if (kept[i] && node.rect == node.stored) {
                 room.add(node.rect);
             }
         }
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Node &node = nodes[size_t(boxes[i])];
-            // A box that grew to hold what came into it does not keep its stored rectangle: it is
-            // placed again, where it stands when that is still free.
-            if (!kept[i] && anchored(node) && node.rect == node.stored && node.rect.isValid()
-                    && room.keeps(node.rect, margin)) {
-                kept[i] = true;
-                room.add(node.rect);
+            if (kept[i] && node.rect != node.stored) {
+                kept[i] = room.keeps(node.rect, margin);
+                if (kept[i]) {
+                    room.add(node.rect);
+                }
             }
         }
         bool areaSet = bounded;
@@ -382,7 +472,9 @@ struct BoxLayoutPrivate {
                     room.setInner(topLevelArea(boxes, kept));
                     areaSet = true;
                 }
-                place = room.firstFree(size, bounded ? margin : BoxLayout::kTopLevelMargin);
+                const qreal between = bounded ? margin : BoxLayout::kTopLevelMargin;
+                const std::optional<QRectF> stepped = room.stepped(size, between);
+                place = stepped ? *stepped : room.firstFree(size, between);
             }
             growTo(room, place);
             translate(index, place.topLeft() - node.rect.topLeft());

@@ -16,15 +16,16 @@ struct BoxLayoutPrivate;
   keeps its rectangle exactly when it lies inside its parent shrunk by the margin and keeps the
   margin from every box kept before it. Then every other box goes to the free place (inside the
   parent shrunk by the margin, the margin from every box kept or placed) whose top-left is
-  nearest its stored one, or, without a stored rectangle, to the first free place from the
-  parent's inner top-left, right, then down. Top-level boxes do the same among themselves within
-  the area the kept ones take.
+  nearest its stored one, or, without a stored rectangle, to the place found by stepping from the
+  parent's inner top-left: right past the first box met while there is room, else below it and
+  back to the left. Top-level boxes do the same among themselves within the area the kept ones
+  take.
 
   A box's size is known before its parent's: a parent without a rectangle is sized to hold what
   it holds, at least the default size. A parent without a free place grows down by the least
   amount that frees one, and right only where the box is wider than its inside; a box never goes
-  outside its parent nor onto a sibling. A parent that grows is judged again among its own
-  siblings with its new size, so it is placed again, with its content, where it now meets one.
+  outside its parent nor onto a sibling. A kept parent that grew stays where it stands unless it
+  now meets a kept sibling; only then is it placed again, with its content.
  */
 class BoxLayout
 {

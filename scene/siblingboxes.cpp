@@ -67,27 +67,6 @@ bool meetsNothing(const QRectF &rect)
     return !(rect.width() > 0 && rect.height() > 0);
 }
 
-// The rectangles top-level boxes left or took, and those of top-level boxes restacked: a search
-// that walked among them before need only look again where one of these lies. Kept up to a
-// bound; past it the older ones go and a search from before them starts afresh.
-struct TopLevelJournal {
-    static constexpr size_t kKept = 4096;
-    std::vector<QRectF> rects;
-    quint64 dropped = 0; // entries no longer kept
-
-    void add(const QRectF &rect)
-    {
-        if (meetsNothing(rect)) {
-            return;
-        }
-        if (rects.size() >= kKept) {
-            dropped += rects.size();
-            rects.clear();
-        }
-        rects.push_back(rect);
-    }
-};
-
 // The boxes of one parent item. Pointers are not owned; every box in filed or pending is alive,
 // as the announcements keep it.
 struct SiblingGroup {
@@ -96,15 +75,11 @@ struct SiblingGroup {
     std::unordered_set<const QGraphicsItem *> wide; // boxes outside the grid
     // Children added since, not yet known to be boxes (they were being built).
     std::vector<const QGraphicsItem *> pending;
-    TopLevelJournal *journal = nullptr; // not owned; set for the top level only
 
     void file(const QGraphicsItem *box)
     {
         const QRectF rect = box->sceneBoundingRect();
         filed[box] = rect;
-        if (journal) {
-            journal->add(rect);
-        }
         if (meetsNothing(rect)) {
             return;
         }
@@ -128,9 +103,6 @@ struct SiblingGroup {
         }
         const QRectF rect = it->second;
         filed.erase(it);
-        if (journal) {
-            journal->add(rect);
-        }
         if (meetsNothing(rect)) {
             return;
         }
@@ -164,9 +136,9 @@ struct SiblingGroup {
         pending.clear();
     }
 
-    // Calls found(box) for each filed box other than self whose scene rectangle intersects rect,
-    // until it returns false; a box over several cells may come more than once unless Unique.
-    template<bool Unique = true, typename Found>
+    // Calls found(box) once for each filed box other than self whose scene rectangle intersects
+    // rect, until it returns false.
+    template<typename Found>
     void visit(const QGraphicsItem *self, const QRectF &rect, Found found) const
     {
         const auto check = [&](const QGraphicsItem *box) {
@@ -195,7 +167,7 @@ struct SiblingGroup {
                     continue;
                 }
                 for (const QGraphicsItem *box : cell->second) {
-                    if ((!Unique || seen.insert(box).second) && !check(box)) {
+                    if (seen.insert(box).second && !check(box)) {
                         return;
                     }
                 }
@@ -233,9 +205,6 @@ public:
                     it->second.file(candidate);
                 }
             }
-            if (!parent) {
-                it->second.journal = &m_journal;
-            }
         }
         it->second.takePending();
         return it->second;
@@ -257,31 +226,7 @@ public:
         }
     }
 
-    // Top-level boxes in the order the scene stacks boxes of equal z: the order they came to
-    // the top level in, the latest on top.
-    void cameToTopLevel(const QGraphicsItem *box) { m_topLevelOrder[box] = ++m_lastTopLevel; }
-    void leftTopLevel(const QGraphicsItem *box) { m_topLevelOrder.erase(box); }
-    // Whether first is stacked above second; false when either is not known.
-    bool stackedAbove(const QGraphicsItem *first, const QGraphicsItem *second, bool *known) const
-    {
-        const auto a = m_topLevelOrder.find(first);
-        const auto b = m_topLevelOrder.find(second);
-        *known = a != m_topLevelOrder.end() && b != m_topLevelOrder.end();
-        if (!*known) {
-            return false;
-        }
-        if (first->zValue() != second->zValue()) {
-            return first->zValue() > second->zValue();
-        }
-        return a->second > b->second;
-    }
-
-    const TopLevelJournal &journal() const { return m_journal; }
-
 private:
-    std::unordered_map<const QGraphicsItem *, quint64> m_topLevelOrder;
-    quint64 m_lastTopLevel = 0;
-    TopLevelJournal m_journal;
     // Iterated only to drop entries.
     std::unordered_map<const QGraphicsItem *, SiblingGroup> m_groups;
 };
@@ -330,58 +275,6 @@ bool anyIntersecting(const QGraphicsItem *box, const QRectF &rect)
     return any;
 }
 
-const QGraphicsItem *firstIntersecting(const QGraphicsItem *box, const QRectF &rect)
-{
-    if (!box || !box->scene()) {
-        return nullptr;
-    }
-    // At the top level, asked once per step of a box's placement: the topmost one straight from
-    // the grid, without collecting them.
-    if (!box->parentItem()) {
-        SceneSiblings *siblings = SceneSiblings::of(box->scene());
-        const QGraphicsItem *top = nullptr;
-        bool known = true;
-        siblings->group(nullptr).visit<false>(box, rect, [&](const QGraphicsItem *sibling) {
-            if (!top || (sibling != top && siblings->stackedAbove(sibling, top, &known))) {
-                top = sibling;
-            }
-            return known;
-        });
-        if (known) {
-            return top;
-        }
-    }
-    const QList<const QGraphicsItem *> found = intersecting(box, rect);
-    if (found.size() < 2) {
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    // Several: in the parent's order, or in the scene's stacking order where the top level's is
-    // not known.
-    const QList<QGraphicsItem *> ordered =
-            box->parentItem() ? box->parentItem()->childItems() : box->scene()->items(Qt::DescendingOrder);
-    for (const QGraphicsItem *item : ordered) {
-        if (found.contains(item)) {
-            return item;
-        }
-    }
-    return found.first();
-}
-
-bool hasSiblings(const QGraphicsItem *box)
-{
-    if (!box || !box->scene()) {
-        return false;
-    }
-    const QGraphicsItem *parent = box->parentItem();
-    if (!SceneSiblings::keepsGroupOf(parent)) {
-        const QList<QGraphicsItem *> children = parent->childItems();
-        return std::any_of(children.cbegin(), children.cend(),
-                [box](const QGraphicsItem *child) { return child != box && isBoxItem(child); });
-    }
-    const SiblingGroup &group = SceneSiblings::of(box->scene())->group(parent);
-    return group.filed.size() > (group.filed.count(box) ? 1u : 0u);
-}
-
 void boxMoved(const QGraphicsItem *box)
 {
     SceneSiblings *siblings = box ? SceneSiblings::find(box->scene()) : nullptr;
@@ -397,45 +290,8 @@ void boxMoved(const QGraphicsItem *box)
     siblings->dropBelow(box);
 }
 
-void boxRestacked(const QGraphicsItem *box)
-{
-    SceneSiblings *siblings = box ? SceneSiblings::find(box->scene()) : nullptr;
-    SiblingGroup *own = siblings ? siblings->existing(box->parentItem()) : nullptr;
-    if (!own || !own->journal) {
-        return;
-    }
-    const auto it = own->filed.find(box);
-    if (it != own->filed.end()) {
-        own->journal->add(it->second);
-    }
-}
-
-quint64 topLevelChangeCount(const QGraphicsScene *scene)
-{
-    const SceneSiblings *siblings = SceneSiblings::find(scene);
-    return siblings ? siblings->journal().dropped + siblings->journal().rects.size() : 0;
-}
-
-bool topLevelChangesSince(const QGraphicsScene *scene, quint64 count, std::vector<QRectF> *rects)
-{
-    const SceneSiblings *siblings = SceneSiblings::find(scene);
-    if (!siblings || count < siblings->journal().dropped) {
-        return false;
-    }
-    const std::vector<QRectF> &kept = siblings->journal().rects;
-    const quint64 from = count - siblings->journal().dropped;
-    if (from > kept.size()) {
-        return false;
-    }
-    rects->insert(rects->end(), kept.begin() + qint64(from), kept.end());
-    return true;
-}
-
 void boxEntered(const QGraphicsItem *box)
 {
-    if (box && box->scene() && !box->parentItem()) {
-        SceneSiblings::of(box->scene())->cameToTopLevel(box);
-    }
     SceneSiblings *siblings = box ? SceneSiblings::find(box->scene()) : nullptr;
     if (!siblings) {
         return;
@@ -453,7 +309,6 @@ void boxLeaving(const QGraphicsItem *box)
     if (!siblings) {
         return;
     }
-    siblings->leftTopLevel(box);
     if (SiblingGroup *own = siblings->existing(box->parentItem())) {
         own->unfile(box);
         own->pending.erase(std::remove(own->pending.begin(), own->pending.end(), box), own->pending.end());

@@ -3,10 +3,7 @@
 #include <QList>
 #include <QRectF>
 
-#include <vector>
-
 class QGraphicsItem;
-class QGraphicsScene;
 
 namespace shared {
 namespace ui {
@@ -24,11 +21,6 @@ namespace siblingboxes {
 // intersect rect as QRectF::intersects has it; in no set order.
 QList<const QGraphicsItem *> intersecting(const QGraphicsItem *box, const QRectF &rect);
 bool anyIntersecting(const QGraphicsItem *box, const QRectF &rect);
-// Of those, the one graphicsviewutils::siblingItemsRects lists first (the parent's child order,
-// or for top-level boxes the scene's stacking order from the top); null when there is none.
-const QGraphicsItem *firstIntersecting(const QGraphicsItem *box, const QRectF &rect);
-// Whether the box shares its parent item with any other box.
-bool hasSiblings(const QGraphicsItem *box);
 
 // What boxes announce. The box's scene rectangle changed (the boxes in it moved too).
 void boxMoved(const QGraphicsItem *box);
@@ -40,14 +32,6 @@ void childAdded(const QGraphicsItem *parent, const QGraphicsItem *child);
 void childRemoved(const QGraphicsItem *parent, const QGraphicsItem *child);
 // The box is being destroyed.
 void boxDestroyed(const QGraphicsItem *box);
-// The box's stacking order changed (its z value).
-void boxRestacked(const QGraphicsItem *box);
-
-// What changed at the top level once its group is kept: a running count of changes, and the
-// rectangles top-level boxes left, took or were restacked at since the count stood at count,
-// appended to rects (in no set order); false when those are no longer all kept.
-quint64 topLevelChangeCount(const QGraphicsScene *scene);
-bool topLevelChangesSince(const QGraphicsScene *scene, quint64 count, std::vector<QRectF> *rects);
 
 } // namespace siblingboxes
 } // namespace ui

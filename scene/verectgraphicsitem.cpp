@@ -111,9 +111,6 @@ QVariant VERectGraphicsItem::itemChange(GraphicsItemChange change, const QVarian
     case ItemTransformOriginPointHasChanged:
         siblingboxes::boxMoved(this);
         break;
-    case ItemZValueHasChanged:
-        siblingboxes::boxRestacked(this);
-        break;
     case ItemChildAddedChange:
         siblingboxes::childAdded(this, value.value<QGraphicsItem *>());
         break;

@@ -122,6 +122,15 @@ void tst_BoxLayout::placement_data()
     QTest::newRow("a parent without rectangle holds the stored boxes of a nested one without")
             << QStringList { "Q", "M in Q", "A in M at 300 100 400 160", "B in M at 450 100 500 200" }
             << QStringList { "M 22 22 266 166", "A 44 44 144 104", "B 194 44 244 144", "Q 0 0 288 188" };
+    QTest::newRow("nested without rectangles: a row ends below the box that ends it, gaps above stay")
+            << QStringList { "P at 0 0 700 400", "A in P", "B in P", "B1 in B", "C in P", "D in P" }
+            << QStringList { "A 22 22 222 102", "B 244 22 488 146", "C 22 168 222 248", "D 244 168 444 248" };
+    QTest::newRow("top level: boxes without rectangles follow each other in rows")
+            << QStringList { "K at 0 0 900 100", "A", "B", "B1 in B", "C", "D" }
+            << QStringList { "A 0 150 200 230", "B 250 150 494 274", "C 544 150 744 230", "D 0 280 200 360" };
+    QTest::newRow("a stored box that grew to hold new boxes stays where it meets nobody")
+            << QStringList { "U", "K at 100 0 300 140", "K1 in K", "K2 in K" }
+            << QStringList { "K 100 0 344 226", "K1 122 22 322 102", "K2 122 124 322 204" };
     QTest::newRow("top level: a box listed first without rectangle leaves a stored one alone")
             << QStringList { "A", "B at 0 0 300 200" } << QStringList { "B 0 0 300 200", "A 0 250 200 330" };
     QTest::newRow("nested: a box listed first without rectangle leaves a stored one alone")
