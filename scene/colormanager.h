@@ -84,6 +84,10 @@ public:
     QString sourceFile() const;
     // Why the last setSourceFile() or save() failed; empty after a success.
     QString errorString() const;
+    // Whether the last save() was refused because the scheme file loaded last was changed on disk
+    // since: nothing was written. The next save() writes over the change refused, unless the file
+    // has changed again.
+    bool changedOnDisk() const;
     // The scheme file that the settings name when it could not be loaded at start-up (the
     // built-in scheme is then in force); empty otherwise.
     QString unloadedFile() const;
