@@ -73,7 +73,8 @@ public:
     // lists some kinds keeps the others as they were.
     bool setSourceFile(const QString &path);
     // Writes the table in the current entry form through an atomic save, with the entries of
-    // kinds this version does not know as they were read.
+    // kinds this version does not know as they were read. The scheme file loaded last, changed
+    // on disk since, is not written over unseen: see changedOnDisk().
     bool save(const QString &path) const;
 
     // Shares the table's record: a change made through the copy changes the scheme.
