@@ -1,6 +1,7 @@
 #include "scene/colormanager.h"
 
 #include "entitycore/diskutils.h"
+#include "entitycore/overwritecheck.h"
 #include "entitycore/settingsmanager.h"
 #include "entitycore/sharedlibrary.h"
 #include "entitycore/standardpaths.h"
@@ -49,6 +50,11 @@ public:
     QMap<int, QJsonObject> unknownEntries;
     QString errorString;
     QString unloadedFile;
+    // The scheme file as loaded last, or as written since: a save over it must not replace a
+    // change made meanwhile by someone else.
+    QString readPath;
+    OverwriteCheck readFile;
+    bool changedOnDisk = false;
 };
 
 ColorManager::ColorManager(QObject *parent)
@@ -194,6 +200,8 @@ bool ColorManager::loadSourceFile(const QString &path)
     d->colors = colors;
     d->unknownEntries = unknownEntries;
     if (!path.startsWith(QLatin1Char(':'))) {
+        d->readPath = path;
+        d->readFile = OverwriteCheck(TextFile::fromBytes(bytes));
         d->sourceFile = path;
         SettingsManager::store(SettingsManager::Common::ColorSchemeFile, path);
     }
@@ -219,17 +227,41 @@ bool ColorManager::save(const QString &path) const
     root.insert(kVersionKey, ColorHandler::currentVersion().toString());
     root.insert(kColorsKey, entries);
 
+    const QByteArray content = QJsonDocument(root).toJson(QJsonDocument::Indented);
+
+    d->changedOnDisk = false;
+    // Only the file read can hold a change not seen here; a file that is gone holds nothing to
+    // lose, and a target never read is the caller's to name.
+    const bool overRead = !d->readPath.isEmpty() && path == d->readPath;
+    if (overRead && QFileInfo::exists(path)) {
+        switch (d->readFile.check(path, QString::fromUtf8(content))) {
+        case OverwriteCheck::Verdict::ChangedOnDisk:
+            qWarning() << "Not saving the colors over a change made on disk since they were read:" << path;
+            d->errorString = tr("The file was changed on disk since it was read");
+            d->changedOnDisk = true;
+            return false;
+        case OverwriteCheck::Verdict::AlreadyOnDisk:
+            d->errorString.clear();
+            return true;
+        case OverwriteCheck::Verdict::Write:
+            break;
+        }
+    }
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         qWarning() << "Can't save the colors to" << path << file.errorString();
         d->errorString = path.isEmpty() ? tr("No file name specified") : file.errorString();
         return false;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    file.write(content);
     if (!shared::commitSaveFile(file)) {
         qWarning() << "Can't save the colors to" << path << file.errorString();
         d->errorString = file.errorString();
         return false;
+    }
+    if (overRead) {
+        d->readFile.written(content);
     }
     d->errorString.clear();
     return true;
@@ -238,6 +270,11 @@ bool ColorManager::save(const QString &path) const
 QString ColorManager::errorString() const
 {
     return d->errorString;
+}
+
+bool ColorManager::changedOnDisk() const
+{
+    return d->changedOnDisk;
 }
 
 QString ColorManager::unloadedFile() const

@@ -73,7 +73,8 @@ public:
     // lists some kinds keeps the others as they were.
     bool setSourceFile(const QString &path);
     // Writes the table in the current entry form through an atomic save, with the entries of
-    // kinds this version does not know as they were read.
+    // kinds this version does not know as they were read. The scheme file loaded last, changed
+    // on disk since, is not written over unseen: see changedOnDisk().
     bool save(const QString &path) const;
 
     // Shares the table's record: a change made through the copy changes the scheme.
@@ -84,6 +85,10 @@ public:
     QString sourceFile() const;
     // Why the last setSourceFile() or save() failed; empty after a success.
     QString errorString() const;
+    // Whether the last save() was refused because the scheme file loaded last was changed on disk
+    // since: nothing was written. The next save() writes over the change refused, unless the file
+    // has changed again.
+    bool changedOnDisk() const;
     // The scheme file that the settings name when it could not be loaded at start-up (the
     // built-in scheme is then in force); empty otherwise.
     QString unloadedFile() const;

@@ -175,9 +175,11 @@ void ColorSettingsWidget::saveSettings()
     QString reason;
     if (!path.isEmpty() && path == d->unreadFile) {
         reason = tr("the file could not be read and is kept as it is (%1)").arg(d->unreadReason);
-    } else if (manager->save(path)) {
+    } else if (saveOverChangeOnDisk(path)) {
         manager->setSourceFile(path);
         return;
+    } else if (manager->changedOnDisk()) {
+        return; // the user chose to keep the other change, and has been told the scheme is not saved
     } else {
         reason = manager->errorString();
     }
@@ -186,6 +188,30 @@ void ColorSettingsWidget::saveSettings()
             tr("Unable to save file %1").arg(path) + QStringLiteral(": ") + reason, QMessageBox::Ok, this);
     runDialog(box);
     delete box;
+}
+
+bool ColorSettingsWidget::saveOverChangeOnDisk(const QString &path)
+{
+    ColorManager *manager = ColorManager::instance();
+    // The manager refuses a change it has not told about; a save after the user's word writes
+    // over the change told about, and asks again when the file has changed once more meanwhile.
+    while (!manager->save(path)) {
+        if (!manager->changedOnDisk()) {
+            return false;
+        }
+        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, tr("File changed on disk"),
+                tr("The file %1 was changed on disk since it was read: the colour scheme is not saved. "
+                   "Write it over that change?")
+                        .arg(path),
+                QMessageBox::Yes | QMessageBox::No, this);
+        box->setDefaultButton(QMessageBox::No);
+        const int answer = runDialog(box);
+        delete box;
+        if (answer != QMessageBox::Yes) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ColorSettingsWidget::setDialogRunner(const DialogRunner &runner)

@@ -40,7 +40,8 @@ public:
     // Lists only the kinds of that editor group; an empty group lists every kind.
     void setFilterGroup(const QString &group);
 
-    // Writes the scheme to the file shown and makes it the scheme file.
+    // Writes the scheme to the file shown and makes it the scheme file. A change made to that
+    // file on disk since it was read is written over only when the user says so.
     void saveSettings();
 
     // Replaces exec() of the dialogs this widget opens, so that a host or a test can answer
@@ -62,6 +63,9 @@ private:
     // Lists the kinds of the scheme in force.
     void listScheme();
     int runDialog(QDialog *dialog);
+    // Saves the scheme to path; a change made there on disk since it was read is written over
+    // only when the user says so. False when nothing was written.
+    bool saveOverChangeOnDisk(const QString &path);
     // The local path the user chose, empty when cancelled.
     QString chooseSchemeFile(QFileDialog::AcceptMode mode);
 

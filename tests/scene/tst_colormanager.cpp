@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void handedOutHandlersShareTheTable();
     void saveWritesCurrentFormAndReadsBack();
     void saveFailsInMissingFolder();
+    void saveOverChangeOnDisk_data();
+    void saveOverChangeOnDisk();
     void unknownKindsWrittenBackAsRead();
     void displayNames_data();
     void displayNames();
@@ -337,6 +340,74 @@ void tst_ColorManager::saveFailsInMissingFolder()
     }
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+void tst_ColorManager::saveOverChangeOnDisk_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile"); // written by another program after the load; "remove" removes
+    QTest::addColumn<bool>("firstSaved");
+    QTest::addColumn<QByteArray>("againMeanwhile"); // written between the first and the second save
+    QTest::addColumn<bool>("secondSaved");
+    QTest::addColumn<QString>("finally"); // "ours", "meanwhile" or "again"
+
+    const QByteArray other = allKindsJson("1.0");
+    QTest::newRow("as read: written") << QByteArray() << true << QByteArray() << true << "ours";
+    QTest::newRow("changed: refused once, then written over the change told about")
+            << other << false << QByteArray() << true << "ours";
+    QTest::newRow("changed again after the refusal: refused again")
+            << other << false << QByteArray("{}") << false << "again";
+    QTest::newRow("changed to what is saved: nothing to refuse")
+            << QByteArray("ours") << true << QByteArray() << true << "ours";
+    QTest::newRow("removed: nothing on disk to lose") << QByteArray("remove") << true << QByteArray() << true << "ours";
+}
+
+// Another program's change to the scheme file made after it was loaded is not replaced unseen.
+void tst_ColorManager::saveOverChangeOnDisk()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(bool, firstSaved);
+    QFETCH(QByteArray, againMeanwhile);
+    QFETCH(bool, secondSaved);
+    QFETCH(QString, finally);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scheme.json"));
+    QVERIFY(writeFile(path, builtInSchemeJson()));
+    ColorManager manager;
+    QVERIFY(manager.setSourceFile(path));
+    manager.colorsForItem(ColorManager::Node).setPenWidth(2.5);
+    // A target the manager never read is written as asked.
+    const QString reference = dir.filePath(QStringLiteral("reference.json"));
+    QVERIFY(manager.save(reference));
+    QVERIFY(!manager.changedOnDisk());
+    const QByteArray ours = testsupport::readAll(reference);
+
+    if (meanwhile == "remove") {
+        QVERIFY(QFile::remove(path));
+    } else if (meanwhile == "ours") {
+        QVERIFY(writeFile(path, ours));
+    } else if (!meanwhile.isEmpty()) {
+        QVERIFY(writeFile(path, meanwhile));
+    }
+    if (!firstSaved) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Not saving the colors over a change")));
+    }
+    QCOMPARE(manager.save(path), firstSaved);
+    QCOMPARE(manager.changedOnDisk(), !firstSaved);
+    QCOMPARE(manager.errorString().isEmpty(), firstSaved);
+    QCOMPARE(testsupport::readAll(path), firstSaved ? ours : meanwhile);
+
+    if (!againMeanwhile.isEmpty()) {
+        QVERIFY(writeFile(path, againMeanwhile));
+    }
+    if (!secondSaved) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Not saving the colors over a change")));
+    }
+    QCOMPARE(manager.save(path), secondSaved);
+    QCOMPARE(manager.changedOnDisk(), !secondSaved);
+    const QByteArray expected = finally == "ours" ? ours : finally == "again" ? againMeanwhile : meanwhile;
+    QCOMPARE(testsupport::readAll(path), expected);
+    QCOMPARE(manager.sourceFile(), path);
 }
 
 // A scheme of a later version holds kinds this one does not know: a save writes them back as they

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void openFile_data();
     void openFile();
     void saveIntoMissingFolderWarns();
+    void okOverChangeOnDisk_data();
+    void okOverChangeOnDisk();
     void wheelPassChangesNothing();
 
 private:
@@ -443,6 +445,59 @@ void tst_ColorSettingsWidget::saveIntoMissingFolderWarns()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(ColorManager::instance()->sourceFile(), path);
+}
+
+void tst_ColorSettingsWidget::okOverChangeOnDisk_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // to the questions asked, in turn
+    QTest::addColumn<bool>("changedWhileAsked"); // the other program writes again during the first question
+    QTest::addColumn<double>("writtenPenWidth"); // of regular functions in the file afterwards
+
+    QTest::newRow("not written over: the other change stays") << QList<int> { QMessageBox::No } << false << 4.0;
+    QTest::newRow("written over at the user's word") << QList<int> { QMessageBox::Yes } << false << 2.5;
+    QTest::newRow("changed again while asked: asked again")
+            << QList<int> { QMessageBox::Yes, QMessageBox::No } << true << 6.0;
+}
+
+// A scheme file that another program changed after the dialog read it is written over only when
+// the user says so; OK closes the dialog either way, with the edits in force.
+void tst_ColorSettingsWidget::okOverChangeOnDisk()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, changedWhileAsked);
+    QFETCH(double, writtenPenWidth);
+
+    ColorManagerDialog dialog;
+    select(*settingsOf(dialog), QStringLiteral("Regular Function"));
+    editor(*settingsOf(dialog))->findChild<QDoubleSpinBox *>("sbWidth")->setValue(2.5);
+    QVERIFY(writeScheme(m_scheme, 4)); // the other program
+    QStringList asked;
+    settingsOf(dialog)->setDialogRunner([&](QDialog *shown) {
+        auto box = qobject_cast<QMessageBox *>(shown);
+        asked << box->windowTitle() + QStringLiteral(": ") + box->text();
+        if (changedWhileAsked && asked.size() == 1) {
+            writeScheme(m_scheme, 6);
+        }
+        return answers.value(asked.size() - 1, QMessageBox::No);
+    });
+
+    for (int i = 0; i < answers.size(); ++i) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Not saving the colors over a change")));
+    }
+    dialogButton(dialog, QDialogButtonBox::Ok)->click();
+
+    const QString question = QStringLiteral(
+            "File changed on disk: The file %1 was changed on disk since it was read: the colour scheme is not saved. "
+            "Write it over that change?")
+                                     .arg(m_scheme);
+    QCOMPARE(asked.size(), answers.size());
+    for (const QString &text : qAsConst(asked)) {
+        QCOMPARE(text, question);
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    ColorManager::instance()->setSourceFile(ColorManager::defaultColorsResourceFile());
+    QVERIFY(ColorManager::instance()->setSourceFile(m_scheme));
+    QCOMPARE(regularPenWidth(), writtenPenWidth);
 }
 
 // The wheel turned over every list and number of the style editor, none of which has the focus,
