@@ -23,7 +23,7 @@ qreal polylineLength(const Polyline &points)
 {
     qreal length = 0;
     for (int i = 1; i < points.size(); ++i) {
-        length += calcDistance(points.at(i - 1), points.at(i));
+        length += stepLength(points.at(i - 1), points.at(i));
     }
     return length;
 }
@@ -234,8 +234,8 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
         perpendicular.setAngle(startDirection.angle() - 90);
         QPointF first;
         QPointF second;
-        perpendicular.intersects(startDirection, &first);
-        perpendicular.intersects(endDirection, &second);
+        detail::lineCrossing(perpendicular, startDirection, &first);
+        detail::lineCrossing(perpendicular, endDirection, &second);
         points[0] = from;
         points[1] = first;
         points[2] = second;
@@ -244,7 +244,7 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
     }
 
     QPointF corner;
-    startDirection.intersects(endDirection, &corner);
+    detail::lineCrossing(startDirection, endDirection, &corner);
     points[0] = from;
     points[1] = corner;
     points[2] = to;
@@ -275,7 +275,7 @@ std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1
     std::array<QPointF, 4> result { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
     std::array<qreal, 4> lengths;
     for (size_t i = 0; i < result.size(); ++i) {
-        lengths[i] = calcDistance(point1, result[i]) + calcDistance(result[i], point2);
+        lengths[i] = stepLength(point1, result[i]) + stepLength(result[i], point2);
     }
     // A stable sort without the buffer the library's allocates on every detour: both halves
     // sorted, then merged, the very steps the library takes for four, so that even lengths

@@ -53,6 +53,19 @@ inline bool sameCoordinate(qreal a, qreal b)
     }
     return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
 }
+// As calcDistance, with the steps along an axis, nearly every step of a route, inline.
+inline qreal stepLength(const QPointF &from, const QPointF &to)
+{
+    const qreal dx = to.x() - from.x();
+    const qreal dy = to.y() - from.y();
+    if (dy == 0 && std::isfinite(dx)) {
+        return std::fabs(dx);
+    }
+    if (dx == 0 && std::isfinite(dy)) {
+        return std::fabs(dy);
+    }
+    return calcDistance(from, to);
+}
 bool isOrthogonal(const Polyline &points);
 bool samePolyline(const Polyline &a, const Polyline &b);
 // Crossing points of one segment with the border, in the order of intersectionPoints.

@@ -195,10 +195,13 @@ private:
                 || point.y() > route.maxY + ySlack) {
             return false;
         }
+        // Points that are equal lie within the slack of each other on both axes; the exact
+        // comparison is dear, and nearly every point of a long route lies far off.
         for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
             const Partial &p = m_partials[size_t(node)];
             for (int j = 0; j < p.added; ++j) {
-                if (p.points[j] == point) {
+                const QPointF &held = p.points[j];
+                if (qAbs(held.x() - point.x()) <= xSlack && qAbs(held.y() - point.y()) <= ySlack && held == point) {
                     return true;
                 }
             }
@@ -414,7 +417,7 @@ private:
         qreal length = p.length;
         QPointF at = p.last;
         for (int k = 0; k < count; ++k) {
-            length += calcDistance(at, added[size_t(k)]);
+            length += stepLength(at, added[size_t(k)]);
             at = added[size_t(k)];
         }
         return length;
@@ -451,7 +454,7 @@ private:
         for (int k = 0; k < count && !crosses; ++k) {
             const QLineF segment(at, added[size_t(k)]);
             at = added[size_t(k)];
-            if (calcDistance(segment.p1(), segment.p2()) <= kZeroLength) {
+            if (stepLength(segment.p1(), segment.p2()) <= kZeroLength) {
                 continue;
             }
             forEachCrossing(
