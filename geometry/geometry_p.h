@@ -4,9 +4,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QtGlobal>
-#include <QtNumeric>
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace topohelp {
@@ -65,7 +65,7 @@ inline QLineF::IntersectType lineCrossing(const QLineF &line, const QLineF &othe
     const QPointF c = line.p1() - other.p1();
 
     const qreal denominator = a.y() * b.x() - a.x() * b.y();
-    if (denominator == 0 || !qIsFinite(denominator)) {
+    if (denominator == 0 || !std::isfinite(denominator)) {
         return QLineF::NoIntersection;
     }
 

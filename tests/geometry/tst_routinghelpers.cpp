@@ -202,6 +202,21 @@ void tst_RoutingHelpers::borderTestOnLinesNearEdges()
         const bool exact = geom::intersects(rect, line);
         crossing += exact ? 1 : 0;
         QVERIFY2(BorderTest(rect).crosses(line) == exact, qPrintable(describe(rect, line)));
+
+        // The crossing points too, edge by edge in their order, as the library finds them.
+        QPointF expected[4];
+        int expectedCount = 0;
+        for (const QLineF &edge : geom::detail::crossingEdges(rect)) {
+            if (edge.intersects(line, &expected[expectedCount]) == QLineF::BoundedIntersection) {
+                ++expectedCount;
+            }
+        }
+        QPointF actual[4];
+        QVERIFY2(segmentCrossings(rect, line, actual) == expectedCount, qPrintable(describe(rect, line)));
+        for (int k = 0; k < expectedCount; ++k) {
+            QVERIFY2(sameBits(actual[k].x(), expected[k].x()) && sameBits(actual[k].y(), expected[k].y()),
+                    qPrintable(describe(rect, line)));
+        }
     }
     // Both answers must have come up often, or the sweep tests little.
     QVERIFY(crossing > 20000);
