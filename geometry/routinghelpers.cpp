@@ -270,12 +270,13 @@ QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint
         { startPoint, QPointF(endPoint.x(), startPoint.y()), endPoint } };
 }
 
-std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2)
+std::array<int, 4> cornerOrder(const QRectF &area, const QPointF &point1, const QPointF &point2)
 {
-    std::array<QPointF, 4> result { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    const std::array<QPointF, 4> corners { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    std::array<int, 4> order { 0, 1, 2, 3 };
     std::array<qreal, 4> lengths;
-    for (size_t i = 0; i < result.size(); ++i) {
-        lengths[i] = stepLength(point1, result[i]) + stepLength(result[i], point2);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        lengths[i] = stepLength(point1, corners[i]) + stepLength(corners[i], point2);
     }
     // A stable sort without the buffer the library's allocates on every detour: both halves
     // sorted, then merged, the very steps the library takes for four, so that even lengths
@@ -283,17 +284,28 @@ std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1
     for (const size_t i : { size_t(0), size_t(2) }) {
         if (lengths[i + 1] < lengths[i]) {
             std::swap(lengths[i], lengths[i + 1]);
-            std::swap(result[i], result[i + 1]);
+            std::swap(order[i], order[i + 1]);
         }
     }
     const std::array<qreal, 4> halves = lengths;
-    const std::array<QPointF, 4> corners = result;
+    const std::array<int, 4> sortedHalves = order;
     size_t left = 0;
     size_t right = 2;
-    for (size_t out = 0; out < result.size(); ++out) {
+    for (size_t out = 0; out < order.size(); ++out) {
         const bool takeRight = right < 4 && (left == 2 || halves[right] < halves[left]);
         const size_t from = takeRight ? right++ : left++;
-        result[out] = corners[from];
+        order[out] = sortedHalves[from];
+    }
+    return order;
+}
+
+std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2)
+{
+    const std::array<QPointF, 4> corners { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    std::array<QPointF, 4> result;
+    const std::array<int, 4> order = cornerOrder(area, point1, point2);
+    for (size_t i = 0; i < result.size(); ++i) {
+        result[i] = corners[size_t(order[i])];
     }
     return result;
 }

@@ -24,6 +24,7 @@ void SearchTables::clear()
     elbows.clear();
     elbowsByPoints.clear();
     elbowsBySegment.clear();
+    onwardBlocked.clear();
 }
 
 SearchTablesLease::SearchTablesLease()

@@ -20,7 +20,23 @@ namespace detail {
 struct Elbow {
     std::array<QPointF, 4> points;
     int size = 0; // 0 when the elbow is blocked or cannot be built
+    int built = 0; // points it was built with and filed under, blocked or not
     QRectF hit;
+
+    // Whether the two were built with the very same points, and so are filed as one.
+    bool builtAlike(const Elbow &other) const
+    {
+        if (built != other.built) {
+            return false;
+        }
+        for (int i = 0; i < built; ++i) {
+            if (bitsOf(points[size_t(i)].x()) != bitsOf(other.points[size_t(i)].x())
+                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y())) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     bool operator==(const Elbow &other) const
     {
@@ -73,6 +89,10 @@ struct SearchTables {
     std::vector<Elbow> elbows;
     FlatIndex<ElbowPoints, ElbowPointsHash> elbowsByPoints; // into elbows
     FlatIndex<PointPair, PointPairHash> elbowsBySegment; // by segmentKey, into elbows
+    // By an obstacle's rectangle, bit for bit: which corners of its clearance the step on to the
+    // end stub runs through it from (bit k for corner k of cornerOrder). Many routes meet the
+    // same obstacle.
+    FlatIndex<PointPair, PointPairHash> onwardBlocked;
 
     // Empties every table and keeps its memory.
     void clear();

@@ -74,6 +74,7 @@ public:
         , m_elbows(m_lease.tables().elbows)
         , m_elbowsByPoints(m_lease.tables().elbowsByPoints)
         , m_elbowsBySegment(m_lease.tables().elbowsBySegment)
+        , m_onwardBlocked(m_lease.tables().onwardBlocked)
         , m_endStub(endStub)
         , m_s1(startStub.p1())
         , m_e1(endStub.p1())
@@ -219,6 +220,7 @@ private:
         }
         Elbow elbow;
         elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
+        elbow.built = elbow.size;
         const int id = filed(elbow);
         m_elbowsBySegment.insert(key, id);
         return id;
@@ -280,8 +282,12 @@ private:
             return true;
         }
         const BorderTest border(hit);
-        for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
-            if (border.crosses(QLineF(corner, m_e2)) || from == corner) {
+        const std::array<QPointF, 4> corners { clearance.topLeft(), clearance.topRight(), clearance.bottomLeft(),
+            clearance.bottomRight() };
+        const int blocked = onwardBlocked(hit, border, corners);
+        for (const int k : cornerOrder(clearance, from, m_e2)) {
+            const QPointF &corner = corners[size_t(k)];
+            if ((blocked & (1 << k)) != 0 || from == corner) {
                 continue;
             }
             std::array<QPointF, 2> knees;
@@ -313,6 +319,24 @@ private:
             }
         }
         return true;
+    }
+
+    // Bit k: the step from corner k on to the end stub runs through the obstacle.
+    int onwardBlocked(const QRectF &obstacle, const BorderTest &border, const std::array<QPointF, 4> &corners)
+    {
+        const PointPair key { { bitsOf(obstacle.x()), bitsOf(obstacle.y()), bitsOf(obstacle.width()),
+                bitsOf(obstacle.height()) } };
+        if (const int *known = m_onwardBlocked.find(key)) {
+            return *known;
+        }
+        int blocked = 0;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            if (border.crosses(QLineF(corners[k], m_e2))) {
+                blocked |= 1 << k;
+            }
+        }
+        m_onwardBlocked.insert(key, blocked);
+        return blocked;
     }
 
     // Whether some detour from a point around the area can end at the end stub: a step ends
@@ -350,7 +374,23 @@ private:
         const bool grouped = group != nullptr;
         int elbow = -1;
         if (grouped) {
-            elbow = elbowFrom(previous, newLast);
+            const PointPair segment = segmentKey(previous, newLast);
+            if (const int *known = m_elbowsBySegment.find(segment)) {
+                elbow = *known;
+            } else {
+                Elbow fresh;
+                fresh.size = linesElbow(QLineF(previous, newLast), m_endStub, fresh.points.data());
+                fresh.built = fresh.size;
+                // Nearly every such step is dropped for a route kept before it with the very same
+                // elbow; that they share it, the points tell without filing it or its hit test.
+                const int alike = dominatedAlike(*group, fresh, size, length);
+                if (alike >= 0) {
+                    m_elbowsBySegment.insert(segment, alike);
+                    return true;
+                }
+                elbow = filed(fresh);
+                m_elbowsBySegment.insert(segment, elbow);
+            }
             if (dominated(*group, elbow, size, length, nullptr)) {
                 return true;
             }
@@ -548,6 +588,24 @@ private:
         return false;
     }
 
+    // As dominated without excused points, for an elbow not filed yet: only routes whose elbow
+    // was built with the same points count, as its filing would give that elbow. Returns the
+    // elbow of the route that drops it, or -1.
+    int dominatedAlike(int first, const Elbow &elbow, int size, qreal length)
+    {
+        for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
+            const Partial &o = m_partials[size_t(other)];
+            if (!o.excused.empty() || !(o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))) {
+                continue;
+            }
+            const int filedElbow = elbowOf(other);
+            if (m_elbows[size_t(filedElbow)].builtAlike(elbow)) {
+                return filedElbow;
+            }
+        }
+        return -1;
+    }
+
     static bool excusedWithin(const std::vector<QPointF> &some, const std::vector<QPointF> &all)
     {
         return std::all_of(some.cbegin(), some.cend(), [&all](const QPointF &point) {
@@ -604,6 +662,7 @@ private:
     std::vector<Elbow> &m_elbows;
     FlatIndex<ElbowPoints, ElbowPointsHash> &m_elbowsByPoints;
     FlatIndex<PointPair, PointPairHash> &m_elbowsBySegment;
+    FlatIndex<PointPair, PointPairHash> &m_onwardBlocked;
     bool m_pruned = true;
     Outcome m_outcome = Outcome::Completed;
     const QLineF m_endStub;
