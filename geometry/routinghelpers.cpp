@@ -216,6 +216,31 @@ bool nearlyParallel(const QLineF &a, const QLineF &b)
     return qAbs(qSin(qDegreesToRadians(a.angleTo(b)))) <= 0.1;
 }
 
+// What QLineF::setAngle(angle() - 90) turns a line by, for a line along an axis: its angle is
+// one of four, whatever its length, so the trigonometry is done once for each.
+struct Turn {
+    qreal cosine;
+    qreal minusSine;
+};
+
+const Turn &perpendicularTurn(const QLineF &line, Axis axis)
+{
+    static const std::array<Turn, 4> turns = [] {
+        std::array<Turn, 4> result;
+        const std::array<QLineF, 4> ways { QLineF(0, 0, 1, 0), QLineF(0, 0, -1, 0), QLineF(0, 0, 0, 1),
+            QLineF(0, 0, 0, -1) };
+        for (size_t i = 0; i < ways.size(); ++i) {
+            const qreal radians = qDegreesToRadians(ways[i].angle() - 90);
+            result[i] = { qCos(radians), -qSin(radians) };
+        }
+        return result;
+    }();
+    if (axis == Axis::Level) {
+        return turns[line.dx() > 0 ? 0 : 1];
+    }
+    return turns[line.dy() > 0 ? 2 : 3];
+}
+
 } // namespace
 
 // See generateSegments of two lines; writes up to four points, returns how many.
@@ -231,7 +256,15 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
         // Nearly parallel: a Z through the perpendicular halfway between the two ends.
         const QPointF middle = (from + to) / 2;
         QLineF perpendicular(middle, middle + QPointF(1, 0));
-        perpendicular.setAngle(startDirection.angle() - 90);
+        const Axis axis = axisOf(startDirection);
+        if (axis != Axis::Neither) {
+            // setAngle keeps the length and turns the line about its start.
+            const Turn &turn = perpendicularTurn(startDirection, axis);
+            const qreal length = stepLength(perpendicular.p1(), perpendicular.p2());
+            perpendicular.setP2(QPointF(middle.x() + turn.cosine * length, middle.y() + turn.minusSine * length));
+        } else {
+            perpendicular.setAngle(startDirection.angle() - 90);
+        }
         QPointF first;
         QPointF second;
         detail::lineCrossing(perpendicular, startDirection, &first);
@@ -273,10 +306,20 @@ QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint
 std::array<int, 4> cornerOrder(const QRectF &area, const QPointF &point1, const QPointF &point2)
 {
     const std::array<QPointF, 4> corners { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    std::array<qreal, 4> onward;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        onward[i] = stepLength(corners[i], point2);
+    }
+    return cornerOrder(corners, point1, onward);
+}
+
+std::array<int, 4> cornerOrder(
+        const std::array<QPointF, 4> &corners, const QPointF &point1, const std::array<qreal, 4> &onward)
+{
     std::array<int, 4> order { 0, 1, 2, 3 };
     std::array<qreal, 4> lengths;
     for (size_t i = 0; i < corners.size(); ++i) {
-        lengths[i] = stepLength(point1, corners[i]) + stepLength(corners[i], point2);
+        lengths[i] = stepLength(point1, corners[i]) + onward[i];
     }
     // A stable sort without the buffer the library's allocates on every detour: both halves
     // sorted, then merged, the very steps the library takes for four, so that even lengths

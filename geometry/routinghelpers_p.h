@@ -128,6 +128,9 @@ QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint
 std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2);
 // The same order as indices into top-left, top-right, bottom-left, bottom-right.
 std::array<int, 4> cornerOrder(const QRectF &area, const QPointF &point1, const QPointF &point2);
+// The same with the area's corners and their distances to point2 worked out already.
+std::array<int, 4> cornerOrder(
+        const std::array<QPointF, 4> &corners, const QPointF &point1, const std::array<qreal, 4> &onward);
 // See simplifyPoints. keepRightAngles: a point stays where dropping it would join two points
 // that are not level, so an axis-parallel polyline stays axis-parallel and covers no ground
 // it did not cover before.

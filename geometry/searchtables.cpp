@@ -24,7 +24,8 @@ void SearchTables::clear()
     elbows.clear();
     elbowsByPoints.clear();
     elbowsBySegment.clear();
-    onwardBlocked.clear();
+    onwards.clear();
+    onwardsByObstacle.clear();
 }
 
 SearchTablesLease::SearchTablesLease()

@@ -55,6 +55,13 @@ struct Elbow {
     }
 };
 
+// The steps from the corners of an obstacle's clearance on to the end stub, corners in the
+// order of cornerOrder.
+struct Onward {
+    std::array<qreal, 4> lengths;
+    int blocked = 0; // bit k: the step from corner k runs through the obstacle
+};
+
 // A partial route: the points it adds to its parent's, and what the search asks of it.
 struct Partial {
     int parent = -1;
@@ -89,10 +96,10 @@ struct SearchTables {
     std::vector<Elbow> elbows;
     FlatIndex<ElbowPoints, ElbowPointsHash> elbowsByPoints; // into elbows
     FlatIndex<PointPair, PointPairHash> elbowsBySegment; // by segmentKey, into elbows
-    // By an obstacle's rectangle, bit for bit: which corners of its clearance the step on to the
-    // end stub runs through it from (bit k for corner k of cornerOrder). Many routes meet the
-    // same obstacle.
-    FlatIndex<PointPair, PointPairHash> onwardBlocked;
+    // What a detour around an obstacle needs of the end stub, once per obstacle met: many
+    // routes meet the same one.
+    std::vector<Onward> onwards;
+    FlatIndex<PointPair, PointPairHash> onwardsByObstacle; // by its rectangle bit for bit, into onwards
 
     // Empties every table and keeps its memory.
     void clear();

@@ -74,7 +74,8 @@ public:
         , m_elbows(m_lease.tables().elbows)
         , m_elbowsByPoints(m_lease.tables().elbowsByPoints)
         , m_elbowsBySegment(m_lease.tables().elbowsBySegment)
-        , m_onwardBlocked(m_lease.tables().onwardBlocked)
+        , m_onwards(m_lease.tables().onwards)
+        , m_onwardsByObstacle(m_lease.tables().onwardsByObstacle)
         , m_endStub(endStub)
         , m_s1(startStub.p1())
         , m_e1(endStub.p1())
@@ -284,10 +285,10 @@ private:
         const BorderTest border(hit);
         const std::array<QPointF, 4> corners { clearance.topLeft(), clearance.topRight(), clearance.bottomLeft(),
             clearance.bottomRight() };
-        const int blocked = onwardBlocked(hit, border, corners);
-        for (const int k : cornerOrder(clearance, from, m_e2)) {
+        const Onward &onward = onwardFrom(hit, border, corners);
+        for (const int k : cornerOrder(corners, from, onward.lengths)) {
             const QPointF &corner = corners[size_t(k)];
-            if ((blocked & (1 << k)) != 0 || from == corner) {
+            if ((onward.blocked & (1 << k)) != 0 || from == corner) {
                 continue;
             }
             std::array<QPointF, 2> knees;
@@ -321,22 +322,24 @@ private:
         return true;
     }
 
-    // Bit k: the step from corner k on to the end stub runs through the obstacle.
-    int onwardBlocked(const QRectF &obstacle, const BorderTest &border, const std::array<QPointF, 4> &corners)
+    // The steps from the corners on to the end stub, worked out once per obstacle.
+    const Onward &onwardFrom(const QRectF &obstacle, const BorderTest &border, const std::array<QPointF, 4> &corners)
     {
         const PointPair key { { bitsOf(obstacle.x()), bitsOf(obstacle.y()), bitsOf(obstacle.width()),
                 bitsOf(obstacle.height()) } };
-        if (const int *known = m_onwardBlocked.find(key)) {
-            return *known;
+        if (const int *known = m_onwardsByObstacle.find(key)) {
+            return m_onwards[size_t(*known)];
         }
-        int blocked = 0;
+        Onward onward;
         for (size_t k = 0; k < corners.size(); ++k) {
+            onward.lengths[k] = stepLength(corners[k], m_e2);
             if (border.crosses(QLineF(corners[k], m_e2))) {
-                blocked |= 1 << k;
+                onward.blocked |= 1 << k;
             }
         }
-        m_onwardBlocked.insert(key, blocked);
-        return blocked;
+        m_onwardsByObstacle.insert(key, int(m_onwards.size()));
+        m_onwards.push_back(onward);
+        return m_onwards.back();
     }
 
     // Whether some detour from a point around the area can end at the end stub: a step ends
@@ -662,7 +665,8 @@ private:
     std::vector<Elbow> &m_elbows;
     FlatIndex<ElbowPoints, ElbowPointsHash> &m_elbowsByPoints;
     FlatIndex<PointPair, PointPairHash> &m_elbowsBySegment;
-    FlatIndex<PointPair, PointPairHash> &m_onwardBlocked;
+    std::vector<Onward> &m_onwards;
+    FlatIndex<PointPair, PointPairHash> &m_onwardsByObstacle;
     bool m_pruned = true;
     Outcome m_outcome = Outcome::Completed;
     const QLineF m_endStub;

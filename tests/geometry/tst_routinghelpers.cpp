@@ -118,6 +118,7 @@ private Q_SLOTS:
     void borderTestOnLinesNearEdges();
     void elbowAsWithTrigonometry_data();
     void elbowAsWithTrigonometry();
+    void elbowAsWithTrigonometryOnRandomLines();
     void distanceAsLineLength_data();
     void distanceAsLineLength();
     void lineCrossingAsTheLibrarys();
@@ -257,6 +258,46 @@ void tst_RoutingHelpers::elbowAsWithTrigonometry()
     for (int i = 0; i < expectedSize; ++i) {
         QVERIFY2(sameBits(actual[i].x(), expected[i].x()) && sameBits(actual[i].y(), expected[i].y()),
                 qPrintable(QStringLiteral("point %1").arg(i)));
+    }
+}
+
+// Lines along the axes, every way round, of any length and anywhere, halves and thirds
+// included, so that the middle and the turned line round as the library's do.
+void tst_RoutingHelpers::elbowAsWithTrigonometryOnRandomLines()
+{
+    QRandomGenerator rng(524287);
+    auto coordinate = [&rng]() {
+        switch (rng.bounded(4)) {
+        case 0:
+            return qreal(rng.bounded(-3000, 3000));
+        case 1:
+            return qreal(rng.bounded(-3000, 3000)) / 3;
+        case 2:
+            return rng.generateDouble() * 1e7 - 5e6;
+        default:
+            return qreal(rng.bounded(-3000, 3000)) + 0.5;
+        }
+    };
+    auto axisLine = [&]() {
+        const QPointF start(coordinate(), coordinate());
+        const qreal step = rng.bounded(2) == 0 ? coordinate() : 16;
+        return rng.bounded(2) == 0 ? QLineF(start, start + QPointF(step, 0)) : QLineF(start, start + QPointF(0, step));
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const QLineF start = axisLine();
+        const QLineF end = axisLine();
+        QPointF expected[4];
+        QPointF actual[4];
+        const int expectedSize = trigonometricElbow(start, end, expected);
+        QCOMPARE(linesElbow(start, end, actual), expectedSize);
+        for (int k = 0; k < expectedSize; ++k) {
+            QVERIFY2(sameBits(actual[k].x(), expected[k].x()) && sameBits(actual[k].y(), expected[k].y()),
+                    qPrintable(QStringLiteral("case %1, point %2: %3 and %4")
+                                    .arg(i)
+                                    .arg(k)
+                                    .arg(describe(start))
+                                    .arg(describe(end))));
+        }
     }
 }
 
