@@ -53,7 +53,8 @@ inline bool sameCoordinate(qreal a, qreal b)
     }
     return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
 }
-// As calcDistance, with the steps along an axis, nearly every step of a route, inline.
+// As calcDistance, inline: the steps along an axis are nearly every step of a route, and
+// the others' length is the library call QLineF::length makes.
 inline qreal stepLength(const QPointF &from, const QPointF &to)
 {
     const qreal dx = to.x() - from.x();
@@ -64,7 +65,7 @@ inline qreal stepLength(const QPointF &from, const QPointF &to)
     if (dx == 0 && std::isfinite(dy)) {
         return std::fabs(dy);
     }
-    return calcDistance(from, to);
+    return std::hypot(dx, dy);
 }
 bool isOrthogonal(const Polyline &points);
 bool samePolyline(const Polyline &a, const Polyline &b);

@@ -121,7 +121,7 @@ private Q_SLOTS:
     void elbowAsWithTrigonometryOnRandomLines();
     void distanceAsLineLength_data();
     void distanceAsLineLength();
-    void lineCrossingAsTheLibrarys();
+    void lineCrossingAndLengthAsTheLibrarys();
     void cornersInTheLibrarysStableOrder();
     void sameCoordinateAsFuzzyCompare_data();
     void sameCoordinateAsFuzzyCompare();
@@ -334,9 +334,10 @@ void tst_RoutingHelpers::distanceAsLineLength()
     }
 }
 
-// Routes are compared bit for bit, so the inline crossing must round as the library does:
-// lines along the axes, lines a hair off them, slanted ones, and values that are no numbers.
-void tst_RoutingHelpers::lineCrossingAsTheLibrarys()
+// Routes are compared bit for bit, so the inline crossing and length must round as the
+// library does: lines along the axes, lines a hair off them, slanted ones, and values that
+// are no numbers.
+void tst_RoutingHelpers::lineCrossingAndLengthAsTheLibrarys()
 {
     QRandomGenerator rng(8191);
     const qreal specials[] = { 0.0, -0.0, 1e-300, 1e300, kInf, -kInf, kNaN };
@@ -363,6 +364,10 @@ void tst_RoutingHelpers::lineCrossingAsTheLibrarys()
         const QPointF q2(coordinate(q1.x()), coordinate(q1.y()));
         const QLineF line(p1, p2);
         const QLineF other(q1, q2);
+
+        const qreal length = stepLength(p1, p2);
+        QVERIFY2(sameBits(length, line.length()) || (qIsNaN(length) && qIsNaN(line.length())),
+                qPrintable(QStringLiteral("case %1: %2").arg(i).arg(describe(line))));
 
         QPointF expected(-7, -7);
         QPointF actual(-7, -7);
