@@ -59,12 +59,6 @@ Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
     if (!(horizontal || line.x1() == line.x2())) {
         return Crossing::Unsure;
     }
-    for (const qreal value : { line.x1(), line.y1(), line.x2(), line.y2(), bounds.left(), bounds.top(), bounds.right(),
-                 bounds.bottom() }) {
-        if (!(qAbs(value) < kPlainRange)) {
-            return Crossing::Unsure;
-        }
-    }
     // Along the segment, and across it at the segment's own line.
     const qreal along1 = horizontal ? line.x1() : line.y1();
     const qreal along2 = horizontal ? line.x2() : line.y2();
@@ -75,9 +69,13 @@ Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
     const qreal edgeHigh = horizontal ? bounds.bottom() : bounds.right();
     const std::array<qreal, 2> edges { horizontal ? bounds.left() : bounds.top(),
         horizontal ? bounds.right() : bounds.bottom() };
-    const qreal slack = 1e-9
-            * (1 + qAbs(low) + qAbs(high) + qAbs(at) + qAbs(edgeLow) + qAbs(edgeHigh) + qAbs(edges[0])
-                    + qAbs(edges[1]));
+    // Every coordinate of the line and the bounds is in the sum; below the plain range, so is each.
+    const qreal magnitude =
+            qAbs(low) + qAbs(high) + qAbs(at) + qAbs(edgeLow) + qAbs(edgeHigh) + qAbs(edges[0]) + qAbs(edges[1]);
+    if (!(magnitude < kPlainRange)) {
+        return Crossing::Unsure;
+    }
+    const qreal slack = 1e-9 * (1 + magnitude);
 
     const Crossing across = within(at, edgeLow, edgeHigh, slack);
     if (across == Crossing::None) {
