@@ -48,7 +48,7 @@ public:
         }
         const quint64 hash = mixed(key);
         place(hash, int(m_entries.size()));
-        m_entries.push_back({ key, value });
+        m_entries.push_back({ key, value, hash });
     }
 
     size_t size() const { return m_entries.size(); }
@@ -64,6 +64,7 @@ private:
     struct Entry {
         Key key;
         int value;
+        quint64 hash; // kept, so that growing the table hashes nothing again
     };
 
     struct Slot {
@@ -101,7 +102,7 @@ private:
     {
         m_slots.assign(slotCount, Slot { 0, -1 });
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            place(mixed(m_entries[i].key), int(i));
+            place(m_entries[i].hash, int(i));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace topohelp {
@@ -55,10 +56,38 @@ inline int roundHalfAway(qreal value)
     return int(shifted);
 }
 
+// QLineF::intersects, the same arithmetic in the same order, so that its point is the
+// library's bit for bit; inline, as route searches ask it millions of times.
+inline QLineF::IntersectType lineCrossing(const QLineF &line, const QLineF &other, QPointF *point)
+{
+    const QPointF a = line.p2() - line.p1();
+    const QPointF b = other.p1() - other.p2();
+    const QPointF c = line.p1() - other.p1();
+
+    const qreal denominator = a.y() * b.x() - a.x() * b.y();
+    if (denominator == 0 || !std::isfinite(denominator)) {
+        return QLineF::NoIntersection;
+    }
+
+    const qreal reciprocal = 1 / denominator;
+    const qreal na = (b.y() * c.x() - b.x() * c.y()) * reciprocal;
+    if (point) {
+        *point = line.p1() + a * na;
+    }
+    if (na < 0 || na > 1) {
+        return QLineF::UnboundedIntersection;
+    }
+    const qreal nb = (a.x() * c.y() - a.y() * c.x()) * reciprocal;
+    if (nb < 0 || nb > 1) {
+        return QLineF::UnboundedIntersection;
+    }
+    return QLineF::BoundedIntersection;
+}
+
 // The point is taken on the edge, so it lies exactly on the edge's axis.
 inline bool crosses(const QLineF &edgeLine, const QLineF &segment, QPointF *point)
 {
-    return edgeLine.intersects(segment, point) == QLineF::BoundedIntersection;
+    return lineCrossing(edgeLine, segment, point) == QLineF::BoundedIntersection;
 }
 
 } // namespace detail

@@ -18,7 +18,7 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
     // Segments are walked from the start, so the first segment with a hit decides.
     for (int i = 0; i + 1 < size; ++i) {
         const QLineF segment(points[i], points[i + 1]);
-        if (calcDistance(segment.p1(), segment.p2()) <= kZeroLength) {
+        if (stepLength(segment.p1(), segment.p2()) <= kZeroLength) {
             continue;
         }
         int nearest = -1;
@@ -42,9 +42,9 @@ QRectF nearestHit(const ObstacleIndex &index, const QPointF *points, int size, I
                 return;
             }
 
-            qreal distance = calcDistance(segment.p1(), crossings[0]);
+            qreal distance = stepLength(segment.p1(), crossings[0]);
             for (int k = 1; k < count; ++k) {
-                distance = qMin(distance, calcDistance(segment.p1(), crossings[k]));
+                distance = qMin(distance, stepLength(segment.p1(), crossings[k]));
             }
             // Of equally near ones the first in the list, as in a plain scan.
             if (nearest < 0 || distance < nearestDistance || (distance == nearestDistance && j < nearest)) {

@@ -284,10 +284,15 @@ void forEachCrossing(const ObstacleIndex &index, const QLineF &segment, std::vec
     const qreal maxY = qMax(segment.y1(), segment.y2());
     const qreal slack = boundsSlack(minX, maxX, minY, maxY);
     auto visit = [&](int j) {
-        const QRectF &rect = index.rect(j);
+        // The bounds lie side by side, the rectangles each on its own: most obstacles visited
+        // are ruled out by the bounds alone.
         const QRectF &bounds = index.bounds(j);
-        if (rect.isNull() || maxX < bounds.left() - slack || minX > bounds.right() + slack
-                || maxY < bounds.top() - slack || minY > bounds.bottom() + slack) {
+        if (maxX < bounds.left() - slack || minX > bounds.right() + slack || maxY < bounds.top() - slack
+                || minY > bounds.bottom() + slack) {
+            return;
+        }
+        const QRectF &rect = index.rect(j);
+        if (rect.isNull()) {
             return;
         }
         QPointF crossings[4];

@@ -23,7 +23,7 @@ qreal polylineLength(const Polyline &points)
 {
     qreal length = 0;
     for (int i = 1; i < points.size(); ++i) {
-        length += calcDistance(points.at(i - 1), points.at(i));
+        length += stepLength(points.at(i - 1), points.at(i));
     }
     return length;
 }
@@ -59,12 +59,6 @@ Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
     if (!(horizontal || line.x1() == line.x2())) {
         return Crossing::Unsure;
     }
-    for (const qreal value : { line.x1(), line.y1(), line.x2(), line.y2(), bounds.left(), bounds.top(), bounds.right(),
-                 bounds.bottom() }) {
-        if (!(qAbs(value) < kPlainRange)) {
-            return Crossing::Unsure;
-        }
-    }
     // Along the segment, and across it at the segment's own line.
     const qreal along1 = horizontal ? line.x1() : line.y1();
     const qreal along2 = horizontal ? line.x2() : line.y2();
@@ -75,9 +69,13 @@ Crossing axisCrossing(const QRectF &bounds, const QLineF &line)
     const qreal edgeHigh = horizontal ? bounds.bottom() : bounds.right();
     const std::array<qreal, 2> edges { horizontal ? bounds.left() : bounds.top(),
         horizontal ? bounds.right() : bounds.bottom() };
-    const qreal slack = 1e-9
-            * (1 + qAbs(low) + qAbs(high) + qAbs(at) + qAbs(edgeLow) + qAbs(edgeHigh) + qAbs(edges[0])
-                    + qAbs(edges[1]));
+    // Every coordinate of the line and the bounds is in the sum; below the plain range, so is each.
+    const qreal magnitude =
+            qAbs(low) + qAbs(high) + qAbs(at) + qAbs(edgeLow) + qAbs(edgeHigh) + qAbs(edges[0]) + qAbs(edges[1]);
+    if (!(magnitude < kPlainRange)) {
+        return Crossing::Unsure;
+    }
+    const qreal slack = 1e-9 * (1 + magnitude);
 
     const Crossing across = within(at, edgeLow, edgeHigh, slack);
     if (across == Crossing::None) {
@@ -216,6 +214,31 @@ bool nearlyParallel(const QLineF &a, const QLineF &b)
     return qAbs(qSin(qDegreesToRadians(a.angleTo(b)))) <= 0.1;
 }
 
+// What QLineF::setAngle(angle() - 90) turns a line by, for a line along an axis: its angle is
+// one of four, whatever its length, so the trigonometry is done once for each.
+struct Turn {
+    qreal cosine;
+    qreal minusSine;
+};
+
+const Turn &perpendicularTurn(const QLineF &line, Axis axis)
+{
+    static const std::array<Turn, 4> turns = [] {
+        std::array<Turn, 4> result;
+        const std::array<QLineF, 4> ways { QLineF(0, 0, 1, 0), QLineF(0, 0, -1, 0), QLineF(0, 0, 0, 1),
+            QLineF(0, 0, 0, -1) };
+        for (size_t i = 0; i < ways.size(); ++i) {
+            const qreal radians = qDegreesToRadians(ways[i].angle() - 90);
+            result[i] = { qCos(radians), -qSin(radians) };
+        }
+        return result;
+    }();
+    if (axis == Axis::Level) {
+        return turns[line.dx() > 0 ? 0 : 1];
+    }
+    return turns[line.dy() > 0 ? 2 : 3];
+}
+
 } // namespace
 
 // See generateSegments of two lines; writes up to four points, returns how many.
@@ -231,11 +254,19 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
         // Nearly parallel: a Z through the perpendicular halfway between the two ends.
         const QPointF middle = (from + to) / 2;
         QLineF perpendicular(middle, middle + QPointF(1, 0));
-        perpendicular.setAngle(startDirection.angle() - 90);
+        const Axis axis = axisOf(startDirection);
+        if (axis != Axis::Neither) {
+            // setAngle keeps the length and turns the line about its start.
+            const Turn &turn = perpendicularTurn(startDirection, axis);
+            const qreal length = stepLength(perpendicular.p1(), perpendicular.p2());
+            perpendicular.setP2(QPointF(middle.x() + turn.cosine * length, middle.y() + turn.minusSine * length));
+        } else {
+            perpendicular.setAngle(startDirection.angle() - 90);
+        }
         QPointF first;
         QPointF second;
-        perpendicular.intersects(startDirection, &first);
-        perpendicular.intersects(endDirection, &second);
+        detail::lineCrossing(perpendicular, startDirection, &first);
+        detail::lineCrossing(perpendicular, endDirection, &second);
         points[0] = from;
         points[1] = first;
         points[2] = second;
@@ -244,7 +275,7 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
     }
 
     QPointF corner;
-    startDirection.intersects(endDirection, &corner);
+    detail::lineCrossing(startDirection, endDirection, &corner);
     points[0] = from;
     points[1] = corner;
     points[2] = to;
@@ -270,12 +301,23 @@ QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint
         { startPoint, QPointF(endPoint.x(), startPoint.y()), endPoint } };
 }
 
-std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2)
+std::array<int, 4> cornerOrder(const QRectF &area, const QPointF &point1, const QPointF &point2)
 {
-    std::array<QPointF, 4> result { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    const std::array<QPointF, 4> corners { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    std::array<qreal, 4> onward;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        onward[i] = stepLength(corners[i], point2);
+    }
+    return cornerOrder(corners, point1, onward);
+}
+
+std::array<int, 4> cornerOrder(
+        const std::array<QPointF, 4> &corners, const QPointF &point1, const std::array<qreal, 4> &onward)
+{
+    std::array<int, 4> order { 0, 1, 2, 3 };
     std::array<qreal, 4> lengths;
-    for (size_t i = 0; i < result.size(); ++i) {
-        lengths[i] = calcDistance(point1, result[i]) + calcDistance(result[i], point2);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        lengths[i] = stepLength(point1, corners[i]) + onward[i];
     }
     // A stable sort without the buffer the library's allocates on every detour: both halves
     // sorted, then merged, the very steps the library takes for four, so that even lengths
@@ -283,17 +325,28 @@ std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1
     for (const size_t i : { size_t(0), size_t(2) }) {
         if (lengths[i + 1] < lengths[i]) {
             std::swap(lengths[i], lengths[i + 1]);
-            std::swap(result[i], result[i + 1]);
+            std::swap(order[i], order[i + 1]);
         }
     }
     const std::array<qreal, 4> halves = lengths;
-    const std::array<QPointF, 4> corners = result;
+    const std::array<int, 4> sortedHalves = order;
     size_t left = 0;
     size_t right = 2;
-    for (size_t out = 0; out < result.size(); ++out) {
+    for (size_t out = 0; out < order.size(); ++out) {
         const bool takeRight = right < 4 && (left == 2 || halves[right] < halves[left]);
         const size_t from = takeRight ? right++ : left++;
-        result[out] = corners[from];
+        order[out] = sortedHalves[from];
+    }
+    return order;
+}
+
+std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2)
+{
+    const std::array<QPointF, 4> corners { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() };
+    std::array<QPointF, 4> result;
+    const std::array<int, 4> order = cornerOrder(area, point1, point2);
+    for (size_t i = 0; i < result.size(); ++i) {
+        result[i] = corners[size_t(order[i])];
     }
     return result;
 }

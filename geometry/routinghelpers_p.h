@@ -53,6 +53,20 @@ inline bool sameCoordinate(qreal a, qreal b)
     }
     return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
 }
+// As calcDistance, inline: the steps along an axis are nearly every step of a route, and
+// the others' length is the library call QLineF::length makes.
+inline qreal stepLength(const QPointF &from, const QPointF &to)
+{
+    const qreal dx = to.x() - from.x();
+    const qreal dy = to.y() - from.y();
+    if (dy == 0 && std::isfinite(dx)) {
+        return std::fabs(dx);
+    }
+    if (dx == 0 && std::isfinite(dy)) {
+        return std::fabs(dy);
+    }
+    return std::hypot(dx, dy);
+}
 bool isOrthogonal(const Polyline &points);
 bool samePolyline(const Polyline &a, const Polyline &b);
 // Crossing points of one segment with the border, in the order of intersectionPoints.
@@ -113,6 +127,11 @@ int linesElbow(const QLineF &startDirection, const QLineF &endDirection, QPointF
 Polyline linesElbow(const QLineF &startDirection, const QLineF &endDirection);
 QVector<Polyline> pointElbows(const QPointF &startPoint, const QPointF &endPoint);
 std::array<QPointF, 4> cornersByDetour(const QRectF &area, const QPointF &point1, const QPointF &point2);
+// The same order as indices into top-left, top-right, bottom-left, bottom-right.
+std::array<int, 4> cornerOrder(const QRectF &area, const QPointF &point1, const QPointF &point2);
+// The same with the area's corners and their distances to point2 worked out already.
+std::array<int, 4> cornerOrder(
+        const std::array<QPointF, 4> &corners, const QPointF &point1, const std::array<qreal, 4> &onward);
 // See simplifyPoints. keepRightAngles: a point stays where dropping it would join two points
 // that are not level, so an axis-parallel polyline stays axis-parallel and covers no ground
 // it did not cover before.

@@ -24,6 +24,8 @@ void SearchTables::clear()
     elbows.clear();
     elbowsByPoints.clear();
     elbowsBySegment.clear();
+    onwards.clear();
+    onwardsByObstacle.clear();
 }
 
 SearchTablesLease::SearchTablesLease()

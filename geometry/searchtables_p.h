@@ -20,7 +20,23 @@ namespace detail {
 struct Elbow {
     std::array<QPointF, 4> points;
     int size = 0; // 0 when the elbow is blocked or cannot be built
+    int built = 0; // points it was built with and filed under, blocked or not
     QRectF hit;
+
+    // Whether the two were built with the very same points, and so are filed as one.
+    bool builtAlike(const Elbow &other) const
+    {
+        if (built != other.built) {
+            return false;
+        }
+        for (int i = 0; i < built; ++i) {
+            if (bitsOf(points[size_t(i)].x()) != bitsOf(other.points[size_t(i)].x())
+                    || bitsOf(points[size_t(i)].y()) != bitsOf(other.points[size_t(i)].y())) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     bool operator==(const Elbow &other) const
     {
@@ -37,6 +53,13 @@ struct Elbow {
         }
         return true;
     }
+};
+
+// The steps from the corners of an obstacle's clearance on to the end stub, corners in the
+// order of cornerOrder.
+struct Onward {
+    std::array<qreal, 4> lengths;
+    int blocked = 0; // bit k: the step from corner k runs through the obstacle
 };
 
 // A partial route: the points it adds to its parent's, and what the search asks of it.
@@ -73,6 +96,10 @@ struct SearchTables {
     std::vector<Elbow> elbows;
     FlatIndex<ElbowPoints, ElbowPointsHash> elbowsByPoints; // into elbows
     FlatIndex<PointPair, PointPairHash> elbowsBySegment; // by segmentKey, into elbows
+    // What a detour around an obstacle needs of the end stub, once per obstacle met: many
+    // routes meet the same one.
+    std::vector<Onward> onwards;
+    FlatIndex<PointPair, PointPairHash> onwardsByObstacle; // by its rectangle bit for bit, into onwards
 
     // Empties every table and keeps its memory.
     void clear();

@@ -74,6 +74,8 @@ public:
         , m_elbows(m_lease.tables().elbows)
         , m_elbowsByPoints(m_lease.tables().elbowsByPoints)
         , m_elbowsBySegment(m_lease.tables().elbowsBySegment)
+        , m_onwards(m_lease.tables().onwards)
+        , m_onwardsByObstacle(m_lease.tables().onwardsByObstacle)
         , m_endStub(endStub)
         , m_s1(startStub.p1())
         , m_e1(endStub.p1())
@@ -195,10 +197,13 @@ private:
                 || point.y() > route.maxY + ySlack) {
             return false;
         }
+        // Points that are equal lie within the slack of each other on both axes; the exact
+        // comparison is dear, and nearly every point of a long route lies far off.
         for (int node = partial; node >= 0; node = m_partials[size_t(node)].parent) {
             const Partial &p = m_partials[size_t(node)];
             for (int j = 0; j < p.added; ++j) {
-                if (p.points[j] == point) {
+                const QPointF &held = p.points[j];
+                if (qAbs(held.x() - point.x()) <= xSlack && qAbs(held.y() - point.y()) <= ySlack && held == point) {
                     return true;
                 }
             }
@@ -216,6 +221,7 @@ private:
         }
         Elbow elbow;
         elbow.size = linesElbow(QLineF(previous, last), m_endStub, elbow.points.data());
+        elbow.built = elbow.size;
         const int id = filed(elbow);
         m_elbowsBySegment.insert(key, id);
         return id;
@@ -277,8 +283,12 @@ private:
             return true;
         }
         const BorderTest border(hit);
-        for (const QPointF &corner : cornersByDetour(clearance, from, m_e2)) {
-            if (border.crosses(QLineF(corner, m_e2)) || from == corner) {
+        const std::array<QPointF, 4> corners { clearance.topLeft(), clearance.topRight(), clearance.bottomLeft(),
+            clearance.bottomRight() };
+        const Onward &onward = onwardFrom(hit, border, corners);
+        for (const int k : cornerOrder(corners, from, onward.lengths)) {
+            const QPointF &corner = corners[size_t(k)];
+            if ((onward.blocked & (1 << k)) != 0 || from == corner) {
                 continue;
             }
             std::array<QPointF, 2> knees;
@@ -310,6 +320,26 @@ private:
             }
         }
         return true;
+    }
+
+    // The steps from the corners on to the end stub, worked out once per obstacle.
+    const Onward &onwardFrom(const QRectF &obstacle, const BorderTest &border, const std::array<QPointF, 4> &corners)
+    {
+        const PointPair key { { bitsOf(obstacle.x()), bitsOf(obstacle.y()), bitsOf(obstacle.width()),
+                bitsOf(obstacle.height()) } };
+        if (const int *known = m_onwardsByObstacle.find(key)) {
+            return m_onwards[size_t(*known)];
+        }
+        Onward onward;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            onward.lengths[k] = stepLength(corners[k], m_e2);
+            if (border.crosses(QLineF(corners[k], m_e2))) {
+                onward.blocked |= 1 << k;
+            }
+        }
+        m_onwardsByObstacle.insert(key, int(m_onwards.size()));
+        m_onwards.push_back(onward);
+        return m_onwards.back();
     }
 
     // Whether some detour from a point around the area can end at the end stub: a step ends
@@ -347,7 +377,23 @@ private:
         const bool grouped = group != nullptr;
         int elbow = -1;
         if (grouped) {
-            elbow = elbowFrom(previous, newLast);
+            const PointPair segment = segmentKey(previous, newLast);
+            if (const int *known = m_elbowsBySegment.find(segment)) {
+                elbow = *known;
+            } else {
+                Elbow fresh;
+                fresh.size = linesElbow(QLineF(previous, newLast), m_endStub, fresh.points.data());
+                fresh.built = fresh.size;
+                // Nearly every such step is dropped for a route kept before it with the very same
+                // elbow; that they share it, the points tell without filing it or its hit test.
+                const int alike = dominatedAlike(*group, fresh, size, length);
+                if (alike >= 0) {
+                    m_elbowsBySegment.insert(segment, alike);
+                    return true;
+                }
+                elbow = filed(fresh);
+                m_elbowsBySegment.insert(segment, elbow);
+            }
             if (dominated(*group, elbow, size, length, nullptr)) {
                 return true;
             }
@@ -414,7 +460,7 @@ private:
         qreal length = p.length;
         QPointF at = p.last;
         for (int k = 0; k < count; ++k) {
-            length += calcDistance(at, added[size_t(k)]);
+            length += stepLength(at, added[size_t(k)]);
             at = added[size_t(k)];
         }
         return length;
@@ -451,7 +497,7 @@ private:
         for (int k = 0; k < count && !crosses; ++k) {
             const QLineF segment(at, added[size_t(k)]);
             at = added[size_t(k)];
-            if (calcDistance(segment.p1(), segment.p2()) <= kZeroLength) {
+            if (stepLength(segment.p1(), segment.p2()) <= kZeroLength) {
                 continue;
             }
             forEachCrossing(
@@ -545,6 +591,24 @@ private:
         return false;
     }
 
+    // As dominated without excused points, for an elbow not filed yet: only routes whose elbow
+    // was built with the same points count, as its filing would give that elbow. Returns the
+    // elbow of the route that drops it, or -1.
+    int dominatedAlike(int first, const Elbow &elbow, int size, qreal length)
+    {
+        for (int other = first; other >= 0; other = m_partials[size_t(other)].sameArrival) {
+            const Partial &o = m_partials[size_t(other)];
+            if (!o.excused.empty() || !(o.pass < m_pass || (o.alive && o.size <= size && o.length <= length))) {
+                continue;
+            }
+            const int filedElbow = elbowOf(other);
+            if (m_elbows[size_t(filedElbow)].builtAlike(elbow)) {
+                return filedElbow;
+            }
+        }
+        return -1;
+    }
+
     static bool excusedWithin(const std::vector<QPointF> &some, const std::vector<QPointF> &all)
     {
         return std::all_of(some.cbegin(), some.cend(), [&all](const QPointF &point) {
@@ -601,6 +665,8 @@ private:
     std::vector<Elbow> &m_elbows;
     FlatIndex<ElbowPoints, ElbowPointsHash> &m_elbowsByPoints;
     FlatIndex<PointPair, PointPairHash> &m_elbowsBySegment;
+    std::vector<Onward> &m_onwards;
+    FlatIndex<PointPair, PointPairHash> &m_onwardsByObstacle;
     bool m_pruned = true;
     Outcome m_outcome = Outcome::Completed;
     const QLineF m_endStub;

@@ -1,5 +1,6 @@
 #include "geometry/flatindex_p.h"
 #include "geometry/geometry.h"
+#include "geometry/geometry_p.h"
 #include "geometry/routinghelpers_p.h"
 
 #include <QLineF>
@@ -25,6 +26,15 @@ constexpr qreal kNaN = std::numeric_limits<qreal>::quiet_NaN();
 bool sameBits(qreal a, qreal b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+QString describe(const QLineF &line)
+{
+    return QStringLiteral("%1,%2 -> %3,%4")
+            .arg(line.x1(), 0, 'g', 17)
+            .arg(line.y1(), 0, 'g', 17)
+            .arg(line.x2(), 0, 'g', 17)
+            .arg(line.y2(), 0, 'g', 17);
 }
 
 QString describe(const QRectF &rect, const QLineF &line)
@@ -108,8 +118,10 @@ private Q_SLOTS:
     void borderTestOnLinesNearEdges();
     void elbowAsWithTrigonometry_data();
     void elbowAsWithTrigonometry();
+    void elbowAsWithTrigonometryOnRandomLines();
     void distanceAsLineLength_data();
     void distanceAsLineLength();
+    void lineCrossingAndLengthAsTheLibrarys();
     void cornersInTheLibrarysStableOrder();
     void sameCoordinateAsFuzzyCompare_data();
     void sameCoordinateAsFuzzyCompare();
@@ -191,6 +203,21 @@ void tst_RoutingHelpers::borderTestOnLinesNearEdges()
         const bool exact = geom::intersects(rect, line);
         crossing += exact ? 1 : 0;
         QVERIFY2(BorderTest(rect).crosses(line) == exact, qPrintable(describe(rect, line)));
+
+        // The crossing points too, edge by edge in their order, as the library finds them.
+        QPointF expected[4];
+        int expectedCount = 0;
+        for (const QLineF &edge : geom::detail::crossingEdges(rect)) {
+            if (edge.intersects(line, &expected[expectedCount]) == QLineF::BoundedIntersection) {
+                ++expectedCount;
+            }
+        }
+        QPointF actual[4];
+        QVERIFY2(segmentCrossings(rect, line, actual) == expectedCount, qPrintable(describe(rect, line)));
+        for (int k = 0; k < expectedCount; ++k) {
+            QVERIFY2(sameBits(actual[k].x(), expected[k].x()) && sameBits(actual[k].y(), expected[k].y()),
+                    qPrintable(describe(rect, line)));
+        }
     }
     // Both answers must have come up often, or the sweep tests little.
     QVERIFY(crossing > 20000);
@@ -234,6 +261,46 @@ void tst_RoutingHelpers::elbowAsWithTrigonometry()
     }
 }
 
+// Lines along the axes, every way round, of any length and anywhere, halves and thirds
+// included, so that the middle and the turned line round as the library's do.
+void tst_RoutingHelpers::elbowAsWithTrigonometryOnRandomLines()
+{
+    QRandomGenerator rng(524287);
+    auto coordinate = [&rng]() {
+        switch (rng.bounded(4)) {
+        case 0:
+            return qreal(rng.bounded(-3000, 3000));
+        case 1:
+            return qreal(rng.bounded(-3000, 3000)) / 3;
+        case 2:
+            return rng.generateDouble() * 1e7 - 5e6;
+        default:
+            return qreal(rng.bounded(-3000, 3000)) + 0.5;
+        }
+    };
+    auto axisLine = [&]() {
+        const QPointF start(coordinate(), coordinate());
+        const qreal step = rng.bounded(2) == 0 ? coordinate() : 16;
+        return rng.bounded(2) == 0 ? QLineF(start, start + QPointF(step, 0)) : QLineF(start, start + QPointF(0, step));
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const QLineF start = axisLine();
+        const QLineF end = axisLine();
+        QPointF expected[4];
+        QPointF actual[4];
+        const int expectedSize = trigonometricElbow(start, end, expected);
+        QCOMPARE(linesElbow(start, end, actual), expectedSize);
+        for (int k = 0; k < expectedSize; ++k) {
+            QVERIFY2(sameBits(actual[k].x(), expected[k].x()) && sameBits(actual[k].y(), expected[k].y()),
+                    qPrintable(QStringLiteral("case %1, point %2: %3 and %4")
+                                    .arg(i)
+                                    .arg(k)
+                                    .arg(describe(start))
+                                    .arg(describe(end))));
+        }
+    }
+}
+
 void tst_RoutingHelpers::distanceAsLineLength_data()
 {
     QTest::addColumn<QPointF>("from");
@@ -261,9 +328,55 @@ void tst_RoutingHelpers::distanceAsLineLength()
     QFETCH(QPointF, to);
 
     const qreal expected = QLineF(from, to).length();
-    const qreal actual = geom::calcDistance(from, to);
-    QVERIFY2(sameBits(actual, expected) || (qIsNaN(actual) && qIsNaN(expected)),
-            qPrintable(QStringLiteral("%1 instead of %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    for (const qreal actual : { geom::calcDistance(from, to), stepLength(from, to) }) {
+        QVERIFY2(sameBits(actual, expected) || (qIsNaN(actual) && qIsNaN(expected)),
+                qPrintable(QStringLiteral("%1 instead of %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    }
+}
+
+// Routes are compared bit for bit, so the inline crossing and length must round as the
+// library does: lines along the axes, lines a hair off them, slanted ones, and values that
+// are no numbers.
+void tst_RoutingHelpers::lineCrossingAndLengthAsTheLibrarys()
+{
+    QRandomGenerator rng(8191);
+    const qreal specials[] = { 0.0, -0.0, 1e-300, 1e300, kInf, -kInf, kNaN };
+    auto coordinate = [&](qreal near) {
+        switch (rng.bounded(6)) {
+        case 0:
+            return near;
+        case 1:
+            return nearValue(rng, near);
+        case 2:
+            return qreal(rng.bounded(4000) - 2000);
+        case 3:
+            return rng.generateDouble() * 5000 - 2500;
+        case 4:
+            return qreal(rng.bounded(4000)) / 7;
+        default:
+            return rng.bounded(20) == 0 ? specials[rng.bounded(int(sizeof(specials) / sizeof(specials[0])))] : near * 3;
+        }
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const QPointF p1(coordinate(0), coordinate(0));
+        const QPointF p2(coordinate(p1.x()), coordinate(p1.y()));
+        const QPointF q1(coordinate(p1.x()), coordinate(p2.y()));
+        const QPointF q2(coordinate(q1.x()), coordinate(q1.y()));
+        const QLineF line(p1, p2);
+        const QLineF other(q1, q2);
+
+        const qreal length = stepLength(p1, p2);
+        QVERIFY2(sameBits(length, line.length()) || (qIsNaN(length) && qIsNaN(line.length())),
+                qPrintable(QStringLiteral("case %1: %2").arg(i).arg(describe(line))));
+
+        QPointF expected(-7, -7);
+        QPointF actual(-7, -7);
+        const QLineF::IntersectType expectedType = line.intersects(other, &expected);
+        QCOMPARE(int(geom::detail::lineCrossing(line, other, &actual)), int(expectedType));
+        QVERIFY2((sameBits(actual.x(), expected.x()) || (qIsNaN(actual.x()) && qIsNaN(expected.x())))
+                        && (sameBits(actual.y(), expected.y()) || (qIsNaN(actual.y()) && qIsNaN(expected.y()))),
+                qPrintable(QStringLiteral("case %1: %2 and %3").arg(i).arg(describe(line)).arg(describe(other))));
+    }
 }
 
 // Ties keep the corners' own order, and lengths that do not compare (a point not a number)
