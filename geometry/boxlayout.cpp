@@ -472,9 +472,8 @@ struct BoxLayoutPrivate {
                     room.setInner(topLevelArea(boxes, kept));
                     areaSet = true;
                 }
-                const qreal between = bounded ? margin : BoxLayout::kTopLevelMargin;
-                const std::optional<QRectF> stepped = room.stepped(size, between);
-                place = stepped ? *stepped : room.firstFree(size, between);
+                const std::optional<QRectF> stepped = room.stepped(size, margin);
+                place = stepped ? *stepped : room.firstFree(size, margin);
             }
             growTo(room, place);
             translate(index, place.topLeft() - node.rect.topLeft());
@@ -507,7 +506,7 @@ struct BoxLayoutPrivate {
             if (kept[i]) {
                 united |= rect;
             }
-            needed += (rect.width() + BoxLayout::kTopLevelMargin) * (rect.height() + BoxLayout::kTopLevelMargin);
+            needed += (rect.width() + BoxLayout::kMargin) * (rect.height() + BoxLayout::kMargin);
             widest = std::max(widest, rect.width());
         }
         const qreal width = std::max({ united.width(), std::sqrt(needed), widest });

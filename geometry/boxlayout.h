@@ -31,8 +31,6 @@ class BoxLayout
 {
 public:
     static constexpr qreal kMargin = 22.0;
-    // Between top-level boxes that had no rectangle of their own.
-    static constexpr qreal kTopLevelMargin = 50.0;
     static constexpr qreal kDefaultWidth = 200.0;
     static constexpr qreal kDefaultHeight = 80.0;
 

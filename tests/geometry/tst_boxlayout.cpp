@@ -127,12 +127,12 @@ void tst_BoxLayout::placement_data()
             << QStringList { "A 22 22 222 102", "B 244 22 488 146", "C 22 168 222 248", "D 244 168 444 248" };
     QTest::newRow("top level: boxes without rectangles follow each other in rows")
             << QStringList { "K at 0 0 900 100", "A", "B", "B1 in B", "C", "D" }
-            << QStringList { "A 0 150 200 230", "B 250 150 494 274", "C 544 150 744 230", "D 0 280 200 360" };
+            << QStringList { "A 0 122 200 202", "B 222 122 466 246", "C 488 122 688 202", "D 0 224 200 304" };
     QTest::newRow("a stored box that grew to hold new boxes stays where it meets nobody")
             << QStringList { "U", "K at 100 0 300 140", "K1 in K", "K2 in K" }
             << QStringList { "K 100 0 344 226", "K1 122 22 322 102", "K2 122 124 322 204" };
     QTest::newRow("top level: a box listed first without rectangle leaves a stored one alone")
-            << QStringList { "A", "B at 0 0 300 200" } << QStringList { "B 0 0 300 200", "A 0 250 200 330" };
+            << QStringList { "A", "B at 0 0 300 200" } << QStringList { "B 0 0 300 200", "A 0 222 200 302" };
     QTest::newRow("nested: a box listed first without rectangle leaves a stored one alone")
             << QStringList { "P at 0 0 400 300", "C in P", "D in P at 22 22 222 102" }
             << QStringList { "D 22 22 222 102", "C 22 124 222 204", "P 0 0 400 300" };
