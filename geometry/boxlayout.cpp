@@ -150,7 +150,15 @@ public:
 
     bool keeps(const QRectF &rect, qreal margin) const
     {
-        return (!m_bounded || m_inner.contains(rect)) && !meeting(grownBy(rect, margin));
+        return (!m_bounded || inside(rect)) && !meeting(grownBy(rect, margin));
+    }
+
+    // Corner by corner: QRectF::contains() turns the inside of a parent smaller than twice the
+    // margin the right way round, and would find the parent's own rectangle in it.
+    bool inside(const QRectF &rect) const
+    {
+        return rect.left() >= m_inner.left() && rect.top() >= m_inner.top() && rect.right() <= m_inner.right()
+                && rect.bottom() <= m_inner.bottom();
     }
 
     // The first free place of a box of this size, topmost then leftmost, within the inside's left

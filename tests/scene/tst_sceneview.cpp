@@ -73,7 +73,12 @@ QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items)
             if (box->sceneBoundingRect() != rect) {
                 return name + QStringLiteral(": box shown differs from the stored one");
             }
-            if (object->parentObject() && !grownBy(rectOf(object->parentObject()), -22).contains(rect)) {
+            // Corner by corner: QRectF::contains() turns the inside of a parent smaller than 44
+            // the right way round, and finds boxes in it.
+            const QRectF inner = object->parentObject() ? grownBy(rectOf(object->parentObject()), -22) : QRectF();
+            if (object->parentObject()
+                    && (rect.left() < inner.left() || rect.top() < inner.top() || rect.right() > inner.right()
+                            || rect.bottom() > inner.bottom())) {
                 return name + QStringLiteral(": not 22 inside its parent");
             }
             for (ivm::IVObject *other : objects) {
@@ -539,6 +544,8 @@ void tst_SceneView::openedFilesKeepThePlacementRules_data()
             << QStringLiteral("nested_larger_than_parent.xml") << QStringList { "Right" } << QStringList();
     QTest::newRow("a kept box grown past its parent's inside stays, its parent grows")
             << QStringLiteral("grown_kept_box.xml") << QStringList { "Right" } << QStringList { "P", "P.K" };
+    QTest::newRow("a parent smaller than twice the margin holding a box stored on it")
+            << QStringLiteral("parent_smaller_than_margins.xml") << QStringList { "Right" } << QStringList { "P" };
     QTest::newRow("a parent without coordinates holding a box stored far away")
             << QStringLiteral("far_apart_in_bare_parent.xml") << QStringList { "Right" } << QStringList();
 }
