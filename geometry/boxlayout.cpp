@@ -92,7 +92,7 @@ public:
             consider(index);
         }
         qint64 left = 0, top = 0, right = 0, bottom = 0;
-        if (!cells(rect, &left, &top, &right, &bottom)) {
+        if (!cellsWorthWalking(rect, &left, &top, &right, &bottom)) {
             for (size_t index = 0; index < m_rects.size(); ++index) {
                 consider(int(index));
             }
@@ -124,7 +124,7 @@ public:
             consider(index);
         }
         qint64 left = 0, top = 0, right = 0, bottom = 0;
-        if (!cells(rect, &left, &top, &right, &bottom)) {
+        if (!cellsWorthWalking(rect, &left, &top, &right, &bottom)) {
             for (size_t index = 0; index < m_rects.size(); ++index) {
                 consider(int(index));
             }
@@ -150,7 +150,15 @@ public:
 
     bool keeps(const QRectF &rect, qreal margin) const
     {
-        return (!m_bounded || m_inner.contains(rect)) && !meeting(grownBy(rect, margin));
+        return (!m_bounded || inside(rect)) && !meeting(grownBy(rect, margin));
+    }
+
+    // Corner by corner: QRectF::contains() turns the inside of a parent smaller than twice the
+    // margin the right way round, and would find the parent's own rectangle in it.
+    bool inside(const QRectF &rect) const
+    {
+        return rect.left() >= m_inner.left() && rect.top() >= m_inner.top() && rect.right() <= m_inner.right()
+                && rect.bottom() <= m_inner.bottom();
     }
 
     // The first free place of a box of this size, topmost then leftmost, within the inside's left
@@ -268,8 +276,7 @@ public:
     void collect(const QRectF &rect, QList<QRectF> *found) const
     {
         qint64 left = 0, top = 0, right = 0, bottom = 0;
-        if (!cells(rect, &left, &top, &right, &bottom)
-                || (right - left + 1) * (bottom - top + 1) > qint64(m_rects.size()) + 16) {
+        if (!cellsWorthWalking(rect, &left, &top, &right, &bottom)) {
             for (const QRectF &candidate : m_rects) {
                 if (candidate.intersects(rect)) {
                     found->append(candidate);
@@ -298,6 +305,14 @@ public:
 private:
     // Shifted as unsigned: a negative cell's bits are kept, not undefined.
     static qint64 key(qint64 x, qint64 y) { return qint64((quint64(x) << 32) ^ (quint64(y) & 0xffffffffu)); }
+
+    // The cells of rect, where looking them up costs less than testing every box: a box stored far
+    // away makes a parent without rectangle, sized to hold it, span millions of empty cells.
+    bool cellsWorthWalking(const QRectF &rect, qint64 *left, qint64 *top, qint64 *right, qint64 *bottom) const
+    {
+        return cells(rect, left, top, right, bottom)
+                && (*right - *left + 1) * (*bottom - *top + 1) <= qint64(m_rects.size()) + 16;
+    }
 
     static bool cells(const QRectF &rect, qint64 *left, qint64 *top, qint64 *right, qint64 *bottom)
     {
@@ -430,7 +445,8 @@ struct BoxLayoutPrivate {
             }
         }
         // A kept box that grew to hold what came into it stays too, unless it now meets a kept
-        // sibling or leaves its parent: then it alone is placed again, with its content.
+        // sibling: then it alone is placed again, with its content. Where it grew past the
+        // parent's inside, the parent grows round it.
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Node &node = nodes[size_t(boxes[i])];
             if (kept[i] && node.rect == node.stored) {
@@ -440,9 +456,12 @@ struct BoxLayoutPrivate {
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Node &node = nodes[size_t(boxes[i])];
             if (kept[i] && node.rect != node.stored) {
-                kept[i] = room.keeps(node.rect, margin);
+                kept[i] = !room.meeting(grownBy(node.rect, margin));
                 if (kept[i]) {
                     room.add(node.rect);
+                    if (bounded) {
+                        room.setInner(room.inner() | node.rect);
+                    }
                 }
             }
         }

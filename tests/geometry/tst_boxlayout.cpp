@@ -79,7 +79,12 @@ QString brokenRule(const Boxes &boxes, const QList<QRectF> &rects)
             return boxes.names.at(i) + QStringLiteral(": no rectangle");
         }
         const int parent = boxes.parents.at(i);
-        if (parent >= 0 && !rects.at(parent).adjusted(kMargin, kMargin, -kMargin, -kMargin).contains(rect)) {
+        // Checked corner by corner: QRectF::contains() turns the inside of a parent smaller than
+        // twice the margin the right way round, and finds boxes in it.
+        const QRectF inner = parent >= 0 ? rects.at(parent).adjusted(kMargin, kMargin, -kMargin, -kMargin) : QRectF();
+        if (parent >= 0
+                && (rect.left() < inner.left() || rect.top() < inner.top() || rect.right() > inner.right()
+                        || rect.bottom() > inner.bottom())) {
             return QStringLiteral("%1 %2: not inside %3 %4")
                     .arg(boxes.names.at(i), text(rect), boxes.names.at(parent), text(rects.at(parent)));
         }
@@ -157,6 +162,15 @@ void tst_BoxLayout::placement_data()
     QTest::newRow("a box added into a standing parent: it grows, its standing sibling stays") << QStringList {
         "P at 0 0 300 150 shown", "K in P at 22 22 222 102 shown", "R at 0 200 300 400 shown", "N in P"
     } << QStringList { "R 0 200 300 400", "P 0 -48 300 178", "K 22 -26 222 54", "N 22 76 222 156" };
+    QTest::newRow("a kept box grown past its parent's inside stays: the parent grows round it")
+            << QStringList { "P at 0 0 300 200", "K in P at 100 100 160 140", "K1 in K" }
+            << QStringList { "K 100 100 344 224", "K1 122 122 322 202", "P 0 0 366 246" };
+    QTest::newRow("a parent without rectangle holding a box stored far away")
+            << QStringList { "Q", "A in Q at 825 678 1107 862", "F in Q at -20000000 -20000000 -19999948 -19999790" }
+            << QStringList { "Q 0 0 20001151 20000906", "A 20000847 20000700 20001129 20000884", "F 22 22 74 232" };
+    QTest::newRow("a parent smaller than twice the margin: a box stored on it goes inside, it grows")
+            << QStringList { "P at 0 0 20 22", "S in P at 0 0 20 22" }
+            << QStringList { "S 22 22 42 44", "P 0 0 64 66" };
     QTest::newRow("a grown parent meeting a kept sibling is placed again with its content")
             << QStringList { "Top at 0 0 1000 600", "P in Top at 22 22 322 172", "K in P at 44 44 244 124", "N in P",
                    "R in Top at 22 200 322 400" }

@@ -73,7 +73,12 @@ QString brokenRule(const QList<ivm::IVObject *> &objects, IVItemModel &items)
             if (box->sceneBoundingRect() != rect) {
                 return name + QStringLiteral(": box shown differs from the stored one");
             }
-            if (object->parentObject() && !grownBy(rectOf(object->parentObject()), -22).contains(rect)) {
+            // Corner by corner: QRectF::contains() turns the inside of a parent smaller than 44
+            // the right way round, and finds boxes in it.
+            const QRectF inner = object->parentObject() ? grownBy(rectOf(object->parentObject()), -22) : QRectF();
+            if (object->parentObject()
+                    && (rect.left() < inner.left() || rect.top() < inner.top() || rect.right() > inner.right()
+                            || rect.bottom() > inner.bottom())) {
                 return name + QStringLiteral(": not 22 inside its parent");
             }
             for (ivm::IVObject *other : objects) {
@@ -523,17 +528,26 @@ void tst_SceneView::openedFilesKeepThePlacementRules_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("kept"); // boxes shown and written as the file stores them
+    QTest::addColumn<QStringList>("grownInPlace"); // boxes that grow with their top-left kept
 
     QTest::newRow("nested boxes without coordinates are spread, not stacked")
-            << QStringLiteral("nested_without_coordinates.xml") << QStringList { "Store" };
+            << QStringLiteral("nested_without_coordinates.xml") << QStringList { "Store" } << QStringList();
     QTest::newRow("three levels without coordinates: each parent holds what it holds")
-            << QStringLiteral("three_levels_without_coordinates.xml") << QStringList();
+            << QStringLiteral("three_levels_without_coordinates.xml") << QStringList() << QStringList();
     QTest::newRow("boxes listed before stored ones leave those where they are")
-            << QStringLiteral("listed_before_stored.xml") << QStringList { "B", "P", "P.D", "R", "R.C4" };
+            << QStringLiteral("listed_before_stored.xml") << QStringList { "B", "P", "P.D", "R", "R.C4" }
+            << QStringList();
     QTest::newRow("boxes stored on each other are spread apart")
-            << QStringLiteral("stored_ten_apart.xml") << QStringList { "Grid.N1_1", "Grid.N1_3", "Grid.N3_5" };
+            << QStringLiteral("stored_ten_apart.xml") << QStringList { "Grid.N1_1", "Grid.N1_3", "Grid.N3_5" }
+            << QStringList();
     QTest::newRow("a nested box larger than its parent: the parent grows around it")
-            << QStringLiteral("nested_larger_than_parent.xml") << QStringList { "Right" };
+            << QStringLiteral("nested_larger_than_parent.xml") << QStringList { "Right" } << QStringList();
+    QTest::newRow("a kept box grown past its parent's inside stays, its parent grows")
+            << QStringLiteral("grown_kept_box.xml") << QStringList { "Right" } << QStringList { "P", "P.K" };
+    QTest::newRow("a parent smaller than twice the margin holding a box stored on it")
+            << QStringLiteral("parent_smaller_than_margins.xml") << QStringList { "Right" } << QStringList { "P" };
+    QTest::newRow("a parent without coordinates holding a box stored far away")
+            << QStringLiteral("far_apart_in_bare_parent.xml") << QStringList { "Right" } << QStringList();
 }
 
 // Opened through the reader, written, and opened again: every box inside its parent, apart from
@@ -543,6 +557,7 @@ void tst_SceneView::openedFilesKeepThePlacementRules()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, kept);
+    QFETCH(QStringList, grownInPlace);
 
     const QString path = QFINDTESTDATA(QStringLiteral("data/") + file);
     QVERIFY(!path.isEmpty());
@@ -570,6 +585,10 @@ void tst_SceneView::openedFilesKeepThePlacementRules()
     for (const QString &name : qAsConst(kept)) {
         QVERIFY2(shown.contains(name), qPrintable(name));
         QCOMPARE(shown.value(name), stored.value(name));
+    }
+    for (const QString &name : qAsConst(grownInPlace)) {
+        QVERIFY2(shown.contains(name), qPrintable(name));
+        QCOMPARE(shown.value(name).mid(0, 2), stored.value(name).mid(0, 2));
     }
 
     QTemporaryDir scratch;
