@@ -313,12 +313,18 @@ void VEItemModel::onObjectAdded(const Id &id)
     }
 }
 
-void VEItemModel::showNewItem(VEInteractiveObject *item)
+QPointF VEItemModel::newItemShift(VEInteractiveObject *item) const
 {
     // A box placed away from its stored place carries what it holds along.
     const bool opening = !d->scene->mousePressed() && !cmd::GeometryChangeNotifier::instance()->isApplying();
     auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item);
-    const QPointF shift = !opening ? QPointF() : shownShift(endPoint ? endPoint->targetItem() : item->parentItem());
+    return !opening ? QPointF() : shownShift(endPoint ? endPoint->targetItem() : item->parentItem());
+}
+
+void VEItemModel::showNewItem(VEInteractiveObject *item)
+{
+    auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item);
+    const QPointF shift = newItemShift(item);
     if (shift.isNull() || itemCast<VERectGraphicsItem>(item)) {
         updateItem(item);
     } else if (endPoint) {
@@ -405,6 +411,15 @@ QList<VEInteractiveObject *> VEItemModel::addItemsOf(const QList<Id> &objectsIds
     }
     for (VEInteractiveObject *item : qAsConst(made)) {
         item->setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
+    }
+    // Every new interface stands where it is stored before any of them is pushed off the others:
+    // one not shown yet still sits on its box's corner, and would push a neighbour off a place
+    // that a second opening then keeps.
+    for (VEInteractiveObject *item : qAsConst(made)) {
+        auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(item);
+        if (endPoint && endPoint->entity() && !topohelp::geom::pos(endPoint->entity()->coordinates()).isNull()) {
+            endPoint->showStoredPosition(newItemShift(endPoint));
+        }
     }
     for (VEInteractiveObject *item : qAsConst(made)) {
         if (!itemCast<VERectGraphicsItem>(item) && !itemCast<VEConnectionGraphicsItem>(item)) {

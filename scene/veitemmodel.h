@@ -76,6 +76,8 @@ private:
     QList<VEInteractiveObject *> addItemsOf(const QList<shared::Id> &objectsIds);
     // Shows a new item (not a box of a batch) where its object stores it.
     void showNewItem(VEInteractiveObject *item);
+    // How far an item of an opened file moves with its box placed away from its stored place.
+    QPointF newItemShift(VEInteractiveObject *item) const;
     // The changes held back while a geometry command wrote its coordinates, shown together.
     void showHeldItems();
     // Writes into the objects what the scene shows of the items, of everything nested in them

@@ -548,6 +548,8 @@ void tst_SceneView::openedFilesKeepThePlacementRules_data()
             << QStringLiteral("parent_smaller_than_margins.xml") << QStringList { "Right" } << QStringList { "P" };
     QTest::newRow("a parent without coordinates holding a box stored far away")
             << QStringLiteral("far_apart_in_bare_parent.xml") << QStringList { "Right" } << QStringList();
+    QTest::newRow("interfaces without coordinates on boxes stored outside their parents")
+            << QStringLiteral("interface_moves_on_reopen.xml") << QStringList() << QStringList();
 }
 
 // Opened through the reader, written, and opened again: every box inside its parent, apart from
