@@ -37,6 +37,16 @@ QList<VERectGraphicsItem *> nestedBoxes(const VERectGraphicsItem *box)
     }
     return found;
 }
+
+void showStoredEndPoints(const VERectGraphicsItem *box, const QPointF &shift)
+{
+    const QList<QGraphicsItem *> children = box->childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
+            endPoint->showStoredPosition(shift);
+        }
+    }
+}
 } // namespace
 
 void BoxGesture::start()
@@ -272,10 +282,16 @@ void BoxGesture::restoreFromEntity()
     } else if (!fuzzyEqual(stored.translated(shift), m_box->sceneBoundingRect())) {
         m_box->setRect(stored.translated(shift));
     }
-    const QList<QGraphicsItem *> children = m_box->childItems();
-    for (QGraphicsItem *child : children) {
-        if (auto *endPoint = itemCast<VEConnectionEndPointGraphicsItem>(child)) {
-            endPoint->showStoredPosition(shift);
+    showStoredEndPoints(m_box, shift);
+    // A step whose snapped rectangle changed the box's size left the nested boxes where they
+    // stood, as a resize does, and so does the rectangle set back above: each goes back to where
+    // it is stored, or the routes fitted below would write their interfaces elsewhere.
+    const QList<VERectGraphicsItem *> nested = nestedBoxes(m_box);
+    for (VERectGraphicsItem *box : nested) {
+        const QRectF rect = box->entity() ? topohelp::geom::rect(box->entity()->coordinates()) : QRectF();
+        if (rect.isValid() && !fuzzyEqual(rect.translated(shift), box->sceneBoundingRect())) {
+            box->setGeometry(rect.translated(shift));
+            showStoredEndPoints(box, shift);
         }
     }
     m_box->layoutConnectionsOnResize(VEConnectionGraphicsItem::Ignore);

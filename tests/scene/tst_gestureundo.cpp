@@ -797,7 +797,9 @@ void tst_GestureUndo::randomGesturesUndoRedo_data()
     for (quint32 seed : { 50u, 215u, 1137u, 2060u, 2072u, 2120u, 2265u, 2685u, 5287u, 5453u, 7713u, 30855u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with break-ins").arg(seed))) << seed << true << false;
     }
-    for (quint32 seed : { 3u, 64u, 311u, 4096u, 201292u }) {
+    // The last two move a box whose snapped rectangle is shorter than the stored one onto a
+    // place that takes the move back: its nested boxes must go back where they are stored.
+    for (quint32 seed : { 3u, 64u, 311u, 4096u, 201292u, 901073u, 901860u }) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1 with every input").arg(seed))) << seed << true << true;
     }
 }
