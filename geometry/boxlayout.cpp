@@ -82,32 +82,13 @@ public:
     const QRectF *meeting(const QRectF &rect) const
     {
         const QRectF *found = nullptr;
-        const auto consider = [&](int index) {
+        forEachNear(rect, [&](int index) {
             const QRectF &candidate = m_rects.at(size_t(index));
             if (candidate.intersects(rect) && (!found || candidate.right() > found->right())) {
                 found = &candidate;
             }
-        };
-        for (const int index : m_oversize) {
-            consider(index);
-        }
-        qint64 left = 0, top = 0, right = 0, bottom = 0;
-        if (!cellsWorthWalking(rect, &left, &top, &right, &bottom)) {
-            for (size_t index = 0; index < m_rects.size(); ++index) {
-                consider(int(index));
-            }
-            return found;
-        }
-        for (qint64 y = top; y <= bottom; ++y) {
-            for (qint64 x = left; x <= right; ++x) {
-                const auto cell = m_grid.find(key(x, y));
-                if (cell != m_grid.end()) {
-                    for (const int index : cell->second) {
-                        consider(index);
-                    }
-                }
-            }
-        }
+            return true;
+        });
         return found;
     }
 
@@ -115,36 +96,15 @@ public:
     const QRectF *firstMeeting(const QRectF &rect) const
     {
         int found = -1;
-        const auto consider = [&](int index) {
-            if ((found < 0 || index < found) && m_rects.at(size_t(index)).intersects(rect)) {
+        forEachNear(rect, [&](int index) {
+            if (found >= 0 && index >= found) {
+                return false;
+            }
+            if (m_rects.at(size_t(index)).intersects(rect)) {
                 found = index;
             }
-        };
-        for (const int index : m_oversize) {
-            consider(index);
-        }
-        qint64 left = 0, top = 0, right = 0, bottom = 0;
-        if (!cellsWorthWalking(rect, &left, &top, &right, &bottom)) {
-            for (size_t index = 0; index < m_rects.size(); ++index) {
-                consider(int(index));
-            }
-        } else {
-            for (qint64 y = top; y <= bottom; ++y) {
-                for (qint64 x = left; x <= right; ++x) {
-                    const auto cell = m_grid.find(key(x, y));
-                    if (cell == m_grid.end()) {
-                        continue;
-                    }
-                    // A cell lists its boxes in the order they came.
-                    for (const int index : cell->second) {
-                        if (found >= 0 && index >= found) {
-                            break;
-                        }
-                        consider(index);
-                    }
-                }
-            }
-        }
+            return true;
+        });
         return found < 0 ? nullptr : &m_rects.at(size_t(found));
     }
 
@@ -303,6 +263,37 @@ public:
     }
 
 private:
+    // Hands visit(index) every box that may overlap rect: those filed in its cells, within a
+    // cell in the order they came (visit returns false to pass over the rest of that cell), or
+    // every box where that costs less than looking the cells up.
+    template<typename Visit>
+    void forEachNear(const QRectF &rect, Visit visit) const
+    {
+        for (const int index : m_oversize) {
+            visit(index);
+        }
+        qint64 left = 0, top = 0, right = 0, bottom = 0;
+        if (!cellsWorthWalking(rect, &left, &top, &right, &bottom)) {
+            for (size_t index = 0; index < m_rects.size(); ++index) {
+                visit(int(index));
+            }
+            return;
+        }
+        for (qint64 y = top; y <= bottom; ++y) {
+            for (qint64 x = left; x <= right; ++x) {
+                const auto cell = m_grid.find(key(x, y));
+                if (cell == m_grid.end()) {
+                    continue;
+                }
+                for (const int index : cell->second) {
+                    if (!visit(index)) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
     // Shifted as unsigned: a negative cell's bits are kept, not undefined.
     static qint64 key(qint64 x, qint64 y) { return qint64((quint64(x) << 32) ^ (quint64(y) & 0xffffffffu)); }
 

@@ -121,17 +121,7 @@ QPointF getSidePosition(const QRectF &rect, const QPointF &point, Qt::Alignment 
 
 qreal calcDistance(const QPointF &from, const QPointF &to)
 {
-    // Along an axis the length is exact without the library call; routes are mostly such steps.
-    const qreal dx = to.x() - from.x();
-    const qreal dy = to.y() - from.y();
-    // std::fabs, not qAbs: the length of a step of -0 is +0, as the library call gives.
-    if (dy == 0 && std::isfinite(dx)) {
-        return std::fabs(dx);
-    }
-    if (dx == 0 && std::isfinite(dy)) {
-        return std::fabs(dy);
-    }
-    return QLineF(from, to).length();
+    return detail::stepLength(from, to);
 }
 
 qreal calcDistance(const QList<QPointF> &points)

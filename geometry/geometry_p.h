@@ -90,6 +90,21 @@ inline bool crosses(const QLineF &edgeLine, const QLineF &segment, QPointF *poin
     return lineCrossing(edgeLine, segment, point) == QLineF::BoundedIntersection;
 }
 
+// A step's length, inline: the steps along an axis are nearly every step of a route, and the
+// others' length is what QLineF::length gives.
+inline qreal stepLength(const QPointF &from, const QPointF &to)
+{
+    const qreal dx = to.x() - from.x();
+    const qreal dy = to.y() - from.y();
+    if (dy == 0 && std::isfinite(dx)) {
+        return std::fabs(dx);
+    }
+    if (dx == 0 && std::isfinite(dy)) {
+        return std::fabs(dy);
+    }
+    return std::hypot(dx, dy);
+}
+
 } // namespace detail
 } // namespace geom
 } // namespace topohelp

@@ -53,20 +53,6 @@ inline bool sameCoordinate(qreal a, qreal b)
     }
     return (a == 0 || b == 0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
 }
-// As calcDistance, inline: the steps along an axis are nearly every step of a route, and
-// the others' length is the library call QLineF::length makes.
-inline qreal stepLength(const QPointF &from, const QPointF &to)
-{
-    const qreal dx = to.x() - from.x();
-    const qreal dy = to.y() - from.y();
-    if (dy == 0 && std::isfinite(dx)) {
-        return std::fabs(dx);
-    }
-    if (dx == 0 && std::isfinite(dy)) {
-        return std::fabs(dy);
-    }
-    return std::hypot(dx, dy);
-}
 bool isOrthogonal(const Polyline &points);
 bool samePolyline(const Polyline &a, const Polyline &b);
 // Crossing points of one segment with the border, in the order of intersectionPoints.
